@@ -14,7 +14,7 @@ using namespace tallyburn;
 
 namespace {
 
-bool wantsHeadless(int argc, char** argv)
+[[maybe_unused]] bool wantsHeadless(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--headless") == 0)
