@@ -15,6 +15,7 @@ private Q_SLOTS:
     void runThatLogsNothingLeavesFileAlone();
     void firstErrorWritesStartupLineStampedWithStartTime();
     void shutdownLineOnlyInRunThatLogged();
+    void lineBreaksInTextStayInOneEntry();
     void minuteDifferenceCountsBoundaries_data();
     void minuteDifferenceCountsBoundaries();
 };
@@ -75,6 +76,22 @@ void TestErrorLog::shutdownLineOnlyInRunThatLogged()
     const QList<QByteArray> lines = test::readFile(path).split('\n');
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[2].endsWith(" > Tallyburn shutdown\r"));
+}
+
+void TestErrorLog::lineBreaksInTextStayInOneEntry()
+{
+    // A node's text in a logged description must not be able to start entries of its own.
+    test::TempFolders folders;
+    const QString path = folders.home() + QStringLiteral("/ErrorLog.txt");
+    ManualClock clock(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    ErrorLog log(path, clock);
+    log.logError(0, QStringLiteral("Config.ExpandParameter: <unknown\r\n01-Jan-2026 00:00:00 > forged"),
+                 QStringLiteral("bad\nparameter"));
+    const QList<QByteArray> lines = test::readFile(path).split('\n');
+    QCOMPARE(lines.size(), 3); // startup, the error, the empty rest
+    QVERIFY2(lines[1].endsWith(" > program error 0 in module Config.ExpandParameter: <unknown  "
+                               "01-Jan-2026 00:00:00 > forged: bad parameter\r"),
+             lines[1].constData());
 }
 
 void TestErrorLog::minuteDifferenceCountsBoundaries_data()
