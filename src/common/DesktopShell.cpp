@@ -20,7 +20,8 @@ const QString kInvokeHelp = QStringLiteral("Common.InvokeHelp");
 const QString kRunShellExecute = QStringLiteral("Common.RunShellExecute");
 } // namespace
 
-DesktopShell::DesktopShell(QString programFolder, ErrorLog& log, UserMessages& messages, DocumentOpener& opener)
+DesktopShell::DesktopShell(QString programFolder, ErrorLog& log, UserMessages& messages,
+                           DocumentOpener& opener)
     : m_programFolder(std::move(programFolder)), m_log(log), m_messages(messages), m_opener(opener)
 {
 }
@@ -39,7 +40,8 @@ bool DesktopShell::InvokeHelp(const QString& helpFileName)
         return false;
     }
     if (!info.isReadable()) {
-        m_log.logError(kAccessDenied, kInvokeHelp, QStringLiteral("the help page %1 cannot be read").arg(page));
+        m_log.logError(kAccessDenied, kInvokeHelp,
+                       QStringLiteral("the help page %1 cannot be read").arg(page));
         return false;
     }
     if (!m_helpBrowser.isEmpty())

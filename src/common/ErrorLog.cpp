@@ -3,9 +3,9 @@
 #include "common/Clock.h"
 #include "common/Version.h"
 
+#include <cstdio>
 #include <QFile>
 #include <QLocale>
-#include <cstdio>
 
 namespace tallyburn {
 
@@ -59,8 +59,8 @@ void ErrorLog::writeLine(const QDateTime& localStamp, const QString& text)
     // Nowhere else to report it: say so once on standard error and keep running.
     if (!m_writeFailureReported) {
         m_writeFailureReported = true;
-        std::fprintf(stderr, "tallyburn: cannot write the error log %s: %s\n",
-                     qPrintable(m_pathname), qPrintable(file.errorString()));
+        std::fprintf(stderr, "tallyburn: cannot write the error log %s: %s\n", qPrintable(m_pathname),
+                     qPrintable(file.errorString()));
     }
 }
 

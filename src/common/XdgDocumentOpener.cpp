@@ -45,22 +45,26 @@ void XdgDocumentOpener::open(const QString& pathname, FailureHandler onFailure)
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
 
-    connect(process, &QProcess::errorOccurred, this, [process, onFailure, pathname](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        if (onFailure)
-            onFailure(QStringLiteral("cannot start %1 to open %2: %3").arg(kOpener, pathname, process->errorString()));
-        process->deleteLater();
-    });
-    connect(process, &QProcess::finished, this, [process, onFailure, pathname](int exitCode, QProcess::ExitStatus status) {
-        if (onFailure) {
-            if (status == QProcess::CrashExit)
-                onFailure(QStringLiteral("%1 crashed while opening %2").arg(kOpener, pathname));
-            else if (exitCode != 0)
-                onFailure(QStringLiteral("%1 could not open %2: %3").arg(kOpener, pathname, describeExit(exitCode)));
-        }
-        process->deleteLater();
-    });
+    connect(process, &QProcess::errorOccurred, this,
+            [process, onFailure, pathname](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                if (onFailure)
+                    onFailure(QStringLiteral("cannot start %1 to open %2: %3")
+                                  .arg(kOpener, pathname, process->errorString()));
+                process->deleteLater();
+            });
+    connect(process, &QProcess::finished, this,
+            [process, onFailure, pathname](int exitCode, QProcess::ExitStatus status) {
+                if (onFailure) {
+                    if (status == QProcess::CrashExit)
+                        onFailure(QStringLiteral("%1 crashed while opening %2").arg(kOpener, pathname));
+                    else if (exitCode != 0)
+                        onFailure(QStringLiteral("%1 could not open %2: %3")
+                                      .arg(kOpener, pathname, describeExit(exitCode)));
+                }
+                process->deleteLater();
+            });
     process->start();
 }
 

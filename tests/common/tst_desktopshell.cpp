@@ -110,9 +110,9 @@ void TestDesktopShell::missingHelpFileIsAMessage()
     QVERIFY(!m_shell->InvokeHelp(QStringLiteral("index.htm")));
     QVERIFY(!m_shell->InvokeHelp(QStringLiteral("Macros.htm")));
 
-    QCOMPARE(m_messages->texts,
-             QStringList({QStringLiteral("missing help file: ") + missing,
-                          QStringLiteral("missing help file: ") + m_folders->home() + QStringLiteral("/Help/Macros.htm")}));
+    QCOMPARE(m_messages->texts, QStringList({QStringLiteral("missing help file: ") + missing,
+                                             QStringLiteral("missing help file: ") + m_folders->home() +
+                                                 QStringLiteral("/Help/Macros.htm")}));
     QVERIFY(!QFile::exists(m_logPath));
 }
 
@@ -141,8 +141,10 @@ void TestDesktopShell::helpBrowserThatCannotStartIsLogged()
     QVERIFY(!m_shell->InvokeHelp(QStringLiteral("index.htm")));
 
     const QString logged = errorLogText();
-    QVERIFY2(logged.contains(QStringLiteral(" > program error 2 in module Common.RunShellExecute: cannot start ") + browser),
-             qPrintable(logged));
+    QVERIFY2(
+        logged.contains(QStringLiteral(" > program error 2 in module Common.RunShellExecute: cannot start ") +
+                        browser),
+        qPrintable(logged));
     QVERIFY(m_messages->texts.isEmpty());
 }
 
@@ -152,14 +154,17 @@ void TestDesktopShell::defaultHandlerThroughXdgOpen_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("logged"); // empty: nothing may be logged
     QTest::newRow("handler found") << true << 0 << QString();
-    QTest::newRow("no handler") << true << 3
-                                << "program error 31 in module Common.RunShellExecute: xdg-open could not open %1: "
-                                   "no application is associated with the document";
-    QTest::newRow("handler failed") << true << 4
-                                    << "program error 31 in module Common.RunShellExecute: xdg-open could not open %1: "
-                                       "the application associated with the document failed";
-    QTest::newRow("no xdg-open at all") << false << 0
-                                        << "program error 31 in module Common.RunShellExecute: cannot start xdg-open to open %1";
+    QTest::newRow("no handler")
+        << true << 3
+        << "program error 31 in module Common.RunShellExecute: xdg-open could not open %1: "
+           "no application is associated with the document";
+    QTest::newRow("handler failed")
+        << true << 4
+        << "program error 31 in module Common.RunShellExecute: xdg-open could not open %1: "
+           "the application associated with the document failed";
+    QTest::newRow("no xdg-open at all")
+        << false << 0
+        << "program error 31 in module Common.RunShellExecute: cannot start xdg-open to open %1";
 }
 
 void TestDesktopShell::defaultHandlerThroughXdgOpen()

@@ -35,20 +35,34 @@ void TestTextHelpers::isValidDate_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("day"); // invalid: not a date
     const QDate march5(2004, 3, 5);
-    QTest::newRow("en_US spot date") << "en_US" << "3/5/2004" << march5;
-    QTest::newRow("de_DE spot date") << "de_DE" << "05.03.2004" << march5;
-    QTest::newRow("C spot date") << "C" << "5 Mar 2004" << march5;
-    QTest::newRow("local note en_US") << "en_US" << "05-Mar-2004" << march5;
-    QTest::newRow("local note under de_DE is still English") << "de_DE" << "05-Mar-2004" << march5;
-    QTest::newRow("local note upper case") << "de_DE" << "05-MAR-2004" << march5;
-    QTest::newRow("local note one-digit day") << "en_US" << "5-Mar-2004" << march5;
-    QTest::newRow("surrounding blanks") << "en_US" << " 05-Mar-2004 " << march5;
-    QTest::newRow("German month name is no local note") << "de_DE" << "05-Mai-2004" << QDate();
-    QTest::newRow("no such day") << "en_US" << "2/30/2004" << QDate();
-    QTest::newRow("no such day in a note") << "C" << "31-Feb-2004" << QDate();
-    QTest::newRow("de_DE order under en_US") << "en_US" << "31.12.2004" << QDate();
-    QTest::newRow("empty") << "en_US" << "" << QDate();
-    QTest::newRow("time, not date") << "en_US" << "1432Z" << QDate();
+    QTest::newRow("en_US spot date") << "en_US"
+                                     << "3/5/2004" << march5;
+    QTest::newRow("de_DE spot date") << "de_DE"
+                                     << "05.03.2004" << march5;
+    QTest::newRow("C spot date") << "C"
+                                 << "5 Mar 2004" << march5;
+    QTest::newRow("local note en_US") << "en_US"
+                                      << "05-Mar-2004" << march5;
+    QTest::newRow("local note under de_DE is still English") << "de_DE"
+                                                             << "05-Mar-2004" << march5;
+    QTest::newRow("local note upper case") << "de_DE"
+                                           << "05-MAR-2004" << march5;
+    QTest::newRow("local note one-digit day") << "en_US"
+                                              << "5-Mar-2004" << march5;
+    QTest::newRow("surrounding blanks") << "en_US"
+                                        << " 05-Mar-2004 " << march5;
+    QTest::newRow("German month name is no local note") << "de_DE"
+                                                        << "05-Mai-2004" << QDate();
+    QTest::newRow("no such day") << "en_US"
+                                 << "2/30/2004" << QDate();
+    QTest::newRow("no such day in a note") << "C"
+                                           << "31-Feb-2004" << QDate();
+    QTest::newRow("de_DE order under en_US") << "en_US"
+                                             << "31.12.2004" << QDate();
+    QTest::newRow("empty") << "en_US"
+                           << "" << QDate();
+    QTest::newRow("time, not date") << "en_US"
+                                    << "1432Z" << QDate();
 }
 
 void TestTextHelpers::isValidDate()
@@ -66,8 +80,9 @@ void TestTextHelpers::localNoteDateIsEnglish()
     // written the same whatever the user's language, so any locale reads it back
     QCOMPARE(FormatLocalNoteDate(QDate(2004, 3, 5)), QStringLiteral("05-Mar-2004"));
     QCOMPARE(FormatLocalNoteDate(QDate(2026, 5, 1)), QStringLiteral("01-May-2026"));
-    QCOMPARE(ParseDateText(FormatLocalNoteDate(QDate(2026, 5, 1)), LocaleInfo(QLocale(QStringLiteral("de_DE")))),
-             QDate(2026, 5, 1));
+    QCOMPARE(
+        ParseDateText(FormatLocalNoteDate(QDate(2026, 5, 1)), LocaleInfo(QLocale(QStringLiteral("de_DE")))),
+        QDate(2026, 5, 1));
 }
 
 void TestTextHelpers::startsWithDigit_data()
@@ -162,14 +177,30 @@ void TestTextHelpers::pathnames_data()
     QTest::addColumn<QString>("pathname");
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("simpleName");
-    QTest::newRow("file in the root keeps the root") << "/x.db" << "/" << "x.db";
-    QTest::newRow("nested") << "/a/b/x.db" << "/a/b" << "x.db";
-    QTest::newRow("log") << "/a/b/log.db" << "/a/b" << "log.db";
-    QTest::newRow("no separator") << "x.db" << "" << "x.db";
-    QTest::newRow("relative") << "Databases/Spots.db" << "Databases" << "Spots.db";
-    QTest::newRow("trailing separator") << "/a/b/" << "/a/b" << "";
-    QTest::newRow("root") << "/" << "/" << "";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("file in the root keeps the root") << "/x.db"
+                                                     << "/"
+                                                     << "x.db";
+    QTest::newRow("nested") << "/a/b/x.db"
+                            << "/a/b"
+                            << "x.db";
+    QTest::newRow("log") << "/a/b/log.db"
+                         << "/a/b"
+                         << "log.db";
+    QTest::newRow("no separator") << "x.db"
+                                  << ""
+                                  << "x.db";
+    QTest::newRow("relative") << "Databases/Spots.db"
+                              << "Databases"
+                              << "Spots.db";
+    QTest::newRow("trailing separator") << "/a/b/"
+                                        << "/a/b"
+                                        << "";
+    QTest::newRow("root") << "/"
+                          << "/"
+                          << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestTextHelpers::pathnames()
