@@ -21,7 +21,7 @@ public:
 // A clock that stands still until told to move.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(QDateTime utc) : m_now(std::move(utc)) {}
+    explicit ManualClock(const QDateTime& utc) : m_now(utc.toUTC()) {}
     QDateTime utcNow() const override { return m_now; }
     void set(const QDateTime& utc) { m_now = utc.toUTC(); }
     void advanceSeconds(qint64 seconds) { m_now = m_now.addSecs(seconds); }

@@ -3,9 +3,9 @@
 #include "common/Clock.h"
 #include "common/Version.h"
 
+#include <cstdio>
 #include <QFile>
 #include <QLocale>
-#include <cstdio>
 
 namespace tallyburn {
 
@@ -45,15 +45,22 @@ void ErrorLog::logShutdown()
 
 void ErrorLog::writeLine(const QDateTime& localStamp, const QString& text)
 {
+    // Logged texts often carry what a network sent; a line break in them would split one
+    // entry into several and let the sender forge entries of its own.
+    QString oneLine = text;
+    for (QChar& ch : oneLine) {
+        if (ch == u'\r' || ch == u'\n')
+            ch = u' ';
+    }
     QFile file(m_pathname);
-    const QByteArray line = (timeStamp(localStamp) + QStringLiteral(" > ") + text).toUtf8() + "\r\n";
+    const QByteArray line = (timeStamp(localStamp) + QStringLiteral(" > ") + oneLine).toUtf8() + "\r\n";
     if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(line) == line.size())
         return;
     // Nowhere else to report it: say so once on standard error and keep running.
     if (!m_writeFailureReported) {
         m_writeFailureReported = true;
-        std::fprintf(stderr, "tallyburn: cannot write the error log %s: %s\n",
-                     qPrintable(m_pathname), qPrintable(file.errorString()));
+        std::fprintf(stderr, "tallyburn: cannot write the error log %s: %s\n", qPrintable(m_pathname),
+                     qPrintable(file.errorString()));
     }
 }
 

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void runThatLogsNothingLeavesFileAlone();
     void firstErrorWritesStartupLineStampedWithStartTime();
     void shutdownLineOnlyInRunThatLogged();
+    void lineBreaksInTextStayInOneEntry();
     void minuteDifferenceCountsBoundaries_data();
     void minuteDifferenceCountsBoundaries();
 };
@@ -55,10 +56,12 @@ void TestErrorLog::firstErrorWritesStartupLineStampedWithStartTime()
     QCOMPARE(lines[0], QByteArray("old line\r"));
     const QString startStamp = ErrorLog::timeStamp(start.toLocalTime());
     const QString nowStamp = ErrorLog::timeStamp(start.addSecs(75).toLocalTime());
-    QCOMPARE(QString::fromUtf8(lines[1]),
-             startStamp + QStringLiteral(" > Tallyburn version ") + versionString() + QStringLiteral(" startup\r"));
+    QCOMPARE(QString::fromUtf8(lines[1]), startStamp + QStringLiteral(" > Tallyburn version ") +
+                                              versionString() + QStringLiteral(" startup\r"));
     QCOMPARE(QString::fromUtf8(lines[2]),
-             nowStamp + QStringLiteral(" > program error 3021 in module SpotDatabaseModule.RecordSpot: no current entry\r"));
+             nowStamp +
+                 QStringLiteral(
+                     " > program error 3021 in module SpotDatabaseModule.RecordSpot: no current entry\r"));
     QCOMPARE(QString::fromUtf8(lines[3]), nowStamp + QStringLiteral(" > second\r"));
     QCOMPARE(noted.count(), 1);
     QVERIFY(log.hasLogged());
@@ -75,6 +78,22 @@ void TestErrorLog::shutdownLineOnlyInRunThatLogged()
     const QList<QByteArray> lines = test::readFile(path).split('\n');
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[2].endsWith(" > Tallyburn shutdown\r"));
+}
+
+void TestErrorLog::lineBreaksInTextStayInOneEntry()
+{
+    // A node's text in a logged description must not be able to start entries of its own.
+    test::TempFolders folders;
+    const QString path = folders.home() + QStringLiteral("/ErrorLog.txt");
+    ManualClock clock(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    ErrorLog log(path, clock);
+    log.logError(0, QStringLiteral("Config.ExpandParameter: <unknown\r\n01-Jan-2026 00:00:00 > forged"),
+                 QStringLiteral("bad\nparameter"));
+    const QList<QByteArray> lines = test::readFile(path).split('\n');
+    QCOMPARE(lines.size(), 3); // startup, the error, the empty rest
+    QVERIFY2(lines[1].endsWith(" > program error 0 in module Config.ExpandParameter: <unknown  "
+                               "01-Jan-2026 00:00:00 > forged: bad parameter\r"),
+             lines[1].constData());
 }
 
 void TestErrorLog::minuteDifferenceCountsBoundaries_data()

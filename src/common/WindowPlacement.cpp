@@ -1,0 +1,19 @@
+#include "common/WindowPlacement.h"
+
+namespace tallyburn {
+
+WindowPlacementKeys WindowPlacement::KeysFor(const QString& windowName)
+{
+    return {windowName + QStringLiteral("Left"), windowName + QStringLiteral("Top"),
+            windowName + QStringLiteral("Width"), windowName + QStringLiteral("Height"),
+            windowName + QStringLiteral("WindowState")};
+}
+
+int WindowPlacement::ClampToScreen(int stored, int screenExtent)
+{
+    if (stored < 0 || stored > 0.95 * screenExtent)
+        return 0;
+    return stored;
+}
+
+} // namespace tallyburn

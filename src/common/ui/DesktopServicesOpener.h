@@ -1,0 +1,14 @@
+#pragma once
+
+#include "common/DocumentOpener.h"
+
+namespace tallyburn {
+
+// The opener of the windowed program: Qt's desktop services, which know the running
+// desktop's way of opening documents. Their answer is immediate.
+class DesktopServicesOpener final : public DocumentOpener {
+public:
+    void open(const QString& pathname, FailureHandler onFailure) override;
+};
+
+} // namespace tallyburn
