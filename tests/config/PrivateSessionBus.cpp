@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 #include <QUuid>
 
 namespace tallyburn::test {
@@ -87,7 +86,9 @@ bool KeyringDaemon::start(QString* why)
         *why = QStringLiteral("gnome-keyring-daemon does not start: ") + m_daemon.errorString();
         return false;
     }
+    // Without an event loop here, the pipe is only fed while we wait for it.
     m_daemon.write("tallyburn-test-keyring");
+    m_daemon.waitForBytesWritten(5000);
     m_daemon.closeWriteChannel();
 
     QDBusConnection bus = m_bus.connection();
@@ -108,7 +109,7 @@ bool KeyringDaemon::start(QString* why)
                 reply.arguments().at(0).value<QDBusObjectPath>().path() != QLatin1String("/"))
                 return true;
         }
-        QThread::msleep(50);
+        m_daemon.waitForFinished(50); // a short pause that also serves the daemon's pipes
     }
     *why = QStringLiteral("gnome-keyring-daemon never offered an unlocked default collection");
     return false;
