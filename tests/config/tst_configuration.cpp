@@ -1,0 +1,278 @@
+#include "PrivateSessionBus.h"
+
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "config/ConfigurationStore.h"
+#include "config/PasswordVault.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace tallyburn;
+
+class TestConfiguration : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void emptyStoreGivesTheDefaults();
+    void firstRunDecisions();
+    void clusterAndIrcRowsRoundTrip();
+    void checkStatesAreStoredAsDigits();
+    void setupDefaultHostsFillsAndSaves();
+    void badNumbersAreLoggedAndKeepTheField_data();
+    void badNumbersAreLoggedAndKeepTheField();
+    void operatorLocationName_data();
+    void operatorLocationName();
+
+private:
+    std::unique_ptr<test::TempFolders> m_folders;
+    std::unique_ptr<test::PrivateSessionBus> m_bus;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<ErrorLog> m_log;
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<PasswordVault> m_vault;
+    std::unique_ptr<ParameterSet> m_parameters;
+    std::unique_ptr<ConfigurationStore> m_configuration;
+};
+
+void TestConfiguration::init()
+{
+    m_folders = std::make_unique<test::TempFolders>();
+    m_bus = std::make_unique<test::PrivateSessionBus>();
+    QVERIFY(m_bus->isRunning());
+    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(14, 5), Qt::UTC));
+    m_log = std::make_unique<ErrorLog>(m_folders->home() + QStringLiteral("/ErrorLog.txt"), *m_clock);
+    m_store = std::make_unique<SettingsStore>(m_folders->configRoot(), m_log.get());
+    m_vault = std::make_unique<PasswordVault>(m_bus->connection(),
+                                              m_folders->configRoot() + QStringLiteral("/Corvalet/Tallyburn.key"));
+    m_parameters = std::make_unique<ParameterSet>();
+    m_configuration = std::make_unique<ConfigurationStore>(*m_store, *m_vault, *m_parameters, m_folders->home(),
+                                                           m_log.get());
+}
+
+void TestConfiguration::cleanup()
+{
+    m_configuration.reset();
+    m_parameters.reset();
+    m_vault.reset();
+    m_store.reset();
+    m_log.reset();
+    m_bus.reset();
+    m_folders.reset();
+}
+
+void TestConfiguration::emptyStoreGivesTheDefaults()
+{
+    QSignalSpy changed(m_parameters.get(), &ParameterSet::changed);
+    m_parameters->spotAgeConstraint = QStringLiteral("x");
+    m_configuration->loadSpotParameters();
+    m_configuration->loadFilterParameters();
+    m_configuration->loadSpotDatabasePathname();
+    m_configuration->loadClusterSettings();
+    m_configuration->loadDisplayParameters();
+    m_configuration->loadWebParameters();
+    QVERIFY(changed.count() > 0);
+
+    QCOMPARE(m_parameters->spotAgeConstraint, QStringLiteral("15"));
+    QCOMPARE(m_parameters->spotCombinationTimeConstraint, QStringLiteral("60"));
+    QCOMPARE(m_parameters->spotCombinationFreqConstraint, QStringLiteral("2"));
+    QCOMPARE(m_parameters->freqFilterRange, QStringLiteral("60"));
+    QCOMPARE(m_configuration->defaultSpotDatabasePathname(), m_folders->home() + QStringLiteral("/Databases/Spots.db"));
+    QCOMPARE(m_parameters->spotDatabasePathname, m_configuration->defaultSpotDatabasePathname());
+    QVERIFY(m_parameters->clusters[0].enabled);
+    QVERIFY(!m_parameters->clusters[1].enabled);
+    QVERIFY(!m_parameters->clusters[0].autoConnect);
+    QCOMPARE(m_parameters->outgoingSpots, 0);
+    QVERIFY(m_parameters->irc.enabled);
+    QVERIFY(!m_parameters->irc.autoConnect);
+    QCOMPARE(m_parameters->irc.password, QStringLiteral("lanmor"));
+    QVERIFY(m_parameters->showTooltips);
+    QVERIFY(!m_parameters->showSlashedZero);
+    QCOMPARE(m_parameters->webServerPort, QStringLiteral("80"));
+    QVERIFY(!m_log->hasLogged());
+}
+
+void TestConfiguration::firstRunDecisions()
+{
+    m_configuration->loadGeneralSettings();
+    QVERIFY(m_configuration->needsCallsign());
+    QVERIFY(m_configuration->needsLocation());
+
+    m_parameters->myCallsign = QStringLiteral("Q1AB");
+    m_parameters->operatorLocation = 5;
+    m_configuration->saveGeneralSettings();
+
+    ParameterSet again;
+    ConfigurationStore reload(*m_store, *m_vault, again, m_folders->home());
+    reload.loadGeneralSettings();
+    QVERIFY(!reload.needsCallsign());
+    QVERIFY(!reload.needsLocation());
+    QCOMPARE(again.myCallsign, QStringLiteral("Q1AB"));
+    QCOMPARE(reload.getOperatorLocationIndex(), 5);
+    QCOMPARE(reload.operatorLocationName(), QStringLiteral("EU"));
+}
+
+void TestConfiguration::clusterAndIrcRowsRoundTrip()
+{
+    for (int row = 0; row < 4; ++row) {
+        ClusterRow& cluster = m_parameters->clusters[row];
+        cluster.hostName = QStringLiteral("node%1.example").arg(row);
+        cluster.hostPort = QString::number(7300 + row);
+        cluster.hostCaption = QStringLiteral("Node %1").arg(row);
+        cluster.userName = row == 2 ? QString() : QStringLiteral("Q1AB");
+        cluster.password = row == 1 ? QStringLiteral("pw-%1").arg(row) : QString();
+        cluster.hostCmd = QStringLiteral("set/name Op<enter>");
+        cluster.enabled = row % 2 == 1;
+        cluster.autoConnect = row == 3;
+    }
+    m_parameters->outgoingSpots = 3;
+    m_parameters->irc = IrcFields{QStringLiteral("irc.example"), QStringLiteral("CQDX"), QStringLiteral("Spots"),
+                                  QStringLiteral("Q1AB"), QStringLiteral("Ann"), QStringLiteral("irc-pw"),
+                                  false, true};
+    m_configuration->saveClusterSettings();
+
+    ParameterSet loaded;
+    ConfigurationStore reload(*m_store, *m_vault, loaded, m_folders->home());
+    reload.loadClusterSettings();
+    for (int row = 0; row < 4; ++row) {
+        const ClusterRow& expected = m_parameters->clusters[row];
+        const ClusterRow& got = loaded.clusters[row];
+        QCOMPARE(got.hostName, expected.hostName);
+        QCOMPARE(got.hostPort, expected.hostPort);
+        QCOMPARE(got.hostCaption, expected.hostCaption);
+        QCOMPARE(got.userName, expected.userName);
+        QCOMPARE(got.password, expected.password);
+        QCOMPARE(got.hostCmd, expected.hostCmd);
+        QCOMPARE(got.enabled, expected.enabled);
+        QCOMPARE(got.autoConnect, expected.autoConnect);
+    }
+    QCOMPARE(loaded.outgoingSpots, 3);
+    QCOMPARE(loaded.irc.hostName, QStringLiteral("irc.example"));
+    QCOMPARE(loaded.irc.channel, QStringLiteral("CQDX"));
+    QCOMPARE(loaded.irc.hostCaption, QStringLiteral("Spots"));
+    QCOMPARE(loaded.irc.userName, QStringLiteral("Q1AB"));
+    QCOMPARE(loaded.irc.firstName, QStringLiteral("Ann"));
+    QCOMPARE(loaded.irc.password, QStringLiteral("irc-pw"));
+    QVERIFY(!loaded.irc.enabled);
+    QVERIFY(loaded.irc.autoConnect);
+}
+
+void TestConfiguration::checkStatesAreStoredAsDigits()
+{
+    m_parameters->clusters[2].enabled = true;
+    m_parameters->clusters[0].enabled = false;
+    m_parameters->irc.autoConnect = true;
+    m_configuration->saveClusterSettings();
+    QCOMPARE(m_store->get(settings::clusterEnabled(2)), QStringLiteral("1"));
+    QCOMPARE(m_store->get(settings::clusterEnabled(0)), QStringLiteral("0"));
+    QCOMPARE(m_store->get(settings::ircAutoConnect()), QStringLiteral("1"));
+    QCOMPARE(m_store->get(settings::ircEnabled()), QStringLiteral("1"));
+    const QByteArray file = test::readFile(m_store->filePath(QStringLiteral("Tallyburn")));
+    QVERIFY(file.contains("[cluster]\n"));
+    QVERIFY(file.contains("clusterenabled2=1\n"));
+    QVERIFY(file.contains("clusteroutgoingspots=0\n"));
+}
+
+void TestConfiguration::setupDefaultHostsFillsAndSaves()
+{
+    m_parameters->myCallsign = QStringLiteral("Q1AB");
+    m_parameters->clusters[3].autoConnect = true;
+    m_parameters->clusters[3].userName = QStringLiteral("left over");
+    m_configuration->setupDefaultHosts();
+
+    const QStringList ports{QStringLiteral("23"), QStringLiteral("23"), QStringLiteral("23"), QStringLiteral("41112")};
+    for (int row = 0; row < 4; ++row) {
+        const ClusterRow& cluster = m_parameters->clusters[row];
+        QVERIFY(!cluster.hostName.isEmpty());
+        QVERIFY(!cluster.hostCaption.isEmpty());
+        QCOMPARE(cluster.hostPort, ports.at(row));
+        QCOMPARE(cluster.userName, QString());
+        QCOMPARE(cluster.password, QString());
+        QCOMPARE(cluster.hostCmd, row == 2 ? QStringLiteral("DXC") : QString());
+        QCOMPARE(cluster.enabled, row == 0);
+        QCOMPARE(cluster.autoConnect, row == 0);
+    }
+    QCOMPARE(m_parameters->outgoingSpots, 0);
+    QVERIFY(!m_parameters->irc.hostName.isEmpty());
+    QCOMPARE(m_parameters->irc.channel, QStringLiteral("CQDX"));
+    QCOMPARE(m_parameters->irc.hostCaption, QStringLiteral("CQDX"));
+    QCOMPARE(m_parameters->irc.userName, QStringLiteral("Q1AB"));
+    QCOMPARE(m_parameters->irc.firstName, QStringLiteral("Q1AB"));
+    QVERIFY(m_parameters->irc.enabled);
+    QVERIFY(m_parameters->irc.autoConnect);
+
+    // Saved at once: a fresh load sees the factory set.
+    ParameterSet loaded;
+    ConfigurationStore reload(*m_store, *m_vault, loaded, m_folders->home());
+    reload.loadClusterSettings();
+    QCOMPARE(loaded.clusters[3].hostPort, QStringLiteral("41112"));
+    QCOMPARE(loaded.clusters[2].hostCmd, QStringLiteral("DXC"));
+    QVERIFY(loaded.clusters[0].autoConnect);
+    QVERIFY(!loaded.clusters[3].autoConnect);
+    QCOMPARE(loaded.irc.userName, QStringLiteral("Q1AB"));
+    QVERIFY(loaded.irc.autoConnect);
+    QCOMPARE(loaded.irc.password, QStringLiteral("lanmor"));
+}
+
+void TestConfiguration::badNumbersAreLoggedAndKeepTheField_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("field"); // 0 location, 1 outgoing row, 2 row 1 enabled
+    QTest::newRow("location not a number") << "General" << "OperatorLocation" << "EU" << 0;
+    QTest::newRow("location out of range") << "General" << "OperatorLocation" << "9" << 0;
+    QTest::newRow("outgoing row out of range") << "Cluster" << "ClusterOutgoingSpots" << "4" << 1;
+    QTest::newRow("check state not a number") << "Cluster" << "ClusterEnabled1" << "yes" << 2;
+}
+
+void TestConfiguration::badNumbersAreLoggedAndKeepTheField()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(int, field);
+    QVERIFY(m_store->save(QStringLiteral("Tallyburn"), section, key, text));
+    m_parameters->operatorLocation = 3;
+    m_parameters->outgoingSpots = 2;
+    m_parameters->clusters[1].enabled = true;
+    m_configuration->loadGeneralSettings();
+    m_configuration->loadClusterSettings();
+    if (field == 0)
+        QCOMPARE(m_parameters->operatorLocation, 3);
+    if (field == 1)
+        QCOMPARE(m_parameters->outgoingSpots, 2);
+    if (field == 2)
+        QVERIFY(m_parameters->clusters[1].enabled);
+    QVERIFY(m_log->hasLogged());
+    QVERIFY(test::readFile(m_log->pathname()).contains(text.toUtf8()));
+}
+
+void TestConfiguration::operatorLocationName_data()
+{
+    QTest::addColumn<int>("location");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("none") << 0 << "?";
+    QTest::newRow("NA-E") << 1 << "NA-E";
+    QTest::newRow("NA-W") << 3 << "NA-W";
+    QTest::newRow("SA") << 4 << "SA";
+    QTest::newRow("OC") << 8 << "OC";
+    QTest::newRow("out of range") << 9 << "?";
+}
+
+void TestConfiguration::operatorLocationName()
+{
+    QFETCH(int, location);
+    QFETCH(QString, name);
+    m_parameters->operatorLocation = location;
+    QCOMPARE(m_configuration->operatorLocationName(), name);
+}
+
+QTEST_GUILESS_MAIN(TestConfiguration)
+#include "tst_configuration.moc"
