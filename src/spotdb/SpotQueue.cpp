@@ -67,10 +67,6 @@ void SpotQueue::dequeueSpots()
     elapsed.start();
     m_sink->beginDrain();
     while (m_slots[m_readIndex].used) {
-        if (elapsed.elapsed() >= m_passBudgetMs) {
-            m_timer.start(); // the rest in the next pass, after pending events ran
-            break;
-        }
         Slot& slot = m_slots[m_readIndex];
         // The slot stays Used until its request is recorded: an enqueue arriving meanwhile
         // must not overwrite it.
@@ -79,6 +75,10 @@ void SpotQueue::dequeueSpots()
         slot.used = false;
         slot.request = SpotRequest{};
         m_readIndex = (m_readIndex + 1) % SlotCount;
+        if (m_slots[m_readIndex].used && elapsed.elapsed() >= m_passBudgetMs) {
+            m_timer.start(); // the rest in the next pass, after pending events ran
+            break;
+        }
     }
     m_sink->endDrain();
     m_busy = false;

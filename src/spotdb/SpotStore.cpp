@@ -169,74 +169,94 @@ void SpotStore::openSpotdatabase(const QString& pathname)
     releaseConnection();
     m_pathname = pathname;
     m_connectionName = nextConnectionName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(pathname);
-        db.setConnectOptions(ConnectOptions);
-        if (!db.open()) {
-            failOpen(QStringLiteral("cannot open the file: ") + db.lastError().text(), errorNumber(db.lastError()));
-            return;
-        }
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-            failOpen(QStringLiteral("not a usable spot database: ") + q.lastError().text(), errorNumber(q.lastError()));
-            return;
-        }
-        const QString mode = q.next() ? q.value(0).toString() : QString();
-        q.finish();
-        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-            failOpen(QStringLiteral("the spot database cannot be written (journal mode %1)").arg(mode));
-            return;
-        }
-        // A file that reads but cannot be written (read-only, or locked by another program)
-        // would lose every spot: refuse it now rather than at the first spot.
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            failOpen(QStringLiteral("the spot database cannot be written: ") + q.lastError().text(), errorNumber(q.lastError()));
-            return;
-        }
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
-    if (!upgradeSpotTable()) {
-        failOpen(m_lastError);
-        return;
-    }
-    {
-        QSqlDatabase db = database();
-        QSqlQuery q(db);
-        // Older files may lack the indexes the combination search and the views rely on.
-        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS LastTime ON Spots (LastTime)"))
-            || !q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Callsign ON Spots (Callsign)"))) {
-            failOpen(QStringLiteral("cannot index table Spots: ") + q.lastError().text());
-            return;
-        }
-        m_statements = std::make_unique<Statements>(db);
-        const QString columns = spotschema::columnList();
-        const QString selectColumns = QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM Spots ");
-        bool ok = m_statements->insert.prepare(QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)")
-                                                   .arg(columns, placeholders(SpotFieldCount)))
-            && m_statements->update.prepare(QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(updateAssignments()))
-            && m_statements->fetch.prepare(selectColumns + QStringLiteral("WHERE rowid = ?"))
-            && m_statements->candidates.prepare(selectColumns
-                                                + QStringLiteral("WHERE Callsign = ? AND rowid > ? ORDER BY rowid DESC"));
-        m_statements->fetch.setForwardOnly(true);
-        m_statements->candidates.setForwardOnly(true);
-        if (!ok) {
-            failOpen(QStringLiteral("cannot prepare the statements: ") + db.lastError().text());
-            return;
-        }
-        if (!m_timeIndex.attach(db)) {
-            failOpen(QStringLiteral("cannot prepare the time window queries: ") + m_timeIndex.lastError());
-            return;
-        }
-    }
-    if (!recount()) {
-        failOpen(QStringLiteral("cannot count the entries: ") + m_lastError);
+    m_lastErrorNumber = 0;
+    // Every query of the attempt is gone before a failure releases the connection.
+    if (!prepareOpen(pathname)) {
+        failOpen(m_lastError, m_lastErrorNumber);
         return;
     }
     m_entryCounter = static_cast<qint32>(std::min<qint64>(m_entryCount, std::numeric_limits<qint32>::max()));
     m_open = true;
     Q_EMIT entriesReset();
     Q_EMIT entryCountChanged(m_entryCount);
+}
+
+bool SpotStore::prepareOpen(const QString& pathname)
+{
+    const auto problem = [this](const QString& description, const QSqlError& error) {
+        m_lastError = description + error.text();
+        m_lastErrorNumber = errorNumber(error);
+        return false;
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(pathname);
+        db.setConnectOptions(ConnectOptions);
+        if (!db.open())
+            return problem(QStringLiteral("cannot open the file: "), db.lastError());
+        // Look before changing anything: a file that is not ours is left exactly as it was.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(Spots)")))
+            return problem(QStringLiteral("not a usable spot database: "), q.lastError());
+        int fields = 0;
+        while (q.next())
+            ++fields;
+        q.finish();
+        if (fields < static_cast<int>(SpotField::UN)) {
+            m_lastError = fields == 0 ? QStringLiteral("the file holds no table Spots")
+                                      : QStringLiteral("table Spots has %1 fields, too few to upgrade (19 needed)").arg(fields);
+            return false;
+        }
+        // A file that reads but cannot be written (read-only, or locked by another program)
+        // would lose every spot: find out now with a write that is rolled back.
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return problem(QStringLiteral("the spot database cannot be written: "), q.lastError());
+        if (!q.exec(QStringLiteral("INSERT INTO Spots DEFAULT VALUES"))) {
+            const QSqlError error = q.lastError();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return problem(QStringLiteral("the spot database cannot be written: "), error);
+        }
+        q.exec(QStringLiteral("ROLLBACK"));
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return problem(QStringLiteral("cannot switch to the WAL journal: "), q.lastError());
+        const QString mode = q.next() ? q.value(0).toString() : QString();
+        q.finish();
+        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            m_lastError = QStringLiteral("the spot database cannot use the WAL journal (mode %1)").arg(mode);
+            return false;
+        }
+    }
+    if (!upgradeSpotTable())
+        return false;
+
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    // Older files may lack the indexes the combination search and the views rely on.
+    if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS LastTime ON Spots (LastTime)"))
+        || !q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Callsign ON Spots (Callsign)")))
+        return problem(QStringLiteral("cannot index table Spots: "), q.lastError());
+    m_statements = std::make_unique<Statements>(db);
+    const QString columns = spotschema::columnList();
+    const QString selectColumns = QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM Spots ");
+    const bool ok = m_statements->insert.prepare(QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)")
+                                                     .arg(columns, placeholders(SpotFieldCount)))
+        && m_statements->update.prepare(QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(updateAssignments()))
+        && m_statements->fetch.prepare(selectColumns + QStringLiteral("WHERE rowid = ?"))
+        && m_statements->candidates.prepare(selectColumns
+                                            + QStringLiteral("WHERE Callsign = ? AND rowid > ? ORDER BY rowid DESC"));
+    m_statements->fetch.setForwardOnly(true);
+    m_statements->candidates.setForwardOnly(true);
+    if (!ok)
+        return problem(QStringLiteral("cannot prepare the statements: "), db.lastError());
+    if (!m_timeIndex.attach(db)) {
+        m_lastError = QStringLiteral("cannot prepare the time window queries: ") + m_timeIndex.lastError();
+        return false;
+    }
+    if (!recount()) {
+        m_lastError = QStringLiteral("cannot count the entries: ") + m_lastError;
+        return false;
+    }
+    return true;
 }
 
 bool SpotStore::recount()

@@ -114,6 +114,7 @@ private:
 
     bool exec(const QString& sql);
     bool failOpen(const QString& description, int number = 0);
+    bool prepareOpen(const QString& pathname);
     void releaseConnection();
     bool bindRecord(QSqlQuery& q, const SpotRecord& record);
     void publish(Notice notice);
@@ -140,6 +141,7 @@ private:
     std::vector<Notice> m_passNotices;   // of the pass, sent after its commit
     std::vector<std::pair<qint64, QVariant>> m_changeTimes;
     QString m_lastError;
+    int m_lastErrorNumber = 0;
 };
 
 } // namespace tallyburn
