@@ -54,9 +54,6 @@ QString updateAssignments()
     return sets.join(QStringLiteral(", "));
 }
 
-// Column of LastTime in a "rowid, <columnList()>" query.
-constexpr int LastTimeColumn = 1 + static_cast<int>(SpotField::LastTime);
-
 } // namespace
 
 struct SpotStore::Statements {
@@ -242,8 +239,8 @@ bool SpotStore::prepareOpen(const QString& pathname)
                                                      .arg(columns, placeholders(SpotFieldCount)))
         && m_statements->update.prepare(QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(updateAssignments()))
         && m_statements->fetch.prepare(selectColumns + QStringLiteral("WHERE rowid = ?"))
-        && m_statements->candidates.prepare(selectColumns
-                                            + QStringLiteral("WHERE Callsign = ? AND rowid > ? ORDER BY rowid DESC"));
+        && m_statements->candidates.prepare(QStringLiteral("SELECT rowid, DXCCPrefix, Frequency, LastTime FROM Spots"
+                                                           " WHERE Callsign = ? AND rowid > ? ORDER BY rowid DESC"));
     m_statements->fetch.setForwardOnly(true);
     m_statements->candidates.setForwardOnly(true);
     if (!ok)
@@ -543,22 +540,27 @@ std::optional<CombinationMatch> SpotStore::findCombination(const QString& callsi
         return std::nullopt;
     }
     CombinationMatch result;
+    qint64 matched = 0;
     while (q.next()) {
         // Entries after the stop point with a usable LastTime are inside the window by
         // construction; the others are the ones the walk skips.
-        if (!TimeWindowIndex::usableMinute(q.value(LastTimeColumn)))
+        if (!TimeWindowIndex::usableMinute(q.value(3)))
             continue;
-        SpotRecord entry = spotschema::recordFromQuery(q);
-        result.rememberedPrefix = entry.text(SpotField::DXCCPrefix);
+        result.rememberedPrefix = q.value(1).toString();
         if (!frequency)
             break;
-        const QVariant entryFrequency = entry.value(SpotField::Frequency);
+        const QVariant entryFrequency = q.value(2);
         if (!entryFrequency.isNull() && std::abs(*frequency - entryFrequency.toDouble()) <= frequencyLimit) {
-            result.entry = std::move(entry);
+            matched = q.value(0).toLongLong();
             break;
         }
     }
     q.finish();
+    if (matched != 0) {
+        result.entry = fetch(matched);
+        if (!result.entry)
+            return std::nullopt;
+    }
     return result;
 }
 

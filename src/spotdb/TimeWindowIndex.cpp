@@ -17,6 +17,8 @@ qint64 floorDiv(qint64 a, qint64 b)
 // empty, as in the files this layout came from.
 const QString ZeroTime = QStringLiteral("1899-12-30 00:00:00");
 
+constexpr qint64 UnixEpochJulianDay = 2440588;
+
 QString minuteStart(qint64 minute)
 {
     return spotschema::timeToStored(QDateTime::fromSecsSinceEpoch(minute * 60, Qt::UTC));
@@ -44,10 +46,29 @@ std::optional<qint64> TimeWindowIndex::usableMinute(const QVariant& stored)
     const QString text = stored.toString();
     if (text.size() != 19 || text == ZeroTime)
         return std::nullopt;
-    const QDateTime t = spotschema::timeFromStored(stored);
-    if (!t.isValid())
+    // Read "yyyy-MM-dd HH:mm:ss" by hand: this runs for every candidate of every spot, and
+    // the general parser goes through local time (a file-system look-up each time).
+    const auto digits = [&text](int from, int count) -> int {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = text[i];
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return -1;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        return value;
+    };
+    if (text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') || text[10] != QLatin1Char(' ')
+        || text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':'))
         return std::nullopt;
-    return floorDiv(t.toSecsSinceEpoch(), 60);
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    const int hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid() || !QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    return (date.toJulianDay() - UnixEpochJulianDay) * 24 * 60 + hour * 60 + minute;
 }
 
 bool TimeWindowIndex::attach(const QSqlDatabase& db)
