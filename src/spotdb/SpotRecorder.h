@@ -1,0 +1,60 @@
+#pragma once
+
+#include "spotdb/SpotSink.h"
+#include "spotdb/SpotRecord.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+namespace tallyburn {
+
+class Clock;
+class ErrorLog;
+class SiblingNotifier;
+class SpotAnnotator;
+class SpotParameters;
+class SpotStore;
+struct CombinationMatch;
+
+// Records spot requests into the spot store: drops stale ones, folds a repeated report of
+// a station into its entry (the newest entry of that callsign within the time and
+// frequency limits), or creates a new entry annotated with its DXCC prefix and award need,
+// and tells the prefix-display sibling. A drain pass is one transaction and each request a
+// savepoint of it, so a failing request is logged and rolled back alone.
+class SpotRecorder : public SpotSink {
+public:
+    SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
+                 const SpotParameters& parameters, const Clock& clock, ErrorLog& log,
+                 QLocale locale = QLocale::system());
+
+    // The Qt date pattern the cluster and IRC sources write dates with.
+    void setSpotDatePattern(const QString& pattern) { m_spotDatePattern = pattern; }
+    QString spotDatePattern() const { return m_spotDatePattern; }
+    const QLocale& locale() const { return m_locale; }
+
+    void beginDrain() override;
+    void recordSpot(const SpotRequest& request) override;
+    void endDrain() override;
+
+private:
+    enum class CombineResult { Duplicate, Combined, Failed };
+
+    CombineResult combine(const SpotRequest& request, const SpotRecord& entry, const QDateTime& spotTime,
+                          const QDateTime& now, double frequency);
+    void create(const SpotRequest& request, QString prefix, const QDateTime& spotTime, const QDateTime& now);
+    void logError(const QString& description);
+
+    SpotStore& m_store;
+    SpotAnnotator& m_annotator;
+    SiblingNotifier& m_sibling;
+    const SpotParameters& m_parameters;
+    const Clock& m_clock;
+    ErrorLog& m_log;
+    QLocale m_locale;
+    QString m_spotDatePattern;
+};
+
+} // namespace tallyburn
