@@ -49,7 +49,7 @@ public:
             return false;
         if (m_token.kind == Tok::End) {
             m_out.m_root = constant(true);
-            return true;
+            return m_out.m_root >= 0;
         }
         const int root = parseOr(0);
         if (root < 0)
@@ -222,7 +222,7 @@ private:
             }
         }
         const QString written = m_text.mid(start, m_pos - start);
-        if (digits == 0 || (m_pos < n && isWordChar(m_text[m_pos])))
+        if (digits == 0 || (m_pos < n && (isWordChar(m_text[m_pos]) || m_text[m_pos] == u'.')))
             return fail(QStringLiteral("malformed number '%1' at position %2")
                             .arg(m_text.mid(start, std::max<qsizetype>(m_pos - start, 1)))
                             .arg(start + 1));
@@ -238,11 +238,21 @@ private:
 
     int constant(bool value)
     {
+        if (!countTerm())
+            return -1;
         Node node;
         node.kind = Kind::Constant;
         node.constant = value;
         m_out.m_nodes.push_back(std::move(node));
         return static_cast<int>(m_out.m_nodes.size()) - 1;
+    }
+
+    // Every comparison and TRUE/FALSE is one term; SQLite nests a chain of n terms n deep.
+    bool countTerm()
+    {
+        if (++m_terms > MaxTerms)
+            return fail(QStringLiteral("the expression has more than %1 conditions").arg(MaxTerms));
+        return true;
     }
 
     int parseChain(int depth, Kind kind)
@@ -378,10 +388,8 @@ private:
                      .arg(literalToken.position + 1));
             return -1;
         }
-        if (++m_comparisons > MaxComparisons) {
-            fail(QStringLiteral("the expression has more than %1 comparisons").arg(MaxComparisons));
+        if (!countTerm())
             return -1;
-        }
         Node node;
         node.kind = Kind::Compare;
         node.field = field;
@@ -399,7 +407,7 @@ private:
     FilterExpression& m_out;
     qsizetype m_pos = 0;
     Token m_token;
-    int m_comparisons = 0;
+    int m_terms = 0;
 };
 
 FilterExpression::FilterExpression()

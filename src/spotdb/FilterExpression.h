@@ -34,7 +34,7 @@ public:
     // Limits that keep hostile text from exhausting the stack or SQLite's expression
     // depth and parameter count.
     static constexpr int MaxNesting = 32;
-    static constexpr int MaxComparisons = 256;
+    static constexpr int MaxTerms = 256; // comparisons, TRUE and FALSE
     static constexpr int MaxLength = 16384;
 
     struct SqlCondition {
