@@ -17,6 +17,9 @@ SpotTestDatabase::SpotTestDatabase()
     if (!db.open())
         return;
     QSqlQuery query(db);
+    // Test files need no durability; without this every write waits for the disk.
+    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    query.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     for (const QString& statement : spotschema::createStatements())
         if (!query.exec(statement))
             return;
