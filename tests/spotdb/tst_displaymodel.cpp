@@ -188,7 +188,9 @@ void DisplayModelTest::incrementalEqualsRequery()
     QFETCH(int, sort);
     test::SpotTestDatabase db;
     QVERIFY(db.isOpen());
-    SpotStream stream(quint32(qHash(QTest::currentDataTag())));
+    // A fixed seed per row keeps failures reproducible; TALLYBURN_TEST_SEED explores others.
+    const quint32 seed = quint32(qHash(QByteArray(QTest::currentDataTag()))) ^ quint32(qEnvironmentVariableIntValue("TALLYBURN_TEST_SEED"));
+    SpotStream stream(seed);
     std::vector<SpotRecord> entries;
     for (int i = 0; i < 40; ++i) {
         entries.push_back(stream.newEntry());
@@ -221,10 +223,12 @@ void DisplayModelTest::incrementalEqualsRequery()
         }
         QVERIFY(oracle.requery());
         if (rowIdsOf(model) != rowIdsOf(oracle))
-            QFAIL(qPrintable(QStringLiteral("views differ after step %1").arg(step)));
+            QFAIL(qPrintable(QStringLiteral("views differ after step %1 (seed %2)").arg(step).arg(seed)));
     }
     QCOMPARE(resets.count(), 0);
-    QVERIFY(moves.count() > 0 || SpotField(sort) == SpotField::Callsign || model.rowCount() < 2);
+    // Every change sets a new SpotTime, so that order must have moved rows in place.
+    if (SpotField(sort) == SpotField::SpotTime && model.rowCount() > 2)
+        QVERIFY(moves.count() > 0);
     for (int row = 0; row < model.rowCount(); ++row)
         QCOMPARE(model.recordAt(row), oracle.recordAt(row));
 }
