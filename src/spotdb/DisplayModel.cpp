@@ -1,0 +1,364 @@
+#include "spotdb/DisplayModel.h"
+
+#include "common/ErrorLog.h"
+#include "spotdb/SpotSchema.h"
+#include "spotdb/SpotValueOrder.h"
+
+#include <QSqlError>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace tallyburn {
+
+namespace {
+
+QString quotedName(SpotField f)
+{
+    return QLatin1Char('"') + QLatin1String(spotFieldInfo(f).name) + QLatin1Char('"');
+}
+
+} // namespace
+
+DisplayModel::DisplayModel(const QSqlDatabase& database, ErrorLog* errorLog, QObject* parent)
+    : QAbstractTableModel(parent), m_database(database), m_errorLog(errorLog), m_cache(CacheCapacity)
+{
+}
+
+DisplayModel::~DisplayModel() = default;
+
+void DisplayModel::setDatabase(const QSqlDatabase& database)
+{
+    beginResetModel();
+    m_pointQuery.reset();
+    m_database = database;
+    m_rowIds.clear();
+    m_rowIds.shrink_to_fit();
+    m_cache.clear();
+    endResetModel();
+}
+
+bool DisplayModel::setFilterExpression(const QString& text)
+{
+    FilterExpression parsed = FilterExpression::parse(text, m_datePattern);
+    if (!parsed.isValid()) {
+        if (m_errorLog)
+            m_errorLog->logError(0, QStringLiteral("DisplayModel.ApplyFilter"),
+                                 QStringLiteral("filter expression refused: %1").arg(parsed.errorMessage()));
+        return false;
+    }
+    m_filter = std::move(parsed);
+    return true;
+}
+
+bool DisplayModel::isSortField(SpotField field)
+{
+    return field == SpotField::LastTime || field == SpotField::FirstTime || field == SpotField::Callsign
+           || field == SpotField::SpotTime;
+}
+
+bool DisplayModel::setSortField(SpotField field)
+{
+    if (!isSortField(field))
+        return false;
+    m_sortField = field;
+    return true;
+}
+
+bool DisplayModel::requery()
+{
+    const FilterExpression::SqlCondition condition = m_filter.toSql();
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    const QString sql = QStringLiteral("SELECT rowid FROM Spots WHERE %1 ORDER BY %2, rowid")
+                            .arg(condition.where, quotedName(m_sortField));
+    if (!query.prepare(sql)) {
+        logSqlError(QStringLiteral("DisplayModel.Requery"), query);
+        return false;
+    }
+    for (const QVariant& value : condition.values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        logSqlError(QStringLiteral("DisplayModel.Requery"), query);
+        return false;
+    }
+    std::vector<qint64> rowIds;
+    rowIds.reserve(std::max<size_t>(m_rowIds.size(), 1024));
+    while (query.next())
+        rowIds.push_back(query.value(0).toLongLong());
+    if (query.lastError().isValid()) {
+        logSqlError(QStringLiteral("DisplayModel.Requery"), query);
+        return false;
+    }
+    rowIds.shrink_to_fit();
+
+    beginResetModel();
+    m_rowIds.swap(rowIds);
+    m_cache.clear();
+    endResetModel();
+    Q_EMIT requeried();
+    return true;
+}
+
+bool DisplayModel::applyFilter(const QString& expression)
+{
+    return setFilterExpression(expression) && requery();
+}
+
+bool DisplayModel::setSortOrder(SpotField field)
+{
+    return setSortField(field) && requery();
+}
+
+int DisplayModel::currentRowFor(int rowCount, SpotField sortField)
+{
+    if (rowCount <= 0)
+        return -1;
+    return sortField == SpotField::Callsign ? 0 : rowCount - 1;
+}
+
+qint64 DisplayModel::rowIdAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return 0;
+    return m_rowIds[static_cast<size_t>(row)];
+}
+
+std::optional<SpotRecord> DisplayModel::recordAt(int row) const
+{
+    const SpotRecord* record = cachedRecord(row, true);
+    if (!record)
+        return std::nullopt;
+    return *record;
+}
+
+int DisplayModel::rowOfRowId(qint64 rowId) const
+{
+    const auto it = std::find(m_rowIds.begin(), m_rowIds.end(), rowId);
+    return it == m_rowIds.end() ? -1 : static_cast<int>(it - m_rowIds.begin());
+}
+
+int DisplayModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rowIds.size());
+}
+
+int DisplayModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : SpotFieldCount;
+}
+
+QVariant DisplayModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= SpotFieldCount)
+        return QVariant();
+    if (role == RowIdRole)
+        return m_rowIds[static_cast<size_t>(index.row())];
+    if (role != Qt::DisplayRole && role != RawValueRole && role != RecordRole)
+        return QVariant();
+    const SpotRecord* record = cachedRecord(index.row(), true);
+    if (!record)
+        return QVariant();
+    if (role == RecordRole)
+        return QVariant::fromValue(*record);
+    return record->values[static_cast<size_t>(index.column())];
+}
+
+QVariant DisplayModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < SpotFieldCount)
+        return QString::fromLatin1(spotFields()[static_cast<size_t>(section)].name);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+const SpotRecord* DisplayModel::cachedRecord(int row, bool readAhead) const
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    const qint64 rowId = m_rowIds[static_cast<size_t>(row)];
+    if (const SpotRecord* record = m_cache.object(rowId))
+        return record;
+    std::vector<qint64> wanted;
+    if (readAhead) {
+        // A grid asks row by row around what it shows; read a block in one query.
+        const int first = std::max(0, row - FetchBlock / 4);
+        const int last = std::min(rowCount(), first + FetchBlock);
+        for (int r = first; r < last; ++r) {
+            const qint64 id = m_rowIds[static_cast<size_t>(r)];
+            if (id == rowId || !m_cache.contains(id))
+                wanted.push_back(id);
+        }
+    } else {
+        wanted.push_back(rowId);
+    }
+    if (!fetchRecords(wanted))
+        return nullptr;
+    return m_cache.object(rowId);
+}
+
+bool DisplayModel::fetchRecords(const std::vector<qint64>& rowIds) const
+{
+    if (rowIds.empty())
+        return true;
+    if (rowIds.size() == 1) {
+        if (!m_pointQuery) {
+            m_pointQuery = std::make_unique<QSqlQuery>(m_database);
+            if (!m_pointQuery->prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid = ?")
+                                           .arg(spotschema::columnList()))) {
+                logSqlError(QStringLiteral("DisplayModel.FetchEntry"), *m_pointQuery);
+                m_pointQuery.reset();
+                return false;
+            }
+        }
+        m_pointQuery->bindValue(0, rowIds.front());
+        if (!m_pointQuery->exec()) {
+            logSqlError(QStringLiteral("DisplayModel.FetchEntry"), *m_pointQuery);
+            return false;
+        }
+        if (m_pointQuery->next())
+            remember(spotschema::recordFromQuery(*m_pointQuery));
+        m_pointQuery->finish();
+        return true;
+    }
+    QStringList marks;
+    for (size_t i = 0; i < rowIds.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid IN (%2)")
+                           .arg(spotschema::columnList(), marks.join(u',')))) {
+        logSqlError(QStringLiteral("DisplayModel.FetchEntries"), query);
+        return false;
+    }
+    for (qint64 id : rowIds)
+        query.addBindValue(id);
+    if (!query.exec()) {
+        logSqlError(QStringLiteral("DisplayModel.FetchEntries"), query);
+        return false;
+    }
+    while (query.next())
+        remember(spotschema::recordFromQuery(query));
+    return true;
+}
+
+void DisplayModel::remember(const SpotRecord& entry) const
+{
+    m_cache.insert(entry.rowId, new SpotRecord(entry));
+}
+
+QVariant DisplayModel::sortKeyOf(const SpotRecord& record) const
+{
+    return spotschema::toStored(m_sortField, record.value(m_sortField));
+}
+
+int DisplayModel::compareWithRow(const QVariant& key, qint64 rowId, int pos) const
+{
+    const qint64 rowIdThere = m_rowIds[static_cast<size_t>(pos)];
+    if (rowIdThere == rowId)
+        return 0;
+    const SpotRecord* there = cachedRecord(pos, false);
+    // An entry that vanished from the table without a signal: treat it as the oldest
+    // possible, the search still ends and the next requery repairs the view.
+    const QVariant keyThere = there ? sortKeyOf(*there) : QVariant();
+    const int c = spotorder::compareStored(m_sortField, key, keyThere);
+    if (c != 0)
+        return c;
+    return rowId < rowIdThere ? -1 : 1;
+}
+
+int DisplayModel::insertionPosition(const QVariant& key, qint64 rowId, int skip) const
+{
+    const int count = rowCount() - (skip >= 0 ? 1 : 0);
+    auto actual = [skip](int i) { return (skip >= 0 && i >= skip) ? i + 1 : i; };
+    // New and freshly spotted entries usually belong at the end in time order.
+    if (count == 0 || compareWithRow(key, rowId, actual(count - 1)) > 0)
+        return count;
+    int low = 0;
+    int high = count - 1; // the answer is in [low, high]
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (compareWithRow(key, rowId, actual(mid)) > 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+int DisplayModel::locate(const SpotRecord& record) const
+{
+    const int pos = insertionPosition(sortKeyOf(record), record.rowId);
+    if (pos < rowCount() && m_rowIds[static_cast<size_t>(pos)] == record.rowId)
+        return pos;
+    // The caller's "before" did not sort where the row is; look the slow way.
+    return rowOfRowId(record.rowId);
+}
+
+void DisplayModel::insertRow(const SpotRecord& entry)
+{
+    const int pos = insertionPosition(sortKeyOf(entry), entry.rowId);
+    if (pos < rowCount() && m_rowIds[static_cast<size_t>(pos)] == entry.rowId) {
+        remember(entry);
+        Q_EMIT dataChanged(index(pos, 0), index(pos, SpotFieldCount - 1));
+        return;
+    }
+    beginInsertRows(QModelIndex(), pos, pos);
+    m_rowIds.insert(m_rowIds.begin() + pos, entry.rowId);
+    remember(entry);
+    endInsertRows();
+}
+
+void DisplayModel::onEntryAdded(const SpotRecord& entry)
+{
+    if (m_filter.matches(entry))
+        insertRow(entry);
+}
+
+void DisplayModel::onEntryChanged(const SpotRecord& before, const SpotRecord& after)
+{
+    const int oldPos = m_filter.matches(before) ? locate(before) : -1;
+    const bool stays = m_filter.matches(after);
+    m_cache.remove(before.rowId);
+    if (oldPos < 0) {
+        if (stays)
+            insertRow(after);
+        return;
+    }
+    if (!stays || after.rowId != before.rowId) {
+        beginRemoveRows(QModelIndex(), oldPos, oldPos);
+        m_rowIds.erase(m_rowIds.begin() + oldPos);
+        endRemoveRows();
+        if (stays)
+            insertRow(after);
+        return;
+    }
+    const int newPos = insertionPosition(sortKeyOf(after), after.rowId, oldPos);
+    remember(after);
+    if (newPos != oldPos) {
+        beginMoveRows(QModelIndex(), oldPos, oldPos, QModelIndex(), newPos > oldPos ? newPos + 1 : newPos);
+        auto base = m_rowIds.begin();
+        if (newPos > oldPos)
+            std::rotate(base + oldPos, base + oldPos + 1, base + newPos + 1);
+        else
+            std::rotate(base + newPos, base + oldPos, base + oldPos + 1);
+        endMoveRows();
+    }
+    Q_EMIT dataChanged(index(newPos, 0), index(newPos, SpotFieldCount - 1));
+}
+
+void DisplayModel::onEntriesReset()
+{
+    requery();
+}
+
+void DisplayModel::logSqlError(const QString& procedure, const QSqlQuery& query) const
+{
+    if (!m_errorLog)
+        return;
+    const QSqlError error = query.lastError();
+    bool numeric = false;
+    const int number = error.nativeErrorCode().toInt(&numeric);
+    m_errorLog->logError(numeric ? number : 0, procedure, error.text());
+}
+
+} // namespace tallyburn

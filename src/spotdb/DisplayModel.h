@@ -1,0 +1,110 @@
+#pragma once
+
+#include "spotdb/FilterExpression.h"
+#include "spotdb/SpotRecord.h"
+
+#include <QAbstractTableModel>
+#include <QCache>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tallyburn {
+
+class ErrorLog;
+
+// The display view: the entries of table Spots that pass the current filter, in the
+// current sort order (one of LastTime, FirstTime, Callsign, SpotTime, ascending; ties in
+// creation order). It holds only the rowids of the view in order, plus a bounded cache of
+// whole entries for the rows being looked at, so a million entries cost a few megabytes.
+//
+// requery() reads the view anew from SQLite; the store's signals update it one entry at a
+// time. After every update the rows are exactly those, in exactly the order, that a
+// requery would give.
+class DisplayModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        RawValueRole = Qt::UserRole + 1, // the field value as a SpotRecord holds it
+        RowIdRole,                       // qint64 rowid of the entry
+        RecordRole,                      // the whole SpotRecord
+    };
+    static constexpr int CacheCapacity = 2048; // entries
+    static constexpr int FetchBlock = 128;     // entries read at once when the grid asks
+
+    explicit DisplayModel(const QSqlDatabase& database, ErrorLog* errorLog = nullptr, QObject* parent = nullptr);
+    ~DisplayModel() override;
+
+    // Another database (or the same one reopened): the view is empty until the next requery.
+    void setDatabase(const QSqlDatabase& database);
+    // The Qt date pattern #date# literals are read with (besides ISO and dd-MMM-yyyy).
+    void setSpotDatePattern(const QString& pattern) { m_datePattern = pattern; }
+
+    // Takes effect at the next requery. A text that does not parse is refused with a
+    // logged error and the filter in force stays.
+    bool setFilterExpression(const QString& text);
+    const FilterExpression& filter() const { return m_filter; }
+
+    static bool isSortField(SpotField field);
+    // Takes effect at the next requery; false (and nothing changes) for another field.
+    bool setSortField(SpotField field);
+    SpotField sortField() const { return m_sortField; }
+
+    // Re-reads the view from SQLite. On failure the error is logged and the rows stay.
+    bool requery();
+    // ApplyFilter and SetSortOrder: set, then requery.
+    bool applyFilter(const QString& expression);
+    bool setSortOrder(SpotField field);
+
+    // The entry that becomes current after a filter or sort change: the last row, or the
+    // first when sorting by Callsign; -1 when the view is empty.
+    static int currentRowFor(int rowCount, SpotField sortField);
+    int currentRowAfterRequery() const { return currentRowFor(rowCount(), m_sortField); }
+
+    qint64 rowIdAt(int row) const;
+    std::optional<SpotRecord> recordAt(int row) const;
+    // -1 when the entry is not in the view.
+    int rowOfRowId(qint64 rowId) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+public Q_SLOTS:
+    // The store's signals. Each touches at most one row.
+    void onEntryAdded(const SpotRecord& entry);
+    void onEntryChanged(const SpotRecord& before, const SpotRecord& after);
+    void onEntriesReset();
+
+Q_SIGNALS:
+    void requeried();
+
+private:
+    const SpotRecord* cachedRecord(int row, bool readAhead) const;
+    bool fetchRecords(const std::vector<qint64>& rowIds) const;
+    QVariant sortKeyOf(const SpotRecord& record) const;
+    // Negative when (key, rowId) sorts before the row at position pos.
+    int compareWithRow(const QVariant& key, qint64 rowId, int pos) const;
+    // Where (key, rowId) belongs among the rows, leaving out the row at `skip`; the result
+    // counts positions without it.
+    int insertionPosition(const QVariant& key, qint64 rowId, int skip = -1) const;
+    int locate(const SpotRecord& record) const;
+    void insertRow(const SpotRecord& entry);
+    void remember(const SpotRecord& entry) const;
+    void logSqlError(const QString& procedure, const QSqlQuery& query) const;
+
+    QSqlDatabase m_database;
+    ErrorLog* m_errorLog;
+    QString m_datePattern;
+    FilterExpression m_filter;
+    SpotField m_sortField = SpotField::LastTime;
+    std::vector<qint64> m_rowIds;
+    mutable QCache<qint64, SpotRecord> m_cache;
+    mutable std::unique_ptr<QSqlQuery> m_pointQuery;
+};
+
+} // namespace tallyburn
