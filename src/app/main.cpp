@@ -1,5 +1,10 @@
+#include "common/Clock.h"
 #include "common/ProgramFolders.h"
+#include "common/TerminationSignals.h"
+#include "common/UserMessages.h"
 #include "common/Version.h"
+#include "spotdb/FirstRunPrompts.h"
+#include "spotdb/Session.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -7,6 +12,11 @@
 #include <memory>
 
 #ifdef TALLYBURN_WITH_GUI
+#include "common/ui/DesktopServicesOpener.h"
+#include "spotdb/ui/MessageBoxMessages.h"
+#include "spotdb/ui/SpotDatabaseUI.h"
+#include "spotdb/ui/WelcomePrompts.h"
+
 #include <QApplication>
 #endif
 
@@ -14,7 +24,7 @@ using namespace tallyburn;
 
 namespace {
 
-[[maybe_unused]] bool wantsHeadless(int argc, char** argv)
+bool wantsHeadless(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--headless") == 0)
@@ -22,13 +32,56 @@ namespace {
     return false;
 }
 
+// Runs the core without any window until SIGINT or SIGTERM, then the shutdown saves.
+int runHeadless(const ProgramFolders& folders)
+{
+    SystemClock clock;
+    StderrMessages messages;
+    UnattendedPrompts prompts;
+    Session session(folders, clock, messages, prompts);
+    if (!session.start())
+        return session.exitCode() != 0 ? session.exitCode() : 1;
+
+    TerminationSignals terminations;
+    QObject::connect(&terminations, &TerminationSignals::terminationRequested, &session, [&session] {
+        session.shutdown();
+        QCoreApplication::exit(0);
+    });
+    const int code = QCoreApplication::exec();
+    session.shutdown();
+    return code;
+}
+
+#ifdef TALLYBURN_WITH_GUI
+int runWithWindows(const ProgramFolders& folders)
+{
+    SystemClock clock;
+    MessageBoxMessages messages;
+    WelcomePrompts prompts;
+    DesktopServicesOpener opener;
+    Session session(folders, clock, messages, prompts, &opener);
+    if (!session.start())
+        return session.exitCode() != 0 ? session.exitCode() : 1;
+
+    SpotDatabaseUI window(session);
+    messages.setParent(&window);
+    window.show();
+    TerminationSignals terminations;
+    QObject::connect(&terminations, &TerminationSignals::terminationRequested, &window, &QWidget::close);
+    const int code = QApplication::exec();
+    session.shutdown();
+    return code;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool headless = wantsHeadless(argc, argv);
     std::unique_ptr<QCoreApplication> app;
 #ifdef TALLYBURN_WITH_GUI
-    if (!wantsHeadless(argc, argv))
+    if (!headless)
         app = std::make_unique<QApplication>(argc, argv);
 #endif
     if (!app)
@@ -48,6 +101,13 @@ int main(int argc, char** argv)
     parser.process(*app);
 
     const ProgramFolders folders = ProgramFolders::resolve(parser.value(homeOption), parser.value(configOption));
-    std::fprintf(stderr, "tallyburn: home %s, settings %s\n", qPrintable(folders.home), qPrintable(folders.configRoot));
-    return 0;
+#ifdef TALLYBURN_WITH_GUI
+    if (!headless)
+        return runWithWindows(folders);
+#endif
+    if (!headless) {
+        std::fprintf(stderr, "tallyburn: built without windows; use --headless\n");
+        return 1;
+    }
+    return runHeadless(folders);
 }

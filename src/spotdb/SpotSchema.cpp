@@ -109,9 +109,30 @@ QDateTime timeFromStored(const QVariant& stored)
 {
     if (stored.isNull())
         return {};
-    QDateTime t = QDateTime::fromString(stored.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    t.setTimeZone(QTimeZone::utc());
-    return t;
+    // Read on every entry the recorder and the grid touch, so parsed by hand: the general
+    // date-time parser is an order of magnitude slower.
+    const QString text = stored.toString();
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':'
+        || text[16] != u':')
+        return {};
+    const auto number = [&text](int from, int length, bool* ok) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i) {
+            const QChar c = text[i];
+            if (c < u'0' || c > u'9') {
+                *ok = false;
+                return 0;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return value;
+    };
+    bool ok = true;
+    const QDate date(number(0, 4, &ok), number(5, 2, &ok), number(8, 2, &ok));
+    const QTime time(number(11, 2, &ok), number(14, 2, &ok), number(17, 2, &ok));
+    if (!ok || !date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QVariant toStored(SpotField f, const QVariant& value)

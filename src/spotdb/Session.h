@@ -1,0 +1,137 @@
+#pragma once
+
+#include "common/ProgramFolders.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace tallyburn {
+
+class Clock;
+class ConfigurationStore;
+class DefaultSpotAnnotator;
+class DesktopShell;
+class DisplayModel;
+class DocumentOpener;
+class ErrorLog;
+class ExpansionEngine;
+class FilterState;
+class FirstRunPrompts;
+class LocaleInfo;
+class MessageExpansionErrors;
+class ParameterSet;
+class ParameterSetSpotParameters;
+class PasswordVault;
+class SettingsStore;
+class SiblingNotifier;
+class SpotQueue;
+class SpotRecorder;
+class SpotStore;
+class UserMessages;
+
+// Owns the subsystems of one run and brings them up and down in their fixed order. The GUI
+// and a headless run both drive the same object; the GUI adds its windows when it is told
+// that a step has been reached. Subsystems that do not exist yet have their place in the
+// order and nothing in it.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    enum class StartupStep {
+        WindowState = 1, Separators, ErrorLog, MainWindowPosition, ClusterSubsystem,
+        SpotDatabaseModule, OpenSpotDatabase, LoadFilters, InitializeLog, OpenDxccDatabase,
+        WebServer, ConfigurationLoaded, Tooltips, OriginNames, TransceiverButtons, SiblingLinks,
+        CommandServer, LastSortOrder, ClockStarted,
+    };
+    Q_ENUM(StartupStep)
+    enum class ShutdownStep {
+        TestGenerator = 1, SaveFilters, SiblingLinks, ClusterSubsystem, CloseSpotDatabase,
+        Configuration, GridLayout, CloseLog, MainWindowPosition, LogShutdown,
+    };
+    Q_ENUM(ShutdownStep)
+
+    Session(ProgramFolders folders, const Clock& clock, UserMessages& messages, FirstRunPrompts& prompts,
+            DocumentOpener* opener = nullptr, QObject* parent = nullptr);
+    ~Session() override;
+
+    // Runs the start-up sequence. False when the program must end; exitCode() says how.
+    bool start();
+    // Runs the shutdown sequence once; later calls do nothing.
+    void shutdown();
+    int exitCode() const { return m_exitCode; }
+    bool isRunning() const { return m_started && !m_stopped; }
+
+    const ProgramFolders& folders() const { return m_folders; }
+    const Clock& clock() const { return m_clock; }
+    ErrorLog& errorLog() { return *m_errorLog; }
+    LocaleInfo& locale() { return *m_locale; }
+    SettingsStore& settings() { return *m_settings; }
+    ParameterSet& parameters() { return *m_parameters; }
+    ConfigurationStore& configuration() { return *m_configuration; }
+    SpotStore& spotStore() { return *m_spotStore; }
+    SpotQueue& spotQueue() { return *m_queue; }
+    SpotRecorder& recorder() { return *m_recorder; }
+    FilterState& filters() { return *m_filters; }
+    DisplayModel& displayModel() { return *m_model; }
+    ExpansionEngine& expansion() { return *m_expansion; }
+    DesktopShell& desktop() { return *m_desktop; }
+
+    // The spot date pattern read at start-up: how the sources write a spot's date.
+    QString spotDatePattern() const { return m_spotDatePattern; }
+
+    // Applies the combined filter (main filter and the three window filters) to the grid.
+    void applyFilter();
+
+    void setClockInterval(int ms) { m_clockTimer.setInterval(ms); }
+
+Q_SIGNALS:
+    void startupStepReached(tallyburn::Session::StartupStep step);
+    void shutdownStepReached(tallyburn::Session::ShutdownStep step);
+    // Every second; `first` on the first tick, where the clusters marked for automatic
+    // connection are connected.
+    void clockTicked(bool first);
+
+private:
+    void step(StartupStep s) { Q_EMIT startupStepReached(s); }
+    void step(ShutdownStep s) { Q_EMIT shutdownStepReached(s); }
+    bool loadConfiguration();
+    void prepareSpotDatabaseFile();
+    void loadFilters();
+    void saveFilters();
+    void onClockTimer();
+
+    ProgramFolders m_folders;
+    const Clock& m_clock;
+    UserMessages& m_messages;
+    FirstRunPrompts& m_prompts;
+
+    std::unique_ptr<ErrorLog> m_errorLog;
+    std::unique_ptr<LocaleInfo> m_locale;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<PasswordVault> m_vault;
+    std::unique_ptr<ParameterSet> m_parameters;
+    std::unique_ptr<ConfigurationStore> m_configuration;
+    std::unique_ptr<DocumentOpener> m_ownOpener;
+    std::unique_ptr<DesktopShell> m_desktop;
+    std::unique_ptr<MessageExpansionErrors> m_expansionErrors;
+    std::unique_ptr<ExpansionEngine> m_expansion;
+    std::unique_ptr<SpotStore> m_spotStore;
+    std::unique_ptr<ParameterSetSpotParameters> m_spotParameters;
+    std::unique_ptr<DefaultSpotAnnotator> m_annotator;
+    std::unique_ptr<SiblingNotifier> m_sibling;
+    std::unique_ptr<SpotRecorder> m_recorder;
+    std::unique_ptr<SpotQueue> m_queue;
+    std::unique_ptr<FilterState> m_filters;
+    std::unique_ptr<DisplayModel> m_model;
+
+    QTimer m_clockTimer;
+    QString m_spotDatePattern;
+    bool m_firstTick = true;
+    bool m_started = false;
+    bool m_stopped = false;
+    int m_exitCode = 0;
+};
+
+} // namespace tallyburn

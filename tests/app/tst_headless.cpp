@@ -1,0 +1,108 @@
+// Runs the real executable the way an operator's service manager would: headless, with its
+// own program folder and settings root, stopped by SIGTERM.
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <csignal>
+
+using namespace tallyburn;
+
+class TestHeadless : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void versionAndHelp_data();
+    void versionAndHelp();
+    void startsCreatesDatabaseAndSavesOnSigterm();
+    void missingCallsignEndsWithClearMessage();
+};
+
+namespace {
+
+QString executable()
+{
+    return QStringLiteral(TALLYBURN_EXECUTABLE);
+}
+
+QString iniPath(const test::TempFolders& folders)
+{
+    return folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini");
+}
+
+} // namespace
+
+void TestHeadless::versionAndHelp_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("Tallyburn 0.");
+    QTest::newRow("help") << QStringLiteral("--help") << QStringLiteral("--headless");
+}
+
+void TestHeadless::versionAndHelp()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, expected);
+    QProcess process;
+    process.start(executable(), {option});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).contains(expected),
+             qPrintable(expected));
+}
+
+void TestHeadless::startsCreatesDatabaseAndSavesOnSigterm()
+{
+    test::TempFolders folders;
+    test::writeFile(iniPath(folders), "[General]\nCallsign=QA1BC\nOperatorLocation=5\n");
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
+                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    QVERIFY(process.waitForStarted());
+    const QString dbPath = folders.home() + QStringLiteral("/Databases/Spots.db");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dbPath), 20000);
+    QTest::qWait(500); // let it reach its event loop
+    QCOMPARE(process.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(dbPath);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('Spots')")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 30);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+
+    // Settings the program owns are written at shutdown, lower-cased.
+    const QString ini = QString::fromUtf8(test::readFile(iniPath(folders)));
+    QVERIFY2(ini.contains(QStringLiteral("spotagecon")), qPrintable(ini));
+    QVERIFY(ini.contains(QStringLiteral("bandfilter0")));
+    QVERIFY(ini.contains(QStringLiteral("QA1BC")));
+}
+
+void TestHeadless::missingCallsignEndsWithClearMessage()
+{
+    test::TempFolders folders;
+    QProcess process;
+    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
+                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    QVERIFY(process.waitForFinished(20000));
+    QVERIFY(process.exitCode() != 0);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("callsign")));
+}
+
+QTEST_GUILESS_MAIN(TestHeadless)
+#include "tst_headless.moc"
