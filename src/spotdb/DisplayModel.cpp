@@ -31,6 +31,7 @@ void DisplayModel::setDatabase(const QSqlDatabase& database)
 {
     beginResetModel();
     m_pointQuery.reset();
+    forgetKeys();
     m_database = database;
     m_rowIds.clear();
     m_rowIds.shrink_to_fit();
@@ -61,6 +62,8 @@ bool DisplayModel::setSortField(SpotField field)
 {
     if (!isSortField(field))
         return false;
+    if (field != m_sortField)
+        forgetKeys();
     m_sortField = field;
     return true;
 }
@@ -95,6 +98,7 @@ bool DisplayModel::requery()
     beginResetModel();
     m_rowIds.swap(rowIds);
     m_cache.clear();
+    m_keys.clear();
     endResetModel();
     Q_EMIT requeried();
     return true;
@@ -256,14 +260,49 @@ int DisplayModel::compareWithRow(const QVariant& key, qint64 rowId, int pos) con
     const qint64 rowIdThere = m_rowIds[static_cast<size_t>(pos)];
     if (rowIdThere == rowId)
         return 0;
-    const SpotRecord* there = cachedRecord(pos, false);
-    // An entry that vanished from the table without a signal: treat it as the oldest
-    // possible, the search still ends and the next requery repairs the view.
-    const QVariant keyThere = there ? sortKeyOf(*there) : QVariant();
+    const QVariant keyThere = sortKeyAt(pos);
     const int c = spotorder::compareStored(m_sortField, key, keyThere);
     if (c != 0)
         return c;
     return rowId < rowIdThere ? -1 : 1;
+}
+
+QVariant DisplayModel::sortKeyAt(int pos) const
+{
+    const qint64 rowId = m_rowIds[static_cast<size_t>(pos)];
+    if (const SpotRecord* record = m_cache.object(rowId))
+        return sortKeyOf(*record);
+    const auto known = m_keys.constFind(rowId);
+    if (known != m_keys.constEnd())
+        return *known;
+    if (!m_keyQuery) {
+        m_keyQuery = std::make_unique<QSqlQuery>(m_database);
+        if (!m_keyQuery->prepare(
+                QStringLiteral("SELECT %1 FROM Spots WHERE rowid = ?").arg(quotedName(m_sortField)))) {
+            logSqlError(QStringLiteral("DisplayModel.FetchKey"), *m_keyQuery);
+            m_keyQuery.reset();
+            return QVariant();
+        }
+    }
+    m_keyQuery->bindValue(0, rowId);
+    QVariant key;
+    // An entry that vanished from the table without a signal reads as NULL: the search
+    // still ends, and the next requery repairs the view.
+    if (m_keyQuery->exec() && m_keyQuery->next())
+        key = m_keyQuery->value(0);
+    else if (m_keyQuery->lastError().isValid())
+        logSqlError(QStringLiteral("DisplayModel.FetchKey"), *m_keyQuery);
+    m_keyQuery->finish();
+    if (m_keys.size() >= KeyCacheCapacity)
+        m_keys.clear();
+    m_keys.insert(rowId, key);
+    return key;
+}
+
+void DisplayModel::forgetKeys() const
+{
+    m_keys.clear();
+    m_keyQuery.reset();
 }
 
 int DisplayModel::insertionPosition(const QVariant& key, qint64 rowId, int skip) const
@@ -319,6 +358,7 @@ void DisplayModel::onEntryChanged(const SpotRecord& before, const SpotRecord& af
     const int oldPos = m_filter.matches(before) ? locate(before) : -1;
     const bool stays = m_filter.matches(after);
     m_cache.remove(before.rowId);
+    m_keys.remove(before.rowId);
     if (oldPos < 0) {
         if (stays)
             insertRow(after);

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QCache>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -87,6 +88,9 @@ private:
     const SpotRecord* cachedRecord(int row, bool readAhead) const;
     bool fetchRecords(const std::vector<qint64>& rowIds) const;
     QVariant sortKeyOf(const SpotRecord& record) const;
+    // The stored sort key of the row at pos: from the entry cache, else one column read.
+    QVariant sortKeyAt(int pos) const;
+    void forgetKeys() const;
     // Negative when (key, rowId) sorts before the row at position pos.
     int compareWithRow(const QVariant& key, qint64 rowId, int pos) const;
     // Where (key, rowId) belongs among the rows, leaving out the row at `skip`; the result
@@ -105,6 +109,11 @@ private:
     std::vector<qint64> m_rowIds;
     mutable QCache<qint64, SpotRecord> m_cache;
     mutable std::unique_ptr<QSqlQuery> m_pointQuery;
+    // Binary searches for incremental updates probe about twenty rows; their keys alone
+    // are kept here (bounded, cleared when full or when the order changes).
+    mutable QHash<qint64, QVariant> m_keys;
+    mutable std::unique_ptr<QSqlQuery> m_keyQuery;
+    static constexpr int KeyCacheCapacity = 4096;
 };
 
 } // namespace tallyburn
