@@ -1,12 +1,14 @@
-// Recording throughput: spot requests from EnqueueSpot until the entry is stored and the
-// store's signal is out, into databases of several sizes, next to the raw SQLite insert rate
+// Recording throughput: spot requests from EnqueueSpot until the entry is stored and shown
+// by the grid's model, into databases of several sizes, next to the raw SQLite insert rate
 // of the same machine. Prints medians; it never fails on time.
 //
 //   bench_recording [--runs N] [--spots N] [--cache DIR] [--quick]
 
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
+#include "common/LocaleInfo.h"
 #include "spotdb/DefaultSpotAnnotator.h"
+#include "spotdb/DisplayModel.h"
 #include "spotdb/SiblingNotifier.h"
 #include "spotdb/SpotParameters.h"
 #include "spotdb/SpotQueue.h"
@@ -191,10 +193,16 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
     DefaultSpotAnnotator annotator;
     SiblingNotifier notifier;
     FixedSpotParameters parameters;
-    SpotRecorder recorder(store, annotator, notifier, parameters, clock, log, QLocale::c());
-    recorder.setSpotDatePattern(QStringLiteral("M/d/yyyy"));
+    const LocaleInfo locale(QLocale(QLocale::English, QLocale::UnitedStates)); // spot dates as M/d/yyyy
+    SpotRecorder recorder(store, annotator, notifier, parameters, clock, log, locale);
     SpotQueue queue(log);
     queue.setSink(&recorder);
+    // The grid's model takes every change, as in the program: a spot counts once it is
+    // stored and visible there.
+    DisplayModel model(QSqlDatabase::database(store.connectionName(), false), &log);
+    model.setSortOrder(SpotField::LastTime);
+    QObject::connect(&store, &SpotStore::entryAdded, &model, &DisplayModel::onEntryAdded);
+    QObject::connect(&store, &SpotStore::entryChanged, &model, &DisplayModel::onEntryChanged);
     RunResult result;
     QObject::connect(&store, &SpotStore::entryAdded, [&] { ++result.added; });
     QObject::connect(&store, &SpotStore::entryChanged, [&] { ++result.changed; });

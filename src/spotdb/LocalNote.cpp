@@ -1,9 +1,10 @@
 #include "spotdb/LocalNote.h"
 
 #include "common/Clock.h"
+#include "common/DateText.h"
+#include "common/LocaleInfo.h"
 #include "spotdb/SpotParameters.h"
 #include "spotdb/SpotQueue.h"
-#include "spotdb/SpotTextParsing.h"
 #include "spotdb/TransceiverReadout.h"
 
 #include <array>
@@ -35,9 +36,9 @@ constexpr std::array<BandRange, 11> LocalBands{{
 } // namespace
 
 LocalNote::LocalNote(SpotQueue& queue, const SpotParameters& parameters, const TransceiverReadout& transceiver,
-                     const Clock& clock, QLocale locale)
+                     const Clock& clock, const LocaleInfo& locale)
     : m_queue(queue), m_parameters(parameters), m_transceiver(transceiver), m_clock(clock),
-      m_locale(std::move(locale))
+      m_locale(locale)
 {
 }
 
@@ -53,8 +54,8 @@ SpotRequest LocalNote::makeRequest(const QString& callsignBoxText) const
 {
     SpotRequest request;
     request.spotter = m_parameters.myCallsign().toUpper();
-    const double kHz = parseFrequencyText(m_transceiver.frequencyText(), m_locale).value_or(0.0);
-    QLocale grouped = m_locale;
+    const double kHz = m_locale.ParseUserNumber(m_transceiver.frequencyText()).value_or(0.0);
+    QLocale grouped = m_locale.locale();
     grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
     request.frequency = grouped.toString(kHz, 'f', 1);
     request.band = localNoteBand(kHz).toUpper();
@@ -71,7 +72,7 @@ SpotRequest LocalNote::makeRequest(const QString& callsignBoxText) const
 
     const QDateTime now = m_clock.utcNow();
     request.time = now.toString(QStringLiteral("HHmm")) + QLatin1Char('Z');
-    request.date = QLocale(QLocale::English, QLocale::UnitedStates).toString(now.date(), QStringLiteral("dd-MMM-yyyy"));
+    request.date = FormatLocalNoteDate(now.date());
     request.network = QStringLiteral("local");
     request.mode = m_transceiver.modeText();
     request.origin = m_parameters.operatorLocationName();

@@ -3,12 +3,12 @@
 #include "spotdb/SpotRequest.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 
 namespace tallyburn {
 
 class Clock;
+class LocaleInfo;
 class SpotParameters;
 class SpotQueue;
 class TransceiverReadout;
@@ -18,7 +18,7 @@ class TransceiverReadout;
 class LocalNote {
 public:
     LocalNote(SpotQueue& queue, const SpotParameters& parameters, const TransceiverReadout& transceiver,
-              const Clock& clock, QLocale locale = QLocale::system());
+              const Clock& clock, const LocaleInfo& locale);
 
     // Takes the text of the callsign box: the callsign, optionally followed by a space and
     // the note.
@@ -35,7 +35,7 @@ private:
     const SpotParameters& m_parameters;
     const TransceiverReadout& m_transceiver;
     const Clock& m_clock;
-    QLocale m_locale;
+    const LocaleInfo& m_locale;
 };
 
 } // namespace tallyburn

@@ -67,7 +67,7 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     });
     m_sibling = std::make_unique<SiblingNotifier>();
     m_recorder = std::make_unique<SpotRecorder>(*m_spotStore, *m_annotator, *m_sibling, *m_spotParameters, m_clock,
-                                                *m_errorLog);
+                                                *m_errorLog, *m_locale);
     m_queue = std::make_unique<SpotQueue>(*m_errorLog);
     m_queue->setSink(m_recorder.get());
     m_filters = std::make_unique<FilterState>();
@@ -120,7 +120,6 @@ bool Session::start()
     step(StartupStep::ClusterSubsystem);
 
     m_spotDatePattern = m_locale->SpotDatePattern();
-    m_recorder->setSpotDatePattern(m_spotDatePattern);
     m_model->setSpotDatePattern(m_spotDatePattern);
     m_filters->applyMain(FilterState::noMainFilter());
     m_queue->resetSpotQueue();

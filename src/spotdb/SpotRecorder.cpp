@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
+#include "common/LocaleInfo.h"
 #include "spotdb/SiblingNotifier.h"
 #include "spotdb/SpotAnnotator.h"
 #include "spotdb/SpotParameters.h"
@@ -40,9 +41,9 @@ const QString No = QStringLiteral("N");
 } // namespace
 
 SpotRecorder::SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
-                           const SpotParameters& parameters, const Clock& clock, ErrorLog& log, QLocale locale)
+                           const SpotParameters& parameters, const Clock& clock, ErrorLog& log, const LocaleInfo& locale)
     : m_store(store), m_annotator(annotator), m_sibling(sibling), m_parameters(parameters), m_clock(clock),
-      m_log(log), m_locale(std::move(locale)), m_spotDatePattern(spotDatePatternFor(m_locale))
+      m_log(log), m_locale(locale)
 {
 }
 
@@ -65,13 +66,13 @@ void SpotRecorder::endDrain()
 void SpotRecorder::recordSpot(const SpotRequest& request)
 {
     const QDateTime now = m_clock.utcNow();
-    QDateTime spotTime = spotDateTime(request.date, request.time, m_spotDatePattern);
+    QDateTime spotTime = spotDateTime(request.date, request.time, m_locale);
 
     // A number of minutes, truncated; the configuration boxes hold digits only, but an empty
     // or foreign text must not be taken for 0.
-    bool ageOk = false;
-    const double ageValue = m_locale.toDouble(m_parameters.spotAgeConstraint().trimmed(), &ageOk);
-    if (!ageOk || !std::isfinite(ageValue) || std::abs(ageValue) > 1e12) {
+    const std::optional<double> age = m_locale.ParseUserNumber(m_parameters.spotAgeConstraint());
+    const double ageValue = age.value_or(0);
+    if (!age || std::abs(ageValue) > 1e12) {
         logError(QStringLiteral("the spot age limit \"%1\" is not a number").arg(m_parameters.spotAgeConstraint()));
         return;
     }
@@ -85,11 +86,10 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
 
     // Both limits are 16-bit integers, rounded as such.
     const auto shortValue = [this](const QString& text) -> std::optional<qint64> {
-        bool ok = false;
-        const double value = m_locale.toDouble(text.trimmed(), &ok);
-        if (!ok || !std::isfinite(value))
+        const std::optional<double> value = m_locale.ParseUserNumber(text);
+        if (!value)
             return std::nullopt;
-        const double rounded = std::nearbyint(value);
+        const double rounded = std::nearbyint(*value);
         if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
             return std::nullopt;
         return static_cast<qint64>(rounded);
@@ -116,7 +116,7 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
         return;
     }
 
-    const std::optional<double> frequency = parseFrequencyText(request.frequency, m_locale);
+    const std::optional<double> frequency = m_locale.ParseUserNumber(request.frequency);
     QString prefix;
     if (m_store.entryCount() > 0) {
         const auto found = m_store.findCombination(request.callsign, spotTime, *timeLimit, frequency,
@@ -189,7 +189,7 @@ void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDat
 
     double frequency = 0;
     if (request.frequency.size() <= 12)
-        frequency = parseFrequencyText(request.frequency, m_locale).value_or(0.0);
+        frequency = m_locale.ParseUserNumber(request.frequency).value_or(0.0);
     record.set(SpotField::Frequency, frequency);
     record.set(SpotField::FirstTime, spotTime);
     record.set(SpotField::LastTime, spotTime);

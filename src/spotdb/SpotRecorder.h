@@ -4,7 +4,6 @@
 #include "spotdb/SpotRecord.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -13,6 +12,7 @@ namespace tallyburn {
 
 class Clock;
 class ErrorLog;
+class LocaleInfo;
 class SiblingNotifier;
 class SpotAnnotator;
 class SpotParameters;
@@ -27,13 +27,7 @@ struct CombinationMatch;
 class SpotRecorder : public SpotSink {
 public:
     SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
-                 const SpotParameters& parameters, const Clock& clock, ErrorLog& log,
-                 QLocale locale = QLocale::system());
-
-    // The Qt date pattern the cluster and IRC sources write dates with.
-    void setSpotDatePattern(const QString& pattern) { m_spotDatePattern = pattern; }
-    QString spotDatePattern() const { return m_spotDatePattern; }
-    const QLocale& locale() const { return m_locale; }
+                 const SpotParameters& parameters, const Clock& clock, ErrorLog& log, const LocaleInfo& locale);
 
     void beginDrain() override;
     void recordSpot(const SpotRequest& request) override;
@@ -53,8 +47,7 @@ private:
     const SpotParameters& m_parameters;
     const Clock& m_clock;
     ErrorLog& m_log;
-    QLocale m_locale;
-    QString m_spotDatePattern;
+    const LocaleInfo& m_locale;
 };
 
 } // namespace tallyburn

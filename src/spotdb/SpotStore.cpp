@@ -232,6 +232,10 @@ bool SpotStore::prepareOpen(const QString& pathname)
     if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS LastTime ON Spots (LastTime)"))
         || !q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Callsign ON Spots (Callsign)")))
         return problem(QStringLiteral("cannot index table Spots: "), q.lastError());
+    // The recorder and the grid touch the newest pages and the two indexes all the time; a
+    // page cache of 64 MiB (a bound, not a reservation) keeps a database of millions of
+    // entries as quick to record into as a small one.
+    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     m_statements = std::make_unique<Statements>(db);
     const QString columns = spotschema::columnList();
     const QString selectColumns = QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM Spots ");

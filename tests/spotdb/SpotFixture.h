@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
+#include "common/LocaleInfo.h"
 #include "spotdb/SiblingNotifier.h"
 #include "spotdb/SpotAnnotator.h"
 #include "spotdb/SpotParameters.h"
@@ -63,7 +64,7 @@ struct SpotFixture {
     RecordingAnnotator annotator;
     RecordingNotifier notifier;
     FixedSpotParameters parameters;
-    QLocale locale{QLocale::English, QLocale::UnitedStates};
+    LocaleInfo locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     SpotRecorder recorder{store, annotator, notifier, parameters, clock, log, locale};
     SpotQueue queue{log};
 
@@ -72,7 +73,6 @@ struct SpotFixture {
     explicit SpotFixture(bool open = true)
     {
         queue.setSink(&recorder);
-        recorder.setSpotDatePattern(QStringLiteral("M/d/yyyy"));
         if (open) {
             QDir().mkpath(folders.home() + QStringLiteral("/Databases"));
             store.createSpotDatabase(dbPath());

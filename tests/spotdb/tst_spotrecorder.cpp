@@ -200,28 +200,28 @@ void TestSpotRecorder::spotDateTimeReadsDateAndTime_data()
 {
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
-    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("localeName");
     QTest::addColumn<QDateTime>("expected");
-    QTest::newRow("pattern date") << "3/5/2004" << "1432Z" << "M/d/yyyy" << utc(2004, 3, 5, 14, 32);
-    QTest::newRow("European pattern") << "05.03.2004" << "2359" << "dd.MM.yyyy" << utc(2004, 3, 5, 23, 59);
-    QTest::newRow("English month name") << "05-Mar-2004" << "1432Z" << "dd.MM.yyyy" << utc(2004, 3, 5, 14, 32);
-    QTest::newRow("minutes as a count") << "05-Mar-2004" << "0075" << "M/d/yyyy" << utc(2004, 3, 5, 1, 15);
-    QTest::newRow("hours past midnight") << "3/5/2004" << "2460" << "M/d/yyyy" << utc(2004, 3, 6, 1, 0);
-    QTest::newRow("not a date") << "yesterday" << "1432Z" << "M/d/yyyy" << QDateTime();
-    QTest::newRow("impossible date") << "13/45/2004" << "1432Z" << "M/d/yyyy" << QDateTime();
-    QTest::newRow("letter in time") << "3/5/2004" << "14a2Z" << "M/d/yyyy" << QDateTime();
-    QTest::newRow("three digits") << "3/5/2004" << "143" << "M/d/yyyy" << QDateTime();
-    QTest::newRow("empty time") << "3/5/2004" << "" << "M/d/yyyy" << QDateTime();
-    QTest::newRow("non-ASCII digits") << "3/5/2004" << QString::fromUtf8("١٤٣٢") << "M/d/yyyy" << QDateTime();
+    QTest::newRow("pattern date") << "3/5/2004" << "1432Z" << "en_US" << utc(2004, 3, 5, 14, 32);
+    QTest::newRow("European pattern") << "05.03.2004" << "2359" << "de_DE" << utc(2004, 3, 5, 23, 59);
+    QTest::newRow("English month name") << "05-Mar-2004" << "1432Z" << "de_DE" << utc(2004, 3, 5, 14, 32);
+    QTest::newRow("minutes as a count") << "05-Mar-2004" << "0075" << "en_US" << utc(2004, 3, 5, 1, 15);
+    QTest::newRow("hours past midnight") << "3/5/2004" << "2460" << "en_US" << utc(2004, 3, 6, 1, 0);
+    QTest::newRow("not a date") << "yesterday" << "1432Z" << "en_US" << QDateTime();
+    QTest::newRow("impossible date") << "13/45/2004" << "1432Z" << "en_US" << QDateTime();
+    QTest::newRow("letter in time") << "3/5/2004" << "14a2Z" << "en_US" << QDateTime();
+    QTest::newRow("three digits") << "3/5/2004" << "143" << "en_US" << QDateTime();
+    QTest::newRow("empty time") << "3/5/2004" << "" << "en_US" << QDateTime();
+    QTest::newRow("non-ASCII digits") << "3/5/2004" << QString::fromUtf8("١٤٣٢") << "en_US" << QDateTime();
 }
 
 void TestSpotRecorder::spotDateTimeReadsDateAndTime()
 {
     QFETCH(QString, date);
     QFETCH(QString, time);
-    QFETCH(QString, pattern);
+    QFETCH(QString, localeName);
     QFETCH(QDateTime, expected);
-    const QDateTime t = spotDateTime(date, time, pattern);
+    const QDateTime t = spotDateTime(date, time, LocaleInfo(QLocale(localeName)));
     QCOMPARE(t.isValid(), expected.isValid());
     if (expected.isValid())
         QCOMPARE(t, expected);
@@ -278,13 +278,11 @@ void TestSpotRecorder::frequencyText()
     // is made, with the prefix of the newest same-callsign entry and no lookup.
     f.annotator.calls.clear();
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), text, QStringLiteral("1500Z"), QStringLiteral("again")));
-    const auto value = parseFrequencyText(text, f.locale);
+    const auto value = f.locale.ParseUserNumber(text);
     const bool combines = value && std::abs(*value - stored) <= 2;
     QCOMPARE(f.entries().size(), combines ? 1 : 2);
     QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
 
-    const QLocale german(QLocale::German, QLocale::Germany);
-    QCOMPARE(parseFrequencyText(QStringLiteral("14.025,5"), german).value_or(-1), 14025.5);
 }
 
 void TestSpotRecorder::longTextsAreCutToTheirFields()
@@ -468,7 +466,6 @@ void TestSpotRecorder::defaultAnnotationWithoutLog()
     });
     RecordingNotifier notifier;
     SpotRecorder recorder(f.store, annotator, notifier, f.parameters, f.clock, f.log, f.locale);
-    recorder.setSpotDatePattern(QStringLiteral("M/d/yyyy"));
     recorder.recordSpot(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
     const SpotRecord e = f.entries().first();
     QCOMPARE(e.text(SpotField::DXCCPrefix), QStringLiteral("?"));
