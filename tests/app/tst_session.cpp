@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace tallyburn;
 
 namespace {
@@ -46,6 +48,23 @@ QDateTime at(int h, int m)
 {
     return QDateTime(QDate(2026, 12, 21), QTime(h, m), Qt::UTC);
 }
+
+// A configured operator: the settings name a callsign and a location, so nothing is asked.
+struct KnownOperatorRun {
+    test::TempFolders folders;
+    ManualClock clock;
+    CollectedMessages messages;
+    RecordingPrompts prompts;
+    std::unique_ptr<Session> session;
+
+    explicit KnownOperatorRun(const QDateTime& now) : clock(now)
+    {
+        test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                        "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n");
+        session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock, messages,
+                                            prompts);
+    }
+};
 
 } // namespace
 
@@ -149,13 +168,8 @@ void TestSession::noCallsignEndsTheRun()
 
 void TestSession::spotsFlowIntoTheModel()
 {
-    test::TempFolders folders;
-    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                    "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n");
-    ManualClock clock(at(14, 31));
-    CollectedMessages messages;
-    RecordingPrompts prompts;
-    Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
+    KnownOperatorRun run(at(14, 31));
+    Session& session = *run.session;
     QVERIFY(session.start());
     const QString date = QDate(2026, 12, 21).toString(session.spotDatePattern());
     session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z"), date,
@@ -167,13 +181,8 @@ void TestSession::spotsFlowIntoTheModel()
 
 void TestSession::clockTicksAndMarksTheFirst()
 {
-    test::TempFolders folders;
-    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                    "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n");
-    ManualClock clock(at(12, 0));
-    CollectedMessages messages;
-    RecordingPrompts prompts;
-    Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
+    KnownOperatorRun run(at(12, 0));
+    Session& session = *run.session;
     session.setClockInterval(5);
     QSignalSpy ticks(&session, &Session::clockTicked);
     QVERIFY(session.start());
