@@ -79,10 +79,13 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     });
     connect(m_spotStore.get(), &SpotStore::entryAdded, m_model.get(), &DisplayModel::onEntryAdded);
     connect(m_spotStore.get(), &SpotStore::entryChanged, m_model.get(), &DisplayModel::onEntryChanged);
+    // The grid reads through the store's connection: it lets go before the store closes it,
+    // and shows the rows again once a database is open.
+    connect(m_spotStore.get(), &SpotStore::aboutToClose, this, [this] { m_model->setDatabase(QSqlDatabase()); });
     connect(m_spotStore.get(), &SpotStore::entriesReset, this, [this] {
-        m_model->setDatabase(m_spotStore->isSpotDatabaseOpen()
-                                 ? QSqlDatabase::database(m_spotStore->connectionName(), false)
-                                 : QSqlDatabase());
+        if (!m_spotStore->isSpotDatabaseOpen())
+            return;
+        m_model->setDatabase(QSqlDatabase::database(m_spotStore->connectionName(), false));
         m_model->onEntriesReset();
     });
 
@@ -139,7 +142,10 @@ bool Session::start()
     step(StartupStep::TransceiverButtons);
     step(StartupStep::SiblingLinks);
     step(StartupStep::CommandServer);
-    m_model->setSortOrder(SpotField::LastTime);
+    if (m_spotStore->isSpotDatabaseOpen())
+        m_model->setSortOrder(SpotField::LastTime);
+    else
+        m_model->setSortField(SpotField::LastTime);
     step(StartupStep::LastSortOrder);
     m_firstTick = true;
     m_clockTimer.start();
@@ -203,7 +209,11 @@ void Session::saveFilters()
 
 void Session::applyFilter()
 {
-    m_model->applyFilter(m_filters->combinedExpression());
+    // Without an open database the filter still takes effect, at the next open.
+    if (m_spotStore->isSpotDatabaseOpen())
+        m_model->applyFilter(m_filters->combinedExpression());
+    else
+        m_model->setFilterExpression(m_filters->combinedExpression());
 }
 
 void Session::onClockTimer()

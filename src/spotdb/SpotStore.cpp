@@ -148,8 +148,10 @@ bool SpotStore::createSpotDatabase(const QString& pathname)
 bool SpotStore::failOpen(const QString& description, int number)
 {
     m_lastError = description;
-    releaseConnection();
     const bool wasOpen = m_open;
+    if (wasOpen)
+        Q_EMIT aboutToClose();
+    releaseConnection();
     m_open = false;
     m_log.logError(number, OpenProcedure, description + QStringLiteral(" (") + m_pathname + QStringLiteral(")"));
     if (wasOpen)
@@ -325,6 +327,8 @@ void SpotStore::releaseConnection()
 void SpotStore::closeSpotDatabase()
 {
     const bool wasOpen = m_open;
+    if (wasOpen)
+        Q_EMIT aboutToClose();
     m_open = false;
     releaseConnection();
     if (wasOpen)

@@ -106,6 +106,8 @@ Q_SIGNALS:
     void entryAdded(const tallyburn::SpotRecord& record);
     void entryChanged(const tallyburn::SpotRecord& before, const tallyburn::SpotRecord& after);
     void entriesReset();
+    // The connection is about to go: whoever reads through it must let go of it now.
+    void aboutToClose();
     void entryCountChanged(qint64 count);
 
 private:

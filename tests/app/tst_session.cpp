@@ -77,6 +77,7 @@ private Q_SLOTS:
     void noCallsignEndsTheRun();
     void spotsFlowIntoTheModel();
     void clockTicksAndMarksTheFirst();
+    void gridLetsGoOfAClosedDatabaseAndShowsItAgainWhenReopened();
 };
 
 void TestSession::startupAndShutdownRunInTheirOrder()
@@ -108,6 +109,9 @@ void TestSession::startupAndShutdownRunInTheirOrder()
     QCOMPARE(startup, expectedStartup);
     QCOMPARE(shutdown, expectedShutdown);
     QVERIFY(messages.texts.isEmpty());
+    // A clean run logs nothing, shutdown included.
+    QVERIFY2(!QFile::exists(folders.home() + QStringLiteral("/ErrorLog.txt")),
+             test::readFile(folders.home() + QStringLiteral("/ErrorLog.txt")).constData());
 }
 
 void TestSession::firstRunAsksCallsignThenHostsThenLocation_data()
@@ -190,6 +194,28 @@ void TestSession::clockTicksAndMarksTheFirst()
     QCOMPARE(ticks.at(0).at(0).toBool(), true);
     QCOMPARE(ticks.at(1).at(0).toBool(), false);
     QCOMPARE(ticks.at(2).at(0).toBool(), false);
+}
+
+void TestSession::gridLetsGoOfAClosedDatabaseAndShowsItAgainWhenReopened()
+{
+    KnownOperatorRun run(at(14, 31));
+    Session& session = *run.session;
+    QVERIFY(session.start());
+    const QString date = QDate(2026, 12, 21).toString(session.spotDatePattern());
+    session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z"), date,
+                                    QStringLiteral("K1ABC"), QStringLiteral("NODE"), QStringLiteral("20M"),
+                                    QStringLiteral("CW"), QStringLiteral("NA-E"), QString());
+    QTRY_COMPARE(session.displayModel().rowCount(), 1);
+
+    const QString pathname = session.spotStore().pathname();
+    session.spotStore().closeSpotDatabase();
+    QCOMPARE(session.displayModel().rowCount(), 0);
+    QCOMPARE(session.displayModel().data(session.displayModel().index(0, 0)), QVariant());
+    session.spotStore().openSpotdatabase(pathname);
+    QCOMPARE(session.displayModel().rowCount(), 1);
+    session.shutdown();
+    QVERIFY2(!QFile::exists(run.folders.home() + QStringLiteral("/ErrorLog.txt")),
+             test::readFile(run.folders.home() + QStringLiteral("/ErrorLog.txt")).constData());
 }
 
 QTEST_GUILESS_MAIN(TestSession)
