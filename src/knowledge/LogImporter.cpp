@@ -48,6 +48,12 @@ QString statusText(int rank)
     }
 }
 
+// A null text binds as NULL; the log's text fields hold the empty text instead.
+QString nonNull(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
@@ -198,15 +204,15 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
             }
 
             insertQso.addBindValue(qso->call);
-            insertQso.addBindValue(qso->band);
-            insertQso.addBindValue(qso->mode);
+            insertQso.addBindValue(nonNull(qso->band));
+            insertQso.addBindValue(nonNull(qso->mode));
             insertQso.addBindValue(qso->date.isEmpty() ? QVariant() : QVariant(qso->date));
             insertQso.addBindValue(qso->time.isEmpty() ? QVariant() : QVariant(qso->time));
             insertQso.addBindValue(qso->frequencyKHz ? QVariant(*qso->frequencyKHz) : QVariant());
             insertQso.addBindValue(dxcc);
             insertQso.addBindValue(prefix.isEmpty() ? QVariant() : QVariant(prefix));
-            insertQso.addBindValue(qso->qslRcvd);
-            insertQso.addBindValue(qso->lotwQslRcvd);
+            insertQso.addBindValue(nonNull(qso->qslRcvd));
+            insertQso.addBindValue(nonNull(qso->lotwQslRcvd));
             if (!insertQso.exec()) {
                 writer.fail(insertQso);
                 break;
@@ -255,7 +261,7 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
                 break;
             insertProgress.addBindValue(row.prefix);
             insertProgress.addBindValue(row.dxcc);
-            insertProgress.addBindValue(row.entity);
+            insertProgress.addBindValue(nonNull(row.entity));
             bool worked = false;
             bool confirmed = false;
             for (const int rank : row.best) {
