@@ -8,8 +8,10 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace tallyburn {
 
@@ -40,12 +42,54 @@ QString classified(const QString& value)
 
 } // namespace
 
+// The lookups run for every new spot, so they use the engine's statements directly: the
+// driver's generic result set costs several times the search itself. The driver still opens
+// and owns the connection.
+class LogStatement {
+public:
+    LogStatement() = default;
+    ~LogStatement() { sqlite3_finalize(m_stmt); }
+    LogStatement(const LogStatement&) = delete;
+    LogStatement& operator=(const LogStatement&) = delete;
+
+    bool prepare(sqlite3* db, const char* sql)
+    {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) == SQLITE_OK;
+    }
+    // Binds the texts, steps once: SQLITE_ROW, SQLITE_DONE or an error code. The texts must
+    // live until reset().
+    int run(const QByteArray& first, const QByteArray* second = nullptr)
+    {
+        sqlite3_bind_text(m_stmt, 1, first.constData(), int(first.size()), SQLITE_STATIC);
+        if (second)
+            sqlite3_bind_text(m_stmt, 2, second->constData(), int(second->size()), SQLITE_STATIC);
+        return sqlite3_step(m_stmt);
+    }
+    QString text(int column) const
+    {
+        if (column < 0 || column >= sqlite3_column_count(m_stmt) ||
+            sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
+            return {};
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+    }
+    // Ends the step, so that no read lock is held between lookups.
+    void reset()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
 struct LogDatabaseModule::Connection {
     QString name;
-    QSqlQuery progress;
-    std::array<QSqlQuery, WorkedStatementCount> worked;
+    sqlite3* handle = nullptr;
+    LogStatement progress;
+    std::array<LogStatement, WorkedStatementCount> worked;
     QHash<QString, int> progressColumns; // upper-cased field name -> position
-    int progressColumnCount = 0;
 };
 
 LogDatabaseModule::LogDatabaseModule(SettingsStore& settings, ErrorLog& errorLog, QObject* parent)
@@ -88,8 +132,9 @@ void LogDatabaseModule::openLog(const QString& pathname)
     m_simpleName = SimpleName(pathname);
     m_pathname = pathname;
     if (!m_settings.save(settings::logPathname(), pathname))
-        m_errorLog.logError(0, QStringLiteral("LogdatabaseModule.OpenLog"),
-                            QStringLiteral("cannot record the log pathname %1 in Brinmark's settings").arg(pathname));
+        m_errorLog.logError(
+            0, QStringLiteral("LogdatabaseModule.OpenLog"),
+            QStringLiteral("cannot record the log pathname %1 in Brinmark's settings").arg(pathname));
     Q_EMIT logStateChanged();
 }
 
@@ -117,31 +162,33 @@ bool LogDatabaseModule::openConnection(const QString& pathname)
     while (info.next())
         m_connection->progressColumns.insert(info.value(1).toString().toUpper(), info.value(0).toInt());
     info.finish();
-    m_connection->progressColumnCount = int(m_connection->progressColumns.size());
     for (const char* field : {"CALL", "BAND", "MODE"})
         if (!qsoFields.contains(QLatin1String(field)))
             return false;
     if (!m_connection->progressColumns.contains(QStringLiteral("PREFIX")))
         return false;
 
-    m_connection->progress = QSqlQuery(db);
-    m_connection->progress.setForwardOnly(true);
-    bool ok = m_connection->progress.prepare(QStringLiteral("SELECT * FROM Progress WHERE Prefix = ? LIMIT 1"));
-    const std::array<QString, WorkedStatementCount> worked{
-        QStringLiteral("SELECT 1 FROM QSOs WHERE Call = ? LIMIT 1"),
-        QStringLiteral("SELECT 1 FROM QSOs WHERE Call = ? AND Band = ? LIMIT 1"),
-        QStringLiteral("SELECT 1 FROM QSOs WHERE Call = ? AND Mode = ? LIMIT 1"),
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    m_connection->handle = *static_cast<sqlite3* const*>(handle.constData());
+    if (!m_connection->handle)
+        return false;
+    bool ok = m_connection->progress.prepare(m_connection->handle,
+                                             "SELECT * FROM Progress WHERE Prefix = ?1 LIMIT 1");
+    const std::array<const char*, WorkedStatementCount> worked{
+        "SELECT 1 FROM QSOs WHERE Call = ?1 LIMIT 1",
+        "SELECT 1 FROM QSOs WHERE Call = ?1 AND Band = ?2 LIMIT 1",
+        "SELECT 1 FROM QSOs WHERE Call = ?1 AND Mode = ?2 LIMIT 1",
     };
-    for (int i = 0; i < WorkedStatementCount; ++i) {
-        m_connection->worked[size_t(i)] = QSqlQuery(db);
-        m_connection->worked[size_t(i)].setForwardOnly(true);
-        ok = ok && m_connection->worked[size_t(i)].prepare(worked[size_t(i)]);
-    }
+    for (int i = 0; i < WorkedStatementCount; ++i)
+        ok = ok && m_connection->worked[size_t(i)].prepare(m_connection->handle, worked[size_t(i)]);
     return ok;
 }
 
 void LogDatabaseModule::releaseConnection()
 {
+    endLookupBatch();
     if (!m_connection)
         return;
     const QString name = m_connection->name;
@@ -152,6 +199,22 @@ void LogDatabaseModule::releaseConnection()
             db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void LogDatabaseModule::beginLookupBatch()
+{
+    if (!m_open || m_inBatch)
+        return;
+    m_inBatch = sqlite3_exec(m_connection->handle, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void LogDatabaseModule::endLookupBatch()
+{
+    if (!m_inBatch)
+        return;
+    m_inBatch = false;
+    if (m_connection)
+        sqlite3_exec(m_connection->handle, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void LogDatabaseModule::closeLog()
@@ -186,25 +249,22 @@ bool LogDatabaseModule::awardSought(int slot) const
 
 bool LogDatabaseModule::findProgressRow(const QString& dxccPrefix, const char* procedure)
 {
-    QSqlQuery& q = m_connection->progress;
-    q.bindValue(0, dxccPrefix);
-    if (!q.exec()) {
-        // The spot is recorded anyway, with the progress unknown.
-        m_errorLog.logError(0, QLatin1String(procedure), q.lastError().text());
-        return false;
-    }
-    if (q.next())
+    m_boundPrefix = dxccPrefix.toUtf8();
+    const int result = m_connection->progress.run(m_boundPrefix);
+    if (result == SQLITE_ROW)
         return true;
-    q.finish();
+    if (result != SQLITE_DONE) {
+        // The spot is recorded anyway, with the progress unknown.
+        m_errorLog.logError(result, QLatin1String(procedure),
+                            QString::fromUtf8(sqlite3_errmsg(m_connection->handle)));
+    }
+    m_connection->progress.reset();
     return false;
 }
 
 QString LogDatabaseModule::progressValue(int column) const
 {
-    if (column < 0 || column >= m_connection->progressColumnCount)
-        return {};
-    const QVariant value = m_connection->progress.value(column);
-    return value.isNull() ? QString() : value.toString();
+    return m_connection->progress.text(column);
 }
 
 QString LogDatabaseModule::getCountryProgress(const QString& dxccPrefix)
@@ -223,7 +283,7 @@ QString LogDatabaseModule::getCountryProgress(const QString& dxccPrefix)
         if (value == QLatin1String("Q") || value == QLatin1String("R") || value == QLatin1String("W"))
             result = QStringLiteral("W");
     }
-    m_connection->progress.finish();
+    m_connection->progress.reset();
     return result;
 }
 
@@ -234,7 +294,7 @@ QString LogDatabaseModule::getBandProgress(const QString& dxccPrefix, const QStr
     if (!findProgressRow(dxccPrefix, "LogDatabaseModule.GetBandProgress"))
         return QStringLiteral("?");
     const QString value = progressValue(m_connection->progressColumns.value(band.toUpper(), -1));
-    m_connection->progress.finish();
+    m_connection->progress.reset();
     return classified(value);
 }
 
@@ -248,7 +308,7 @@ QString LogDatabaseModule::getModeProgress(const QString& dxccPrefix, const QStr
     if (!findProgressRow(dxccPrefix, "LogDatabaseModule.GetModeProgress"))
         return QStringLiteral("?");
     const QString value = progressValue(m_connection->progressColumns.value(family, -1));
-    m_connection->progress.finish();
+    m_connection->progress.reset();
     return classified(value);
 }
 
@@ -256,12 +316,11 @@ bool LogDatabaseModule::exists(int statement, const QString& call, const QString
 {
     if (!m_open)
         return false;
-    QSqlQuery& q = m_connection->worked[size_t(statement)];
-    q.bindValue(0, call);
-    if (statement != Worked)
-        q.bindValue(1, other);
-    const bool found = q.exec() && q.next();
-    q.finish();
+    LogStatement& q = m_connection->worked[size_t(statement)];
+    const QByteArray first = call.toUtf8();
+    const QByteArray second = other.toUtf8();
+    const bool found = q.run(first, statement == Worked ? nullptr : &second) == SQLITE_ROW;
+    q.reset();
     return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include "knowledge/AwardSlots.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -57,6 +58,13 @@ public:
     bool callWorkedOnBand(const QString& call, const QString& band);
     bool callWorkedInMode(const QString& call, const QString& mode);
 
+    // Optional brackets around a run of lookups (one queue drain): the lookups between them
+    // read one snapshot of the log under one shared lock instead of taking and releasing the
+    // file lock for each. A writer waits meanwhile, so keep the bracket short. Nested or
+    // unbalanced calls, and calls without a log, do nothing harmful.
+    void beginLookupBatch();
+    void endLookupBatch();
+
     bool isLogOpen() const { return m_open; }
     QString logSimpleName() const { return m_simpleName; }
     QString logPathname() const { return m_pathname; }
@@ -98,6 +106,8 @@ private:
     QString m_pendingPathname;
     std::array<int, awards::SlotCount> m_awardSought{};
     QString m_lastError;
+    bool m_inBatch = false;
+    QByteArray m_boundPrefix; // bound to the Progress search until it is reset
 };
 
 } // namespace tallyburn

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void emptyPathnameClosesAndClearsTheSetting();
     void initializeLogOpensTheLogOfTheSetting();
     void readsWithoutWritingAndSeesTheWritersChanges();
+    void lookupBatchAnswersAsWithoutAndReleasesTheFile();
     void newLogOfSameNameInOtherCaseReopens();
     void newLogOfOtherFileAsks();
     void namesDifferingInCaseOnlyButTwoFilesAsk();
@@ -382,6 +383,33 @@ void TestLogDatabase::readsWithoutWritingAndSeesTheWritersChanges()
     QVERIFY(execOn(f.logPath, QStringLiteral("INSERT INTO QSOs (Call, Band, Mode) VALUES ('QA2XY', '40M', 'CW')")));
     QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
     QVERIFY(f.module.callWorkedOnBand(QStringLiteral("QA2XY"), QStringLiteral("40M")));
+}
+
+void TestLogDatabase::lookupBatchAnswersAsWithoutAndReleasesTheFile()
+{
+    LogFixture f;
+    openStandardLog(f, {"", "", "", "", "W"}, {"F"});
+    f.module.beginLookupBatch();
+    f.module.beginLookupBatch(); // nested: one batch
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("W"));
+    QCOMPARE(f.module.getModeProgress(QStringLiteral("K"), QStringLiteral("SSB")), QStringLiteral("F"));
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("K")), QStringLiteral("W"));
+    QVERIFY(f.module.callWorkedOnBand(QStringLiteral("QA1BC"), QStringLiteral("20M")));
+    QVERIFY(!f.module.callWorked(QStringLiteral("QA9ZZ")));
+    f.module.endLookupBatch();
+    f.module.endLookupBatch(); // unbalanced: nothing happens
+    // The shared lock is gone: the writer gets in, and the next lookup sees its change.
+    QVERIFY(execOn(f.logPath, QStringLiteral("UPDATE Progress SET \"20M\" = 'F' WHERE Prefix = 'K'")));
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
+    // Reopening inside a batch ends it.
+    f.module.beginLookupBatch();
+    f.module.openLog(f.logPath);
+    QVERIFY(execOn(f.logPath, QStringLiteral("UPDATE Progress SET \"20M\" = '' WHERE Prefix = 'K'")));
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("U"));
+    LogDatabaseModule closed(f.settings, f.errorLog);
+    closed.beginLookupBatch();
+    closed.endLookupBatch();
+    QVERIFY(!closed.isLogOpen());
 }
 
 void TestLogDatabase::newLogOfSameNameInOtherCaseReopens()
