@@ -3,11 +3,14 @@
 #include "common/TerminationSignals.h"
 #include "common/UserMessages.h"
 #include "common/Version.h"
+#include "config/SettingsStore.h"
+#include "knowledge/AdifImportCommand.h"
 #include "spotdb/FirstRunPrompts.h"
 #include "spotdb/Session.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTextStream>
 #include <cstdio>
 #include <memory>
 
@@ -30,6 +33,27 @@ bool wantsHeadless(int argc, char** argv)
         if (qstrcmp(argv[i], "--headless") == 0)
             return true;
     return false;
+}
+
+// An import runs and ends without any window, so it works on a machine without a display.
+bool wantsAdifImport(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrncmp(argv[i], "--import-adif", 13) == 0)
+            return true;
+    return false;
+}
+
+int runAdifImportCommand(const ProgramFolders& folders, const QString& adif, const QString& log)
+{
+    SettingsStore settings(folders.configRoot);
+    AdifImportOptions options;
+    options.adifPathname = adif;
+    options.logPathname = log;
+    options.home = folders.home;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return runAdifImport(options, settings, out, err);
 }
 
 // Runs the core without any window until SIGINT or SIGTERM, then the shutdown saves.
@@ -79,9 +103,10 @@ int runWithWindows(const ProgramFolders& folders)
 int main(int argc, char** argv)
 {
     const bool headless = wantsHeadless(argc, argv);
+    const bool importing = wantsAdifImport(argc, argv);
     std::unique_ptr<QCoreApplication> app;
 #ifdef TALLYBURN_WITH_GUI
-    if (!headless)
+    if (!headless && !importing)
         app = std::make_unique<QApplication>(argc, argv);
 #endif
     if (!app)
@@ -97,10 +122,18 @@ int main(int argc, char** argv)
     const QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Program folder (error log, databases, band plan, help)."), QStringLiteral("DIR"));
     const QCommandLineOption configOption(QStringLiteral("config-dir"), QStringLiteral("Root of the suite's settings (default: $XDG_CONFIG_HOME)."), QStringLiteral("DIR"));
     const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without any window until SIGINT or SIGTERM."));
-    parser.addOptions({homeOption, configOption, headlessOption});
+    const QCommandLineOption importAdifOption(QStringLiteral("import-adif"), QStringLiteral("Write the operator's log from an ADIF export, then end."), QStringLiteral("FILE"));
+    const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("With --import-adif: the log file to write (default: <home>/Databases/Log.db, which Brinmark's log setting is then pointed at)."), QStringLiteral("PATH"));
+    parser.addOptions({homeOption, configOption, headlessOption, importAdifOption, logOption});
     parser.process(*app);
 
     const ProgramFolders folders = ProgramFolders::resolve(parser.value(homeOption), parser.value(configOption));
+    if (parser.isSet(importAdifOption))
+        return runAdifImportCommand(folders, parser.value(importAdifOption), parser.value(logOption));
+    if (parser.isSet(logOption)) {
+        std::fprintf(stderr, "tallyburn: --log is used with --import-adif only\n");
+        return 1;
+    }
 #ifdef TALLYBURN_WITH_GUI
     if (!headless)
         return runWithWindows(folders);

@@ -1,0 +1,149 @@
+// The operator's log at the size of an active station's: writes a synthetic ADIF export,
+// imports it, and times the lookups the recorder makes for every new spot. Prints medians;
+// it never fails on time. With --keep DIR the ADIF file and Log.db stay in DIR, for the
+// recording benchmark to annotate its spots with a real log.
+//
+//   bench_log [--qsos N] [--lookups N] [--keep DIR] [--country-file PATH]
+
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "config/SettingsStore.h"
+#include "knowledge/DxccEntityTable.h"
+#include "knowledge/LogDatabaseModule.h"
+#include "knowledge/LogImporter.h"
+#include "knowledge/SyntheticAdif.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace tallyburn;
+
+namespace {
+
+LogDatabaseModule* batchLog = nullptr; // bracket each run of 100 lookups, as a queue drain would
+
+// Median nanoseconds per call over a few rounds of `count` calls.
+double medianNanoseconds(int count, const std::function<void(int)>& call)
+{
+    std::vector<double> rounds;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < count; ++i) {
+            if (batchLog && i % 100 == 0)
+                batchLog->beginLookupBatch();
+            call(i);
+            if (batchLog && i % 100 == 99)
+                batchLog->endLookupBatch();
+        }
+        if (batchLog)
+            batchLog->endLookupBatch();
+        rounds.push_back(double(timer.nsecsElapsed()) / count);
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[rounds.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption qsosOption(QStringLiteral("qsos"), QStringLiteral("QSOs in the log."),
+                                        QStringLiteral("N"), QStringLiteral("50000"));
+    const QCommandLineOption lookupsOption(QStringLiteral("lookups"),
+                                           QStringLiteral("Calls per timing round."), QStringLiteral("N"),
+                                           QStringLiteral("20000"));
+    const QCommandLineOption keepOption(
+        QStringLiteral("keep"), QStringLiteral("Leave export.adi and Log.db here."), QStringLiteral("DIR"));
+    const QCommandLineOption countryOption(QStringLiteral("country-file"),
+                                           QStringLiteral("cty.csv to map entities."), QStringLiteral("PATH"),
+                                           DxccEntityTable::defaultPathname());
+    parser.addOptions({qsosOption, lookupsOption, keepOption, countryOption});
+    parser.addHelpOption();
+    parser.process(app);
+
+    QTemporaryDir temporary;
+    const QString folder = parser.isSet(keepOption) ? parser.value(keepOption) : temporary.path();
+    QDir().mkpath(folder);
+    const QString adif = folder + QStringLiteral("/export.adi");
+    const QString logPath = folder + QStringLiteral("/Log.db");
+
+    SyntheticAdifOptions options;
+    options.qsos = parser.value(qsosOption).toInt();
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    if (!writeSyntheticAdif(adif, options, &error)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(adif), qPrintable(error));
+        return 1;
+    }
+    const qint64 writeMs = timer.restart();
+
+    DxccEntityTable entities;
+    if (!entities.load(parser.value(countryOption)))
+        std::fprintf(stderr, "%s\n", qPrintable(entities.error()));
+    LogImporter importer(entities);
+    if (!importer.importAdif(adif, logPath)) {
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(importer.error()));
+        return 1;
+    }
+    const qint64 importMs = timer.elapsed();
+    std::printf("log of %d QSOs: ADIF written in %lld ms, imported in %lld ms (%d entities worked)\n",
+                importer.report().qsosImported, writeMs, importMs, importer.report().entitiesWorked);
+
+    ManualClock clock(QDateTime::currentDateTimeUtc());
+    ErrorLog errorLog(folder + QStringLiteral("/ErrorLog.txt"), clock);
+    SettingsStore settings(folder + QStringLiteral("/config"));
+    LogDatabaseModule log(settings, errorLog);
+    log.loadAwardSettings();
+    log.openLog(logPath);
+    if (!log.isLogOpen()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(logPath));
+        return 1;
+    }
+
+    const int count = parser.value(lookupsOption).toInt();
+    const QStringList prefixes{QStringLiteral("K"), QStringLiteral("DL"), QStringLiteral("JA"),
+                               QStringLiteral("ZZ")};
+    QStringList calls;
+    for (int i = 0; i < 1000; ++i)
+        calls << syntheticCallsign(i * 7); // some in the log, some not
+    const auto call = [&](int i) { return calls[i % calls.size()]; };
+    const auto prefix = [&](int i) { return prefixes[i % prefixes.size()]; };
+    volatile int sink = 0;
+    for (const bool batched : {false, true}) {
+        batchLog = batched ? &log : nullptr;
+        std::printf(batched ? "median per lookup, 100 lookups per batch:\n"
+                            : "median per lookup, each on its own:\n");
+        std::printf("  GetCountryProgress  %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                        sink = sink + log.getCountryProgress(prefix(i)).size();
+                    }));
+        std::printf("  GetBandProgress     %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                        sink = sink + log.getBandProgress(prefix(i), QStringLiteral("20M")).size();
+                    }));
+        std::printf("  GetModeProgress     %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                        sink = sink + log.getModeProgress(prefix(i), QStringLiteral("CW")).size();
+                    }));
+        std::printf("  CallWorkedOnBand    %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                        sink = sink + log.callWorkedOnBand(call(i), QStringLiteral("20M"));
+                    }));
+        std::printf("  CallWorkedInMode    %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                        sink = sink + log.callWorkedInMode(call(i), QStringLiteral("SSB"));
+                    }));
+        std::printf("  CallWorked          %8.0f ns\n",
+                    medianNanoseconds(count, [&](int i) { sink = sink + log.callWorked(call(i)); }));
+    }
+    if (parser.isSet(keepOption))
+        std::printf("kept %s and %s\n", qPrintable(adif), qPrintable(logPath));
+    return 0;
+}

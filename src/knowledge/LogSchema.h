@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tallyburn::logschema {
+
+// The operator's log file: table QSOs, one row per contact, and table Progress, one row per
+// DXCC entity. Progress keeps Prefix at position 0, the entity number and name at 1 and 2,
+// the bands 160M ... 2M at 3 to 13 and the mode families at 14 to 17: readers address the
+// bands by position. Every text compares without regard to case, as the lookups expect.
+
+// "160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M", "10M", "6M", "2M".
+const QStringList& bandFields();
+// "PHONE", "CW", "RTTY", "PSK".
+const QStringList& modeFamilyFields();
+
+// CREATE TABLE and CREATE INDEX statements of an empty log.
+QStringList createStatements();
+
+// SQL for inserting one QSOs row: Call, Band, Mode, QsoDate, TimeOn, Frequency, DXCC, Prefix,
+// QslRcvd, LotwQslRcvd, bound in that order.
+QString insertQsoStatement();
+// SQL for inserting one Progress row: Prefix, DXCC, Entity, then the 15 status fields.
+QString insertProgressStatement();
+
+} // namespace tallyburn::logschema

@@ -1,0 +1,522 @@
+#include "LogTestFiles.h"
+
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "knowledge/AdifBandMode.h"
+#include "knowledge/AdifImportCommand.h"
+#include "knowledge/DxccEntityTable.h"
+#include "knowledge/LogDatabaseModule.h"
+#include "knowledge/LogImporter.h"
+#include "knowledge/SyntheticAdif.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTextStream>
+
+using namespace tallyburn;
+using namespace tallyburn::test;
+
+namespace {
+
+const QByteArray CountryFile =
+    "K,United States,291,NA,5,8,37.60,91.87,5.0,AA AB K N W;\n"
+    "DL,Fed. Rep. of Germany,230,EU,14,28,51.00,-10.00,-1.0,DA DB DL;\n"
+    "JA,Japan,339,AS,25,45,36.40,-138.38,-9.0,JA JE;\n"
+    "KH6,Hawaii,110,OC,31,61,21.12,157.48,10.0,KH6 KH7;\n"
+    "3D2/c,Conway Reef,489,OC,32,56,-22.00,-175.00,-12.0,=3D2C;\n"
+    "*IT9,Sicily,248,EU,15,28,37.50,-14.00,-1.0,IT9;\n"
+    "I,Italy,248,EU,15,28,42.82,-12.58,-1.0,I;\n"
+    "not a row\n";
+
+// A dozen QSOs and one record too many, as loggers write them: a header, tags in any case,
+// a malformed record, one without a callsign.
+const QByteArray Export =
+    "Exported by SomeLogger 5.2\r\n<ADIF_VER:5>3.1.4 <PROGRAMID:10>SomeLogger\r\n<EOH>\r\n"
+    /* 1 */ "<call:6>QA1ABC <band:3>20m <mode:3>SSB <submode:3>USB <qso_date:8>20240301 <time_on:4>1200 "
+    "<dxcc:3>291 <LOTW_QSL_RCVD:1>Y <eor>\r\n"
+    /* 2 */ "<CALL:5>DL1AA <FREQ:6>14.025 <MODE:2>CW <DXCC:3>230 <QSL_RCVD:1>Y <EOR>\r\n"
+    /* 3 */ "<Call:5>DL1AA <Band:3>40M <Mode:2>CW <Dxcc:3>230 <EoR>\r\n"
+    /* 4 */ "<call:5>JA1XX <band:4>70cm <mode:2>FM <dxcc:3>339 <qsl_rcvd:1>Y <eor>\r\n"
+    /* 5 */ "<call:6>QA2FTE <band:3>20M <mode:3>FT8 <dxcc:3>291 <qsl_rcvd:1>Y <eor>\r\n"
+    /* 6 */ "<call:7>QA1B'CD <band:3>15M <mode:4>RTTY <dxcc:3>291 <eor>\r\n"
+    /* 7 */ "<call:x>BAD1 <band:3>20M <eor>\r\n"
+    /* 8 */ "<band:3>20M <mode:2>CW <eor>\r\n"
+    /* 9 */ "<call:6>KH6ZZZ <band:3>10M <mode:3>PSK <submode:5>PSK31 <eor>\r\n"
+    /* 10 */ "<call:8>QA1AB/MM <band:3>20M <mode:2>CW <dxcc:1>0 <eor>\r\n"
+    /* 11 */ "<call:6>QA1ABC <band:3>20M <mode:2>CW <dxcc:3>291 <qsl_rcvd:1>y <eor>\r\n"
+    /* 12 */ "<call:5>ZZ9ZZ <band:3>20M <mode:2>CW <dxcc:3>999 <eor>\r\n"
+    /* 13 */ "<call:6>3D2CRA <band:3>20M <mode:2>CW <dxcc:3>489 <time_on:6>123456 <eor>\r\n";
+
+QString resolve(const QString& call)
+{
+    return call.startsWith(QLatin1String("KH6")) ? QStringLiteral("KH6") : QString();
+}
+
+struct ImportFixture {
+    TempFolders folders;
+    DxccEntityTable entities;
+    QString adifPath = folders.dir.path() + QStringLiteral("/export.adi");
+    QString logPath = folders.home() + QStringLiteral("/Log.db");
+
+    ImportFixture()
+    {
+        entities.parse(CountryFile);
+        writeFile(adifPath, Export);
+    }
+    QStringList folderEntries() const
+    {
+        return QDir(folders.home()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+} // namespace
+
+class TestAdifImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void countryFile();
+    void installedCountryFile();
+    void spotMode_data();
+    void spotMode();
+    void spotBand_data();
+    void spotBand();
+    void importReport();
+    void importedLogAnswersTheLookups_data();
+    void importedLogAnswersTheLookups();
+    void importedLogWorkedFlags_data();
+    void importedLogWorkedFlags();
+    void qsoRowsInTheSpotVocabulary();
+    void tablesAndIndexes();
+    void failedImportLeavesTheLogAlone_data();
+    void failedImportLeavesTheLogAlone();
+    void replacementDoesNotDisturbAnOpenReader();
+    void commandPointsTheSettingAtTheNewLog_data();
+    void commandPointsTheSettingAtTheNewLog();
+    void commandWithLogLeavesTheSetting();
+    void syntheticLogImportsWhole();
+};
+
+void TestAdifImport::countryFile()
+{
+    DxccEntityTable table;
+    table.parse(CountryFile);
+    QCOMPARE(table.entities().size(), size_t(6));
+    QCOMPARE(table.byNumber(291)->prefix, QStringLiteral("K"));
+    QCOMPARE(table.byNumber(230)->name, QStringLiteral("Fed. Rep. of Germany"));
+    QCOMPARE(table.byNumber(489)->prefix, QStringLiteral("3D2/c"));
+    QCOMPARE(table.byNumber(248)->prefix, QStringLiteral("I")); // not the WAE area *IT9
+    QVERIFY(!table.byNumber(999));
+    QVERIFY(!table.byNumber(0));
+}
+
+void TestAdifImport::installedCountryFile()
+{
+    DxccEntityTable table;
+    QVERIFY2(table.load(DxccEntityTable::defaultPathname()), qPrintable(table.error()));
+    QVERIFY(table.entities().size() > 300);
+    QCOMPARE(table.byNumber(291)->prefix, QStringLiteral("K"));
+    QCOMPARE(table.byNumber(110)->prefix, QStringLiteral("KH6"));
+    QCOMPARE(table.byNumber(206)->prefix, QStringLiteral("OE"));
+    QCOMPARE(table.byNumber(1)->prefix, QStringLiteral("VE"));
+    QVERIFY(!table.load(QStringLiteral("/nonexistent/cty.csv")));
+    QVERIFY(!table.error().isEmpty());
+}
+
+void TestAdifImport::spotMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("submode");
+    QTest::addColumn<QString>("spotMode");
+    QTest::newRow("SSB/USB") << "SSB" << "USB" << "SSB";
+    QTest::newRow("SSB/LSB") << "SSB" << "LSB" << "SSB";
+    QTest::newRow("USB as a mode") << "USB" << "" << "SSB";
+    QTest::newRow("ssb lower case") << "ssb" << "" << "SSB";
+    QTest::newRow("PSK/PSK31") << "PSK" << "PSK31" << "PSK";
+    QTest::newRow("PSK31 as a mode") << "PSK31" << "" << "PSK";
+    QTest::newRow("BPSK63") << "BPSK63" << "" << "PSK";
+    QTest::newRow("FT8") << "FT8" << "" << "FT8";
+    QTest::newRow("MFSK/FT4 keeps FT4") << "MFSK" << "FT4" << "FT4";
+    QTest::newRow("MFSK/MFSK16") << "MFSK" << "MFSK16" << "MFSK";
+    QTest::newRow("HELL/FMHELL") << "HELL" << "FMHELL" << "HELL";
+    QTest::newRow("PSKHELL is Hellschreiber") << "PSKHELL" << "" << "HELL";
+    QTest::newRow("RTTY") << "RTTY" << "" << "RTTY";
+    QTest::newRow("CW/PCW") << "CW" << "PCW" << "CW";
+    QTest::newRow("AM") << "AM" << "" << "AM";
+    QTest::newRow("FM") << "FM" << "" << "FM";
+    QTest::newRow("SSTV") << "SSTV" << "" << "SSTV";
+    QTest::newRow("a mode spots have no word for") << "OLIVIA" << "OLIVIA 8/250" << "OLIVIA";
+    QTest::newRow("submode alone") << "" << "USB" << "SSB";
+    QTest::newRow("none") << "" << "" << "";
+}
+
+void TestAdifImport::spotMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, submode);
+    QFETCH(QString, spotMode);
+    QCOMPARE(adif::spotMode(mode, submode), spotMode);
+}
+
+void TestAdifImport::spotBand_data()
+{
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<double>("mhz");
+    QTest::addColumn<QString>("spotBand");
+    QTest::newRow("20m") << "20m" << 14.025 << "20M";
+    QTest::newRow("70cm") << "70cm" << 432.1 << "70CM";
+    QTest::newRow("2m") << "2m" << 144.3 << "2M";
+    QTest::newRow("160m lower edge") << "160m" << 1.8 << "160M";
+    QTest::newRow("40m upper edge") << "40M" << 7.3 << "40M";
+    QTest::newRow("13cm is the spots' 12CM") << "13cm" << 2320.1 << "12CM";
+    QTest::newRow("1.25m") << "1.25m" << 223.5 << "1.25M";
+    QTest::newRow("23cm") << "23cm" << 1296.2 << "23CM";
+    QTest::newRow("60m") << "60m" << 5.36 << "60M";
+    QTest::newRow("no band, off every band") << "" << 7.31 << "";
+    QTest::newRow("garbage") << "twenty" << 0.0 << "";
+}
+
+void TestAdifImport::spotBand()
+{
+    QFETCH(QString, band);
+    QFETCH(double, mhz);
+    QFETCH(QString, spotBand);
+    if (!band.isEmpty() && band != QLatin1String("twenty"))
+        QCOMPARE(adif::spotBand(band), spotBand);
+    else
+        QCOMPARE(adif::spotBand(band), QString());
+    QCOMPARE(adif::bandOfFrequencyMHz(mhz), spotBand);
+}
+
+void TestAdifImport::importReport()
+{
+    ImportFixture f;
+    LogImporter importer(f.entities, resolve);
+    QVERIFY2(importer.importAdif(f.adifPath, f.logPath), qPrintable(importer.error()));
+    const LogImportReport& report = importer.report();
+    QCOMPARE(report.recordsRead, 13);
+    QCOMPARE(report.qsosImported, 11);
+    QCOMPARE(report.skipped.size(), size_t(2));
+    QCOMPARE(report.skipped[0].record, 7);
+    QVERIFY(report.skipped[0].reason.contains(QLatin1String("not a number")));
+    QCOMPARE(report.skipped[0].offset, qsizetype(Export.indexOf("<call:x>")));
+    QCOMPARE(report.skipped[1].record, 8);
+    QCOMPARE(report.skipped[1].reason, QStringLiteral("no CALL"));
+    QCOMPARE(report.qsosWithoutEntity, 2); // the /MM and the unknown entity 999
+    QCOMPARE(report.entities, 6);          // every entity of the country file
+    QCOMPARE(report.entitiesWorked, 5);    // all but I
+    QCOMPARE(report.entitiesConfirmed, 3); // K, DL, JA
+    QCOMPARE(report.warnings.size(), 1);
+    QVERIFY(report.warnings.first().contains(QLatin1String("999")));
+    // Nothing but the log is left behind.
+    QCOMPARE(f.folderEntries(), QStringList{QStringLiteral("Log.db")});
+}
+
+void TestAdifImport::importedLogAnswersTheLookups_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("bandProgress");
+    QTest::addColumn<QString>("modeProgress");
+    QTest::addColumn<QString>("countryProgress");
+    // K: 20M LoTW (V) beats the FT8 card; SSB through LoTW; CW by a card written "y".
+    QTest::newRow("K 20M SSB") << "K" << "20M" << "SSB" << "F" << "F" << "F";
+    QTest::newRow("K usb") << "K" << "20M" << "usb" << "F" << "F" << "F";
+    QTest::newRow("K CW") << "K" << "40M" << "CW" << "U" << "F" << "F";
+    QTest::newRow("K 15M RTTY, apostrophe call") << "K" << "15M" << "RTTY" << "W" << "W" << "F";
+    QTest::newRow("K PSK never worked") << "K" << "10M" << "PSK" << "U" << "U" << "F";
+    QTest::newRow("K FT8 counts in no family") << "K" << "20M" << "FT8" << "F" << "?" << "F";
+    QTest::newRow("DL band from FREQ, card") << "DL" << "20M" << "CW" << "F" << "F" << "F";
+    QTest::newRow("DL 40M worked") << "DL" << "40M" << "CW" << "W" << "F" << "F";
+    // 70CM has no Progress field: JA's only QSO shows in its phone family alone.
+    QTest::newRow("JA 70CM") << "JA" << "70CM" << "FM" << "U" << "F" << "U";
+    QTest::newRow("KH6 by the resolver") << "KH6" << "10M" << "PSK" << "W" << "W" << "W";
+    QTest::newRow("sub-entity, any case") << "3d2/C" << "20M" << "CW" << "W" << "W" << "W";
+    QTest::newRow("entity never worked") << "I" << "20M" << "CW" << "U" << "U" << "U";
+    QTest::newRow("WAE area is no entity") << "IT9" << "20M" << "CW" << "?" << "?" << "?";
+    QTest::newRow("unknown band") << "K" << "?" << "CW" << "?" << "F" << "F";
+}
+
+void TestAdifImport::importedLogAnswersTheLookups()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, band);
+    QFETCH(QString, mode);
+    QFETCH(QString, bandProgress);
+    QFETCH(QString, modeProgress);
+    QFETCH(QString, countryProgress);
+    ImportFixture f;
+    LogImporter importer(f.entities, resolve);
+    QVERIFY(importer.importAdif(f.adifPath, f.logPath));
+    ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
+    ErrorLog errorLog(f.folders.dir.path() + QStringLiteral("/ErrorLog.txt"), clock);
+    SettingsStore settings(f.folders.configRoot());
+    LogDatabaseModule log(settings, errorLog);
+    log.openLog(f.logPath);
+    QVERIFY(log.isLogOpen());
+    QCOMPARE(log.getBandProgress(prefix, band), bandProgress);
+    QCOMPARE(log.getModeProgress(prefix, mode), modeProgress);
+    QCOMPARE(log.getCountryProgress(prefix), countryProgress);
+}
+
+void TestAdifImport::importedLogWorkedFlags_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("worked");
+    QTest::addColumn<bool>("onBand");
+    QTest::addColumn<bool>("inMode");
+    QTest::newRow("SSB stored for USB") << "QA1ABC" << "20M" << "SSB" << true << true << true;
+    QTest::newRow("USB is not the stored mode") << "QA1ABC" << "40M" << "USB" << true << false << false;
+    QTest::newRow("apostrophe") << "qa1b'cd" << "15M" << "RTTY" << true << true << true;
+    QTest::newRow("70CM") << "JA1XX" << "70CM" << "FM" << true << true << true;
+    QTest::newRow("FT8 keeps its name") << "QA2FTE" << "20M" << "FT8" << true << true << true;
+    QTest::newRow("PSK31 stored as PSK") << "KH6ZZZ" << "10M" << "PSK" << true << true << true;
+    QTest::newRow("band from FREQ") << "DL1AA" << "20M" << "CW" << true << true << true;
+    QTest::newRow("without an entity, still logged") << "QA1AB/MM" << "20M" << "CW" << true << true << true;
+    QTest::newRow("the malformed record is not") << "BAD1" << "20M" << "CW" << false << false << false;
+}
+
+void TestAdifImport::importedLogWorkedFlags()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, band);
+    QFETCH(QString, mode);
+    QFETCH(bool, worked);
+    QFETCH(bool, onBand);
+    QFETCH(bool, inMode);
+    ImportFixture f;
+    LogImporter importer(f.entities, resolve);
+    QVERIFY(importer.importAdif(f.adifPath, f.logPath));
+    ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
+    ErrorLog errorLog(f.folders.dir.path() + QStringLiteral("/ErrorLog.txt"), clock);
+    SettingsStore settings(f.folders.configRoot());
+    LogDatabaseModule log(settings, errorLog);
+    log.openLog(f.logPath);
+    QCOMPARE(log.callWorked(call), worked);
+    QCOMPARE(log.callWorkedOnBand(call, band), onBand);
+    QCOMPARE(log.callWorkedInMode(call, mode), inMode);
+}
+
+void TestAdifImport::qsoRowsInTheSpotVocabulary()
+{
+    ImportFixture f;
+    LogImporter importer(f.entities, resolve);
+    QVERIFY(importer.importAdif(f.adifPath, f.logPath));
+    const auto row = [&](const QString& columns, const QString& where) {
+        return queryOn(f.logPath, QStringLiteral("SELECT %1 FROM QSOs WHERE %2 ORDER BY Id").arg(columns, where));
+    };
+    QCOMPARE(row(QStringLiteral("Band || '|' || Mode || '|' || QsoDate || '|' || TimeOn || '|' || DXCC || '|' || "
+                                "Prefix || '|' || LotwQslRcvd"),
+                 QStringLiteral("Call = 'QA1ABC' AND Mode = 'SSB'")),
+             QStringList{QStringLiteral("20M|SSB|2024-03-01|12:00:00|291|K|Y")});
+    QCOMPARE(row(QStringLiteral("Band || '|' || Frequency"), QStringLiteral("Call = 'DL1AA' AND Band = '20M'")),
+             QStringList{QStringLiteral("20M|14025.0")});
+    QCOMPARE(row(QStringLiteral("TimeOn"), QStringLiteral("Call = '3D2CRA'")), QStringList{QStringLiteral("12:34:56")});
+    QCOMPARE(row(QStringLiteral("Prefix IS NULL"), QStringLiteral("Call IN ('QA1AB/MM', 'ZZ9ZZ')")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+    QCOMPARE(row(QStringLiteral("Mode"), QStringLiteral("Call = 'KH6ZZZ'")), QStringList{QStringLiteral("PSK")});
+    QCOMPARE(row(QStringLiteral("count(*)"), QStringLiteral("1")), QStringList{QStringLiteral("11")});
+}
+
+void TestAdifImport::tablesAndIndexes()
+{
+    ImportFixture f;
+    LogImporter importer(f.entities, resolve);
+    QVERIFY(importer.importAdif(f.adifPath, f.logPath));
+    QCOMPARE(queryOn(f.logPath, QStringLiteral("SELECT name FROM pragma_table_info('Progress')")),
+             (QStringList{"Prefix", "DXCC", "Entity", "160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M", "10M",
+                          "6M", "2M", "PHONE", "CW", "RTTY", "PSK"}));
+    QCOMPARE(queryOn(f.logPath, QStringLiteral("SELECT name FROM pragma_table_info('QSOs') WHERE name IN "
+                                               "('Call', 'Band', 'Mode') ORDER BY cid")),
+             (QStringList{"Call", "Band", "Mode"}));
+    // Every lookup is an index search, never a scan of the table.
+    const QStringList lookups{
+        QStringLiteral("SELECT * FROM Progress WHERE Prefix = 'k'"),
+        QStringLiteral("SELECT 1 FROM QSOs WHERE Call = 'qa1abc' LIMIT 1"),
+        QStringLiteral("SELECT 1 FROM QSOs WHERE Call = 'qa1abc' AND Band = '20m' LIMIT 1"),
+        QStringLiteral("SELECT 1 FROM QSOs WHERE Call = 'qa1abc' AND Mode = 'ssb' LIMIT 1"),
+    };
+    for (const QString& lookup : lookups) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
+        db.setDatabaseName(f.logPath);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + lookup));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        q.finish();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+        QVERIFY2(plan.join(QLatin1Char(' ')).contains(QLatin1String("SEARCH")), qPrintable(plan.join(' ')));
+        QVERIFY2(!plan.join(QLatin1Char(' ')).contains(QLatin1String("SCAN")), qPrintable(plan.join(' ')));
+    }
+}
+
+void TestAdifImport::failedImportLeavesTheLogAlone_data()
+{
+    QTest::addColumn<QByteArray>("adif");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing ADIF file") << QByteArray() << "cannot read";
+    QTest::newRow("no QSO that can be read") << QByteArray("<call:x>A<eor><band:3>20M<eor>") << "no QSO";
+    QTest::newRow("not an ADIF file at all") << QByteArray("\x7f" "ELF binary junk\n", 17) << "no QSO";
+}
+
+void TestAdifImport::failedImportLeavesTheLogAlone()
+{
+    QFETCH(QByteArray, adif);
+    QFETCH(QString, why);
+    ImportFixture f;
+    LogImporter importer(f.entities, resolve);
+    QVERIFY(importer.importAdif(f.adifPath, f.logPath));
+    const QByteArray before = readFile(f.logPath);
+
+    const QString second = f.folders.dir.path() + QStringLiteral("/second.adi");
+    if (!adif.isNull())
+        writeFile(second, adif);
+    QVERIFY(!importer.importAdif(second, f.logPath));
+    QVERIFY2(importer.error().contains(why), qPrintable(importer.error()));
+    QCOMPARE(readFile(f.logPath), before);
+    QCOMPARE(f.folderEntries(), QStringList{QStringLiteral("Log.db")});
+}
+
+void TestAdifImport::replacementDoesNotDisturbAnOpenReader()
+{
+    ImportFixture f;
+    LogImporter importer(f.entities, resolve);
+    QVERIFY(importer.importAdif(f.adifPath, f.logPath));
+    ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
+    ErrorLog errorLog(f.folders.dir.path() + QStringLiteral("/ErrorLog.txt"), clock);
+    SettingsStore settings(f.folders.configRoot());
+    LogDatabaseModule log(settings, errorLog);
+    log.openLog(f.logPath);
+    QCOMPARE(log.getBandProgress(QStringLiteral("I"), QStringLiteral("20M")), QStringLiteral("U"));
+
+    // A target that cannot be replaced fails without leaving anything behind.
+    const QString folder = f.folders.home() + QStringLiteral("/Folder.db");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(!importer.importAdif(f.adifPath, folder));
+    QVERIFY(QFileInfo(folder).isDir());
+
+    writeFile(f.adifPath, "<call:5>I1ABC<band:3>20M<mode:2>CW<dxcc:3>248<qsl_rcvd:1>Y<eor>");
+    QVERIFY(importer.importAdif(f.adifPath, f.logPath));
+    // The open log keeps answering from what it opened, until it is opened again.
+    QCOMPARE(log.getBandProgress(QStringLiteral("I"), QStringLiteral("20M")), QStringLiteral("U"));
+    QVERIFY(log.callWorked(QStringLiteral("QA1ABC")));
+    log.openLog(f.logPath);
+    QCOMPARE(log.getBandProgress(QStringLiteral("I"), QStringLiteral("20M")), QStringLiteral("F"));
+    QVERIFY(!log.callWorked(QStringLiteral("QA1ABC")));
+    QCOMPARE(QDir(f.folders.home()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Log.db")});
+}
+
+void TestAdifImport::commandPointsTheSettingAtTheNewLog_data()
+{
+    QTest::addColumn<QString>("setting"); // "", "missing" or "existing"
+    QTest::addColumn<bool>("pointed");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no log yet") << "" << true << "now names";
+    QTest::newRow("a log that is gone") << "missing" << true << "now names";
+    QTest::newRow("another existing log") << "existing" << false << "left unchanged";
+    QTest::newRow("this very log") << "same" << true << "already names";
+}
+
+void TestAdifImport::commandPointsTheSettingAtTheNewLog()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, pointed);
+    QFETCH(QString, says);
+    ImportFixture f;
+    SettingsStore settings(f.folders.configRoot());
+    const QString defaultLog = f.folders.home() + QStringLiteral("/Databases/Log.db");
+    QString before;
+    if (setting == QLatin1String("missing"))
+        before = f.folders.home() + QStringLiteral("/Gone.db");
+    if (setting == QLatin1String("existing")) {
+        before = f.folders.home() + QStringLiteral("/Brinmark.db");
+        writeLog(before, {}, {});
+    }
+    if (setting == QLatin1String("same")) {
+        before = defaultLog;
+        QDir().mkpath(f.folders.home() + QStringLiteral("/Databases"));
+        writeLog(before, {}, {});
+    }
+    settings.save(settings::logPathname(), before);
+
+    AdifImportOptions options;
+    options.adifPathname = f.adifPath;
+    options.home = f.folders.home();
+    options.resolver = resolve;
+    const QString country = f.folders.dir.path() + QStringLiteral("/cty.csv");
+    writeFile(country, CountryFile);
+    options.countryFile = country;
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    QCOMPARE(runAdifImport(options, settings, out, err), 0);
+    out.flush();
+    QVERIFY(QFileInfo(defaultLog).isFile());
+    QCOMPARE(settings.get(settings::logPathname()), pointed ? defaultLog : before);
+    QVERIFY2(outText.contains(says), qPrintable(outText));
+    QVERIFY2(outText.contains(QLatin1String("Read 13 QSO records")), qPrintable(outText));
+    QVERIFY2(outText.contains(QLatin1String("skipped record 7 (byte")), qPrintable(outText));
+    QVERIFY2(outText.contains(QLatin1String("Wrote 11 QSOs")), qPrintable(outText));
+    QVERIFY2(outText.contains(QLatin1String("Entities: 6 in Progress, 5 worked, 3 confirmed")), qPrintable(outText));
+    QCOMPARE(errText, QString());
+}
+
+void TestAdifImport::commandWithLogLeavesTheSetting()
+{
+    ImportFixture f;
+    SettingsStore settings(f.folders.configRoot());
+    AdifImportOptions options;
+    options.adifPathname = f.adifPath;
+    options.logPathname = f.folders.dir.path() + QStringLiteral("/Mine.db");
+    options.home = f.folders.home();
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    QCOMPARE(runAdifImport(options, settings, out, err), 0);
+    QVERIFY(QFileInfo(options.logPathname).isFile());
+    QCOMPARE(settings.get(settings::logPathname()), QString());
+
+    // A failure says why on the error stream and writes nothing.
+    options.adifPathname = f.folders.dir.path() + QStringLiteral("/none.adi");
+    options.logPathname.clear();
+    QCOMPARE(runAdifImport(options, settings, out, err), 1);
+    err.flush();
+    QVERIFY2(errText.contains(QLatin1String("nothing was written")), qPrintable(errText));
+    QVERIFY(!QFileInfo::exists(f.folders.home() + QStringLiteral("/Databases/Log.db")));
+    QCOMPARE(settings.get(settings::logPathname()), QString());
+}
+
+void TestAdifImport::syntheticLogImportsWhole()
+{
+    TempFolders folders;
+    const QString adif = folders.dir.path() + QStringLiteral("/synthetic.adi");
+    SyntheticAdifOptions options;
+    options.qsos = 3000;
+    QVERIFY(writeSyntheticAdif(adif, options));
+    DxccEntityTable entities;
+    QVERIFY(entities.load(DxccEntityTable::defaultPathname()));
+    LogImporter importer(entities);
+    QVERIFY(importer.importAdif(adif, folders.home() + QStringLiteral("/Log.db")));
+    QCOMPARE(importer.report().qsosImported, 3000);
+    QCOMPARE(importer.report().skipped.size(), size_t(0));
+    QCOMPARE(importer.report().qsosWithoutEntity, 0);
+    QCOMPARE(importer.report().entitiesWorked, 20);
+}
+
+QTEST_GUILESS_MAIN(TestAdifImport)
+#include "tst_adifimport.moc"

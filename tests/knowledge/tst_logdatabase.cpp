@@ -1,0 +1,489 @@
+#include "LogTestFiles.h"
+
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "knowledge/LogDatabaseModule.h"
+#include "knowledge/LogSpotAnnotator.h"
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tallyburn;
+using namespace tallyburn::test;
+
+namespace {
+
+struct LogFixture {
+    TempFolders folders;
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+    ErrorLog errorLog{folders.home() + QStringLiteral("/ErrorLog.txt"), clock};
+    SettingsStore settings{folders.configRoot()};
+    LogDatabaseModule module{settings, errorLog};
+    QString logPath = folders.home() + QStringLiteral("/Log.db");
+
+    QString logSetting() { return settings.get(settings::logPathname()); }
+    QByteArray errorLines() { return readFile(errorLog.pathname()); }
+};
+
+// One entity "K" with the given band values, and a few QSOs of QA1BC, one of a callsign
+// with an apostrophe.
+void openStandardLog(LogFixture& f, const QStringList& bands = {}, const QStringList& families = {})
+{
+    QVERIFY(writeLog(f.logPath, {{QStringLiteral("K"), bands, families}, {QStringLiteral("KH6"), {}, {}}},
+                     {{QStringLiteral("QA1BC"), QStringLiteral("20M"), QStringLiteral("SSB")},
+                      {QStringLiteral("QA1BC"), QStringLiteral("70CM"), QStringLiteral("FM")},
+                      {QStringLiteral("QA1'BC"), QStringLiteral("15M"), QStringLiteral("CW")}}));
+    f.module.openLog(f.logPath);
+    QVERIFY(f.module.isLogOpen());
+}
+
+QStringList padded(const QStringList& values, int size)
+{
+    QStringList out = values;
+    while (out.size() < size)
+        out << QStringLiteral("");
+    return out;
+}
+
+} // namespace
+
+class TestLogDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void countryProgress_data();
+    void countryProgress();
+    void bandProgress_data();
+    void bandProgress();
+    void modeProgress_data();
+    void modeProgress();
+    void prefixComparesWithoutCase();
+    void absentEntityIsUnknown();
+    void callWorked_data();
+    void callWorked();
+    void awardIndexes_data();
+    void awardIndexes();
+    void awardSettings();
+    void malformedAwardSettingKeepsTheSlotsAfterIt();
+    void withoutLogEverythingIsUnknown();
+    void openLogWritesTheSettingOnlyOnSuccess_data();
+    void openLogWritesTheSettingOnlyOnSuccess();
+    void emptyPathnameClosesAndClearsTheSetting();
+    void initializeLogOpensTheLogOfTheSetting();
+    void readsWithoutWritingAndSeesTheWritersChanges();
+    void lookupBatchAnswersAsWithoutAndReleasesTheFile();
+    void newLogOfSameNameInOtherCaseReopens();
+    void newLogOfOtherFileAsks();
+    void namesDifferingInCaseOnlyButTwoFilesAsk();
+    void annotatorAnswersFromTheLog();
+};
+
+void TestLogDatabase::countryProgress_data()
+{
+    QTest::addColumn<QStringList>("bands");
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty, R, empty") << QStringList{"", "R", ""} << QStringList() << "W";
+    QTest::newRow("W then V") << QStringList{"W", "V"} << QStringList() << "F";
+    QTest::newRow("all empty") << QStringList() << QStringList() << "U";
+    QTest::newRow("Q is worked") << QStringList{"", "", "Q"} << QStringList() << "W";
+    QTest::newRow("F on the last band, 2M") << padded({"W"}, 10) + QStringList{"F"} << QStringList() << "F";
+    QTest::newRow("X is ignored") << QStringList{"X", "X"} << QStringList() << "U";
+    QTest::newRow("lower-case f is no confirmation") << QStringList{"f", "w"} << QStringList() << "U";
+    QTest::newRow("mode families are not scanned") << QStringList() << QStringList{"F", "F", "F", "F"} << "U";
+}
+
+void TestLogDatabase::countryProgress()
+{
+    QFETCH(QStringList, bands);
+    QFETCH(QStringList, families);
+    QFETCH(QString, expected);
+    LogFixture f;
+    openStandardLog(f, bands, families);
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("K")), expected);
+}
+
+void TestLogDatabase::bandProgress_data()
+{
+    QTest::addColumn<QString>("value"); // of the 20M field
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("X counts as worked") << "X" << "20M" << "W";
+    QTest::newRow("V") << "V" << "20M" << "F";
+    QTest::newRow("F") << "F" << "20M" << "F";
+    QTest::newRow("W") << "W" << "20M" << "W";
+    QTest::newRow("lower-case v is only worked") << "v" << "20M" << "W";
+    QTest::newRow("empty") << "" << "20M" << "U";
+    QTest::newRow("field name in any case") << "F" << "20m" << "F";
+    QTest::newRow("70CM has no field") << "F" << "70CM" << "U";
+    QTest::newRow("unknown band") << "F" << "?" << "?";
+}
+
+void TestLogDatabase::bandProgress()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, band);
+    QFETCH(QString, expected);
+    LogFixture f;
+    openStandardLog(f, {"", "", "", "", value});
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), band), expected);
+}
+
+void TestLogDatabase::modeProgress_data()
+{
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("usb is upper-cased to the phone family") << QStringList{"F"} << "usb" << "F";
+    QTest::newRow("SSB") << QStringList{"W"} << "SSB" << "W";
+    QTest::newRow("LSB") << QStringList{"V"} << "LSB" << "F";
+    QTest::newRow("AM") << QStringList{"R"} << "AM" << "W";
+    QTest::newRow("fm") << QStringList{""} << "fm" << "U";
+    QTest::newRow("CW") << QStringList{"", "F"} << "CW" << "F";
+    QTest::newRow("RTTY") << QStringList{"", "", "X"} << "RTTY" << "W";
+    QTest::newRow("psk") << QStringList{"", "", "", ""} << "psk" << "U";
+    QTest::newRow("FT8 is in no family") << QStringList{"F", "F", "F", "F"} << "FT8" << "?";
+    QTest::newRow("no mode") << QStringList{"F", "F", "F", "F"} << "" << "?";
+}
+
+void TestLogDatabase::modeProgress()
+{
+    QFETCH(QStringList, families);
+    QFETCH(QString, mode);
+    QFETCH(QString, expected);
+    LogFixture f;
+    openStandardLog(f, {}, families);
+    QCOMPARE(f.module.getModeProgress(QStringLiteral("K"), mode), expected);
+}
+
+void TestLogDatabase::prefixComparesWithoutCase()
+{
+    LogFixture f;
+    openStandardLog(f, {"", "", "", "", "V"}, {"W"});
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("kh6"), QStringLiteral("20M")), QStringLiteral("U"));
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("k")), QStringLiteral("F"));
+    QCOMPARE(f.module.getModeProgress(QStringLiteral("k"), QStringLiteral("SSB")), QStringLiteral("W"));
+}
+
+void TestLogDatabase::absentEntityIsUnknown()
+{
+    LogFixture f;
+    openStandardLog(f, {"F"}, {"F"});
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("ZL")), QStringLiteral("?"));
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("ZL"), QStringLiteral("160M")), QStringLiteral("?"));
+    QCOMPARE(f.module.getModeProgress(QStringLiteral("ZL"), QStringLiteral("SSB")), QStringLiteral("?"));
+    // An apostrophe in a prefix is a value like any other.
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("K' OR '1'='1")), QStringLiteral("?"));
+    QCOMPARE(f.errorLines(), QByteArray());
+}
+
+void TestLogDatabase::callWorked_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("worked");
+    QTest::addColumn<bool>("onBand");
+    QTest::addColumn<bool>("inMode");
+    QTest::newRow("as logged") << "QA1BC" << "20M" << "SSB" << true << true << true;
+    QTest::newRow("letter case aside") << "qa1bc" << "20m" << "ssb" << true << true << true;
+    QTest::newRow("a band without a Progress field") << "QA1BC" << "70CM" << "CW" << true << true << false;
+    QTest::newRow("other band and mode") << "QA1BC" << "40M" << "CW" << true << false << false;
+    QTest::newRow("the mode as the spot carries it, no family") << "QA1BC" << "20M" << "USB" << true << true
+                                                                << false;
+    QTest::newRow("apostrophe in the call") << "QA1'BC" << "15M" << "CW" << true << true << true;
+    QTest::newRow("apostrophe, other band") << "QA1'BC" << "20M" << "SSB" << true << false << false;
+    QTest::newRow("criteria pasted in a call find nothing") << "x') OR ('1'='1" << "20M" << "SSB" << false << false
+                                                            << false;
+    QTest::newRow("not in the log") << "QA9ZZ" << "20M" << "SSB" << false << false << false;
+    QTest::newRow("a prefix of a logged call") << "QA1B" << "20M" << "SSB" << false << false << false;
+}
+
+void TestLogDatabase::callWorked()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, band);
+    QFETCH(QString, mode);
+    QFETCH(bool, worked);
+    QFETCH(bool, onBand);
+    QFETCH(bool, inMode);
+    LogFixture f;
+    openStandardLog(f);
+    QCOMPARE(f.module.callWorked(call), worked);
+    QCOMPARE(f.module.callWorkedOnBand(call, band), onBand);
+    QCOMPARE(f.module.callWorkedInMode(call, mode), inMode);
+}
+
+void TestLogDatabase::awardIndexes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("bandIndex");
+    QTest::addColumn<int>("modeIndex");
+    QTest::newRow("160M") << "160M" << 3 << -1;
+    QTest::newRow("20M") << "20M" << 7 << -1;
+    QTest::newRow("2M") << "2M" << 13 << -1;
+    QTest::newRow("20m lower case") << "20m" << -1 << -1;
+    QTest::newRow("70CM") << "70CM" << -1 << -1;
+    QTest::newRow("USB") << "USB" << -1 << 14;
+    QTest::newRow("usb lower case") << "usb" << -1 << -1;
+    QTest::newRow("FM") << "FM" << -1 << 14;
+    QTest::newRow("CW") << "CW" << -1 << 15;
+    QTest::newRow("RTTY") << "RTTY" << -1 << 16;
+    QTest::newRow("PSK") << "PSK" << -1 << 17;
+    QTest::newRow("FT8") << "FT8" << -1 << -1;
+}
+
+void TestLogDatabase::awardIndexes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, bandIndex);
+    QFETCH(int, modeIndex);
+    QCOMPARE(LogDatabaseModule::awardBandIndex(text), bandIndex);
+    QCOMPARE(LogDatabaseModule::awardModeIndex(text), modeIndex);
+}
+
+void TestLogDatabase::awardSettings()
+{
+    LogFixture f;
+    QVERIFY(!f.module.awardSought(7)); // nothing read yet
+    f.settings.save(settings::award(QStringLiteral("20M")), QStringLiteral("0"));
+    f.settings.save(settings::award(QStringLiteral("RTTY")), QStringLiteral(" 1 "));
+    f.settings.save(settings::award(QStringLiteral("PSK")), QStringLiteral("2"));
+    QVERIFY(f.module.loadAwardSettings());
+    QVERIFY(f.module.awardSought(3));   // 160M, default 1
+    QVERIFY(!f.module.awardSought(7));  // 20M
+    QVERIFY(f.module.awardSought(16));  // RTTY
+    QVERIFY(!f.module.awardSought(17)); // PSK: only 1 is sought
+    QVERIFY(!f.module.awardSought(-1));
+    QVERIFY(!f.module.awardSought(0));
+    QVERIFY(!f.module.awardSought(18));
+    // A band without a Progress field has no award slot.
+    QVERIFY(!f.module.awardSought(LogDatabaseModule::awardBandIndex(QStringLiteral("70CM"))));
+}
+
+void TestLogDatabase::malformedAwardSettingKeepsTheSlotsAfterIt()
+{
+    LogFixture f;
+    QVERIFY(f.module.loadAwardSettings()); // all sought
+    f.settings.save(settings::award(QStringLiteral("160M")), QStringLiteral("0"));
+    f.settings.save(settings::award(QStringLiteral("40M")), QStringLiteral("yes"));
+    f.settings.save(settings::award(QStringLiteral("20M")), QStringLiteral("0"));
+    QVERIFY(!f.module.loadAwardSettings());
+    QVERIFY(f.module.lastError().contains(QLatin1String("Award40M")));
+    QVERIFY(!f.module.awardSought(3)); // read before the bad one
+    QVERIFY(f.module.awardSought(5));  // 40M keeps its value
+    QVERIFY(f.module.awardSought(7));  // 20M, after it, too
+}
+
+void TestLogDatabase::withoutLogEverythingIsUnknown()
+{
+    LogFixture f;
+    QVERIFY(!f.module.isLogOpen());
+    QCOMPARE(f.module.logSimpleName(), QString());
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("K")), QStringLiteral("?"));
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("?"));
+    QCOMPARE(f.module.getModeProgress(QStringLiteral("K"), QStringLiteral("SSB")), QStringLiteral("?"));
+    QVERIFY(!f.module.callWorked(QStringLiteral("QA1BC")));
+    QVERIFY(!f.module.callWorkedOnBand(QStringLiteral("QA1BC"), QStringLiteral("20M")));
+    QVERIFY(!f.module.callWorkedInMode(QStringLiteral("QA1BC"), QStringLiteral("SSB")));
+}
+
+void TestLogDatabase::openLogWritesTheSettingOnlyOnSuccess_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a log") << "log" << true;
+    QTest::newRow("missing file") << "missing" << false;
+    QTest::newRow("not a database") << "text" << false;
+    QTest::newRow("a database without the log's tables") << "other" << false;
+    QTest::newRow("a folder") << "folder" << false;
+}
+
+void TestLogDatabase::openLogWritesTheSettingOnlyOnSuccess()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, opens);
+    LogFixture f;
+    const QString previous = f.folders.home() + QStringLiteral("/Previous.db");
+    f.settings.save(settings::logPathname(), previous);
+    if (kind == QLatin1String("log"))
+        QVERIFY(writeLog(f.logPath, {{QStringLiteral("K"), {}, {}}}, {}));
+    else if (kind == QLatin1String("text"))
+        writeFile(f.logPath, "<CALL:5>QA1BC<EOR>");
+    else if (kind == QLatin1String("other"))
+        QVERIFY(execOn(f.logPath, QStringLiteral("CREATE TABLE QSOs (Call TEXT, Band TEXT, Mode TEXT)")));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(f.logPath));
+    const QByteArray before = readFile(f.logPath);
+
+    QSignalSpy changed(&f.module, &LogDatabaseModule::logStateChanged);
+    f.module.openLog(f.logPath);
+    QCOMPARE(f.module.isLogOpen(), opens);
+    QCOMPARE(f.logSetting(), opens ? f.logPath : previous);
+    QCOMPARE(f.module.logSimpleName(), opens ? QStringLiteral("Log.db") : QString());
+    QCOMPARE(f.module.logPathname(), opens ? f.logPath : QString());
+    QCOMPARE(changed.count(), 1);
+    // No file is made where there was none, none is changed, and nothing is logged.
+    QCOMPARE(QFileInfo::exists(f.logPath), kind != QLatin1String("missing"));
+    QCOMPARE(readFile(f.logPath), before);
+    QCOMPARE(f.errorLines(), QByteArray());
+}
+
+void TestLogDatabase::emptyPathnameClosesAndClearsTheSetting()
+{
+    LogFixture f;
+    openStandardLog(f);
+    QCOMPARE(f.logSetting(), f.logPath);
+    f.module.openLog(QString());
+    QVERIFY(!f.module.isLogOpen());
+    QCOMPARE(f.module.logSimpleName(), QString());
+    QCOMPARE(f.logSetting(), QString());
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("K")), QStringLiteral("?"));
+}
+
+void TestLogDatabase::initializeLogOpensTheLogOfTheSetting()
+{
+    LogFixture f;
+    QVERIFY(writeLog(f.logPath, {{QStringLiteral("K"), {"W"}, {}}}, {}));
+    f.settings.save(settings::logPathname(), f.logPath);
+    f.settings.save(settings::award(QStringLiteral("CW")), QStringLiteral("0"));
+    f.module.initializeLog();
+    QVERIFY(f.module.isLogOpen());
+    QCOMPARE(f.module.logSimpleName(), QStringLiteral("Log.db"));
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("K")), QStringLiteral("W"));
+    QVERIFY(f.module.awardSought(14));
+    QVERIFY(!f.module.awardSought(15));
+
+    // A malformed award setting is logged, and the log is opened all the same.
+    f.settings.save(settings::award(QStringLiteral("160M")), QStringLiteral("x"));
+    LogDatabaseModule second(f.settings, f.errorLog);
+    second.initializeLog();
+    QVERIFY(second.isLogOpen());
+    QVERIFY(f.errorLines().contains("LogDatabaseModule.InitializeLog"));
+}
+
+void TestLogDatabase::readsWithoutWritingAndSeesTheWritersChanges()
+{
+    LogFixture f;
+    openStandardLog(f, {"", "", "", "", "W"});
+    const QByteArray hash = QCryptographicHash::hash(readFile(f.logPath), QCryptographicHash::Sha256);
+    for (int i = 0; i < 20; ++i) {
+        f.module.getCountryProgress(QStringLiteral("K"));
+        f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M"));
+        f.module.callWorkedInMode(QStringLiteral("QA1BC"), QStringLiteral("SSB"));
+    }
+    QCOMPARE(QCryptographicHash::hash(readFile(f.logPath), QCryptographicHash::Sha256), hash);
+
+    // The logging program confirms the contact while the log is open here.
+    QVERIFY(execOn(f.logPath, QStringLiteral("UPDATE Progress SET \"20M\" = 'V' WHERE Prefix = 'K'")));
+    QVERIFY(execOn(f.logPath, QStringLiteral("INSERT INTO QSOs (Call, Band, Mode) VALUES ('QA2XY', '40M', 'CW')")));
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
+    QVERIFY(f.module.callWorkedOnBand(QStringLiteral("QA2XY"), QStringLiteral("40M")));
+}
+
+void TestLogDatabase::lookupBatchAnswersAsWithoutAndReleasesTheFile()
+{
+    LogFixture f;
+    openStandardLog(f, {"", "", "", "", "W"}, {"F"});
+    f.module.beginLookupBatch();
+    f.module.beginLookupBatch(); // nested: one batch
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("W"));
+    QCOMPARE(f.module.getModeProgress(QStringLiteral("K"), QStringLiteral("SSB")), QStringLiteral("F"));
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("K")), QStringLiteral("W"));
+    QVERIFY(f.module.callWorkedOnBand(QStringLiteral("QA1BC"), QStringLiteral("20M")));
+    QVERIFY(!f.module.callWorked(QStringLiteral("QA9ZZ")));
+    f.module.endLookupBatch();
+    f.module.endLookupBatch(); // unbalanced: nothing happens
+    // The shared lock is gone: the writer gets in, and the next lookup sees its change.
+    QVERIFY(execOn(f.logPath, QStringLiteral("UPDATE Progress SET \"20M\" = 'F' WHERE Prefix = 'K'")));
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
+    // Reopening inside a batch ends it.
+    f.module.beginLookupBatch();
+    f.module.openLog(f.logPath);
+    QVERIFY(execOn(f.logPath, QStringLiteral("UPDATE Progress SET \"20M\" = '' WHERE Prefix = 'K'")));
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("U"));
+    LogDatabaseModule closed(f.settings, f.errorLog);
+    closed.beginLookupBatch();
+    closed.endLookupBatch();
+    QVERIFY(!closed.isLogOpen());
+}
+
+void TestLogDatabase::newLogOfSameNameInOtherCaseReopens()
+{
+    LogFixture f;
+    openStandardLog(f);
+    QSignalSpy changed(&f.module, &LogDatabaseModule::logStateChanged);
+    QSignalSpy asked(&f.module, &LogDatabaseModule::newLogChoiceRequested);
+    f.module.announceNewLog(f.folders.home() + QStringLiteral("/LOG.DB"));
+    QCOMPARE(f.module.pendingLogPathname(), f.folders.home() + QStringLiteral("/LOG.DB"));
+    f.module.checkNewLog();
+    QCOMPARE(asked.count(), 0);
+    QCOMPARE(changed.count(), 1); // reopened
+    QVERIFY(f.module.isLogOpen());
+    QCOMPARE(f.module.logPathname(), f.logPath);
+    QCOMPARE(f.logSetting(), f.logPath);
+}
+
+void TestLogDatabase::newLogOfOtherFileAsks()
+{
+    LogFixture f;
+    openStandardLog(f);
+    const QString other = f.folders.home() + QStringLiteral("/Contest.db");
+    QVERIFY(writeLog(other, {{QStringLiteral("K"), {"F"}, {}}}, {}));
+    QSignalSpy asked(&f.module, &LogDatabaseModule::newLogChoiceRequested);
+    QSignalSpy changed(&f.module, &LogDatabaseModule::logStateChanged);
+    f.module.announceNewLog(other);
+    f.module.checkNewLog();
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.first().at(0).toString(), f.logPath);
+    QCOMPARE(asked.first().at(1).toString(), other);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(f.module.logPathname(), f.logPath);
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("K")), QStringLiteral("U"));
+    // The operator picks Brinmark's log.
+    f.module.openLog(asked.first().at(1).toString());
+    QCOMPARE(f.module.getCountryProgress(QStringLiteral("K")), QStringLiteral("F"));
+    QCOMPARE(f.logSetting(), other);
+}
+
+void TestLogDatabase::namesDifferingInCaseOnlyButTwoFilesAsk()
+{
+    LogFixture f;
+    openStandardLog(f);
+    const QString other = f.folders.home() + QStringLiteral("/LOG.db");
+    QVERIFY(writeLog(other, {}, {}));
+    QSignalSpy asked(&f.module, &LogDatabaseModule::newLogChoiceRequested);
+    f.module.announceNewLog(other);
+    f.module.checkNewLog();
+    QCOMPARE(asked.count(), 1);
+}
+
+void TestLogDatabase::annotatorAnswersFromTheLog()
+{
+    LogFixture f;
+    openStandardLog(f, {"", "", "", "", "V"}, {"W"});
+    QVERIFY(f.module.loadAwardSettings());
+    LogSpotAnnotator annotator(f.module, [](const QString& call) {
+        return call.startsWith(QLatin1String("QA")) ? QStringLiteral("K") : QString();
+    });
+    SpotAnnotator& a = annotator;
+    QCOMPARE(a.lookupSpotPrefix(QStringLiteral("QA1BC")), QStringLiteral("K"));
+    QCOMPARE(a.lookupSpotPrefix(QStringLiteral("ZL1AA")), QString());
+    QCOMPARE(a.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
+    QCOMPARE(a.getModeProgress(QStringLiteral("K"), QStringLiteral("SSB")), QStringLiteral("W"));
+    QCOMPARE(a.getCountryProgress(QStringLiteral("K")), QStringLiteral("F"));
+    QVERIFY(a.awardSought(a.awardBandIndex(QStringLiteral("20M"))));
+    QVERIFY(!a.awardSought(a.awardModeIndex(QStringLiteral("FT8"))));
+    QVERIFY(a.callWorkedOnBand(QStringLiteral("QA1BC"), QStringLiteral("20M")));
+    QVERIFY(!a.callWorkedInMode(QStringLiteral("QA1BC"), QStringLiteral("CW")));
+    QVERIFY(a.callWorked(QStringLiteral("QA1'BC")));
+    LogSpotAnnotator bare(f.module);
+    QCOMPARE(bare.lookupSpotPrefix(QStringLiteral("QA1BC")), QString());
+}
+
+QTEST_GUILESS_MAIN(TestLogDatabase)
+#include "tst_logdatabase.moc"
