@@ -3,6 +3,7 @@
 #include "common/TerminationSignals.h"
 #include "common/UserMessages.h"
 #include "common/Version.h"
+#include "knowledge/CountryFileImport.h"
 #include "spotdb/FirstRunPrompts.h"
 #include "spotdb/Session.h"
 
@@ -27,7 +28,7 @@ namespace {
 bool wantsHeadless(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--headless") == 0)
+        if (qstrcmp(argv[i], "--headless") == 0 || qstrcmp(argv[i], "--import-cty") == 0)
             return true;
     return false;
 }
@@ -97,10 +98,13 @@ int main(int argc, char** argv)
     const QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Program folder (error log, databases, band plan, help)."), QStringLiteral("DIR"));
     const QCommandLineOption configOption(QStringLiteral("config-dir"), QStringLiteral("Root of the suite's settings (default: $XDG_CONFIG_HOME)."), QStringLiteral("DIR"));
     const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without any window until SIGINT or SIGTERM."));
-    parser.addOptions({homeOption, configOption, headlessOption});
+    const QCommandLineOption importCtyOption(QStringLiteral("import-cty"), QStringLiteral("Replace the DXCC database of the program folder with one built from a country file (cty.dat format), then end."), QStringLiteral("FILE"));
+    parser.addOptions({homeOption, configOption, headlessOption, importCtyOption});
     parser.process(*app);
 
     const ProgramFolders folders = ProgramFolders::resolve(parser.value(homeOption), parser.value(configOption));
+    if (parser.isSet(importCtyOption))
+        return CountryFileImport::runCommand(parser.value(importCtyOption), folders);
 #ifdef TALLYBURN_WITH_GUI
     if (!headless)
         return runWithWindows(folders);
