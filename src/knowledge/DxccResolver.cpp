@@ -122,6 +122,27 @@ bool DxccResolver::isOpen() const
 void DxccResolver::closeDXCCDatabase()
 {
     m_connection.reset();
+    m_answers.clear();
+}
+
+const DxccResolver::Answer* DxccResolver::rememberedAnswer(const QString& callsign)
+{
+    const auto it = m_answers.constFind(callsign);
+    if (it == m_answers.constEnd())
+        return nullptr;
+    m_spotPrefix = it->prefix;
+    m_spotLocation = it->location;
+    m_failed = false;
+    return &*it;
+}
+
+void DxccResolver::remember(const QString& callsign, std::optional<Continent> continent)
+{
+    if (m_failed)
+        return;
+    if (m_answers.size() >= AnswersKept && !m_answers.contains(callsign))
+        m_answers.clear();
+    m_answers.insert(callsign, Answer{m_spotPrefix, m_spotLocation, std::move(continent)});
 }
 
 void DxccResolver::fail(int number, const QString& procedure, const QString& description, bool log)
@@ -248,6 +269,14 @@ bool DxccResolver::lookupExactCallsign(const QString& callsign)
 
 void DxccResolver::resolveCallsign(const QString& callsign)
 {
+    if (rememberedAnswer(callsign))
+        return;
+    resolveUncached(callsign);
+    remember(callsign, std::nullopt);
+}
+
+void DxccResolver::resolveUncached(const QString& callsign)
+{
     m_spotPrefix.clear();
     m_spotLocation.clear();
     m_failed = false;
@@ -325,30 +354,40 @@ QString DxccResolver::lookupSpotPrefix(const QString& callsign)
 
 std::optional<OriginArea> DxccResolver::getOrigin(const QString& callsign)
 {
-    resolveCallsign(callsign);
-    if (m_failed)
-        return std::nullopt;
-    if (!m_connection || !m_connection->locationOpen) {
-        fail(-1, OriginProcedure, QStringLiteral("the Location table of the DXCC database is not open"), false);
-        return std::nullopt;
+    const Answer* answer = rememberedAnswer(callsign);
+    Continent continent;
+    if (answer && answer->continent) {
+        continent = *answer->continent;
+    } else {
+        if (!answer)
+            resolveUncached(callsign);
+        if (m_failed)
+            return std::nullopt;
+        if (!m_connection || !m_connection->locationOpen) {
+            fail(-1, OriginProcedure, QStringLiteral("the Location table of the DXCC database is not open"), false);
+            return std::nullopt;
+        }
+        QSqlQuery& q = m_connection->location;
+        q.bindValue(0, m_spotLocation);
+        if (!q.exec()) {
+            fail(errorNumber(q.lastError()), OriginProcedure, q.lastError().text(), false);
+            return std::nullopt;
+        }
+        continent.locationFound = q.next();
+        if (continent.locationFound)
+            continent.continent = q.value(0).toString().toUpper();
+        q.finish();
+        remember(callsign, continent);
     }
-    QSqlQuery& q = m_connection->location;
-    q.bindValue(0, m_spotLocation);
-    if (!q.exec()) {
-        fail(errorNumber(q.lastError()), OriginProcedure, q.lastError().text(), false);
-        return std::nullopt;
-    }
-    if (!q.next())
+    if (!continent.locationFound)
         return OriginArea::Unknown;
-    const QString continent = q.value(0).toString().toUpper();
-    q.finish();
     const QString prefix = m_spotPrefix.toUpper();
     // The call area of the callsign as passed in, not as a /digit rewrote it.
     if (prefix == QLatin1String("K"))
         return areaOfUnitedStatesDigit(callAreaDigit(callsign).at(0));
     if (prefix == QLatin1String("VE"))
         return areaOfCanadianDigit(callAreaDigit(callsign).at(0));
-    return areaOfContinent(continent);
+    return areaOfContinent(continent.continent);
 }
 
 QString DxccResolver::callAreaDigit(const QString& callsign)

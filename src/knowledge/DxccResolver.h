@@ -2,6 +2,7 @@
 
 #include "knowledge/OriginArea.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -18,7 +19,9 @@ class SiblingConnections;
 //
 // SpotPrefix and SpotLocation are the results of the last lookup; callers read them right
 // after the call. Every lookup is a few indexed seeks through statements prepared at open,
-// since the recorder asks once per new entry and the cluster parser once per spot line.
+// since the recorder asks once per new entry and the cluster parser once per spot line; the
+// answers for recently seen callsigns (a feed repeats its spotters all day) are remembered,
+// as the file does not change while it is open.
 class DxccResolver {
 public:
     explicit DxccResolver(ErrorLog& log, SiblingConnections* siblings = nullptr);
@@ -68,7 +71,23 @@ public:
 
 private:
     struct Connection;
+    // What a callsign resolved to; its location's continent once an origin was asked for.
+    struct Continent {
+        bool locationFound = false;
+        QString continent;
+    };
+    struct Answer {
+        QString prefix;
+        QString location;
+        std::optional<Continent> continent;
+    };
+    // Enough for every spotter of a busy day; cleared when full, so it stays bounded.
+    static constexpr int AnswersKept = 8192;
 
+    const Answer* rememberedAnswer(const QString& callsign);
+    void remember(const QString& callsign, std::optional<Continent> continent);
+
+    void resolveUncached(const QString& callsign);
     bool lookupExactCallsign(const QString& callsign);
     void fail(int number, const QString& procedure, const QString& description, bool log);
 
@@ -79,6 +98,7 @@ private:
     QString m_spotLocation;
     bool m_failed = false;
     QString m_lastError;
+    QHash<QString, Answer> m_answers;
 };
 
 } // namespace tallyburn

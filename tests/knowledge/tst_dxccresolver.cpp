@@ -34,6 +34,8 @@ private Q_SLOTS:
     void tablesAbsentAreLoggedAndMarkTheLinkDown_data();
     void tablesAbsentAreLoggedAndMarkTheLinkDown();
     void theDatabaseIsNeverWritten();
+    void rememberedAnswersEqualFreshOnes();
+    void aClosedDatabaseAnswersNothingFromMemory();
 
 private:
     QString m_path;
@@ -301,6 +303,36 @@ void TestDxccResolver::theDatabaseIsNeverWritten()
     QCOMPARE(digest(), before);
     const QStringList beside = QDir(m_folder->folders.home()).entryList({QStringLiteral("DXCC.db*")}, QDir::Files);
     QCOMPARE(beside, QStringList{QStringLiteral("DXCC.db")});
+}
+
+void TestDxccResolver::rememberedAnswersEqualFreshOnes()
+{
+    const QStringList calls{QStringLiteral("QC1AB/R"), QStringLiteral("W1AW/4"), QStringLiteral("QF1AB"),
+                            QStringLiteral("KH6K"),    QStringLiteral("ZZ9ZZ"),  QStringLiteral("XE1AA")};
+    for (const QString& call : calls) {
+        DxccResolver fresh(m_folder->log);
+        QVERIFY(fresh.openDXCCDatabase(m_path));
+        const std::optional<OriginArea> expected = fresh.getOrigin(call);
+        // Asked first for the prefix only, then twice for the origin, in between other calls.
+        m_resolver->lookupSpotPrefix(call);
+        m_resolver->lookupSpotPrefix(QStringLiteral("QA1BC"));
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(m_resolver->getOrigin(call), expected);
+            QCOMPARE(m_resolver->spotPrefix(), fresh.spotPrefix());
+            QCOMPARE(m_resolver->spotLocation(), fresh.spotLocation());
+            m_resolver->getOrigin(QStringLiteral("KH6ABC"));
+        }
+    }
+}
+
+void TestDxccResolver::aClosedDatabaseAnswersNothingFromMemory()
+{
+    QCOMPARE(m_resolver->lookupSpotPrefix(QStringLiteral("QA1BC")), QStringLiteral("QA"));
+    m_resolver->closeDXCCDatabase();
+    QCOMPARE(m_resolver->lookupSpotPrefix(QStringLiteral("QA1BC")), QString());
+    QVERIFY(m_resolver->lastLookupFailed());
+    QCOMPARE(m_siblings.changes, (QList<QPair<int, bool>>{{3, false}}));
+    QVERIFY(!m_resolver->getOrigin(QStringLiteral("QA1BC")).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestDxccResolver)
