@@ -4,9 +4,11 @@
 #include "DxccFixture.h"
 
 #include "knowledge/CountryFileImport.h"
+#include "knowledge/CountryFileParser.h"
 #include "knowledge/DxccResolver.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void aRefusedImportLeavesTheOldDatabase();
     void aGoodImportReplacesTheOldDatabase();
     void aMissingFileIsRefused();
+    void damagedFilesNeverBreakTheParser();
 
 private:
     CountryFileImportResult importText(const QByteArray& text, const QByteArray& csv = {});
@@ -268,6 +271,30 @@ void TestCountryFileImport::aMissingFileIsRefused()
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(QLatin1String("none.dat")), qPrintable(result.error));
     QVERIFY(!QFileInfo::exists(m_target));
+}
+
+void TestCountryFileImport::damagedFilesNeverBreakTheParser()
+{
+    // Bytes changed, dropped or repeated at random, as a truncated download or a wrong file
+    // would have them: every result is either entities or a refusal that names a line.
+    QRandomGenerator random(20240301);
+    const QByteArray marks = QByteArrayLiteral(":;,=()[]<>{}~/*\n\r\0 9A-");
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray text = Snippet;
+        const int edits = 1 + static_cast<int>(random.bounded(6));
+        for (int e = 0; e < edits && !text.isEmpty(); ++e) {
+            const int at = static_cast<int>(random.bounded(text.size()));
+            switch (random.bounded(3)) {
+            case 0: text[at] = marks.at(static_cast<int>(random.bounded(marks.size()))); break;
+            case 1: text.remove(at, static_cast<int>(random.bounded(1, 20))); break;
+            default: text.insert(at, text.mid(at, static_cast<int>(random.bounded(1, 40)))); break;
+            }
+        }
+        QString error;
+        const auto entities = CountryFileParser::parse(text, &error);
+        if (!entities)
+            QVERIFY2(error.startsWith(QLatin1String("line ")), qPrintable(error));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCountryFileImport)
