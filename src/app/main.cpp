@@ -3,8 +3,12 @@
 #include "common/TerminationSignals.h"
 #include "common/UserMessages.h"
 #include "common/Version.h"
+#include "common/ErrorLog.h"
 #include "config/SettingsStore.h"
 #include "knowledge/AdifImportCommand.h"
+#include "knowledge/CountryFileImport.h"
+#include "knowledge/DxccDatabaseLocator.h"
+#include "knowledge/DxccResolver.h"
 #include "spotdb/FirstRunPrompts.h"
 #include "spotdb/Session.h"
 
@@ -27,30 +31,39 @@ using namespace tallyburn;
 
 namespace {
 
-bool wantsHeadless(int argc, char** argv)
+// Runs without any window: headless runs, the imports and the informational options work
+// on a machine without a display.
+bool runsWithoutWindows(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--headless") == 0)
-            return true;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        for (const char* option : {"--headless", "--import-cty", "--import-adif", "--version", "-v", "--help", "-h"})
+            if (arg == option || arg.startsWith(QByteArray(option) + '='))
+                return true;
+    }
     return false;
 }
 
-// An import runs and ends without any window, so it works on a machine without a display.
-bool wantsAdifImport(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (qstrncmp(argv[i], "--import-adif", 13) == 0)
-            return true;
-    return false;
-}
-
+// The log import resolves each QSO's callsign with the program folder's DXCC database, where
+// the QSO itself does not name its entity.
 int runAdifImportCommand(const ProgramFolders& folders, const QString& adif, const QString& log)
 {
     SettingsStore settings(folders.configRoot);
+    SystemClock clock;
+    ErrorLog errorLog(folders.home + QStringLiteral("/ErrorLog.txt"), clock);
+    DxccResolver dxcc(errorLog);
+    const auto where = DxccDatabaseLocator::locate(settings, folders.home);
+    if (where.found)
+        dxcc.openDXCCDatabase(where.pathname);
+    else
+        std::fprintf(stderr, "tallyburn: %s; QSOs without a DXCC entity number get no entity\n",
+                     qPrintable(where.terminatingMessage));
     AdifImportOptions options;
     options.adifPathname = adif;
     options.logPathname = log;
     options.home = folders.home;
+    if (dxcc.isOpen())
+        options.resolver = [&dxcc](const QString& callsign) { return dxcc.lookupSpotPrefix(callsign); };
     QTextStream out(stdout);
     QTextStream err(stderr);
     return runAdifImport(options, settings, out, err);
@@ -102,11 +115,10 @@ int runWithWindows(const ProgramFolders& folders)
 
 int main(int argc, char** argv)
 {
-    const bool headless = wantsHeadless(argc, argv);
-    const bool importing = wantsAdifImport(argc, argv);
+    const bool withoutWindows = runsWithoutWindows(argc, argv);
     std::unique_ptr<QCoreApplication> app;
 #ifdef TALLYBURN_WITH_GUI
-    if (!headless && !importing)
+    if (!withoutWindows)
         app = std::make_unique<QApplication>(argc, argv);
 #endif
     if (!app)
@@ -122,18 +134,22 @@ int main(int argc, char** argv)
     const QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Program folder (error log, databases, band plan, help)."), QStringLiteral("DIR"));
     const QCommandLineOption configOption(QStringLiteral("config-dir"), QStringLiteral("Root of the suite's settings (default: $XDG_CONFIG_HOME)."), QStringLiteral("DIR"));
     const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without any window until SIGINT or SIGTERM."));
+    const QCommandLineOption importCtyOption(QStringLiteral("import-cty"), QStringLiteral("Replace the DXCC database of the program folder with one built from a country file (cty.dat format), then end."), QStringLiteral("FILE"));
     const QCommandLineOption importAdifOption(QStringLiteral("import-adif"), QStringLiteral("Write the operator's log from an ADIF export, then end."), QStringLiteral("FILE"));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("With --import-adif: the log file to write (default: <home>/Databases/Log.db, which Brinmark's log setting is then pointed at)."), QStringLiteral("PATH"));
-    parser.addOptions({homeOption, configOption, headlessOption, importAdifOption, logOption});
+    parser.addOptions({homeOption, configOption, headlessOption, importCtyOption, importAdifOption, logOption});
     parser.process(*app);
 
     const ProgramFolders folders = ProgramFolders::resolve(parser.value(homeOption), parser.value(configOption));
+    if (parser.isSet(importCtyOption))
+        return CountryFileImport::runCommand(parser.value(importCtyOption), folders);
     if (parser.isSet(importAdifOption))
         return runAdifImportCommand(folders, parser.value(importAdifOption), parser.value(logOption));
     if (parser.isSet(logOption)) {
         std::fprintf(stderr, "tallyburn: --log is used with --import-adif only\n");
         return 1;
     }
+    const bool headless = parser.isSet(headlessOption);
 #ifdef TALLYBURN_WITH_GUI
     if (!headless)
         return runWithWindows(folders);

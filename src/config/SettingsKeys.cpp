@@ -186,6 +186,13 @@ Setting windowGeometry(const QString& formName, const QString& what, const QStri
     return own("Windows", formName + what, currentValue);
 }
 
+Setting dxccDatabaseDownloadLocation()
+{
+    // The database is built from the country file, so the hint names both steps.
+    return own("DXCC", QStringLiteral("DXCCDatabaseDownloadLocation"),
+               QStringLiteral("https://www.country-files.com/ the file cty.dat and running tallyburn --import-cty cty.dat"));
+}
+
 Setting dxccDatabasePathname(const QString& programFolder)
 {
     return Setting{kPrefixDisplayApplication, QStringLiteral("DXCCDatabase"), QStringLiteral("DXCCDatabasePathname"),

@@ -102,6 +102,10 @@ Setting generatorMessage(int index); // 0..7
 // "Windows": form name + "Left", "Top", "Width", "Height" or "WindowState".
 Setting windowGeometry(const QString& formName, const QString& what, const QString& currentValue);
 
+// "DXCC": where an operator whose DXCC database is missing can get a new one, quoted in
+// the terminating message.
+Setting dxccDatabaseDownloadLocation();
+
 // Values owned by sibling programs.
 Setting dxccDatabasePathname(const QString& programFolder);
 Setting logPathname();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "knowledge/SiblingConnections.h"
+#include "support/TestSupport.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace tallyburn::test {
+
+// Writes a small DXCC database by hand, with the tables the program reads. Rows are
+// "key|DXCCPrefix|Location" for Prefix and ExactCall, "Location|Continent" for Location.
+// Without `withExactCalls` the file has no ExactCall table, as a hand-made file may not.
+bool writeDxccDatabase(const QString& path, const QStringList& prefixes, const QStringList& locations,
+                       const QStringList& exactCalls, bool withExactCalls = true);
+
+// The fictional entities of the resolver tests, with a few real-looking ones (K, VE, KH6, F,
+// XE) for the origin rules.
+bool writeSmallDxccDatabase(const QString& path);
+
+// Remembers every change of a sibling link flag.
+class RecordingSiblings : public SiblingConnections {
+public:
+    QList<QPair<int, bool>> changes;
+    void setServerConnect(int index, bool up) override { changes.append({index, up}); }
+};
+
+// A program folder with an error log whose lines the test can read.
+struct LoggedFolder {
+    TempFolders folders;
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+    ErrorLog log{folders.home() + QStringLiteral("/ErrorLog.txt"), clock};
+    QString logText() const { return QString::fromUtf8(readFile(log.pathname())); }
+};
+
+} // namespace tallyburn::test
