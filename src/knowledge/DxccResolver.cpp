@@ -307,7 +307,9 @@ void DxccResolver::resolveUncached(const QString& callsign)
     if (back.size() == 1) {
         const QChar designator = back.at(0);
         const QChar upper = designator.toUpper();
-        if (upper == QLatin1Char('B') || upper == QLatin1Char('P')) {
+        // Beacon, portable and mobile say how a station operates, not where: /M must not
+        // turn a mobile station of an entity with sub-entities (FO, JD1, 3D2) into one.
+        if (upper == QLatin1Char('B') || upper == QLatin1Char('P') || upper == QLatin1Char('M')) {
             getPrefix(front);
         } else if (isDigit(designator) && front.size() >= 3) {
             // QA1BC/4 operates from call area 4: QA4BC.

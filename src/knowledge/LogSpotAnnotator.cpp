@@ -9,6 +9,16 @@ LogSpotAnnotator::LogSpotAnnotator(LogDatabaseModule& log, PrefixLookup lookupSp
 {
 }
 
+void LogSpotAnnotator::beginLookups()
+{
+    m_log.beginLookupBatch();
+}
+
+void LogSpotAnnotator::endLookups()
+{
+    m_log.endLookupBatch();
+}
+
 QString LogSpotAnnotator::lookupSpotPrefix(const QString& callsign)
 {
     return m_lookupSpotPrefix ? m_lookupSpotPrefix(callsign) : QString();

@@ -17,6 +17,8 @@ public:
 
     explicit LogSpotAnnotator(LogDatabaseModule& log, PrefixLookup lookupSpotPrefix = {});
 
+    void beginLookups() override;
+    void endLookups() override;
     QString lookupSpotPrefix(const QString& callsign) override;
     QString getBandProgress(const QString& prefix, const QString& band) override;
     QString getModeProgress(const QString& prefix, const QString& mode) override;

@@ -12,9 +12,13 @@
 #include "config/PasswordVault.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "knowledge/DxccDatabaseLocator.h"
+#include "knowledge/DxccResolver.h"
+#include "knowledge/LogDatabaseModule.h"
+#include "knowledge/LogSpotAnnotator.h"
+#include "knowledge/SiblingConnections.h"
 #include "macros/ExpansionEngine.h"
 #include "macros/MessageExpansionErrors.h"
-#include "spotdb/DefaultSpotAnnotator.h"
 #include "spotdb/DisplayModel.h"
 #include "spotdb/FilterState.h"
 #include "spotdb/FirstRunPrompts.h"
@@ -35,6 +39,8 @@ namespace {
 
 // Exit code of a run that could not start for want of an answer only the operator can give.
 constexpr int ExitNoOperator = 2;
+// Exit code of a run that ended because the DXCC database is missing.
+constexpr int ExitNoDxccDatabase = 3;
 
 } // namespace
 
@@ -62,9 +68,11 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
 
     m_spotStore = std::make_unique<SpotStore>(*m_errorLog);
     m_spotParameters = std::make_unique<ParameterSetSpotParameters>(*m_parameters);
-    m_annotator = std::make_unique<DefaultSpotAnnotator>([this](const QString& key, const QString& fallback) {
-        return m_settings->get(settings::kLoggingApplication, QStringLiteral("Award"), key, fallback);
-    });
+    m_siblingConnections = std::make_unique<SiblingConnections>();
+    m_dxcc = std::make_unique<DxccResolver>(*m_errorLog, m_siblingConnections.get());
+    m_log = std::make_unique<LogDatabaseModule>(*m_settings, *m_errorLog);
+    m_annotator = std::make_unique<LogSpotAnnotator>(
+        *m_log, [this](const QString& callsign) { return m_dxcc->lookupSpotPrefix(callsign); });
     m_sibling = std::make_unique<SiblingNotifier>();
     m_recorder = std::make_unique<SpotRecorder>(*m_spotStore, *m_annotator, *m_sibling, *m_spotParameters, m_clock,
                                                 *m_errorLog, *m_locale);
@@ -132,7 +140,12 @@ bool Session::start()
     step(StartupStep::OpenSpotDatabase);
     loadFilters();
     step(StartupStep::LoadFilters);
+    m_log->initializeLog();
     step(StartupStep::InitializeLog);
+    if (!openDxccDatabase()) {
+        m_stopped = true;
+        return false;
+    }
     step(StartupStep::OpenDxccDatabase);
     m_configuration->loadWebParameters();
     step(StartupStep::WebServer);
@@ -178,6 +191,27 @@ bool Session::loadConfiguration()
     m_desktop->SetHelpBrowser(m_parameters->browserPathname);
     m_parameters->notifyChanged();
     return true;
+}
+
+bool Session::openDxccDatabase()
+{
+    const auto where = DxccDatabaseLocator::locate(*m_settings, m_folders.home);
+    if (!where.found) {
+        // Without it no entry could be marked with its entity: the run ends here.
+        m_messages.showMessage(where.terminatingMessage);
+        m_exitCode = ExitNoDxccDatabase;
+        return false;
+    }
+    m_dxcc->openDXCCDatabase(where.pathname); // a damaged file is logged and the run goes on
+    return true;
+}
+
+QString Session::originLabelOf(const QString& spotter)
+{
+    const std::optional<OriginArea> area = m_dxcc->getOrigin(spotter);
+    if (!area)
+        return DxccResolver::originName(0);
+    return DxccResolver::originName(static_cast<int>(*area));
 }
 
 void Session::prepareSpotDatabaseFile()
@@ -245,6 +279,7 @@ void Session::shutdown()
     m_configuration->saveGeneralSettings();
     step(ShutdownStep::Configuration);
     step(ShutdownStep::GridLayout);
+    m_log->closeLog();
     step(ShutdownStep::CloseLog);
     step(ShutdownStep::MainWindowPosition);
     m_errorLog->logShutdown();

@@ -12,20 +12,23 @@ namespace tallyburn {
 
 class Clock;
 class ConfigurationStore;
-class DefaultSpotAnnotator;
 class DesktopShell;
 class DisplayModel;
 class DocumentOpener;
+class DxccResolver;
 class ErrorLog;
 class ExpansionEngine;
 class FilterState;
 class FirstRunPrompts;
 class LocaleInfo;
+class LogDatabaseModule;
+class LogSpotAnnotator;
 class MessageExpansionErrors;
 class ParameterSet;
 class ParameterSetSpotParameters;
 class PasswordVault;
 class SettingsStore;
+class SiblingConnections;
 class SiblingNotifier;
 class SpotQueue;
 class SpotRecorder;
@@ -77,6 +80,10 @@ public:
     DisplayModel& displayModel() { return *m_model; }
     ExpansionEngine& expansion() { return *m_expansion; }
     DesktopShell& desktop() { return *m_desktop; }
+    DxccResolver& dxcc() { return *m_dxcc; }
+    LogDatabaseModule& log() { return *m_log; }
+    // The origin-area label of a spotting station, as the cluster and IRC parsers give it.
+    QString originLabelOf(const QString& spotter);
 
     // The spot date pattern read at start-up: how the sources write a spot's date.
     QString spotDatePattern() const { return m_spotDatePattern; }
@@ -97,6 +104,7 @@ private:
     void step(StartupStep s) { Q_EMIT startupStepReached(s); }
     void step(ShutdownStep s) { Q_EMIT shutdownStepReached(s); }
     bool loadConfiguration();
+    bool openDxccDatabase();
     void prepareSpotDatabaseFile();
     void loadFilters();
     void saveFilters();
@@ -119,7 +127,10 @@ private:
     std::unique_ptr<ExpansionEngine> m_expansion;
     std::unique_ptr<SpotStore> m_spotStore;
     std::unique_ptr<ParameterSetSpotParameters> m_spotParameters;
-    std::unique_ptr<DefaultSpotAnnotator> m_annotator;
+    std::unique_ptr<SiblingConnections> m_siblingConnections;
+    std::unique_ptr<DxccResolver> m_dxcc;
+    std::unique_ptr<LogDatabaseModule> m_log;
+    std::unique_ptr<LogSpotAnnotator> m_annotator;
     std::unique_ptr<SiblingNotifier> m_sibling;
     std::unique_ptr<SpotRecorder> m_recorder;
     std::unique_ptr<SpotQueue> m_queue;

@@ -11,6 +11,11 @@ class SpotAnnotator {
 public:
     virtual ~SpotAnnotator() = default;
 
+    // Bracket one drain pass of the queue: the lookups in between may share one read of the
+    // databases behind them.
+    virtual void beginLookups() {}
+    virtual void endLookups() {}
+
     // The DXCC prefix of the callsign, empty when none is found.
     virtual QString lookupSpotPrefix(const QString& callsign) = 0;
 

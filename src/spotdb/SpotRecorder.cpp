@@ -54,6 +54,7 @@ void SpotRecorder::logError(const QString& description)
 
 void SpotRecorder::beginDrain()
 {
+    m_annotator.beginLookups();
     m_store.beginPass();
 }
 
@@ -61,6 +62,7 @@ void SpotRecorder::endDrain()
 {
     if (m_store.inPass())
         m_store.endPass();
+    m_annotator.endLookups();
 }
 
 void SpotRecorder::recordSpot(const SpotRequest& request)

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void versionAndHelp();
     void startsCreatesDatabaseAndSavesOnSigterm();
     void missingCallsignEndsWithClearMessage();
+    void missingDxccDatabaseEndsTheRun();
 };
 
 namespace {
@@ -102,6 +103,25 @@ void TestHeadless::missingCallsignEndsWithClearMessage()
     QVERIFY(process.waitForFinished(20000));
     QVERIFY(process.exitCode() != 0);
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("callsign")));
+}
+
+void TestHeadless::missingDxccDatabaseEndsTheRun()
+{
+    test::TempFolders folders;
+    test::writeFile(iniPath(folders), "[General]\nCallsign=QA1BC\nOperatorLocation=5\n");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Nothing shipped: the first start has no DXCC database to copy in.
+    environment.insert(QStringLiteral("TALLYBURN_DATA_DIR"), folders.dir.path() + QStringLiteral("/nothing-shipped"));
+    process.setProcessEnvironment(environment);
+    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
+                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 3);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Terminating: ") + folders.home() + QStringLiteral("/Databases/DXCC.db is missing!")),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)

@@ -76,6 +76,8 @@ void TestDxccResolver::resolveCallsign_data()
     row("portable", "QA1BC/P", "QA", "Qaland");
     row("portable lower case", "QA1BC/p", "QA", "Qaland");
     row("beacon", "QA1BC/b", "QA", "Qaland");
+    row("mobile", "QA1BC/M", "QA", "Qaland");
+    row("mobile is no sub-entity", "QC1AB/m", "QC", "Qcland");
     row("qrp", "QA1BC/QRP", "QA", "Qaland");
     row("qrp lower case", "QA1BC/qrp", "QA", "Qaland");
     row("maritime mobile", "QA1BC/mm", "QA", "Qaland");

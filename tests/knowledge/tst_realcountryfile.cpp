@@ -113,6 +113,8 @@ void TestRealCountryFile::resolves_data()
     row("DL1ABC", "DL", A::Europe);
     row("DL1ABC/P", "DL", A::Europe);
     row("dl1abc/p", "DL", A::Europe);
+    row("DL1ABC/M", "DL", A::Europe);
+    row("FO5ABC/M", "FO", A::Oceania); // mobile in French Polynesia, not the Marquesas (FO/m)
     row("OK1ABC/QRP", "OK", A::Europe);
     row("G4ABC/MM", "G", A::Europe);
     row("M0ABC", "G", A::Europe);
