@@ -38,17 +38,26 @@ int storageRank(const QVariant& stored)
 
 qint64 fromStored(const QVariant& stored)
 {
+    // Called for every row of a requery: look at the text in place rather than copying it.
+    if (stored.typeId() == QMetaType::QString) {
+        const QString& text = *static_cast<const QString*>(stored.constData());
+        if (stored.isNull() || text.isNull())
+            return Null;
+        return fromText(text);
+    }
     if (isNullValue(stored))
         return Null;
     // Anything SQLite did not hand back as text (a blob) sorts after every text there;
     // leave that to the comparison of whole values.
-    if (stored.typeId() != QMetaType::QString)
-        return Irregular;
-    const QString text = stored.toString();
+    return Irregular;
+}
+
+qint64 fromText(QStringView text)
+{
     if (text.size() != StoredLength)
         return Irregular;
     qint64 key = 0;
-    const QChar* c = text.constData();
+    const QChar* c = text.data();
     for (int i = 0; i < StoredLength; ++i) {
         if (isSeparatorPosition(i)) {
             if (c[i] != separatorAt(i))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <limits>
@@ -22,6 +23,8 @@ constexpr qint64 Irregular = Null + 1;
 
 // Null, Irregular or the packed digits (never negative).
 qint64 fromStored(const QVariant& stored);
+// The same for a non-null text: Irregular or the packed digits.
+qint64 fromText(QStringView text);
 // The stored text of a packed key; a null string for Null and Irregular.
 QString toStored(qint64 key);
 
