@@ -2,7 +2,9 @@
 // by the grid's model, into databases of several sizes, next to the raw SQLite insert rate
 // of the same machine. Prints medians; it never fails on time.
 //
-//   bench_recording [--runs N] [--spots N] [--cache DIR] [--quick]
+//   bench_recording [--runs N] [--spots N] [--cache DIR] [--quick] [--without-model]
+//
+// --without-model leaves the grid's model out, to show what the model itself costs.
 
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
@@ -174,7 +176,7 @@ struct RunResult {
 };
 
 RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& stream,
-                    const std::vector<qint64>& clockSecs)
+                    const std::vector<qint64>& clockSecs, bool withModel)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/Spots.db");
@@ -200,9 +202,11 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
     // The grid's model takes every change, as in the program: a spot counts once it is
     // stored and visible there.
     DisplayModel model(QSqlDatabase::database(store.connectionName(), false), &log);
-    model.setSortOrder(SpotField::LastTime);
-    QObject::connect(&store, &SpotStore::entryAdded, &model, &DisplayModel::onEntryAdded);
-    QObject::connect(&store, &SpotStore::entryChanged, &model, &DisplayModel::onEntryChanged);
+    if (withModel) {
+        model.setSortOrder(SpotField::LastTime);
+        QObject::connect(&store, &SpotStore::entryAdded, &model, &DisplayModel::onEntryAdded);
+        QObject::connect(&store, &SpotStore::entryChanged, &model, &DisplayModel::onEntryChanged);
+    }
     RunResult result;
     QObject::connect(&store, &SpotStore::entryAdded, [&] { ++result.added; });
     QObject::connect(&store, &SpotStore::entryChanged, [&] { ++result.changed; });
@@ -279,7 +283,8 @@ int main(int argc, char** argv)
     QCommandLineOption cacheOption(QStringLiteral("cache"), QStringLiteral("folder for the prefilled databases"), QStringLiteral("dir"),
                                    QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache"));
     QCommandLineOption quickOption(QStringLiteral("quick"), QStringLiteral("skip the 1,000,000-entry database"));
-    parser.addOptions({runsOption, spotsOption, cacheOption, quickOption});
+    QCommandLineOption withoutModelOption(QStringLiteral("without-model"), QStringLiteral("leave the grid's model out"));
+    parser.addOptions({runsOption, spotsOption, cacheOption, quickOption, withoutModelOption});
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
     const int spots = std::max(256, parser.value(spotsOption).toInt());
@@ -294,7 +299,8 @@ int main(int argc, char** argv)
 
     std::vector<qint64> clockSecs;
     const std::vector<SpotRequest> stream = makeStream(spots, 7, &clockSecs);
-    std::printf("recording %d spots per run, %d runs per database\n", spots, runs);
+    std::printf("recording %d spots per run, %d runs per database%s\n", spots, runs,
+                parser.isSet(withoutModelOption) ? ", without the model" : "");
 
     std::vector<double> raw;
     for (int i = 0; i < runs; ++i)
@@ -309,7 +315,7 @@ int main(int argc, char** argv)
         std::vector<double> rates;
         RunResult last;
         for (int i = 0; i < runs; ++i) {
-            last = runStream(path, stream, clockSecs);
+            last = runStream(path, stream, clockSecs, !parser.isSet(withoutModelOption));
             rates.push_back(last.spotsPerSecond);
         }
         const double m = median(rates);

@@ -3,6 +3,7 @@
 #include "common/ErrorLog.h"
 #include "spotdb/SpotSchema.h"
 #include "spotdb/SpotValueOrder.h"
+#include "spotdb/TimeSortKey.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -16,6 +17,16 @@ namespace {
 QString quotedName(SpotField f)
 {
     return QLatin1Char('"') + QLatin1String(spotFieldInfo(f).name) + QLatin1Char('"');
+}
+
+// Moves the element at `from` to `to`, the elements between shifting by one.
+void moveElement(std::vector<qint64>& v, int from, int to)
+{
+    auto base = v.begin();
+    if (to > from)
+        std::rotate(base + from, base + from + 1, base + to + 1);
+    else
+        std::rotate(base + to, base + from, base + from + 1);
 }
 
 } // namespace
@@ -32,6 +43,7 @@ void DisplayModel::setDatabase(const QSqlDatabase& database)
     beginResetModel();
     m_pointQuery.reset();
     forgetKeys();
+    forgetTimeKeys();
     m_database = database;
     m_rowIds.clear();
     m_rowIds.shrink_to_fit();
@@ -58,12 +70,21 @@ bool DisplayModel::isSortField(SpotField field)
            || field == SpotField::SpotTime;
 }
 
+bool DisplayModel::isTimeField(SpotField field)
+{
+    return field == SpotField::LastTime || field == SpotField::FirstTime || field == SpotField::SpotTime;
+}
+
 bool DisplayModel::setSortField(SpotField field)
 {
     if (!isSortField(field))
         return false;
-    if (field != m_sortField)
+    if (field != m_sortField) {
         forgetKeys();
+        // The packed keys belong to the old order; until the next requery the rows are
+        // placed by probing.
+        forgetTimeKeys();
+    }
     m_sortField = field;
     return true;
 }
@@ -71,10 +92,12 @@ bool DisplayModel::setSortField(SpotField field)
 bool DisplayModel::requery()
 {
     const FilterExpression::SqlCondition condition = m_filter.toSql();
+    const bool timeKeyed = isTimeField(m_sortField);
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT rowid FROM Spots WHERE %1 ORDER BY %2, rowid")
-                            .arg(condition.where, quotedName(m_sortField));
+    const QString sql = QStringLiteral("SELECT rowid%3 FROM Spots WHERE %1 ORDER BY %2, rowid")
+                            .arg(condition.where, quotedName(m_sortField),
+                                 timeKeyed ? QStringLiteral(", ") + quotedName(m_sortField) : QString());
     if (!query.prepare(sql)) {
         logSqlError(QStringLiteral("DisplayModel.Requery"), query);
         return false;
@@ -85,18 +108,38 @@ bool DisplayModel::requery()
         logSqlError(QStringLiteral("DisplayModel.Requery"), query);
         return false;
     }
+    const size_t expected = std::max<size_t>(m_rowIds.size(), 1024);
     std::vector<qint64> rowIds;
-    rowIds.reserve(std::max<size_t>(m_rowIds.size(), 1024));
-    while (query.next())
-        rowIds.push_back(query.value(0).toLongLong());
+    rowIds.reserve(expected);
+    std::vector<qint64> timeKeys;
+    QHash<qint64, QVariant> irregularKeys;
+    if (timeKeyed) {
+        timeKeys.reserve(expected);
+        while (query.next()) {
+            const qint64 rowId = query.value(0).toLongLong();
+            const QVariant stored = query.value(1);
+            const qint64 key = timekey::fromStored(stored);
+            rowIds.push_back(rowId);
+            timeKeys.push_back(key);
+            if (key == timekey::Irregular)
+                irregularKeys.insert(rowId, stored);
+        }
+    } else {
+        while (query.next())
+            rowIds.push_back(query.value(0).toLongLong());
+    }
     if (query.lastError().isValid()) {
         logSqlError(QStringLiteral("DisplayModel.Requery"), query);
         return false;
     }
     rowIds.shrink_to_fit();
+    timeKeys.shrink_to_fit();
 
     beginResetModel();
     m_rowIds.swap(rowIds);
+    m_timeKeyed = timeKeyed;
+    m_timeKeys.swap(timeKeys);
+    m_irregularKeys.swap(irregularKeys);
     m_cache.clear();
     m_keys.clear();
     endResetModel();
@@ -250,18 +293,32 @@ void DisplayModel::remember(const SpotRecord& entry) const
     m_cache.insert(entry.rowId, new SpotRecord(entry));
 }
 
-QVariant DisplayModel::sortKeyOf(const SpotRecord& record) const
+DisplayModel::SortKey DisplayModel::sortKeyOf(const SpotRecord& record) const
 {
-    return spotschema::toStored(m_sortField, record.value(m_sortField));
+    // Packed from the text the store writes, so that the key is the stored value's.
+    SortKey key;
+    key.stored = spotschema::toStored(m_sortField, record.value(m_sortField));
+    if (m_timeKeyed)
+        key.packed = timekey::fromStored(key.stored);
+    return key;
 }
 
-int DisplayModel::compareWithRow(const QVariant& key, qint64 rowId, int pos) const
+int DisplayModel::compareWithRow(const SortKey& key, qint64 rowId, int pos) const
 {
     const qint64 rowIdThere = m_rowIds[static_cast<size_t>(pos)];
     if (rowIdThere == rowId)
         return 0;
-    const QVariant keyThere = sortKeyAt(pos);
-    const int c = spotorder::compareStored(m_sortField, key, keyThere);
+    int c = 0;
+    if (m_timeKeyed) {
+        const qint64 packedThere = m_timeKeys[static_cast<size_t>(pos)];
+        static const QVariant none;
+        const auto irregular =
+            packedThere == timekey::Irregular ? m_irregularKeys.constFind(rowIdThere) : m_irregularKeys.constEnd();
+        c = timekey::compare(key.packed, key.stored, packedThere,
+                             irregular != m_irregularKeys.constEnd() ? *irregular : none);
+    } else {
+        c = spotorder::compareStored(m_sortField, key.stored, sortKeyAt(pos));
+    }
     if (c != 0)
         return c;
     return rowId < rowIdThere ? -1 : 1;
@@ -271,7 +328,7 @@ QVariant DisplayModel::sortKeyAt(int pos) const
 {
     const qint64 rowId = m_rowIds[static_cast<size_t>(pos)];
     if (const SpotRecord* record = m_cache.object(rowId))
-        return sortKeyOf(*record);
+        return sortKeyOf(*record).stored;
     const auto known = m_keys.constFind(rowId);
     if (known != m_keys.constEnd())
         return *known;
@@ -305,7 +362,37 @@ void DisplayModel::forgetKeys() const
     m_keyQuery.reset();
 }
 
-int DisplayModel::insertionPosition(const QVariant& key, qint64 rowId, int skip) const
+void DisplayModel::forgetTimeKeys()
+{
+    m_timeKeyed = false;
+    m_timeKeys.clear();
+    m_timeKeys.shrink_to_fit();
+    m_irregularKeys.clear();
+}
+
+void DisplayModel::setTimeKey(int pos, const SortKey& key)
+{
+    if (!m_timeKeyed)
+        return;
+    const qint64 rowId = m_rowIds[static_cast<size_t>(pos)];
+    m_timeKeys[static_cast<size_t>(pos)] = key.packed;
+    if (key.packed == timekey::Irregular)
+        m_irregularKeys.insert(rowId, key.stored);
+    else
+        m_irregularKeys.remove(rowId);
+}
+
+void DisplayModel::eraseRow(int pos)
+{
+    const qint64 rowId = m_rowIds[static_cast<size_t>(pos)];
+    m_rowIds.erase(m_rowIds.begin() + pos);
+    if (m_timeKeyed) {
+        m_timeKeys.erase(m_timeKeys.begin() + pos);
+        m_irregularKeys.remove(rowId);
+    }
+}
+
+int DisplayModel::insertionPosition(const SortKey& key, qint64 rowId, int skip) const
 {
     const int count = rowCount() - (skip >= 0 ? 1 : 0);
     auto actual = [skip](int i) { return (skip >= 0 && i >= skip) ? i + 1 : i; };
@@ -335,14 +422,19 @@ int DisplayModel::locate(const SpotRecord& record) const
 
 void DisplayModel::insertRow(const SpotRecord& entry)
 {
-    const int pos = insertionPosition(sortKeyOf(entry), entry.rowId);
+    const SortKey key = sortKeyOf(entry);
+    const int pos = insertionPosition(key, entry.rowId);
     if (pos < rowCount() && m_rowIds[static_cast<size_t>(pos)] == entry.rowId) {
+        setTimeKey(pos, key);
         remember(entry);
         Q_EMIT dataChanged(index(pos, 0), index(pos, SpotFieldCount - 1));
         return;
     }
     beginInsertRows(QModelIndex(), pos, pos);
     m_rowIds.insert(m_rowIds.begin() + pos, entry.rowId);
+    if (m_timeKeyed)
+        m_timeKeys.insert(m_timeKeys.begin() + pos, 0);
+    setTimeKey(pos, key);
     remember(entry);
     endInsertRows();
 }
@@ -366,22 +458,24 @@ void DisplayModel::onEntryChanged(const SpotRecord& before, const SpotRecord& af
     }
     if (!stays || after.rowId != before.rowId) {
         beginRemoveRows(QModelIndex(), oldPos, oldPos);
-        m_rowIds.erase(m_rowIds.begin() + oldPos);
+        eraseRow(oldPos);
         endRemoveRows();
         if (stays)
             insertRow(after);
         return;
     }
-    const int newPos = insertionPosition(sortKeyOf(after), after.rowId, oldPos);
+    const SortKey key = sortKeyOf(after);
+    const int newPos = insertionPosition(key, after.rowId, oldPos);
     remember(after);
     if (newPos != oldPos) {
         beginMoveRows(QModelIndex(), oldPos, oldPos, QModelIndex(), newPos > oldPos ? newPos + 1 : newPos);
-        auto base = m_rowIds.begin();
-        if (newPos > oldPos)
-            std::rotate(base + oldPos, base + oldPos + 1, base + newPos + 1);
-        else
-            std::rotate(base + newPos, base + oldPos, base + oldPos + 1);
+        moveElement(m_rowIds, oldPos, newPos);
+        if (m_timeKeyed)
+            moveElement(m_timeKeys, oldPos, newPos);
+        setTimeKey(newPos, key);
         endMoveRows();
+    } else {
+        setTimeKey(newPos, key);
     }
     Q_EMIT dataChanged(index(newPos, 0), index(newPos, SpotFieldCount - 1));
 }

@@ -19,8 +19,10 @@ class ErrorLog;
 
 // The display view: the entries of table Spots that pass the current filter, in the
 // current sort order (one of LastTime, FirstTime, Callsign, SpotTime, ascending; ties in
-// creation order). It holds only the rowids of the view in order, plus a bounded cache of
+// creation order). It holds the rowids of the view in order, plus a bounded cache of
 // whole entries for the rows being looked at, so a million entries cost a few megabytes.
+// In the three time orders it also holds every row's sort key packed into 64 bits, so
+// placing an added or changed entry reads nothing from SQLite.
 //
 // requery() reads the view anew from SQLite; the store's signals update it one entry at a
 // time. After every update the rows are exactly those, in exactly the order, that a
@@ -85,19 +87,31 @@ Q_SIGNALS:
     void requeried();
 
 private:
+    // What an added or changed entry is placed by: its stored sort value and, in a time
+    // order, that value packed as the rows' keys are.
+    struct SortKey {
+        QVariant stored;
+        qint64 packed = 0;
+    };
+
+    static bool isTimeField(SpotField field);
     const SpotRecord* cachedRecord(int row, bool readAhead) const;
     bool fetchRecords(const std::vector<qint64>& rowIds) const;
-    QVariant sortKeyOf(const SpotRecord& record) const;
+    SortKey sortKeyOf(const SpotRecord& record) const;
     // The stored sort key of the row at pos: from the entry cache, else one column read.
     QVariant sortKeyAt(int pos) const;
     void forgetKeys() const;
     // Negative when (key, rowId) sorts before the row at position pos.
-    int compareWithRow(const QVariant& key, qint64 rowId, int pos) const;
+    int compareWithRow(const SortKey& key, qint64 rowId, int pos) const;
     // Where (key, rowId) belongs among the rows, leaving out the row at `skip`; the result
     // counts positions without it.
-    int insertionPosition(const QVariant& key, qint64 rowId, int skip = -1) const;
+    int insertionPosition(const SortKey& key, qint64 rowId, int skip = -1) const;
     int locate(const SpotRecord& record) const;
     void insertRow(const SpotRecord& entry);
+    // Keeps the packed key of the row at pos (already in m_rowIds) in step.
+    void setTimeKey(int pos, const SortKey& key);
+    void eraseRow(int pos);
+    void forgetTimeKeys();
     void remember(const SpotRecord& entry) const;
     void logSqlError(const QString& procedure, const QSqlQuery& query) const;
 
@@ -107,10 +121,15 @@ private:
     FilterExpression m_filter;
     SpotField m_sortField = SpotField::LastTime;
     std::vector<qint64> m_rowIds;
+    // In a time order (m_timeKeyed), the packed sort key of each row, parallel to
+    // m_rowIds: 8 bytes a row. The few stored values that do not pack are kept whole.
+    bool m_timeKeyed = false;
+    std::vector<qint64> m_timeKeys;
+    QHash<qint64, QVariant> m_irregularKeys;
     mutable QCache<qint64, SpotRecord> m_cache;
     mutable std::unique_ptr<QSqlQuery> m_pointQuery;
-    // Binary searches for incremental updates probe about twenty rows; their keys alone
-    // are kept here (bounded, cleared when full or when the order changes).
+    // In Callsign order, binary searches for incremental updates probe about twenty rows;
+    // their keys alone are kept here (bounded, cleared when full or when the order changes).
     mutable QHash<qint64, QVariant> m_keys;
     mutable std::unique_ptr<QSqlQuery> m_keyQuery;
     static constexpr int KeyCacheCapacity = 4096;

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace tallyburn;
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void requeryOrder();
     void incrementalEqualsRequery_data();
     void incrementalEqualsRequery();
+    void oddStoredTimes_data();
+    void oddStoredTimes();
     void rolesAndHeaders();
     void currentRow_data();
     void currentRow();
@@ -231,6 +234,92 @@ void DisplayModelTest::incrementalEqualsRequery()
         QVERIFY(moves.count() > 0);
     for (int row = 0; row < model.rowCount(); ++row)
         QCOMPARE(model.recordAt(row), oracle.recordAt(row));
+}
+
+void DisplayModelTest::oddStoredTimes_data()
+{
+    QTest::addColumn<int>("sort");
+    QTest::addColumn<QString>("filter");
+    for (SpotField f : {SpotField::LastTime, SpotField::FirstTime, SpotField::SpotTime}) {
+        QTest::addRow("%s, all", spotFieldInfo(f).name) << int(f) << allBoxes;
+        QTest::addRow("%s, band", spotFieldInfo(f).name)
+            << int(f) << "((BAND = '20M') OR (BAND = '15M')) AND TRUE AND TRUE";
+    }
+}
+
+// Another program may have written any text into a time column; rows holding one must
+// still be placed exactly where SQLite's ORDER BY puts them, among the usual times.
+void DisplayModelTest::oddStoredTimes()
+{
+    QFETCH(int, sort);
+    QFETCH(QString, filter);
+    const SpotField field = SpotField(sort);
+    test::SpotTestDatabase db;
+    QVERIFY(db.isOpen());
+    const quint32 seed = quint32(qHash(QByteArray(QTest::currentDataTag()))) ^ quint32(qEnvironmentVariableIntValue("TALLYBURN_TEST_SEED"));
+    SpotStream stream(seed);
+    std::vector<SpotRecord> entries;
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back(stream.newEntry());
+        QVERIFY(db.insert(entries.back()));
+    }
+    const QVariantList odd{QStringLiteral(""),
+                           QStringLiteral("2004-01-01 00:30"),
+                           QStringLiteral("2004-01-01 00:30:00.5"),
+                           QStringLiteral("2004-01-01T00:30:00"),
+                           QStringLiteral("2004-01-01 00:30:0x"),
+                           QStringLiteral("2004-02-30 25:61:99"),
+                           QStringLiteral("garbage"),
+                           QVariant(qlonglong(20040101)),
+                           QVariant(QByteArray("2004-01-01 00:00:00"))};
+    QSqlQuery write(db.database());
+    QVERIFY(write.prepare(QStringLiteral("UPDATE Spots SET \"%1\" = ? WHERE rowid = ?").arg(spotFieldInfo(field).name)));
+    QSqlQuery read(db.database());
+    QVERIFY(read.prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid = ?").arg(spotschema::columnList())));
+    for (int i = 0; i < 2 * int(odd.size()); ++i) {
+        SpotRecord& entry = entries[size_t(stream.below(int(entries.size())))];
+        write.bindValue(0, odd.at(i % odd.size()));
+        write.bindValue(1, entry.rowId);
+        QVERIFY(write.exec());
+        // As the store would hand it over: read back, the odd text reads as no time.
+        read.bindValue(0, entry.rowId);
+        QVERIFY(read.exec() && read.next());
+        entry = spotschema::recordFromQuery(read);
+        read.finish();
+    }
+
+    DisplayModel model(db.database());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(model.setSortField(field));
+    QVERIFY(model.applyFilter(filter));
+    DisplayModel oracle(db.database());
+    QVERIFY(oracle.setSortField(field));
+    QVERIFY(oracle.setFilterExpression(filter));
+    QVERIFY(oracle.requery());
+    QCOMPARE(rowIdsOf(model), rowIdsOf(oracle));
+
+    for (int step = 0; step < 250; ++step) {
+        if (stream.chance(30)) {
+            entries.push_back(stream.newEntry());
+            SpotRecord& entry = entries.back();
+            // A time past year 9999 is stored in a shape of its own; an invalid one as NULL.
+            if (stream.chance(10))
+                entry.set(field, utc("9999-12-31T23:59:00").addYears(1));
+            QVERIFY(db.insert(entry));
+            model.onEntryAdded(entry);
+        } else {
+            SpotRecord& entry = entries[size_t(stream.below(int(entries.size())))];
+            const SpotRecord before = entry;
+            stream.change(entry);
+            if (stream.chance(10))
+                entry.set(field, stream.chance(50) ? utc("9999-12-31T23:59:00").addYears(1) : QVariant(QDateTime()));
+            QVERIFY(db.update(entry));
+            model.onEntryChanged(before, entry);
+        }
+        QVERIFY(oracle.requery());
+        if (rowIdsOf(model) != rowIdsOf(oracle))
+            QFAIL(qPrintable(QStringLiteral("views differ after step %1 (seed %2)").arg(step).arg(seed)));
+    }
 }
 
 void DisplayModelTest::rolesAndHeaders()
