@@ -4,6 +4,7 @@
 #include "spotdb/SpotSchema.h"
 #include "spotdb/SpotValueOrder.h"
 #include "spotdb/TimeSortKey.h"
+#include "spotdb/ViewRows.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -93,45 +94,29 @@ bool DisplayModel::requery()
 {
     const FilterExpression::SqlCondition condition = m_filter.toSql();
     const bool timeKeyed = isTimeField(m_sortField);
-    QSqlQuery query(m_database);
-    query.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT rowid%3 FROM Spots WHERE %1 ORDER BY %2, rowid")
-                            .arg(condition.where, quotedName(m_sortField),
+    // Only LastTime and Callsign have an index to read in order. For the other time orders
+    // SQLite would sort the whole view through its temporary store; sorting the packed keys
+    // here is several times quicker and gives the same order.
+    const bool sortHere = timeKeyed && m_sortField != SpotField::LastTime;
+    const QString order = sortHere ? QString() : QStringLiteral(" ORDER BY %1, rowid").arg(quotedName(m_sortField));
+    const QString sql = QStringLiteral("SELECT rowid%3 FROM Spots WHERE %1%2")
+                            .arg(condition.where, order,
                                  timeKeyed ? QStringLiteral(", ") + quotedName(m_sortField) : QString());
-    if (!query.prepare(sql)) {
-        logSqlError(QStringLiteral("DisplayModel.Requery"), query);
+    ViewRows rows;
+    rows.rowIds.reserve(std::max<size_t>(m_rowIds.size(), 1024));
+    if (timeKeyed)
+        rows.timeKeys.reserve(rows.rowIds.capacity());
+    QString error;
+    if (!readViewRows(m_database, sql, condition.values, timeKeyed, rows, &error)) {
+        if (m_errorLog)
+            m_errorLog->logError(0, QStringLiteral("DisplayModel.Requery"), error);
         return false;
     }
-    for (const QVariant& value : condition.values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        logSqlError(QStringLiteral("DisplayModel.Requery"), query);
-        return false;
-    }
-    const size_t expected = std::max<size_t>(m_rowIds.size(), 1024);
-    std::vector<qint64> rowIds;
-    rowIds.reserve(expected);
-    std::vector<qint64> timeKeys;
-    QHash<qint64, QVariant> irregularKeys;
-    if (timeKeyed) {
-        timeKeys.reserve(expected);
-        while (query.next()) {
-            const qint64 rowId = query.value(0).toLongLong();
-            const QVariant stored = query.value(1);
-            const qint64 key = timekey::fromStored(stored);
-            rowIds.push_back(rowId);
-            timeKeys.push_back(key);
-            if (key == timekey::Irregular)
-                irregularKeys.insert(rowId, stored);
-        }
-    } else {
-        while (query.next())
-            rowIds.push_back(query.value(0).toLongLong());
-    }
-    if (query.lastError().isValid()) {
-        logSqlError(QStringLiteral("DisplayModel.Requery"), query);
-        return false;
-    }
+    if (sortHere)
+        sortByTimeKey(rows);
+    std::vector<qint64>& rowIds = rows.rowIds;
+    std::vector<qint64>& timeKeys = rows.timeKeys;
+    QHash<qint64, QVariant>& irregularKeys = rows.irregularKeys;
     rowIds.shrink_to_fit();
     timeKeys.shrink_to_fit();
 
@@ -145,6 +130,33 @@ bool DisplayModel::requery()
     endResetModel();
     Q_EMIT requeried();
     return true;
+}
+
+void DisplayModel::sortByTimeKey(ViewRows& rows)
+{
+    struct Row {
+        qint64 key;
+        qint64 rowId;
+    };
+    std::vector<Row> order(rows.rowIds.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = {rows.timeKeys[i], rows.rowIds[i]};
+    const auto& irregular = rows.irregularKeys;
+    std::sort(order.begin(), order.end(), [&irregular](const Row& a, const Row& b) {
+        if (a.key != timekey::Irregular && b.key != timekey::Irregular) {
+            if (a.key != b.key)
+                return a.key < b.key;
+        } else {
+            const int c = timekey::compare(a.key, irregular.value(a.rowId), b.key, irregular.value(b.rowId));
+            if (c != 0)
+                return c < 0;
+        }
+        return a.rowId < b.rowId;
+    });
+    for (size_t i = 0; i < order.size(); ++i) {
+        rows.timeKeys[i] = order[i].key;
+        rows.rowIds[i] = order[i].rowId;
+    }
 }
 
 bool DisplayModel::applyFilter(const QString& expression)

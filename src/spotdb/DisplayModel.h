@@ -15,6 +15,8 @@
 
 namespace tallyburn {
 
+struct ViewRows;
+
 class ErrorLog;
 
 // The display view: the entries of table Spots that pass the current filter, in the
@@ -87,6 +89,7 @@ Q_SIGNALS:
     void requeried();
 
 private:
+    static void sortByTimeKey(ViewRows& rows);
     // What an added or changed entry is placed by: its stored sort value and, in a time
     // order, that value packed as the rows' keys are.
     struct SortKey {

@@ -71,6 +71,25 @@ qint64 fromText(QStringView text)
     return key;
 }
 
+qint64 fromAscii(const char* bytes, int length)
+{
+    if (length != StoredLength)
+        return Irregular;
+    qint64 key = 0;
+    for (int i = 0; i < StoredLength; ++i) {
+        const char c = bytes[i];
+        if (isSeparatorPosition(i)) {
+            if (QChar(QLatin1Char(c)) != separatorAt(i))
+                return Irregular;
+        } else {
+            if (c < '0' || c > '9')
+                return Irregular;
+            key = key * 10 + (c - '0');
+        }
+    }
+    return key;
+}
+
 QString toStored(qint64 key)
 {
     if (key < 0)

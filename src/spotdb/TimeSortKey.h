@@ -25,6 +25,8 @@ constexpr qint64 Irregular = Null + 1;
 qint64 fromStored(const QVariant& stored);
 // The same for a non-null text: Irregular or the packed digits.
 qint64 fromText(QStringView text);
+// The same for UTF-8 bytes as SQLite hands them out.
+qint64 fromAscii(const char* bytes, int length);
 // The stored text of a packed key; a null string for Null and Irregular.
 QString toStored(qint64 key);
 
