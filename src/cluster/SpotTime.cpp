@@ -18,14 +18,18 @@ bool IsSpotTime(QStringView text)
 QDate SpotDateFromHour(QStringView spotTime, const QDateTime& now)
 {
     const QDateTime utc = now.toUTC();
-    const QStringView spotHour = spotTime.left(2);
-    const QString nowHour = utc.toString(QStringLiteral("HH"));
+    // The hours compare as two-character texts, so "7Z" or "RTTY" simply match no hour.
+    const int hour = utc.time().hour();
+    const auto spotHourIs = [spotTime](int h) {
+        return spotTime.size() >= 2 && spotTime[0] == QChar(u'0' + h / 10) &&
+               spotTime[1] == QChar(u'0' + h % 10);
+    };
     int offsetHours = 0;
-    if (spotHour == nowHour)
+    if (spotHourIs(hour))
         offsetHours = 0;
-    else if (nowHour == u"00" && spotHour == u"23")
+    else if (hour == 0 && spotHourIs(23))
         offsetHours = -1;
-    else if (nowHour == u"23" && spotHour == u"00")
+    else if (hour == 23 && spotHourIs(0))
         offsetHours = 1;
     return utc.addSecs(offsetHours * 3600).date();
 }

@@ -8,6 +8,7 @@
 #include "config/SettingsStore.h"
 #include "support/TestSupport.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void spotsCarryTheCaptionAndCallsignOfTheMoment();
     void wwvReachesThePropagationSink();
     void testMessageThroughTheTextEntry();
+    void hostileBytesNeverBreakTheIntake();
 };
 
 void TestClusterIncoming::chunksMakeLines_data()
@@ -276,6 +278,46 @@ void TestClusterIncoming::testMessageThroughTheTextEntry()
     QCOMPARE(f.lines, QStringList{QStringLiteral("DX de K1TTT: 7005.0 ZL1AA caf* * 1230Z\r\n")});
     QCOMPARE(f.spots.size(), 1);
     QCOMPARE(f.spots[0].notes, QStringLiteral("caf* *"));
+}
+
+void TestClusterIncoming::hostileBytesNeverBreakTheIntake()
+{
+    // Fragments of real lines mixed with arbitrary bytes, cut at arbitrary places: whatever
+    // arrives, memory stays bounded, every spot handed on is usable and nothing crashes.
+    IntakeFixture f;
+    f.incoming.setLineCapacity(512);
+    const QByteArrayList pieces{
+        "DX de ", "WWV de ", "K1TTT:", " 14025.0 ",   " . ",      " 5. ",
+        " .5 ",   "1234Z",   " FN20 ", "20-Dec-2026", " <W3LPL>", "SFI=",
+        "70,",    " ",       "\r",     "\n",          "\a",       "99999999999999999999999999999.9 ",
+        "RTTY",   "=",       ":"};
+    QRandomGenerator rng(4711);
+    for (int chunk = 0; chunk < 3000; ++chunk) {
+        QByteArray bytes;
+        const int parts = rng.bounded(1, 40);
+        for (int i = 0; i < parts; ++i) {
+            if (rng.bounded(4) == 0)
+                bytes += char(rng.bounded(256));
+            else
+                bytes += pieces[rng.bounded(int(pieces.size()))];
+        }
+        f.incoming.processIncoming(QByteArrayView(bytes));
+        QVERIFY(f.incoming.pendingLineSize() <= 512);
+    }
+    QVERIFY(!f.lines.isEmpty());
+    QVERIFY(f.spots.size() > 10);
+    for (const QString& line : f.lines) {
+        QVERIFY(line.size() <= 514);
+        QVERIFY(line.endsWith(QStringLiteral("\r\n")));
+        for (const QChar ch : line.chopped(2))
+            QVERIFY(ch.unicode() >= 32 && ch.unicode() <= 127);
+    }
+    for (const SpotRequest& spot : f.spots) {
+        QVERIFY(!spot.callsign.isEmpty());
+        QVERIFY(f.locale.ParseUserNumber(spot.frequency));
+        QVERIFY(f.locale.ParseSpotDate(spot.date).isValid());
+        QVERIFY(!spot.notes.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestClusterIncoming)
