@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace tallyburn {
+
+class LocaleInfo;
+class SettingsStore;
+
+// The latest solar-flux report (SFI, A and K index and when it arrived), whichever cluster
+// window or the IRC channel brought it. Every report is written to the settings at once, so
+// a run that ends without a clean shutdown, or a headless run, still starts with it next time.
+class Propagation : public QObject {
+    Q_OBJECT
+public:
+    Propagation(SettingsStore& settings, const LocaleInfo& locale, QObject* parent = nullptr);
+
+    QString sfi() const { return m_sfi; }
+    QString a() const { return m_a; }
+    QString k() const { return m_k; }
+    // The report's arrival time as it was stored (generalDateTimeText of UTC).
+    QString time() const { return m_time; }
+
+    // The frame title of the main window: "WWV @ " + the time as "dd-MMM hhmm" + "Z".
+    // A stored time that is no date is shown as it is; an empty one gives "WWV @ Z".
+    QString caption() const;
+
+    // A new report: keeps it, saves it (SavePropagation) and tells the displays.
+    void UpdatePropagation(const QString& sfi, const QString& a, const QString& k, const QString& time);
+    // At start-up: the last report saved, or empty texts when there was none.
+    void LoadPropagation();
+    // Writes the three index texts and the given time text to "WWVSFI", "WWVA", "WWVK" and
+    // "WWVTime" of section "Spot".
+    void SavePropagation(const QString& time);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    SettingsStore& m_settings;
+    const LocaleInfo& m_locale;
+    QString m_sfi;
+    QString m_a;
+    QString m_k;
+    QString m_time;
+};
+
+} // namespace tallyburn

@@ -1,0 +1,413 @@
+#include "ParserFixture.h"
+
+#include "cluster/ClusterLineParser.h"
+
+#include <QTest>
+
+using namespace tallyburn;
+using namespace tallyburn::test;
+
+namespace {
+
+// One expected spot; date is given as days after the fixture's day.
+struct Expected {
+    const char* callsign;
+    const char* frequency; // en_US notation
+    const char* time;
+    int dayOffset;
+    const char* spotter;
+    const char* band;
+    const char* mode;
+    const char* origin;
+    const char* notes;
+};
+
+QString crlf(const char* text)
+{
+    return QString::fromLatin1(text) + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Expected)
+
+class TestClusterLineParser : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void spotLines_data();
+    void spotLines();
+    void linesThatAreNoSpots_data();
+    void linesThatAreNoSpots();
+    void wwvBulletin_data();
+    void wwvBulletin();
+    void spotWithoutTimeTakesTheClock();
+    void spotDateAcrossMidnight_data();
+    void spotDateAcrossMidnight();
+    void frequencyInTheUsersNotation_data();
+    void frequencyInTheUsersNotation();
+    void loneDecimalPointFails();
+    void moreThanEightyTokens();
+    void unsetOriginLookupGivesQuestionMark();
+};
+
+void TestClusterLineParser::spotLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<Expected>("expected");
+
+    QTest::newRow("the plain announcement")
+        << crlf("DX de SPOTTER: 14025.0 DXCALL comment 1234Z")
+        << Expected{"DXCALL", "14,025.0", "1234Z", 0, "SPOTTER", "20M", "CW", "?", "comment"};
+    QTest::newRow("DXSpider columns")
+        << crlf("DX de W3LPL:     14025.0  DL1ABC       up 2                           1234Z")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up 2"};
+    QTest::newRow("DXSpider with the spotter's locator")
+        << crlf("DX de W3LPL:     14025.0  DL1ABC       up 2                      1234Z FN20")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up 2"};
+    QTest::newRow("DXSpider with a six-character locator")
+        << crlf("DX de G4ABC:     7025.0  ZL1AA        559 long path               0712Z IO91wm")
+        << Expected{"ZL1AA", "7,025.0", "0712Z", 0, "G4ABC", "40M", "CW", "?", "559 long path"};
+    QTest::newRow("skimmer")
+        << crlf("DX de W3OA-#:    14029.0  VU2TMP       CW 8 dB 27 WPM CQ              1658Z")
+        << Expected{"VU2TMP", "14,029.0", "1658Z", 0, "W3OA-#", "20M", "CW", "NA-E", "CW 8 dB 27 WPM CQ"};
+    QTest::newRow("skimmer with locator")
+        << crlf("DX de W3OA-#:    14029.0  VU2TMP       CW 8 dB 27 WPM CQ   1658Z FN20")
+        << Expected{"VU2TMP", "14,029.0", "1658Z", 0, "W3OA-#", "20M", "CW", "NA-E", "CW 8 dB 27 WPM CQ"};
+    QTest::newRow("zones and a state after the time")
+        << crlf("DX de JA1XYZ:    14074.0  K1ABC        ft8   30 0749Z  5")
+        << Expected{"K1ABC", "14,074.0", "0749Z", 0, "JA1XYZ", "20M", "RTTY", "AS", "ft8   30"};
+    QTest::newRow("AR-Cluster with the spotter's state")
+        << crlf("DX de K1TTT:     7005.0  ZL1AA        CW 12 dB 25 WPM CQ             1233Z MA")
+        << Expected{"ZL1AA", "7,005.0", "1233Z", 0, "K1TTT", "40M", "CW", "NA-E", "CW 12 dB 25 WPM CQ"};
+    QTest::newRow("CC-Cluster with locator")
+        << crlf("DX de DL8AW:     1832.5  OK1ABC       tnx qso                        1210Z JO40")
+        << Expected{"OK1ABC", "1,832.5", "1210Z", 0, "DL8AW", "160M", "CW", "EU", "tnx qso"};
+    QTest::newRow("a blank after the time")
+        << crlf("DX de K1TTT:     7005.0  ZL1AA        cq                             1230Z ")
+        << Expected{"ZL1AA", "7,005.0", "1230Z", 0, "K1TTT", "40M", "CW", "NA-E", "cq"};
+    QTest::newRow("a time in the comment and one at the end")
+        << crlf("DX de K1TTT: 14195.0 ZL1AA QSX 1300Z sked 1234Z")
+        << Expected{"ZL1AA", "14,195.0", "1234Z", 0, "K1TTT", "20M", "SSB", "NA-E", "QSX 1300Z sked"};
+    QTest::newRow("time as sixth token, comment after it")
+        << crlf("DX de K1TTT: 7005.0 ZL1AA 1230Z big signal")
+        << Expected{"ZL1AA", "7,005.0", "1230Z", 0, "K1TTT", "40M", "CW", "NA-E", "big signal"};
+    QTest::newRow("no comment, locator after the time")
+        << crlf("DX de W3LPL:     14025.0  DL1ABC                                     1234Z FN20")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "FN20"};
+    QTest::newRow("only a time") << crlf("DX de K1TTT: 7005.0 ZL1AA 1230Z")
+                                 << Expected{"ZL1AA", "7,005.0", "1230Z", 0,  "K1TTT",
+                                             "40M",   "CW",      "NA-E",  " "};
+    QTest::newRow("sixth token taken as time whatever it holds")
+        << crlf("DX de K1TTT: 7005.0 ZL1AA QRZ")
+        << Expected{"ZL1AA", "7,005.0", "QRZ", 0, "K1TTT", "40M", "CW", "NA-E", " "};
+    QTest::newRow("no comment, no time")
+        << crlf("DX de K1TTT: 7005.0 ZL1AA")
+        << Expected{"ZL1AA", "7,005.0", "1235Z", 0, "K1TTT", "40M", "CW", "NA-E", " "};
+    QTest::newRow("lower case") << crlf("dx de k1ttt: 7005.0 zl1aa tnx 1230z")
+                                << Expected{"ZL1AA", "7,005.0", "1230Z", 0,    "K1TTT",
+                                            "40M",   "CW",      "NA-E",  "tnx"};
+    QTest::newRow("RTTY keyword over LSB")
+        << crlf("DX de K1TTT: 7045.0 ZL1AA RTTY up 2 1230Z")
+        << Expected{"ZL1AA", "7,045.0", "1230Z", 0, "K1TTT", "40M", "RTTY", "NA-E", "RTTY up 2"};
+    QTest::newRow("LSB segment without keyword")
+        << crlf("DX de K1TTT: 7145.0 ZL1AA 59 in NH 1230Z")
+        << Expected{"ZL1AA", "7,145.0", "1230Z", 0, "K1TTT", "40M", "SSB", "NA-E", "59 in NH"};
+    QTest::newRow("PSK31 over RTTY") << crlf("DX de K1TTT: 14070.2 ZL1AA psk31 cq 1230Z")
+                                     << Expected{"ZL1AA", "14,070.2", "1230Z", 0,         "K1TTT",
+                                                 "20M",   "PSK",      "NA-E",  "psk31 cq"};
+    QTest::newRow("keyword glued to punctuation is none")
+        << crlf("DX de K1TTT: 7045.0 ZL1AA RTTY! PSK63 1230Z")
+        << Expected{"ZL1AA", "7,045.0", "1230Z", 0, "K1TTT", "40M", "SSB", "NA-E", "RTTY! PSK63"};
+    QTest::newRow("outside the band plan")
+        << crlf("DX de K1TTT: 5357.0 ZL1AA FT8 1230Z")
+        << Expected{"ZL1AA", "5,357.0", "1230Z", 0, "K1TTT", "?", "", "NA-E", "FT8"};
+    QTest::newRow("the operator's own callsign")
+        << crlf("DX de W3LPL: 14025.0 N0CALL loud in MD 1234Z")
+        << Expected{"N0CALL", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "OC", "loud in MD"};
+    QTest::newRow("the operator as spotter keeps the spotter's area")
+        << crlf("DX de N0CALL: 14025.0 DL1ABC 1234Z")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "N0CALL", "20M", "CW", "?", " "};
+    QTest::newRow("rounded half up") << crlf("DX de K1TTT: 14025.05 ZL1AA 1230Z")
+                                     << Expected{"ZL1AA", "14,025.1", "1230Z", 0,  "K1TTT",
+                                                 "20M",   "CW",       "NA-E",  " "};
+    QTest::newRow("decimal point last")
+        << crlf("DX de K1TTT: 7074. ZL1AA 1230Z")
+        << Expected{"ZL1AA", "7,074.0", "1230Z", 0, "K1TTT", "40M", "SSB", "NA-E", " "};
+    QTest::newRow("six metres") << crlf("DX de K1TTT: 50313.0 ZL1AA FT8 -12dB 1230Z")
+                                << Expected{"ZL1AA", "50,313.0", "1230Z", 0,          "K1TTT",
+                                            "6M",    "SSB",      "NA-E",  "FT8 -12dB"};
+    QTest::newRow("bell and stars from the assembler")
+        << crlf("DX de K1TTT: 14025.0 ZL1AA *tnx* 1230Z")
+        << Expected{"ZL1AA", "14,025.0", "1230Z", 0, "K1TTT", "20M", "CW", "NA-E", "*tnx*"};
+
+    QTest::newRow("DXSpider sh/dx")
+        << crlf("  14025.0  DL1ABC      20-Dec-2026 1234Z  up 2                          <W3LPL>")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up 2"};
+    QTest::newRow("sh/dx without comment")
+        << crlf("  7005.0  ZL1AA       20-Dec-2026 1230Z                                <K1TTT>")
+        << Expected{"ZL1AA", "7,005.0", "1230Z", 0, "K1TTT", "40M", "CW", "NA-E", " "};
+    QTest::newRow("sh/dx RTTY")
+        << crlf("  7045.0  ZL1AA       20-Dec-2026 1230Z  RTTY                           <K1TTT>")
+        << Expected{"ZL1AA", "7,045.0", "1230Z", 0, "K1TTT", "40M", "RTTY", "NA-E", "RTTY"};
+    QTest::newRow("sh/dx date ignored, hour rule applies")
+        << crlf("  7005.0  ZL1AA       01-Jan-2000 1215Z  cq                              <K1TTT>")
+        << Expected{"ZL1AA", "7,005.0", "1215Z", 0, "K1TTT", "40M", "CW", "NA-E", "cq"};
+    QTest::newRow("sh/dx lower-case time")
+        << crlf("14025.0 dl1abc 20-dec-2026 1234z tnx <w3lpl>")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "tnx"};
+}
+
+void TestClusterLineParser::spotLines()
+{
+    QFETCH(QString, line);
+    QFETCH(Expected, expected);
+    ParserFixture f;
+    const ParsedLine parsed = ParseClusterLine(line, f.context);
+    QVERIFY2(!parsed.failed(), qPrintable(parsed.failure));
+    QCOMPARE(parsed.role, PaneColorRole::DX);
+    QCOMPARE(parsed.text, line);
+    QVERIFY(!parsed.propagation);
+    QVERIFY(parsed.spot);
+    const SpotRequest& s = *parsed.spot;
+    QCOMPARE(s.callsign, QLatin1String(expected.callsign));
+    QCOMPARE(s.frequency, QLatin1String(expected.frequency));
+    QCOMPARE(s.time, QLatin1String(expected.time));
+    QCOMPARE(s.date, f.locale.FormatSpotDate(QDate(2026, 12, 20).addDays(expected.dayOffset)));
+    QCOMPARE(s.spotter, QLatin1String(expected.spotter));
+    QCOMPARE(s.network, QStringLiteral("Test Node"));
+    QCOMPARE(s.band, QLatin1String(expected.band));
+    QCOMPARE(s.mode, QLatin1String(expected.mode));
+    QCOMPARE(s.origin, QLatin1String(expected.origin));
+    QCOMPARE(s.notes, QLatin1String(expected.notes));
+}
+
+void TestClusterLineParser::linesThatAreNoSpots_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("integer frequency") << crlf("DX de SPOTTER: 14025 DXCALL comment 1234Z");
+    QTest::newRow("login prompt") << crlf("login: ");
+    QTest::newRow("call prompt") << crlf("Please enter your call: ");
+    QTest::newRow("DXSpider greeting") << crlf("Hello Fred, this is GB7DJK in Amersham, Bucks");
+    QTest::newRow("DXSpider prompt") << crlf("N0CALL de GB7DJK 20-Dec-2026 1235Z dxspider >");
+    QTest::newRow("talk") << crlf("To ALL de K1TTT: 14025 is busy");
+    QTest::newRow("announce") << crlf("To ALL de W3LPL: contest this weekend 1234Z");
+    QTest::newRow("WCY") << crlf(
+        "WCY de DK0WCY-1 <12> : K=2 expK=2 A=10 R=40 SFI=150 SA=qui GMF=qui Au=no <DK0WCY>");
+    QTest::newRow("sh/wwv listing") << crlf("20-Dec-2026   18   70   5   1 No Storms -> No Storms <W0MU>");
+    QTest::newRow("empty line") << crlf("");
+    QTest::newRow("nothing but stars") << crlf("****");
+    QTest::newRow("DX with only blanks after the frequency") << crlf("DX de SPOTTER: 14025.0 ");
+    QTest::newRow("DX frequency not decimal") << crlf("DX de SPOTTER: 14.025.0 DXCALL 1234Z");
+    QTest::newRow("DX callsign numeric") << crlf("DX de SPOTTER: 14025.0 12345 1234Z");
+    QTest::newRow("listing without Z") << crlf("14025.0 DL1ABC 20-Dec-2026 12345 tnx <W3LPL>");
+    QTest::newRow("listing date numeric") << crlf("14025.0 DL1ABC 2026 1234Z tnx <W3LPL>");
+}
+
+void TestClusterLineParser::linesThatAreNoSpots()
+{
+    QFETCH(QString, line);
+    ParserFixture f;
+    const ParsedLine parsed = ParseClusterLine(line, f.context);
+    QVERIFY(!parsed.failed());
+    QCOMPARE(parsed.role, PaneColorRole::Received);
+    QCOMPARE(parsed.text, line);
+    QVERIFY(!parsed.spot);
+    QVERIFY(!parsed.propagation);
+}
+
+void TestClusterLineParser::wwvBulletin_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("isBulletin");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("with forecast") << crlf(
+                                          "WWV de NODE <18>: SFI=70, A=5, K=1, No Storms -> No Storms <NODE>")
+                                   << true << QStringList{"70", "5", "1"};
+    QTest::newRow("DXSpider spacing")
+        << crlf("WWV de W0MU <21>:   SFI=151, A=12, K=3, Minor w/G1 -> No Storms <VE7CC>") << true
+        << QStringList{"151", "12", "3"};
+    QTest::newRow("lower case") << crlf("wwv de node <18>: sfi=70, a=5, k=1, quiet") << true
+                                << QStringList{"70", "5", "1"};
+    QTest::newRow("K last carries the terminator")
+        << crlf("WWV de NODE <18>: SFI=70, A=5, K=1") << false << QStringList{};
+    QTest::newRow("a word for a number")
+        << crlf("WWV de NODE <18>: SFI=high, A=5, K=1, No Storms") << false << QStringList{};
+}
+
+void TestClusterLineParser::wwvBulletin()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, isBulletin);
+    QFETCH(QStringList, values);
+    ParserFixture f;
+    const ParsedLine parsed = ParseClusterLine(line, f.context);
+    QVERIFY(!parsed.spot);
+    QCOMPARE(parsed.text, line);
+    if (!isBulletin) {
+        QCOMPARE(parsed.role, PaneColorRole::Received);
+        QVERIFY(!parsed.propagation);
+        return;
+    }
+    QCOMPARE(parsed.role, PaneColorRole::WWV);
+    QVERIFY(parsed.propagation);
+    QCOMPARE(QStringList({parsed.propagation->sfi, parsed.propagation->a, parsed.propagation->k}), values);
+    // the arrival time, not the bulletin's own hour
+    QCOMPARE(parsed.propagation->time,
+             f.locale.FormatSpotDate(QDate(2026, 12, 20)) + QStringLiteral(" 12:35:10"));
+}
+
+void TestClusterLineParser::spotWithoutTimeTakesTheClock()
+{
+    ParserFixture f(QLocale(QLocale::English, QLocale::UnitedStates),
+                    QDateTime(QDate(2026, 12, 20), QTime(7, 5, 59), Qt::UTC));
+    const ParsedLine parsed = ParseClusterLine(crlf("DX de K1TTT: 7005.0 ZL1AA big signal here"), f.context);
+    QVERIFY(parsed.spot);
+    QCOMPARE(parsed.spot->time, QStringLiteral("0705Z"));
+    QCOMPARE(parsed.spot->notes, QStringLiteral(" "));
+}
+
+void TestClusterLineParser::spotDateAcrossMidnight_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("2359Z at 00:01") << crlf("DX de K1TTT: 7005.0 ZL1AA cq 2359Z")
+                                    << QDateTime(QDate(2027, 1, 1), QTime(0, 1), Qt::UTC)
+                                    << QDate(2026, 12, 31);
+    QTest::newRow("0001Z at 23:59") << crlf("DX de K1TTT: 7005.0 ZL1AA cq 0001Z")
+                                    << QDateTime(QDate(2026, 12, 31), QTime(23, 59), Qt::UTC)
+                                    << QDate(2027, 1, 1);
+    QTest::newRow("1200Z at 14:00") << crlf("DX de K1TTT: 7005.0 ZL1AA cq 1200Z")
+                                    << QDateTime(QDate(2026, 12, 31), QTime(14, 0), Qt::UTC)
+                                    << QDate(2026, 12, 31);
+    QTest::newRow("listing 2359Z at 00:01")
+        << crlf("  7005.0  ZL1AA  31-Dec-2026 2359Z  cq  <K1TTT>")
+        << QDateTime(QDate(2027, 1, 1), QTime(0, 1), Qt::UTC) << QDate(2026, 12, 31);
+}
+
+void TestClusterLineParser::spotDateAcrossMidnight()
+{
+    QFETCH(QString, line);
+    QFETCH(QDateTime, now);
+    QFETCH(QDate, date);
+    for (const QLocale& l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                             QLocale(QLocale::German, QLocale::Germany)}) {
+        ParserFixture f(l, now);
+        const ParsedLine parsed = ParseClusterLine(line, f.context);
+        QVERIFY(parsed.spot);
+        QCOMPARE(f.locale.ParseSpotDate(parsed.spot->date), date);
+    }
+}
+
+void TestClusterLineParser::frequencyInTheUsersNotation_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<QString>("band");
+    const QLocale c = QLocale::c();
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    QTest::newRow("C") << c << "14025.0"
+                       << "14,025.0"
+                       << "20M";
+    QTest::newRow("en_US") << us << "14025.0"
+                           << "14,025.0"
+                           << "20M";
+    QTest::newRow("de_DE") << de << "14025.0"
+                           << "14.025,0"
+                           << "20M";
+    QTest::newRow("de_DE rounding up") << de << "14069.96"
+                                       << "14.070,0"
+                                       << "20M";
+    QTest::newRow("C carry through the groups") << c << "9999.95"
+                                                << "10,000.0"
+                                                << "?";
+    QTest::newRow("de_DE below a thousand") << de << "999.9"
+                                            << "999,9"
+                                            << "?";
+    QTest::newRow("en_US millions") << us << "1296150.34"
+                                    << "1,296,150.3"
+                                    << "?";
+    QTest::newRow("de_DE millions") << de << "1296150.34"
+                                    << "1.296.150,3"
+                                    << "?";
+    QTest::newRow("C leading zeros") << c << "007005.0"
+                                     << "7,005.0"
+                                     << "40M";
+    QTest::newRow("de_DE no integer digits") << de << ".5"
+                                             << ",5"
+                                             << "?";
+    QTest::newRow("de_DE top of 160M") << de << "2000.04"
+                                       << "2.000,0"
+                                       << "160M";
+    QTest::newRow("de_DE rounded out of 160M") << de << "2000.05"
+                                               << "2.000,1"
+                                               << "?";
+}
+
+void TestClusterLineParser::frequencyInTheUsersNotation()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, token);
+    QFETCH(QString, frequency);
+    QFETCH(QString, band);
+    ParserFixture f(locale);
+    const ParsedLine parsed =
+        ParseClusterLine(QStringLiteral("DX de K1TTT: %1 ZL1AA 1230Z\r\n").arg(token), f.context);
+    QVERIFY(parsed.spot);
+    QCOMPARE(parsed.spot->frequency, frequency);
+    QCOMPARE(parsed.spot->band, band);
+    // the recorder reads the text back in the same notation
+    QVERIFY(f.locale.ParseUserNumber(parsed.spot->frequency));
+}
+
+void TestClusterLineParser::loneDecimalPointFails()
+{
+    ParserFixture f;
+    for (const char* line : {"DX de K1TTT: . ZL1AA 1230Z", "  .  ZL1AA  20-Dec-2026 1230Z  cq  <K1TTT>"}) {
+        const ParsedLine parsed = ParseClusterLine(crlf(line), f.context);
+        QVERIFY(parsed.failed());
+        QVERIFY(!parsed.spot);
+    }
+}
+
+void TestClusterLineParser::moreThanEightyTokens()
+{
+    ParserFixture f;
+    QString line = QStringLiteral("DX de K1TTT: 14025.0 ZL1AA");
+    for (int i = 0; i < 90; ++i)
+        line += QStringLiteral(" w%1").arg(i);
+    line += QStringLiteral(" RTTY 1230Z\r\n");
+    const ParsedLine parsed = ParseClusterLine(line, f.context);
+    QCOMPARE(parsed.text, line); // the pane still shows all of it
+    QCOMPARE(parsed.role, PaneColorRole::DX);
+    QVERIFY(parsed.spot);
+    // the time and the keyword lie beyond the 80th token: the clock's time, the plan's mode
+    QCOMPARE(parsed.spot->time, QStringLiteral("1235Z"));
+    QCOMPARE(parsed.spot->mode, QStringLiteral("CW"));
+    QCOMPARE(parsed.spot->notes, QStringLiteral(" "));
+    // A cut line's 80th token has no terminator, so none of its characters is taken off:
+    // a time there is still a time.
+    QString timed = QStringLiteral("DX de K1TTT: 14025.0 ZL1AA");
+    QStringList words;
+    for (int i = 0; i < 74; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    timed += QLatin1Char(' ') + words.join(QLatin1Char(' ')) + QStringLiteral(" 1230Z more words beyond\r\n");
+    const ParsedLine cut = ParseClusterLine(timed, f.context);
+    QVERIFY(cut.spot);
+    QCOMPARE(cut.spot->time, QStringLiteral("1230Z"));
+    QCOMPARE(cut.spot->notes, words.join(QLatin1Char(' ')));
+}
+
+void TestClusterLineParser::unsetOriginLookupGivesQuestionMark()
+{
+    ParserFixture f;
+    f.context.originOf = nullptr;
+    const ParsedLine parsed = ParseClusterLine(crlf("DX de W3LPL: 14025.0 DL1ABC 1234Z"), f.context);
+    QVERIFY(parsed.spot);
+    QCOMPARE(parsed.spot->origin, QStringLiteral("?"));
+}
+
+QTEST_GUILESS_MAIN(TestClusterLineParser)
+#include "tst_clusterlineparser.moc"

@@ -1,0 +1,90 @@
+#include "cluster/Propagation.h"
+#include "common/LocaleInfo.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "spotdb/SpotTextParsing.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tallyburn;
+
+class TestPropagation : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void reportIsSavedAsItArrives();
+    void nextRunStartsWithTheLastReport();
+    void nothingSavedGivesEmptyValues();
+    void timeThatIsNoDateIsShownAsItIs();
+};
+
+void TestPropagation::reportIsSavedAsItArrives()
+{
+    test::TempFolders folders;
+    const LocaleInfo locale(QLocale(QLocale::German, QLocale::Germany));
+    SettingsStore settings(folders.configRoot());
+    Propagation propagation(settings, locale);
+    QSignalSpy changed(&propagation, &Propagation::changed);
+    const QString time =
+        generalDateTimeText(QDateTime(QDate(2026, 12, 20), QTime(18, 4, 30), Qt::UTC), locale);
+    propagation.UpdatePropagation(QStringLiteral("70"), QStringLiteral("5"), QStringLiteral("1"), time);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(propagation.caption(), QStringLiteral("WWV @ 20-Dez. 1804Z"));
+
+    // another reader of the same settings root sees it without any shutdown
+    SettingsStore other(folders.configRoot());
+    QCOMPARE(other.get(QStringLiteral("Tallyburn"), QStringLiteral("Spot"), QStringLiteral("WWVSFI"), {}),
+             QStringLiteral("70"));
+    QCOMPARE(other.get(settings::propagation(QStringLiteral("WWVA"))), QStringLiteral("5"));
+    QCOMPARE(other.get(settings::propagation(QStringLiteral("WWVK"))), QStringLiteral("1"));
+    QCOMPARE(other.get(settings::propagation(QStringLiteral("WWVTime"))), time);
+}
+
+void TestPropagation::nextRunStartsWithTheLastReport()
+{
+    test::TempFolders folders;
+    const LocaleInfo locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString time = generalDateTimeText(QDateTime(QDate(2027, 1, 2), QTime(3, 0, 0), Qt::UTC), locale);
+    {
+        SettingsStore settings(folders.configRoot());
+        Propagation propagation(settings, locale);
+        propagation.UpdatePropagation(QStringLiteral("151"), QStringLiteral("12"), QStringLiteral("3"), time);
+    }
+    SettingsStore settings(folders.configRoot());
+    Propagation propagation(settings, locale);
+    QSignalSpy changed(&propagation, &Propagation::changed);
+    propagation.LoadPropagation();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(propagation.sfi(), QStringLiteral("151"));
+    QCOMPARE(propagation.a(), QStringLiteral("12"));
+    QCOMPARE(propagation.k(), QStringLiteral("3"));
+    QCOMPARE(propagation.time(), time);
+    QCOMPARE(propagation.caption(), QStringLiteral("WWV @ 02-Jan 0300Z"));
+}
+
+void TestPropagation::nothingSavedGivesEmptyValues()
+{
+    test::TempFolders folders;
+    const LocaleInfo locale(QLocale::c());
+    SettingsStore settings(folders.configRoot());
+    Propagation propagation(settings, locale);
+    propagation.LoadPropagation();
+    QCOMPARE(propagation.sfi(), QString());
+    QCOMPARE(propagation.time(), QString());
+    QCOMPARE(propagation.caption(), QStringLiteral("WWV @ Z"));
+}
+
+void TestPropagation::timeThatIsNoDateIsShownAsItIs()
+{
+    test::TempFolders folders;
+    const LocaleInfo locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    SettingsStore settings(folders.configRoot());
+    settings.save(settings::propagation(QStringLiteral("WWVTime")), QStringLiteral("yesterday"));
+    Propagation propagation(settings, locale);
+    propagation.LoadPropagation();
+    QCOMPARE(propagation.caption(), QStringLiteral("WWV @ yesterdayZ"));
+}
+
+QTEST_GUILESS_MAIN(TestPropagation)
+#include "tst_propagation.moc"
