@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 
 namespace tallyburn::test {
@@ -19,10 +21,14 @@ namespace tallyburn::test {
 class RecordedExpansionErrors final : public ExpansionErrors {
 public:
     QStringList texts;
+    // Runs while the "message box" is up, as the operator's clicks would.
+    std::function<void()> onError;
     void macroError(int macroNumber, const QString& error) override { texts << macroErrorText(macroNumber, error); }
     void parameterError(const QString& parameter, const QString& message) override
     {
         texts << parameterErrorText(parameter, message);
+        if (onError)
+            onError();
     }
 };
 

@@ -60,6 +60,9 @@ private Q_SLOTS:
     void nodeThatClosesIsAPeerClose();
     void nodeThatFloodsIsReadThrough();
     void handlerFailureIsLoggedAndReadingGoesOn();
+    void hostNamesAreLookedUp();
+    void emptyHostIsASocketError();
+    void loginStopsWhenTheLinkGoesDuringAnErrorMessage();
 
 private:
     void makeLink(int slot = 0);
@@ -546,6 +549,55 @@ void TestClusterConnection::handlerFailureIsLoggedAndReadingGoesOn()
     node.send(0, "second\r\n");
     QTRY_COMPARE(m_handed, QByteArray("first\r\nsecond\r\n"));
     QCOMPARE(m_link->socketStateName(), QStringLiteral("connected"));
+}
+
+void TestClusterConnection::hostNamesAreLookedUp()
+{
+    ScriptedNode node;
+    m_rig->configureSlot(0, node.port());
+    row().hostName = QStringLiteral("localhost");
+    QSignalSpy captions(m_link.get(), &ClusterConnection::captionChanged);
+    m_link->connectClicked();
+    QTRY_COMPARE(m_link->linkState(), LinkState::LoggedIn);
+    QTRY_COMPARE(node.connectionCount(), 1);
+    QStringList seen;
+    for (const QList<QVariant>& args : std::as_const(captions))
+        seen << args.first().toString();
+    QVERIFY2(seen.join(u'|').contains(stateCaption(QStringLiteral("resolving host"))), qPrintable(seen.join(u'|')));
+}
+
+void TestClusterConnection::emptyHostIsASocketError()
+{
+    m_rig->configureSlot(0, 23);
+    row().hostName.clear();
+    QSignalSpy errors(m_link.get(), &ClusterConnection::errorMessageLine);
+    m_link->connectClicked();
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().toString(),
+             QStringLiteral("Winsock Error - Host not found @ 05-Mar-2024 1307\r\n"));
+    QVERIFY(m_link->isConnectShowing());
+    QVERIFY(m_link->isLinkTimerActive());
+    QCOMPARE(m_link->socketStateNumber(), 0);
+}
+
+void TestClusterConnection::loginStopsWhenTheLinkGoesDuringAnErrorMessage()
+{
+    // While the operator reads the user-name error, the Disconnect button is clicked: the rest
+    // of that login belongs to no connection and must not go out on the next one either.
+    ScriptedNode node;
+    QSignalSpy accepted(&node, &ScriptedNode::clientConnected);
+    m_rig->configureSlot(0, node.port());
+    row().userName = QStringLiteral("<256>");
+    row().hostCmd = QStringLiteral("sh/dx");
+    m_rig->expansionErrors.onError = [this] { m_link->disconnectClicked(); };
+
+    m_link->connectClicked();
+    QTRY_COMPARE(m_rig->expansionErrors.texts.size(), 1);
+    QCOMPARE(m_link->socketStateNumber(), 0);
+    QCOMPARE(m_link->linkState(), LinkState::Idle);
+    QVERIFY(accepted.count() == 1 || accepted.wait());
+    QTRY_VERIFY(!node.isClientConnected(0));
+    QCOMPARE(node.received(0), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestClusterConnection)
