@@ -30,6 +30,19 @@ QString describe(const std::exception& e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// Marks the time a message to the operator may be up: a message box runs its own event loop,
+// in which the link timer goes on ticking.
+class OperatorWait {
+public:
+    explicit OperatorWait(int& count) : m_count(count) { ++m_count; }
+    ~OperatorWait() { --m_count; }
+    OperatorWait(const OperatorWait&) = delete;
+    OperatorWait& operator=(const OperatorWait&) = delete;
+
+private:
+    int& m_count;
+};
+
 } // namespace
 
 ClusterConnection::ClusterConnection(int slot, const ClusterServices& services, QObject* parent)
@@ -122,12 +135,14 @@ void ClusterConnection::makeConnection()
         m_link.enterIdle();
         abortSocket();
         if (m_socket.state() != QAbstractSocket::UnconnectedState) {
+            const OperatorWait wait(m_operatorWaits);
             m_services.messages.showMessage(clustertext::cantConnect(socketStateName()));
             return;
         }
         const QString host = row().hostName;
         const std::optional<quint16> port = parseTelnetPort(row().hostPort);
         if (!port) {
+            const OperatorWait wait(m_operatorWaits);
             m_services.messages.showMessage(QString::fromLatin1(clustertext::kIllegalPort));
             return;
         }
@@ -185,6 +200,7 @@ void ClusterConnection::sendLogin()
     };
 
     ExpansionEngine& expansion = m_services.expansion;
+    const OperatorWait wait(m_operatorWaits);
     const QString user = expansion.expandParameter(clustertext::usernameParameter(m_slot), row().userName);
     if (!stillOurs())
         return;
@@ -289,6 +305,10 @@ void ClusterConnection::onErrorOccurred(QAbstractSocket::SocketError error)
 
 void ClusterConnection::onLinkTick()
 {
+    // A message box of this connection is waiting for the operator. Acting now would stack
+    // one box on another every minute for as long as nobody answers.
+    if (m_operatorWaits > 0)
+        return;
     switch (m_link.tick()) {
     case LinkSupervisor::Action::None:
         break;

@@ -109,6 +109,7 @@ private:
     bool m_connectShowing = true;
     bool m_open = false;
     bool m_closingOurselves = false;
+    int m_operatorWaits = 0; // message boxes of this connection now up
 };
 
 } // namespace tallyburn

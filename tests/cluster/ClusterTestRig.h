@@ -35,7 +35,14 @@ public:
 class RecordedMessages final : public UserMessages {
 public:
     QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
+    // Runs while the "message box" is up.
+    std::function<void()> onMessage;
+    void showMessage(const QString& text) override
+    {
+        texts << text;
+        if (onMessage)
+            onMessage();
+    }
 };
 
 // Everything a cluster connection needs, in a fresh program folder: a clock standing at

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void hostNamesAreLookedUp();
     void emptyHostIsASocketError();
     void loginStopsWhenTheLinkGoesDuringAnErrorMessage();
+    void supervisorWaitsWhileAPortMessageIsUp();
+    void supervisorWaitsWhileALoginMessageIsUp();
 
 private:
     void makeLink(int slot = 0);
@@ -598,6 +600,54 @@ void TestClusterConnection::loginStopsWhenTheLinkGoesDuringAnErrorMessage()
     QVERIFY(accepted.count() == 1 || accepted.wait());
     QTRY_VERIFY(!node.isClientConnected(0));
     QCOMPARE(node.received(0), QByteArray());
+}
+
+void TestClusterConnection::supervisorWaitsWhileAPortMessageIsUp()
+{
+    // A message box runs an event loop of its own; the ticks in it must not open another box.
+    int depth = 0;
+    int deepest = 0;
+    m_rig->messages.onMessage = [&] {
+        deepest = std::max(deepest, ++depth);
+        QTest::qWait(10 * kFastTick);
+        --depth;
+    };
+    m_rig->configureSlot(0, ScriptedNode::refusingPort());
+    m_link->setLinkInterval(kFastTick);
+    QSignalSpy errors(m_link.get(), &ClusterConnection::errorMessageLine);
+    m_link->connectClicked();
+    QTRY_VERIFY(errors.count() >= 1);
+
+    // The operator clicks Connect with a mistyped port while the supervisor is running.
+    row().hostPort = QStringLiteral("telnet");
+    m_link->connectClicked();
+    QCOMPARE(m_rig->messages.texts.size(), 1);
+    QCOMPARE(deepest, 1);
+    m_link->close();
+}
+
+void TestClusterConnection::supervisorWaitsWhileALoginMessageIsUp()
+{
+    ScriptedNode node;
+    int depth = 0;
+    int deepest = 0;
+    int connectionsSeenInTheBox = 0;
+    m_rig->expansionErrors.onError = [&] {
+        deepest = std::max(deepest, ++depth);
+        QTest::qWait(10 * kFastTick);
+        if (m_rig->expansionErrors.texts.size() == 1)
+            connectionsSeenInTheBox = node.connectionCount();
+        --depth;
+    };
+    m_rig->configureSlot(0, node.port());
+    row().hostCmd = QStringLiteral("<256>");
+    m_link->setLinkInterval(kFastTick);
+    m_link->connectClicked();
+    QTRY_VERIFY(!m_rig->expansionErrors.texts.isEmpty());
+    QTRY_COMPARE(m_link->linkState(), LinkState::LoggedIn);
+    QCOMPARE(deepest, 1);
+    QCOMPARE(connectionsSeenInTheBox, 1);
+    m_link->close();
 }
 
 QTEST_GUILESS_MAIN(TestClusterConnection)
