@@ -206,8 +206,8 @@ void ClusterConnection::sendLogin()
         return;
     if (!user.isEmpty()) {
         sendLoginLine(user);
-        const QString password = expansion.expandParameter(clustertext::passwordParameter(m_slot), row().password,
-                                                           ExpansionEngine::Secrecy::Secret);
+        const QString password = expansion.expandParameter(clustertext::passwordParameter(m_slot),
+                                                           row().password, ExpansionEngine::Secrecy::Secret);
         if (!stillOurs())
             return;
         if (!password.isEmpty())
@@ -274,7 +274,8 @@ void ClusterConnection::onReadyRead()
                 return;
         }
     } catch (const std::exception& e) {
-        m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"), describe(e));
+        m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
+                                     describe(e));
     } catch (...) {
         m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
                                      QStringLiteral("unexpected failure"));
@@ -300,7 +301,8 @@ void ClusterConnection::onErrorOccurred(QAbstractSocket::SocketError error)
     abortSocket();
     setConnectShowing(true);
     updateCaption();
-    Q_EMIT errorMessageLine(clustertext::socketErrorLine(description, m_services.clock.utcNow(), m_services.locale));
+    Q_EMIT errorMessageLine(
+        clustertext::socketErrorLine(description, m_services.clock.utcNow(), m_services.locale));
 }
 
 void ClusterConnection::onLinkTick()

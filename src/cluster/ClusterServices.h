@@ -18,9 +18,9 @@ struct ClusterServices {
     ParameterSet& parameters;
     ExpansionEngine& expansion; // login parameters
     ErrorLog& errorLog;
-    UserMessages& messages;     // "Illegal Telnet Port" and the like
-    const Clock& clock;         // caption and error-line times
-    QString programFolder;      // named in the caption once something has been logged
+    UserMessages& messages;             // "Illegal Telnet Port" and the like
+    const Clock& clock;                 // caption and error-line times
+    QString programFolder;              // named in the caption once something has been logged
     QLocale locale = QLocale::system(); // month abbreviations in the caption and error lines
 };
 

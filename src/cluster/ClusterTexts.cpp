@@ -8,9 +8,11 @@ QString caption(const CaptionInputs& in)
     QString text = in.slotCaption.isEmpty() ? QStringLiteral("@ ") : in.slotCaption + QStringLiteral(" @ ");
     text += in.locale.toString(utc.date(), QStringLiteral("dd MMM yy")) + QStringLiteral("  ") +
             utc.time().toString(QStringLiteral("HHmm")) + QStringLiteral("Z");
-    text += QStringLiteral(" [Tallyburn ") + in.version + QStringLiteral(": ") + in.stateName + QStringLiteral("] ");
+    text += QStringLiteral(" [Tallyburn ") + in.version + QStringLiteral(": ") + in.stateName +
+            QStringLiteral("] ");
     if (in.errorsLogged)
-        text += QStringLiteral(">>> Check error log in ") + in.programFolder + QStringLiteral("/ErrorLog.txt");
+        text +=
+            QStringLiteral(">>> Check error log in ") + in.programFolder + QStringLiteral("/ErrorLog.txt");
     return text;
 }
 

@@ -15,13 +15,13 @@ inline constexpr char kInitialCaption[] = "DX Cluster";
 inline constexpr char kIllegalPort[] = "Illegal Telnet Port";
 
 struct CaptionInputs {
-    QString slotCaption;   // the slot's caption setting, as typed
-    QDateTime utcNow;      // current UTC date and time
-    QString version;       // major.minor.revision
-    QString stateName;     // socketStateName of the connection's socket
+    QString slotCaption;       // the slot's caption setting, as typed
+    QDateTime utcNow;          // current UTC date and time
+    QString version;           // major.minor.revision
+    QString stateName;         // socketStateName of the connection's socket
     bool errorsLogged = false; // something reached the error log during this run
-    QString programFolder; // where ErrorLog.txt lives
-    QLocale locale;        // month abbreviations
+    QString programFolder;     // where ErrorLog.txt lives
+    QLocale locale;            // month abbreviations
 };
 
 // "<caption> @ 05 Mar 24  1307Z [Tallyburn 0.1.0: connected] " ("@ " alone for an empty

@@ -27,7 +27,7 @@ int socketStateNumber(QAbstractSocket::SocketState state, bool errored)
 QString socketStateName(int number)
 {
     static const char* const kNames[] = {
-        "closed",         "open",       "listening", "connection pending", "resolving host",
+        "closed",        "open",       "listening", "connection pending", "resolving host",
         "host resolved", "connecting", "connected", "peer is closing",    "error",
     };
     if (number < 0 || number > 9)

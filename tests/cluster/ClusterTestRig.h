@@ -23,7 +23,10 @@ public:
     QStringList texts;
     // Runs while the "message box" is up, as the operator's clicks would.
     std::function<void()> onError;
-    void macroError(int macroNumber, const QString& error) override { texts << macroErrorText(macroNumber, error); }
+    void macroError(int macroNumber, const QString& error) override
+    {
+        texts << macroErrorText(macroNumber, error);
+    }
     void parameterError(const QString& parameter, const QString& message) override
     {
         texts << parameterErrorText(parameter, message);
@@ -54,9 +57,14 @@ struct ClusterTestRig {
     ParameterSet parameters;
     RecordedExpansionErrors expansionErrors;
     RecordedMessages messages;
-    ExpansionEngine expansion{parameters, clock, expansionErrors, folders.home(), &log,
-                              QLocale(QLocale::English, QLocale::UnitedKingdom)};
-    ClusterServices services{parameters, expansion, log, messages, clock, folders.home(),
+    ExpansionEngine expansion{parameters,     clock, expansionErrors,
+                              folders.home(), &log,  QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    ClusterServices services{parameters,
+                             expansion,
+                             log,
+                             messages,
+                             clock,
+                             folders.home(),
                              QLocale(QLocale::English, QLocale::UnitedKingdom)};
 
     ClusterTestRig();

@@ -22,7 +22,8 @@ const QByteArray kMark = QByteArrayLiteral("MARK\r\n");
 
 QString stateCaption(const QString& state)
 {
-    return QStringLiteral(" [Tallyburn ") + versionString() + QStringLiteral(": ") + state + QStringLiteral("] ");
+    return QStringLiteral(" [Tallyburn ") + versionString() + QStringLiteral(": ") + state +
+           QStringLiteral("] ");
 }
 
 } // namespace
@@ -121,26 +122,46 @@ void TestClusterConnection::loginLinesGoOutAtOnce_data()
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QStringList>("errors");
 
-    QTest::newRow("all three") << "K1TBN" << "s3cret" << "set/page 0"
-                               << QByteArray("K1TBN\r\ns3cret\r\nset/page 0\r\n") << QStringList();
+    QTest::newRow("all three") << "K1TBN"
+                               << "s3cret"
+                               << "set/page 0" << QByteArray("K1TBN\r\ns3cret\r\nset/page 0\r\n")
+                               << QStringList();
     QTest::newRow("dash user: bare line, then the password")
-        << "-" << "s3cret" << "" << QByteArray("\r\ns3cret\r\n") << QStringList();
-    QTest::newRow("no user: no password") << "" << "s3cret" << "DXC" << QByteArray("DXC\r\n") << QStringList();
-    QTest::newRow("nothing at all") << "" << "" << "" << QByteArray() << QStringList();
-    QTest::newRow("user only") << "K1TBN" << "" << "" << QByteArray("K1TBN\r\n") << QStringList();
-    QTest::newRow("expanded") << "<mylowercasecall>" << "" << "sh/dx<<10>"
-                              << QByteArray("k1tbn\r\nsh/dx<10>\r\n") << QStringList();
-    QTest::newRow("control code in the command") << "K1TBN" << "" << "<27>x"
-                                                 << QByteArray("K1TBN\r\n\x1bx\r\n") << QStringList();
+        << "-"
+        << "s3cret"
+        << "" << QByteArray("\r\ns3cret\r\n") << QStringList();
+    QTest::newRow("no user: no password") << ""
+                                          << "s3cret"
+                                          << "DXC" << QByteArray("DXC\r\n") << QStringList();
+    QTest::newRow("nothing at all") << ""
+                                    << ""
+                                    << "" << QByteArray() << QStringList();
+    QTest::newRow("user only") << "K1TBN"
+                               << ""
+                               << "" << QByteArray("K1TBN\r\n") << QStringList();
+    QTest::newRow("expanded") << "<mylowercasecall>"
+                              << ""
+                              << "sh/dx<<10>" << QByteArray("k1tbn\r\nsh/dx<10>\r\n") << QStringList();
+    QTest::newRow("control code in the command")
+        << "K1TBN"
+        << ""
+        << "<27>x" << QByteArray("K1TBN\r\n\x1bx\r\n") << QStringList();
     QTest::newRow("malformed user: neither user nor password")
-        << "<256>" << "s3cret" << "DXC" << QByteArray("DXC\r\n")
+        << "<256>"
+        << "s3cret"
+        << "DXC" << QByteArray("DXC\r\n")
         << QStringList{"Error in source parameter TelnetCluster0 Username: control code larger than 255"};
     QTest::newRow("malformed password: user and command only")
-        << "K1TBN" << "<256>" << "DXC" << QByteArray("K1TBN\r\nDXC\r\n")
+        << "K1TBN"
+        << "<256>"
+        << "DXC" << QByteArray("K1TBN\r\nDXC\r\n")
         << QStringList{"Error in source parameter TelnetCluster0 Password: control code larger than 255"};
-    QTest::newRow("malformed command") << "K1TBN" << "" << "<300>" << QByteArray("K1TBN\r\n")
-                                       << QStringList{"Error in source parameter TelnetCluster0 Cmd: control code "
-                                                      "larger than 255"};
+    QTest::newRow("malformed command")
+        << "K1TBN"
+        << ""
+        << "<300>" << QByteArray("K1TBN\r\n")
+        << QStringList{"Error in source parameter TelnetCluster0 Cmd: control code "
+                       "larger than 255"};
 }
 
 void TestClusterConnection::loginLinesGoOutAtOnce()
@@ -180,8 +201,10 @@ void TestClusterConnection::loginErrorsNameTheSlot()
     m_link->connectClicked();
     QTRY_COMPARE(m_link->linkState(), LinkState::LoggedIn);
     QCOMPARE(m_rig->expansionErrors.texts.size(), 2);
-    QVERIFY(m_rig->expansionErrors.texts.at(0).startsWith(QStringLiteral("Error in source parameter TelnetCluster2 Username: ")));
-    QVERIFY(m_rig->expansionErrors.texts.at(1).startsWith(QStringLiteral("Error in source parameter TelnetCluster2 Cmd: ")));
+    QVERIFY(m_rig->expansionErrors.texts.at(0).startsWith(
+        QStringLiteral("Error in source parameter TelnetCluster2 Username: ")));
+    QVERIFY(m_rig->expansionErrors.texts.at(1).startsWith(
+        QStringLiteral("Error in source parameter TelnetCluster2 Cmd: ")));
 }
 
 void TestClusterConnection::passwordStaysOutOfMessagesAndLog()
@@ -371,8 +394,10 @@ void TestClusterConnection::transmitEchoesAndSendsEightBit()
     QSignalSpy echoes(m_link.get(), &ClusterConnection::textTransmitted);
 
     m_link->transmit(QStringLiteral("SH/DX 10"));
-    m_link->transmit(QString::fromUtf8("talk DL1ABC Gr\xc3\xbc\xc3\x9f" "e"));
-    QTRY_COMPARE(node.received(0), QByteArray("SH/DX 10\r\ntalk DL1ABC Gr\xfc\xdf" "e\r\n"));
+    m_link->transmit(QString::fromUtf8("talk DL1ABC Gr\xc3\xbc\xc3\x9f"
+                                       "e"));
+    QTRY_COMPARE(node.received(0), QByteArray("SH/DX 10\r\ntalk DL1ABC Gr\xfc\xdf"
+                                              "e\r\n"));
     QCOMPARE(echoes.count(), 2);
     QCOMPARE(echoes.at(0).first().toString(), QStringLiteral("SH/DX 10"));
 }
@@ -565,7 +590,8 @@ void TestClusterConnection::hostNamesAreLookedUp()
     QStringList seen;
     for (const QList<QVariant>& args : std::as_const(captions))
         seen << args.first().toString();
-    QVERIFY2(seen.join(u'|').contains(stateCaption(QStringLiteral("resolving host"))), qPrintable(seen.join(u'|')));
+    QVERIFY2(seen.join(u'|').contains(stateCaption(QStringLiteral("resolving host"))),
+             qPrintable(seen.join(u'|')));
 }
 
 void TestClusterConnection::emptyHostIsASocketError()

@@ -107,22 +107,31 @@ void TestLinkSupervision::transitions_data()
     QTest::addColumn<int>("limit");
 
     // From Idle every tick starts the connection again and nothing is counted.
-    QTest::newRow("idle retries every tick") << "cttt" << "RRR" << LinkState::Idle << 0 << 5;
-    QTest::newRow("logged in") << "cl" << "" << LinkState::LoggedIn << 0 << 5;
-    QTest::newRow("logged in, silent: reconnect at the fifth tick")
-        << "cl5" << "....R" << LinkState::Idle << 0 << 5;
-    QTest::newRow("logged in, four ticks") << "cl4" << "...." << LinkState::LoggedIn << 4 << 5;
-    QTest::newRow("first text makes it alive") << "clx" << "" << LinkState::Alive << 0 << 30;
-    QTest::newRow("text after two ticks keeps the count") << "cl2x" << ".." << LinkState::Alive << 2 << 30;
+    QTest::newRow("idle retries every tick") << "cttt"
+                                             << "RRR" << LinkState::Idle << 0 << 5;
+    QTest::newRow("logged in") << "cl"
+                               << "" << LinkState::LoggedIn << 0 << 5;
+    QTest::newRow("logged in, silent: reconnect at the fifth tick") << "cl5"
+                                                                    << "....R" << LinkState::Idle << 0 << 5;
+    QTest::newRow("logged in, four ticks") << "cl4"
+                                           << "...." << LinkState::LoggedIn << 4 << 5;
+    QTest::newRow("first text makes it alive") << "clx"
+                                               << "" << LinkState::Alive << 0 << 30;
+    QTest::newRow("text after two ticks keeps the count") << "cl2x"
+                                                          << ".." << LinkState::Alive << 2 << 30;
     QTest::newRow("alive: keep-alive at the thirtieth tick")
         << "clx9992t" << repeat(".", 29) + "K" << LinkState::Probing << 0 << 5;
     QTest::newRow("probe answered") << "clx9992tx" << repeat(".", 29) + "K" << LinkState::Alive << 0 << 30;
     QTest::newRow("probe unanswered: reconnect five ticks later")
         << "clx9992t5" << repeat(".", 29) + "K....R" << LinkState::Idle << 0 << 5;
-    QTest::newRow("text while idle changes nothing") << "cx" << "" << LinkState::Idle << 0 << 5;
-    QTest::newRow("text while alive changes nothing") << "clx3x" << "..." << LinkState::Alive << 3 << 30;
-    QTest::newRow("reconnect, log in again") << "cl5l" << "....R" << LinkState::LoggedIn << 0 << 5;
-    QTest::newRow("MakeConnection from alive") << "clx3c" << "..." << LinkState::Idle << 0 << 5;
+    QTest::newRow("text while idle changes nothing") << "cx"
+                                                     << "" << LinkState::Idle << 0 << 5;
+    QTest::newRow("text while alive changes nothing") << "clx3x"
+                                                      << "..." << LinkState::Alive << 3 << 30;
+    QTest::newRow("reconnect, log in again") << "cl5l"
+                                             << "....R" << LinkState::LoggedIn << 0 << 5;
+    QTest::newRow("MakeConnection from alive") << "clx3c"
+                                               << "..." << LinkState::Idle << 0 << 5;
 }
 
 void TestLinkSupervision::transitions()
@@ -252,16 +261,18 @@ void TestLinkSupervision::captions_data()
                              << "NC7J @ 05 Mar 24  1307Z [Tallyburn 1.2.3: connected] ";
     QTest::newRow("empty caption") << "" << afternoon << "closed" << false << english
                                    << "@ 05 Mar 24  1307Z [Tallyburn 1.2.3: closed] ";
-    QTest::newRow("after an error-log line")
-        << "VE7CC" << afternoon << "connecting" << true << english
-        << "VE7CC @ 05 Mar 24  1307Z [Tallyburn 1.2.3: connecting] >>> Check error log in /home/op/tb/ErrorLog.txt";
-    QTest::newRow("midnight") << "W1NR" << QDateTime(QDate(2023, 12, 31), QTime(0, 0, 59), Qt::UTC) << "closed"
-                              << false << english << "W1NR @ 31 Dec 23  0000Z [Tallyburn 1.2.3: closed] ";
+    QTest::newRow("after an error-log line") << "VE7CC" << afternoon << "connecting" << true << english
+                                             << "VE7CC @ 05 Mar 24  1307Z [Tallyburn 1.2.3: connecting] >>> "
+                                                "Check error log in /home/op/tb/ErrorLog.txt";
+    QTest::newRow("midnight") << "W1NR" << QDateTime(QDate(2023, 12, 31), QTime(0, 0, 59), Qt::UTC)
+                              << "closed" << false << english
+                              << "W1NR @ 31 Dec 23  0000Z [Tallyburn 1.2.3: closed] ";
     QTest::newRow("local time is shown as UTC")
-        << "AI9T" << QDateTime(QDate(2024, 3, 5), QTime(23, 30), QTimeZone(3600 * 2)) << "closed" << false << english
-        << "AI9T @ 05 Mar 24  2130Z [Tallyburn 1.2.3: closed] ";
+        << "AI9T" << QDateTime(QDate(2024, 3, 5), QTime(23, 30), QTimeZone(3600 * 2)) << "closed" << false
+        << english << "AI9T @ 05 Mar 24  2130Z [Tallyburn 1.2.3: closed] ";
     QTest::newRow("system language") << "DB0SUE" << afternoon << "closed" << false << QLocale(QLocale::German)
-                                     << QString::fromUtf8("DB0SUE @ 05 März 24  1307Z [Tallyburn 1.2.3: closed] ");
+                                     << QString::fromUtf8(
+                                            "DB0SUE @ 05 März 24  1307Z [Tallyburn 1.2.3: closed] ");
 }
 
 void TestLinkSupervision::captions()
@@ -290,7 +301,8 @@ void TestLinkSupervision::socketErrorLine_data()
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("refused") << "Connection refused" << QDateTime(QDate(2024, 3, 5), QTime(13, 7, 42), Qt::UTC)
+    QTest::newRow("refused") << "Connection refused"
+                             << QDateTime(QDate(2024, 3, 5), QTime(13, 7, 42), Qt::UTC)
                              << "Winsock Error - Connection refused @ 05-Mar-2024 1307\r\n";
     QTest::newRow("from local time") << "Host not found"
                                      << QDateTime(QDate(2024, 1, 1), QTime(0, 30), QTimeZone(3600))
@@ -318,10 +330,14 @@ void TestLinkSupervision::outgoingSpotCommand_data()
     QTest::addColumn<QString>("callsign");
     QTest::addColumn<QString>("command");
 
-    QTest::newRow("whole kHz") << 14025.0 << "K1ABC" << "DX 14025.0 K1ABC";
-    QTest::newRow("rounded") << 3505.46 << "VP8/G3XYZ" << "DX 3505.5 VP8/G3XYZ";
-    QTest::newRow("no thousands separator") << 1296200.0 << "OH2XX" << "DX 1296200.0 OH2XX";
-    QTest::newRow("with the mode") << 14080.0 << "JA1AAA RTTY" << "DX 14080.0 JA1AAA RTTY";
+    QTest::newRow("whole kHz") << 14025.0 << "K1ABC"
+                               << "DX 14025.0 K1ABC";
+    QTest::newRow("rounded") << 3505.46 << "VP8/G3XYZ"
+                             << "DX 3505.5 VP8/G3XYZ";
+    QTest::newRow("no thousands separator") << 1296200.0 << "OH2XX"
+                                            << "DX 1296200.0 OH2XX";
+    QTest::newRow("with the mode") << 14080.0 << "JA1AAA RTTY"
+                                   << "DX 14080.0 JA1AAA RTTY";
 }
 
 void TestLinkSupervision::outgoingSpotCommand()
