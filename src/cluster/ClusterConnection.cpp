@@ -1,0 +1,327 @@
+#include "cluster/ClusterConnection.h"
+
+#include "cluster/SocketStateName.h"
+#include "cluster/TelnetPort.h"
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "common/UserMessages.h"
+#include "common/Version.h"
+#include "config/ParameterSet.h"
+#include "macros/ExpansionEngine.h"
+
+#include <exception>
+
+namespace tallyburn {
+
+namespace {
+
+constexpr int kInternalError = 51;
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+// Login and transmitted text is 8-bit: the expansion writes control codes as U+0000-U+00FF.
+QByteArray eightBit(const QString& text)
+{
+    return text.toLatin1();
+}
+
+QString describe(const std::exception& e)
+{
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Marks the time a message to the operator may be up: a message box runs its own event loop,
+// in which the link timer goes on ticking.
+class OperatorWait {
+public:
+    explicit OperatorWait(int& count) : m_count(count) { ++m_count; }
+    ~OperatorWait() { --m_count; }
+    OperatorWait(const OperatorWait&) = delete;
+    OperatorWait& operator=(const OperatorWait&) = delete;
+
+private:
+    int& m_count;
+};
+
+} // namespace
+
+ClusterConnection::ClusterConnection(int slot, const ClusterServices& services, QObject* parent)
+    : QObject(parent), m_slot(slot), m_services(services)
+{
+    m_socket.setObjectName(QStringLiteral("Winsock"));
+    m_socket.setReadBufferSize(kReadChunk);
+    m_linkTimer.setObjectName(QStringLiteral("LinkTimer"));
+    m_linkTimer.setInterval(kDefaultLinkInterval);
+
+    connect(&m_socket, &QTcpSocket::connected, this, &ClusterConnection::sendLogin);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &ClusterConnection::onReadyRead);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &ClusterConnection::onDisconnected);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, &ClusterConnection::onErrorOccurred);
+    connect(&m_socket, &QTcpSocket::stateChanged, this, &ClusterConnection::updateCaption);
+    connect(&m_socket, &QTcpSocket::bytesWritten, this, &ClusterConnection::updateCaption);
+    connect(&m_linkTimer, &QTimer::timeout, this, &ClusterConnection::onLinkTick);
+    // The error note appears in the caption as soon as the first line is logged.
+    connect(&m_services.errorLog, &ErrorLog::firstLineLogged, this, &ClusterConnection::updateCaption);
+}
+
+ClusterConnection::~ClusterConnection()
+{
+    // The socket is destroyed after this body; its last signals must not reach members
+    // that are already gone.
+    QObject::disconnect(&m_socket, nullptr, this, nullptr);
+    m_socket.abort();
+}
+
+const ClusterRow& ClusterConnection::row() const
+{
+    return m_services.parameters.clusters[static_cast<std::size_t>(m_slot)];
+}
+
+int ClusterConnection::socketStateNumber() const
+{
+    // The error handler closes the socket at once, so the connection never rests in state 9.
+    return tallyburn::socketStateNumber(m_socket.state());
+}
+
+QString ClusterConnection::socketStateName() const
+{
+    return tallyburn::socketStateName(socketStateNumber());
+}
+
+void ClusterConnection::setConnectShowing(bool showing)
+{
+    if (m_connectShowing == showing)
+        return;
+    m_connectShowing = showing;
+    Q_EMIT connectShowingChanged(showing);
+}
+
+void ClusterConnection::abortSocket()
+{
+    ++m_generation;
+    // Our own close is no "closed by the peer": that handler must not run for it.
+    m_closingOurselves = true;
+    m_socket.abort();
+    m_closingOurselves = false;
+}
+
+void ClusterConnection::open()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    m_link.reset();
+    Q_EMIT openChanged(true);
+    updateCaption();
+}
+
+void ClusterConnection::close()
+{
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        abortSocket();
+    m_linkTimer.stop();
+    m_link.reset();
+    setConnectShowing(true);
+    updateCaption();
+    if (m_open) {
+        m_open = false;
+        Q_EMIT openChanged(false);
+    }
+}
+
+void ClusterConnection::makeConnection()
+{
+    try {
+        m_link.enterIdle();
+        abortSocket();
+        if (m_socket.state() != QAbstractSocket::UnconnectedState) {
+            const OperatorWait wait(m_operatorWaits);
+            m_services.messages.showMessage(clustertext::cantConnect(socketStateName()));
+            return;
+        }
+        const QString host = row().hostName;
+        const std::optional<quint16> port = parseTelnetPort(row().hostPort);
+        if (!port) {
+            const OperatorWait wait(m_operatorWaits);
+            m_services.messages.showMessage(QString::fromLatin1(clustertext::kIllegalPort));
+            return;
+        }
+        m_socket.connectToHost(host, *port);
+        m_link.connectionStarted();
+        if (!m_linkTimer.isActive())
+            m_linkTimer.start();
+    } catch (const std::exception& e) {
+        m_services.errorLog.logError(kInternalError, QStringLiteral("me.MakeConnection"), describe(e));
+    } catch (...) {
+        m_services.errorLog.logError(kInternalError, QStringLiteral("me.MakeConnection"),
+                                     QStringLiteral("unexpected failure"));
+    }
+}
+
+void ClusterConnection::connectClicked()
+{
+    makeConnection();
+    updateCaption();
+    // Disconnect shows whether or not the attempt got under way: the supervisor retries it.
+    setConnectShowing(false);
+}
+
+void ClusterConnection::disconnectClicked()
+{
+    abortSocket();
+    updateCaption();
+    setConnectShowing(true);
+    // The supervisor keeps running and brings the link back at its next action.
+}
+
+void ClusterConnection::sendLine(const QByteArray& line)
+{
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    m_socket.write(line + kLineEnd);
+}
+
+void ClusterConnection::sendLoginLine(const QString& expanded)
+{
+    // "-" stands for a node that wants an empty line where the field would go.
+    sendLine(expanded == QStringLiteral("-") ? QByteArray() : eightBit(expanded));
+}
+
+void ClusterConnection::sendLogin()
+{
+    setConnectShowing(false);
+    updateCaption();
+
+    // An expansion error shows a message box, and its event loop may let this socket close or
+    // a new attempt start; whatever was left of this login then belongs to nobody.
+    const quint64 generation = m_generation;
+    const auto stillOurs = [this, generation] {
+        return generation == m_generation && m_socket.state() == QAbstractSocket::ConnectedState;
+    };
+
+    ExpansionEngine& expansion = m_services.expansion;
+    const OperatorWait wait(m_operatorWaits);
+    const QString user = expansion.expandParameter(clustertext::usernameParameter(m_slot), row().userName);
+    if (!stillOurs())
+        return;
+    if (!user.isEmpty()) {
+        sendLoginLine(user);
+        const QString password = expansion.expandParameter(clustertext::passwordParameter(m_slot),
+                                                           row().password, ExpansionEngine::Secrecy::Secret);
+        if (!stillOurs())
+            return;
+        if (!password.isEmpty())
+            sendLoginLine(password);
+    }
+    const QString command = expansion.expandParameter(clustertext::commandParameter(m_slot), row().hostCmd);
+    if (!stillOurs())
+        return;
+    if (!command.isEmpty())
+        sendLoginLine(command);
+
+    m_link.loggedIn();
+}
+
+void ClusterConnection::transmit(const QString& text)
+{
+    if (m_socket.state() != QAbstractSocket::ConnectedState || !row().enabled)
+        return;
+    Q_EMIT textTransmitted(text);
+    // The echo may have run a handler that closed the socket.
+    sendLine(eightBit(text));
+}
+
+void ClusterConnection::updateCaption()
+{
+    clustertext::CaptionInputs in;
+    in.slotCaption = row().hostCaption;
+    in.utcNow = m_services.clock.utcNow();
+    in.version = versionString();
+    in.stateName = socketStateName();
+    in.errorsLogged = m_services.errorLog.hasLogged();
+    in.programFolder = m_services.programFolder;
+    in.locale = m_services.locale;
+    QString text = clustertext::caption(in);
+    if (text == m_caption)
+        return;
+    m_caption = std::move(text);
+    Q_EMIT captionChanged(m_caption);
+}
+
+void ClusterConnection::touchLink()
+{
+    m_link.touch();
+}
+
+void ClusterConnection::onReadyRead()
+{
+    updateCaption();
+    try {
+        const quint64 generation = m_generation;
+        while (m_socket.bytesAvailable() > 0) {
+            if (m_socket.state() != QAbstractSocket::ConnectedState) {
+                // Not for the parser; dropped so that it does not pile up in the socket.
+                m_socket.skip(m_socket.bytesAvailable());
+                return;
+            }
+            const QByteArray chunk = m_socket.read(kReadChunk);
+            if (chunk.isEmpty())
+                return;
+            if (m_incoming)
+                m_incoming(chunk);
+            // The handler may have closed or replaced the connection.
+            if (generation != m_generation)
+                return;
+        }
+    } catch (const std::exception& e) {
+        m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
+                                     describe(e));
+    } catch (...) {
+        m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
+                                     QStringLiteral("unexpected failure"));
+    }
+}
+
+void ClusterConnection::onDisconnected()
+{
+    if (m_closingOurselves)
+        return;
+    updateCaption();
+    setConnectShowing(true);
+}
+
+void ClusterConnection::onErrorOccurred(QAbstractSocket::SocketError error)
+{
+    // Qt reports the peer's close as an error as well; it is handled as the close it is.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    const QString description = m_socket.errorString();
+    if (!m_linkTimer.isActive())
+        m_linkTimer.start();
+    abortSocket();
+    setConnectShowing(true);
+    updateCaption();
+    Q_EMIT errorMessageLine(
+        clustertext::socketErrorLine(description, m_services.clock.utcNow(), m_services.locale));
+}
+
+void ClusterConnection::onLinkTick()
+{
+    // A message box of this connection is waiting for the operator. Acting now would stack
+    // one box on another every minute for as long as nobody answers.
+    if (m_operatorWaits > 0)
+        return;
+    switch (m_link.tick()) {
+    case LinkSupervisor::Action::None:
+        break;
+    case LinkSupervisor::Action::Reconnect:
+        makeConnection();
+        break;
+    case LinkSupervisor::Action::KeepAlive:
+        // A keep-alive that cannot go out is no matter: the probe's time limit still runs.
+        sendLine(QByteArray());
+        break;
+    }
+}
+
+} // namespace tallyburn

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "cluster/ClusterServices.h"
+#include "cluster/ClusterTexts.h"
+#include "cluster/LinkState.h"
+#include "cluster/LinkSupervisor.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+
+namespace tallyburn {
+
+struct ClusterRow;
+
+// The Telnet connection of one cluster slot (0-3): its socket, the login, the lines sent to
+// the node, the window caption, which of Connect and Disconnect shows, and the link
+// supervisor that keeps the link alive and brings it back.
+//
+// Received bytes go, as they come and 8-bit as they are, to the incoming-text handler (the
+// line parser); the connection keeps none of them. The parser calls touchLink() when text
+// arrives. Windows follow the signals; the connection knows no widget.
+//
+// Every close here is abort(): the socket is closed when the call returns, with nothing left
+// lingering, so a reconnection never finds it half-closed.
+class ClusterConnection : public QObject {
+    Q_OBJECT
+public:
+    using IncomingTextHandler = std::function<void(const QByteArray& bytes)>;
+
+    static constexpr int kDefaultLinkInterval = 60000; // ms, one supervisor tick
+    // The largest piece handed on at once, and the most the socket buffers before the
+    // kernel's flow control holds the node back: a flooding node cannot grow memory.
+    static constexpr qint64 kReadChunk = 64 * 1024;
+
+    ClusterConnection(int slot, const ClusterServices& services, QObject* parent = nullptr);
+    ~ClusterConnection() override;
+
+    int clusterIndex() const { return m_slot; }
+    void setIncomingTextHandler(IncomingTextHandler handler) { m_incoming = std::move(handler); }
+    // Tests shorten the minute.
+    void setLinkInterval(int ms) { m_linkTimer.setInterval(ms); }
+    int linkInterval() const { return m_linkTimer.interval(); }
+
+    // The slot's window was opened (the slot is enabled) or closed. Closing closes the
+    // socket, shows Connect again and ends the supervision; a reopened window starts afresh.
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // (Re)opens the connection to the slot's node and arms the supervisor.
+    void makeConnection();
+    // The window's buttons.
+    void connectClicked();
+    void disconnectClicked();
+    // Sends one line to the node, echoed through textTransmitted(); nothing at all unless the
+    // socket is connected and the slot enabled.
+    void transmit(const QString& text);
+    // Rebuilds the caption; emits captionChanged() when it differs.
+    void updateCaption();
+    // Text has arrived from the node: a link that logged in or was probed is alive.
+    void touchLink();
+
+    LinkState linkState() const { return m_link.state(); }
+    int linkTicks() const { return m_link.ticks(); }
+    int linkTickLimit() const { return m_link.tickLimit(); }
+    bool isLinkTimerActive() const { return m_linkTimer.isActive(); }
+    int socketStateNumber() const;
+    QString socketStateName() const;
+    bool isConnectShowing() const { return m_connectShowing; }
+    QString caption() const { return m_caption; }
+
+Q_SIGNALS:
+    void captionChanged(const QString& caption);
+    // true: Connect shows; false: Disconnect shows in its place.
+    void connectShowingChanged(bool connectShowing);
+    // The echo of a transmitted line, for the receive pane in the colour of role Transmitted.
+    void textTransmitted(const QString& text);
+    // A line for the receive pane in the colour of role Error message; it ends with CR LF.
+    void errorMessageLine(const QString& line);
+    void openChanged(bool open);
+
+private:
+    const ClusterRow& row() const;
+    void setConnectShowing(bool showing);
+    void abortSocket();
+    void sendLine(const QByteArray& line);
+    void sendLoginLine(const QString& expanded);
+    void sendLogin();
+    void onReadyRead();
+    void onDisconnected();
+    void onErrorOccurred(QAbstractSocket::SocketError error);
+    void onLinkTick();
+
+    const int m_slot;
+    ClusterServices m_services;
+    IncomingTextHandler m_incoming;
+    QTcpSocket m_socket;
+    QTimer m_linkTimer;
+    LinkSupervisor m_link;
+    QString m_caption = QString::fromLatin1(clustertext::kInitialCaption);
+    // Counts connection attempts and closes, so that a handler that ran a nested event loop
+    // (a message box) can tell that the socket it was serving is gone.
+    quint64 m_generation = 0;
+    bool m_connectShowing = true;
+    bool m_open = false;
+    bool m_closingOurselves = false;
+    int m_operatorWaits = 0; // message boxes of this connection now up
+};
+
+} // namespace tallyburn
