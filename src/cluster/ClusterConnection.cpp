@@ -189,6 +189,7 @@ void ClusterConnection::sendLoginLine(const QString& expanded)
 
 void ClusterConnection::sendLogin()
 {
+    Q_EMIT connected();
     setConnectShowing(false);
     updateCaption();
 

@@ -75,6 +75,8 @@ public:
     QString caption() const { return m_caption; }
 
 Q_SIGNALS:
+    // The node answered the connection; the login goes out next.
+    void connected();
     void captionChanged(const QString& caption);
     // true: Connect shows; false: Disconnect shows in its place.
     void connectShowingChanged(bool connectShowing);

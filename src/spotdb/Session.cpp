@@ -7,6 +7,12 @@
 #include "common/ShippedData.h"
 #include "common/UserMessages.h"
 #include "common/XdgDocumentOpener.h"
+#include "cluster/BandModeTable.h"
+#include "cluster/ClusterConnection.h"
+#include "cluster/ClusterIncoming.h"
+#include "cluster/ClusterServices.h"
+#include "cluster/ClusterSubsystem.h"
+#include "cluster/Propagation.h"
 #include "config/ConfigurationStore.h"
 #include "config/ParameterSet.h"
 #include "config/PasswordVault.h"
@@ -97,6 +103,30 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
         m_model->onEntriesReset();
     });
 
+    m_bandModes = std::make_unique<BandModeTable>();
+    m_propagation = std::make_unique<Propagation>(*m_settings, *m_locale);
+    m_clusters = std::make_unique<ClusterSubsystem>(ClusterServices{*m_parameters, *m_expansion, *m_errorLog, m_messages,
+                                                                    m_clock, m_folders.home, m_locale->locale()});
+    for (int slot = 0; slot < int(m_clusterIncoming.size()); ++slot) {
+        auto incoming = std::make_unique<ClusterIncoming>(slot, *m_parameters, *m_bandModes, *m_locale, m_clock,
+                                                          *m_errorLog);
+        incoming->setSpotQueue(m_queue.get());
+        incoming->setPropagation(m_propagation.get());
+        incoming->setOriginLookup([this](const QString& spotter) { return originLabelOf(spotter); });
+        ClusterConnection& connection = m_clusters->connection(slot);
+        ClusterIncoming* sink = incoming.get();
+        connection.setIncomingTextHandler([sink](const QByteArray& bytes) { sink->processIncoming(QByteArrayView(bytes)); });
+        // Text from the node is what tells the supervisor that the link lives.
+        connect(sink, &ClusterIncoming::textArrived, &connection, &ClusterConnection::touchLink);
+        connect(&connection, &ClusterConnection::connected, sink, &ClusterIncoming::startConnection);
+        m_clusterIncoming[size_t(slot)] = std::move(incoming);
+    }
+    connect(this, &Session::clockTicked, m_clusters.get(), [this](bool first) {
+        m_clusters->updateCaptions();
+        if (first)
+            m_clusters->autoConnectAll();
+    });
+
     m_clockTimer.setInterval(1000);
     connect(&m_clockTimer, &QTimer::timeout, this, &Session::onClockTimer);
 }
@@ -127,12 +157,13 @@ bool Session::start()
         m_stopped = true;
         return false;
     }
-    m_configuration->loadClusterSettings();
+    startClusterSubsystem();
     step(StartupStep::ClusterSubsystem);
 
     m_spotDatePattern = m_locale->SpotDatePattern();
     m_model->setSpotDatePattern(m_spotDatePattern);
     m_filters->applyMain(FilterState::noMainFilter());
+    m_propagation->LoadPropagation();
     m_queue->resetSpotQueue();
     step(StartupStep::SpotDatabaseModule);
 
@@ -191,6 +222,13 @@ bool Session::loadConfiguration()
     m_desktop->SetHelpBrowser(m_parameters->browserPathname);
     m_parameters->notifyChanged();
     return true;
+}
+
+void Session::startClusterSubsystem()
+{
+    m_bandModes->LoadBandModeData(m_folders.home, m_errorLog.get(), &m_messages);
+    m_configuration->loadClusterSettings();
+    m_clusters->start();
 }
 
 bool Session::openDxccDatabase()
@@ -270,6 +308,7 @@ void Session::shutdown()
     saveFilters();
     step(ShutdownStep::SaveFilters);
     step(ShutdownStep::SiblingLinks);
+    m_clusters->shutdown();
     m_configuration->saveClusterSettings();
     step(ShutdownStep::ClusterSubsystem);
     m_spotStore->closeSpotDatabase();

@@ -6,11 +6,16 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
+
 #include <memory>
 
 namespace tallyburn {
 
+class BandModeTable;
 class Clock;
+class ClusterIncoming;
+class ClusterSubsystem;
 class ConfigurationStore;
 class DesktopShell;
 class DisplayModel;
@@ -27,6 +32,7 @@ class MessageExpansionErrors;
 class ParameterSet;
 class ParameterSetSpotParameters;
 class PasswordVault;
+class Propagation;
 class SettingsStore;
 class SiblingConnections;
 class SiblingNotifier;
@@ -82,6 +88,11 @@ public:
     DesktopShell& desktop() { return *m_desktop; }
     DxccResolver& dxcc() { return *m_dxcc; }
     LogDatabaseModule& log() { return *m_log; }
+    BandModeTable& bandModes() { return *m_bandModes; }
+    Propagation& propagation() { return *m_propagation; }
+    ClusterSubsystem& clusters() { return *m_clusters; }
+    // What slot 0..3 receives, as lines for its pane and spots for the queue.
+    ClusterIncoming& clusterIncoming(int slot) { return *m_clusterIncoming[size_t(slot)]; }
     // The origin-area label of a spotting station, as the cluster and IRC parsers give it.
     QString originLabelOf(const QString& spotter);
 
@@ -105,6 +116,7 @@ private:
     void step(ShutdownStep s) { Q_EMIT shutdownStepReached(s); }
     bool loadConfiguration();
     bool openDxccDatabase();
+    void startClusterSubsystem();
     void prepareSpotDatabaseFile();
     void loadFilters();
     void saveFilters();
@@ -136,6 +148,10 @@ private:
     std::unique_ptr<SpotQueue> m_queue;
     std::unique_ptr<FilterState> m_filters;
     std::unique_ptr<DisplayModel> m_model;
+    std::unique_ptr<BandModeTable> m_bandModes;
+    std::unique_ptr<Propagation> m_propagation;
+    std::unique_ptr<ClusterSubsystem> m_clusters;
+    std::array<std::unique_ptr<ClusterIncoming>, 4> m_clusterIncoming;
 
     QTimer m_clockTimer;
     QString m_spotDatePattern;

@@ -143,6 +143,8 @@ void TestSession::firstRunAsksCallsignThenHostsThenLocation()
     prompts.callsign = QStringLiteral(" qa1bc ");
     prompts.origin = 7;
     Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
+    // The factory hosts are public nodes: this test must never reach the tick that dials them.
+    session.setClockInterval(24 * 3600 * 1000);
     QVERIFY(session.start());
     QCOMPARE(prompts.asked, asked);
     QCOMPARE(session.parameters().myCallsign, callsign);

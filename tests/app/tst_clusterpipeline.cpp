@@ -1,0 +1,98 @@
+// A whole run without windows against a scripted node on 127.0.0.1: the first clock tick
+// connects the slot, the login goes out, and what the node announces becomes entries with
+// band, mode, DXCC prefix and origin from the shipped band plan and country file.
+#include "ClusterTestRig.h"
+#include "ScriptedNode.h"
+#include "cluster/Propagation.h"
+#include "common/Clock.h"
+#include "common/UserMessages.h"
+#include "spotdb/DisplayModel.h"
+#include "spotdb/FirstRunPrompts.h"
+#include "spotdb/Session.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+using namespace tallyburn;
+
+namespace {
+
+class CollectedMessages final : public UserMessages {
+public:
+    QStringList texts;
+    void showMessage(const QString& text) override { texts << text; }
+};
+
+struct Expected {
+    QString prefix, band, mode, origin, notes;
+};
+
+} // namespace
+
+class TestClusterPipeline : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nodeSpotsBecomeAnnotatedEntries();
+};
+
+void TestClusterPipeline::nodeSpotsBecomeAnnotatedEntries()
+{
+    test::ScriptedNode node;
+    node.setGreeting("Welcome to the test node\r\nlogin: ");
+    test::TempFolders folders;
+    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                    QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+                                   "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
+                                   "ClusterPort0=%1\nClusterCaption0=TESTNODE\nClusterUsername0=<mycall>\n"
+                                   "ClusterHostCmd0=set/skimmer\n")
+                        .arg(node.port())
+                        .toUtf8());
+    ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35, 10), Qt::UTC));
+    CollectedMessages messages;
+    UnattendedPrompts prompts;
+    Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
+    session.setClockInterval(10);
+    QVERIFY(session.start());
+
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 10000);
+    QTRY_COMPARE(node.received(0), QByteArray("W1XYZ\r\nset/skimmer\r\n"));
+    node.sendInPieces(0,
+                      "\r\nHello W1XYZ, this is TESTNODE\r\nW1XYZ de TESTNODE 21-Dec-2026 1435Z >\r\n"
+                      "DX de DL1ABC:     14025.0  JA1XYZ       up 2                          1434Z\r\n"
+                      "DX de W3OA-#:    14029.0  VU2TMP  CW 8 dB 27 WPM CQ   1434Z FN20\r\n"
+                      "WWV de NODE <14>:   SFI=151, A=5, K=2, No Storms -> No Storms <NODE>\r\n"
+                      "  3525.0  OH0XX   21-Dec-2026 1430Z  RTTY test         <G3ABC>\r\n",
+                      {7, 50, 3});
+
+    DisplayModel& model = session.displayModel();
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 3, 10000);
+    const QHash<QString, Expected> expected{
+        {QStringLiteral("JA1XYZ"), {QStringLiteral("JA"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                    QStringLiteral("EU"), QStringLiteral("up 2")}},
+        {QStringLiteral("VU2TMP"), {QStringLiteral("VU"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                    QStringLiteral("NA-E"), QStringLiteral("CW 8 dB 27 WPM CQ")}},
+        {QStringLiteral("OH0XX"), {QStringLiteral("OH0"), QStringLiteral("80M"), QStringLiteral("RTTY"),
+                                   QStringLiteral("EU"), QStringLiteral("RTTY test")}},
+    };
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const SpotRecord entry = *model.recordAt(row);
+        const QString call = entry.text(SpotField::Callsign);
+        QVERIFY2(expected.contains(call), qPrintable(call));
+        const Expected& e = expected[call];
+        QCOMPARE(entry.text(SpotField::DXCCPrefix), e.prefix);
+        QCOMPARE(entry.text(SpotField::Band), e.band);
+        QCOMPARE(entry.text(SpotField::Mode), e.mode);
+        QCOMPARE(entry.text(SpotField::Origin), e.origin);
+        QCOMPARE(entry.text(SpotField::Notes), e.notes);
+        QCOMPARE(entry.text(SpotField::Network), QStringLiteral("TESTNODE"));
+        QCOMPARE(entry.time(SpotField::FirstTime).time().toString(QStringLiteral("HHmm")),
+                 call == QLatin1String("OH0XX") ? QStringLiteral("1430") : QStringLiteral("1434"));
+    }
+    QCOMPARE(session.propagation().sfi(), QStringLiteral("151"));
+    QCOMPARE(session.propagation().k(), QStringLiteral("2"));
+    session.shutdown();
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestClusterPipeline)
+#include "tst_clusterpipeline.moc"
