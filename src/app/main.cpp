@@ -33,7 +33,7 @@ namespace {
 
 // Runs without any window: headless runs, the imports and the informational options work
 // on a machine without a display.
-bool runsWithoutWindows(int argc, char** argv)
+[[maybe_unused]] bool runsWithoutWindows(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -115,7 +115,7 @@ int runWithWindows(const ProgramFolders& folders)
 
 int main(int argc, char** argv)
 {
-    const bool withoutWindows = runsWithoutWindows(argc, argv);
+    [[maybe_unused]] const bool withoutWindows = runsWithoutWindows(argc, argv);
     std::unique_ptr<QCoreApplication> app;
 #ifdef TALLYBURN_WITH_GUI
     if (!withoutWindows)
