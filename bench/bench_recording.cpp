@@ -3,12 +3,18 @@
 // of the same machine. Prints medians; it never fails on time.
 //
 //   bench_recording [--runs N] [--spots N] [--cache DIR] [--quick] [--without-model]
+//                   [--dxcc DXCC.db --log Log.db]
 //
 // --without-model leaves the grid's model out, to show what the model itself costs.
 
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
+#include "config/SettingsStore.h"
+#include "knowledge/DxccResolver.h"
+#include "knowledge/LogDatabaseModule.h"
+#include "knowledge/LogSpotAnnotator.h"
+#include "knowledge/SyntheticAdif.h"
 #include "spotdb/DefaultSpotAnnotator.h"
 #include "spotdb/DisplayModel.h"
 #include "spotdb/SiblingNotifier.h"
@@ -46,8 +52,17 @@ const char* const Modes[] = {"CW", "SSB", "RTTY", "CW"};
 
 QString callsignOf(int i)
 {
-    return QStringLiteral("Q%1%2%3").arg(QChar('A' + i % 26)).arg(i % 10).arg(i / 10, 3, 10, QLatin1Char('0'));
+    return syntheticCallsign(i);
 }
+
+// With --dxcc and --log the recorder annotates every new entry from a real DXCC database and
+// a real log, as the program does; without them it uses the no-log annotation.
+struct Knowledge {
+    QString dxccPath;
+    QString logPath;
+    bool isSet() const { return !dxccPath.isEmpty() && !logPath.isEmpty(); }
+};
+Knowledge g_knowledge;
 
 // A station sits on one frequency per band; spots of it wander a little.
 double stationFrequency(int call, int band, QRandomGenerator& rng)
@@ -192,7 +207,20 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return {};
     }
-    DefaultSpotAnnotator annotator;
+    DefaultSpotAnnotator noLog;
+    SettingsStore settings(dir.path() + QStringLiteral("/config"));
+    DxccResolver dxcc(log);
+    LogDatabaseModule operatorLog(settings, log);
+    LogSpotAnnotator withLog(operatorLog, [&dxcc](const QString& call) { return dxcc.lookupSpotPrefix(call); });
+    SpotAnnotator* annotatorInUse = &noLog;
+    if (g_knowledge.isSet()) {
+        if (!dxcc.openDXCCDatabase(g_knowledge.dxccPath) || !(operatorLog.openLog(g_knowledge.logPath), operatorLog.isLogOpen())) {
+            std::fprintf(stderr, "cannot open %s or %s\n", qPrintable(g_knowledge.dxccPath), qPrintable(g_knowledge.logPath));
+            return {};
+        }
+        annotatorInUse = &withLog;
+    }
+    SpotAnnotator& annotator = *annotatorInUse;
     SiblingNotifier notifier;
     FixedSpotParameters parameters;
     const LocaleInfo locale(QLocale(QLocale::English, QLocale::UnitedStates)); // spot dates as M/d/yyyy
@@ -284,8 +312,11 @@ int main(int argc, char** argv)
                                    QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache"));
     QCommandLineOption quickOption(QStringLiteral("quick"), QStringLiteral("skip the 1,000,000-entry database"));
     QCommandLineOption withoutModelOption(QStringLiteral("without-model"), QStringLiteral("leave the grid's model out"));
-    parser.addOptions({runsOption, spotsOption, cacheOption, quickOption, withoutModelOption});
+    QCommandLineOption dxccOption(QStringLiteral("dxcc"), QStringLiteral("annotate with this DXCC database"), QStringLiteral("file"));
+    QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("annotate with this operator's log (bench_log --keep)"), QStringLiteral("file"));
+    parser.addOptions({runsOption, spotsOption, cacheOption, quickOption, withoutModelOption, dxccOption, logOption});
     parser.process(app);
+    g_knowledge = {parser.value(dxccOption), parser.value(logOption)};
     const int runs = std::max(1, parser.value(runsOption).toInt());
     const int spots = std::max(256, parser.value(spotsOption).toInt());
     const QString cache = parser.value(cacheOption);

@@ -1,5 +1,6 @@
 #include "common/Clock.h"
 #include "common/ProgramFolders.h"
+#include "common/ShippedData.h"
 #include "common/TerminationSignals.h"
 #include "common/UserMessages.h"
 #include "common/Version.h"
@@ -49,6 +50,9 @@ namespace {
 int runAdifImportCommand(const ProgramFolders& folders, const QString& adif, const QString& log)
 {
     SettingsStore settings(folders.configRoot);
+    // An import may be the first thing run in a new program folder: it needs the shipped
+    // DXCC database there as much as a run does.
+    ShippedData::copyMissingInto(folders.home);
     SystemClock clock;
     ErrorLog errorLog(folders.home + QStringLiteral("/ErrorLog.txt"), clock);
     DxccResolver dxcc(errorLog);

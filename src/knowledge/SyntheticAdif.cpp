@@ -36,7 +36,19 @@ QByteArray field(const char* tag, const QByteArray& value)
 
 QString syntheticCallsign(int i)
 {
-    return QStringLiteral("Q%1%2%3").arg(QChar('A' + i % 26)).arg(i % 10).arg(i / 10, 3, 10, QLatin1Char('0'));
+    // Real prefixes, so that a real country file resolves them as it would a contest's
+    // callers; the rest makes every member of the pool distinct.
+    static const char* const prefixes[] = {"DL", "JA", "K",  "W",  "G",  "F",  "I",  "EA", "VK", "UA", "PY", "LU", "ZS",
+                                           "VU", "OH", "SM", "OK", "SP", "HA", "YO", "ZL", "VE", "CT", "ON", "PA", "LZ"};
+    constexpr int count = int(sizeof prefixes / sizeof *prefixes);
+    const int digit = (i / count) % 10;
+    int rest = i / (count * 10);
+    QString suffix;
+    for (int k = 0; k < 3; ++k) {
+        suffix.prepend(QChar(u'A' + rest % 26));
+        rest /= 26;
+    }
+    return QLatin1String(prefixes[i % count]) + QString::number(digit) + suffix;
 }
 
 bool writeSyntheticAdif(const QString& pathname, const SyntheticAdifOptions& options, QString* error)

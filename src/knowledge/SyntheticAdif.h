@@ -9,8 +9,8 @@ namespace tallyburn {
 struct SyntheticAdifOptions {
     int qsos = 50000;
     quint32 seed = 1;
-    // Callsigns are those the recording benchmark spots: "Q" + letter + digit + three digits
-    // for i in 0 .. callPool-1, so that its spots find worked stations.
+    // Callsigns are those the recording benchmark spots (syntheticCallsign(i) for i in
+    // 0 .. callPool-1), so that its spots find worked stations.
     int callPool = 4000;
 };
 
