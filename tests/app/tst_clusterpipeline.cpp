@@ -3,6 +3,8 @@
 // band, mode, DXCC prefix and origin from the shipped band plan and country file.
 #include "ClusterTestRig.h"
 #include "ScriptedNode.h"
+#include "cluster/ClusterIncoming.h"
+#include "cluster/ClusterSubsystem.h"
 #include "cluster/Propagation.h"
 #include "common/Clock.h"
 #include "common/UserMessages.h"
@@ -33,6 +35,7 @@ class TestClusterPipeline : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void nodeSpotsBecomeAnnotatedEntries();
+    void runSurvivesAFloodAndAClosingNodeAndReconnects();
 };
 
 void TestClusterPipeline::nodeSpotsBecomeAnnotatedEntries()
@@ -92,6 +95,41 @@ void TestClusterPipeline::nodeSpotsBecomeAnnotatedEntries()
     QCOMPARE(session.propagation().k(), QStringLiteral("2"));
     session.shutdown();
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(QLatin1Char('\n'))));
+}
+
+void TestClusterPipeline::runSurvivesAFloodAndAClosingNodeAndReconnects()
+{
+    test::ScriptedNode node;
+    test::TempFolders folders;
+    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                    QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+                                   "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
+                                   "ClusterPort0=%1\nClusterCaption0=TESTNODE\nClusterUsername0=W1XYZ\n")
+                        .arg(node.port())
+                        .toUtf8());
+    ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35, 10), Qt::UTC));
+    CollectedMessages messages;
+    UnattendedPrompts prompts;
+    Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
+    session.setClockInterval(10);
+    session.clusters().setLinkInterval(20); // the supervisor's minute, shortened
+    QVERIFY(session.start());
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 10000);
+
+    // Megabytes without a line end: shown in capped pieces, nothing parsed, nothing grows.
+    node.flood(0, 8 * 1024 * 1024);
+    QTRY_COMPARE_WITH_TIMEOUT(node.flooded(0), qint64(8 * 1024 * 1024), 60000);
+    QVERIFY(session.clusterIncoming(0).pendingLineSize() <= 8192);
+
+    // The node goes away; the supervisor brings the link back and logs in again.
+    node.closeClient(0);
+    QTRY_VERIFY_WITH_TIMEOUT(node.connectionCount() >= 2, 20000);
+    QTRY_VERIFY(node.received(node.connectionCount() - 1).startsWith("W1XYZ\r\n"));
+    node.send(node.connectionCount() - 1,
+              "\r\nDX de DL1ABC:     14025.0  JA1XYZ       up 2                          1434Z\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(session.displayModel().rowCount(), 1, 10000);
+    QCOMPARE(session.displayModel().recordAt(0)->text(SpotField::Callsign), QStringLiteral("JA1XYZ"));
+    session.shutdown();
 }
 
 QTEST_GUILESS_MAIN(TestClusterPipeline)
