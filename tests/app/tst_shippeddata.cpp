@@ -1,0 +1,49 @@
+// What a new program folder receives at the first start: the band plan, the DXCC database
+// and a help page for every Help button, and nothing of the operator's is overwritten.
+#include "common/ShippedData.h"
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+using namespace tallyburn;
+
+class TestShippedData : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newProgramFolderGetsEveryShippedFile_data();
+    void newProgramFolderGetsEveryShippedFile();
+    void operatorsCopyIsKept();
+};
+
+void TestShippedData::newProgramFolderGetsEveryShippedFile_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* file : {"BandModes.txt", "Databases/DXCC.db", "Help/index.htm", "Help/DXClusterInteraction.htm",
+                             "Help/ConfigurationGeneral.htm", "Help/ConfigurationSources.htm",
+                             "Help/ConfigurationDisplay.htm", "Help/ConfigurationDatabase.htm"})
+        QTest::newRow(file) << QString::fromLatin1(file);
+}
+
+void TestShippedData::newProgramFolderGetsEveryShippedFile()
+{
+    QFETCH(QString, file);
+    test::TempFolders folders;
+    qputenv("TALLYBURN_DATA_DIR", QByteArray(TALLYBURN_BUILD_DATA));
+    const QStringList copied = ShippedData::copyMissingInto(folders.home());
+    QVERIFY2(copied.contains(file), qPrintable(copied.join(QLatin1Char(' '))));
+    QVERIFY(QFileInfo(folders.home() + QLatin1Char('/') + file).size() > 0);
+}
+
+void TestShippedData::operatorsCopyIsKept()
+{
+    test::TempFolders folders;
+    qputenv("TALLYBURN_DATA_DIR", QByteArray(TALLYBURN_BUILD_DATA));
+    test::writeFile(folders.home() + QStringLiteral("/BandModes.txt"), "1800,2000,CW,160M\n");
+    const QStringList copied = ShippedData::copyMissingInto(folders.home());
+    QVERIFY(!copied.contains(QStringLiteral("BandModes.txt")));
+    QCOMPARE(test::readFile(folders.home() + QStringLiteral("/BandModes.txt")), QByteArray("1800,2000,CW,160M\n"));
+}
+
+QTEST_GUILESS_MAIN(TestShippedData)
+#include "tst_shippeddata.moc"
