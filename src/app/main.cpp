@@ -18,8 +18,16 @@
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #ifdef TALLYBURN_WITH_GUI
+#include "cluster/BandModeTable.h"
+#include "cluster/ClickedLineDispatcher.h"
+#include "cluster/ClusterSubsystem.h"
+#include "cluster/SiblingRequests.h"
+#include "cluster/ui/ClusterUI.h"
+#include "cluster/ui/DialogFileChooser.h"
+#include "cluster/ui/MessageGenerator.h"
 #include "common/ui/DesktopServicesOpener.h"
 #include "spotdb/ui/MessageBoxMessages.h"
 #include "spotdb/ui/SpotDatabaseUI.h"
@@ -106,11 +114,47 @@ int runWithWindows(const ProgramFolders& folders)
 
     SpotDatabaseUI window(session);
     messages.setParent(&window);
+
+    // The four cluster windows exist for the whole run; each shows while its slot is open.
+    NoSiblingRequests siblings; // until the sibling links are part of the program
+    ClickedLineDispatcher clickedLines(session.bandModes(), siblings);
+    DialogFileChooser files;
+    const ClusterWindowServices clusterServices{session.clusters(), session.parameters(), session.settings(),
+                                                session.expansion(), session.desktop(),    session.errorLog(),
+                                                messages,            clickedLines,         files};
+    std::vector<std::unique_ptr<ClusterUI>> clusterWindows;
+    for (int slot = 0; slot < ClusterSubsystem::kSlotCount; ++slot)
+        clusterWindows.push_back(std::make_unique<ClusterUI>(slot, clusterServices, session.clusterIncoming(slot)));
+
+    // The configuration window's "Test" box will show it; until then TALLYBURN_MESSAGE_GENERATOR=1
+    // shows it at start-up, for trying line forms without a node.
+    std::unique_ptr<MessageGenerator> generator;
+    if (qEnvironmentVariableIntValue("TALLYBURN_MESSAGE_GENERATOR") == 1) {
+        generator = std::make_unique<MessageGenerator>(session.settings(), session.clusterIncoming(0));
+        generator->present();
+    }
+
+    // The main window's close runs the shutdown; the generator's texts and the windows'
+    // places are saved at its first step, while every window still has its place.
+    QObject::connect(&session, &Session::shutdownStepReached, &window, [&](Session::ShutdownStep step) {
+        if (step != Session::ShutdownStep::TestGenerator)
+            return;
+        if (generator)
+            generator->saveTexts();
+        for (const auto& cluster : clusterWindows) {
+            cluster->saveWindowPlace();
+            cluster->allowClose();
+        }
+    });
+
     window.show();
+    for (const auto& cluster : clusterWindows)
+        cluster->start();
     TerminationSignals terminations;
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &window, &QWidget::close);
     const int code = QApplication::exec();
     session.shutdown();
+    clusterWindows.clear();
     return code;
 }
 #endif

@@ -232,6 +232,13 @@ void ClusterConnection::transmit(const QString& text)
     sendLine(eightBit(text));
 }
 
+void ClusterConnection::transmitUnechoed(const QString& text)
+{
+    if (m_socket.state() != QAbstractSocket::ConnectedState || !row().enabled)
+        return;
+    sendLine(eightBit(text));
+}
+
 void ClusterConnection::updateCaption()
 {
     clustertext::CaptionInputs in;

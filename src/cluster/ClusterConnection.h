@@ -60,6 +60,9 @@ public:
     // Sends one line to the node, echoed through textTransmitted(); nothing at all unless the
     // socket is connected and the slot enabled.
     void transmit(const QString& text);
+    // The same without the echo: a command the program sends on the operator's behalf (the
+    // read command of a double-clicked message number) is not shown as typed text.
+    void transmitUnechoed(const QString& text);
     // Rebuilds the caption; emits captionChanged() when it differs.
     void updateCaption();
     // Text has arrived from the node: a link that logged in or was probed is alive.

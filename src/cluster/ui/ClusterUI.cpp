@@ -1,0 +1,526 @@
+#include "cluster/ui/ClusterUI.h"
+
+#include "cluster/ClickedLine.h"
+#include "cluster/ClickedLineDispatcher.h"
+#include "cluster/ClusterConnection.h"
+#include "cluster/ClusterIncoming.h"
+#include "cluster/ClusterSubsystem.h"
+#include "common/DesktopShell.h"
+#include "common/ErrorLog.h"
+#include "common/UserMessages.h"
+#include "common/WindowPlacement.h"
+#include "config/ParameterSet.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "cluster/ui/FileChooser.h"
+#include "cluster/ui/KeyboardPane.h"
+#include "cluster/ui/PaneLook.h"
+#include "cluster/ui/ReceivePane.h"
+#include "macros/ExpansionEngine.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace tallyburn {
+
+namespace {
+
+constexpr int kFileError = 75;
+const QString kTextFilter = QStringLiteral("Text (*.txt)");
+const QString kTextSuffix = QStringLiteral(".txt");
+
+std::optional<int> storedNumber(const SettingsStore& store, const Setting& setting)
+{
+    bool ok = false;
+    const int value = store.get(setting.application, setting.section, setting.key, QString()).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+ClusterUI::ClusterUI(int slot, const ClusterWindowServices& services, ClusterIncoming& incoming, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_slot(slot), m_services(services),
+      m_connection(services.clusters.connection(slot)), m_incoming(incoming), m_macros(services.settings),
+      m_style(PaneStyle::load(services.settings))
+{
+    setObjectName(QStringLiteral("ClusterUI%1").arg(slot));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // Only the main window ends the program when it closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    buildControls();
+    wire();
+    applyStyle(m_style);
+    displayNormalMacros();
+    onConnectShowing(m_connection.isConnectShowing());
+    setWindowTitle(m_connection.caption());
+}
+
+ClusterUI::~ClusterUI() = default;
+
+void ClusterUI::buildControls()
+{
+    m_display = new ReceivePane(this);
+    m_display->setObjectName(QStringLiteral("Display"));
+    m_display->setToolTip(QStringLiteral("information received"));
+
+    m_keyboard = new KeyboardPane(this);
+    m_keyboard->setObjectName(QStringLiteral("Keyboard"));
+    m_keyboard->setToolTip(
+        QStringLiteral("Enter information to be transmitted, then strike the Enter key to tranmit it"));
+
+    m_clearButton = new QPushButton(QStringLiteral("X"), this);
+    m_clearButton->setObjectName(QStringLiteral("ClearXmitPaneCmd"));
+    m_clearButton->setToolTip(QStringLiteral("click to  clear the transmit pane"));
+    m_clearButton->setFocusPolicy(Qt::NoFocus);
+
+    auto* frame = new QGroupBox(QStringLiteral("Macros"), this);
+    frame->setObjectName(QStringLiteral("MacroFrame"));
+    auto* macroGrid = new QGridLayout(frame);
+    for (int k = 0; k < MacroBank::kBankSize; ++k) {
+        auto* label = new QLabel(frame);
+        label->setObjectName(QStringLiteral("MacroLabel%1").arg(k));
+        label->setAlignment(Qt::AlignCenter);
+        auto* button = new QPushButton(frame);
+        button->setObjectName(QStringLiteral("Macro%1").arg(k));
+        button->setToolTip(QStringLiteral("click or strike function key to invoke macro; hold control key to edit macro"));
+        button->setFocusPolicy(Qt::NoFocus);
+        macroGrid->addWidget(label, 0, k);
+        macroGrid->addWidget(button, 1, k);
+        m_macroLabels[size_t(k)] = label;
+        m_macroButtons[size_t(k)] = button;
+    }
+    auto* altLabel = new QLabel(QStringLiteral("ALT"), frame);
+    altLabel->setObjectName(QStringLiteral("AltLabel"));
+    altLabel->setAlignment(Qt::AlignCenter);
+    m_altBox = new QCheckBox(frame);
+    m_altBox->setObjectName(QStringLiteral("AltCheckbox"));
+    m_altBox->setToolTip(QStringLiteral("click to select or deselect the second bank of macros"));
+    m_altBox->setFocusPolicy(Qt::NoFocus);
+    macroGrid->addWidget(altLabel, 0, MacroBank::kBankSize);
+    macroGrid->addWidget(m_altBox, 1, MacroBank::kBankSize, Qt::AlignCenter);
+
+    m_connectButton = new QPushButton(QStringLiteral("Connect"), this);
+    m_connectButton->setObjectName(QStringLiteral("ConnectCmd"));
+    m_connectButton->setToolTip(QStringLiteral("click to connect to selected Telnet host"));
+    m_disconnectButton = new QPushButton(QStringLiteral("Disconnect"), this);
+    m_disconnectButton->setObjectName(QStringLiteral("DisconnectCmd"));
+    m_disconnectButton->setToolTip(QStringLiteral("click to disconnect from current Telnet host"));
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("HelpCmd"));
+    help->setToolTip(QStringLiteral("display online help"));
+    auto* setup = new QPushButton(QStringLiteral("Config"), this);
+    setup->setObjectName(QStringLiteral("SetupCmd"));
+    setup->setToolTip(QStringLiteral("display configuration settings"));
+    for (QPushButton* b : {m_connectButton, m_disconnectButton, help, setup})
+        b->setFocusPolicy(Qt::NoFocus);
+
+    // Connect and Disconnect share one place; only one of them shows.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(m_connectButton, 0, 0);
+    buttons->addWidget(m_disconnectButton, 0, 0);
+    buttons->addWidget(help, 1, 0);
+    buttons->addWidget(setup, 2, 0);
+
+    auto* keyboardRow = new QHBoxLayout;
+    keyboardRow->setSpacing(0);
+    keyboardRow->addWidget(m_keyboard, 1);
+    keyboardRow->addWidget(m_clearButton);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(frame, 1);
+    bottom->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_display, 1);
+    layout->addLayout(keyboardRow);
+    layout->addLayout(bottom);
+
+    m_menu = new QMenu(QStringLiteral("Pane actions"), this);
+    m_menu->setObjectName(QStringLiteral("PaneActions"));
+    m_pasteAction = m_menu->addAction(QStringLiteral("Paste (transmit from clipboard)"));
+    m_pasteAction->setObjectName(QStringLiteral("PasteAction"));
+    m_saveAction = m_menu->addAction(QStringLiteral("Save to file"));
+    m_saveAction->setObjectName(QStringLiteral("SaveAction"));
+    m_separator = m_menu->addSeparator();
+    m_clearAction = m_menu->addAction(QStringLiteral("Clear receive pane"));
+    m_clearAction->setObjectName(QStringLiteral("ClearAction"));
+    m_transmitFileAction = m_menu->addAction(QStringLiteral("Transmit from file"));
+    m_transmitFileAction->setObjectName(QStringLiteral("TransmitFileAction"));
+
+    connect(help, &QPushButton::clicked, this, [this] {
+        m_services.desktop.InvokeHelp(kHelpPage);
+        focusKeyboard();
+    });
+    connect(setup, &QPushButton::clicked, this, [this] { Q_EMIT configurationRequested(kConfigDisplayFontsTab); });
+}
+
+void ClusterUI::wire()
+{
+    connect(&m_incoming, &ClusterIncoming::lineReceived, this, &ClusterUI::appendLine);
+    connect(&m_connection, &ClusterConnection::textTransmitted, this, &ClusterUI::echoTransmitted);
+    connect(&m_connection, &ClusterConnection::errorMessageLine, this,
+            [this](const QString& line) { appendLine(line, PaneColorRole::ErrorMessage); });
+    connect(&m_connection, &ClusterConnection::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&m_connection, &ClusterConnection::connectShowingChanged, this, &ClusterUI::onConnectShowing);
+    connect(&m_connection, &ClusterConnection::openChanged, this, &ClusterUI::onOpenChanged);
+
+    connect(m_connectButton, &QPushButton::clicked, this, [this] {
+        m_connection.connectClicked();
+        focusKeyboard();
+    });
+    connect(m_disconnectButton, &QPushButton::clicked, this, [this] {
+        m_connection.disconnectClicked();
+        focusKeyboard();
+    });
+
+    connect(m_keyboard, &KeyboardPane::enterStruck, this, &ClusterUI::transmitKeyboard);
+    connect(m_keyboard, &KeyboardPane::altHeldChanged, this, [this](bool held) {
+        if (held)
+            displayAltMacros();
+        else
+            displayNormalMacros();
+    });
+    connect(m_keyboard, &KeyboardPane::macroKeyStruck, this, [this](int key, bool withControl) {
+        // Ctrl opens the macro on the macro window, which is not part of the program yet.
+        if (!withControl)
+            invokeMacro(key);
+    });
+    connect(m_keyboard, &KeyboardPane::menuRequested, this,
+            [this](const QPoint& at) { preparePaneMenu(false)->popup(at); });
+    connect(m_clearButton, &QPushButton::clicked, this, [this] {
+        m_keyboard->clear();
+        focusKeyboard();
+    });
+    for (int k = 0; k < MacroBank::kBankSize; ++k)
+        connect(m_macroButtons[size_t(k)], &QPushButton::clicked, this, [this, k] {
+            if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
+                return; // editing in the macro window: not part of the program yet
+            invokeMacro(k);
+        });
+    connect(m_altBox, &QCheckBox::clicked, this, [this] {
+        if (m_altBank)
+            displayNormalMacros();
+        else
+            displayAltMacros();
+        focusKeyboard();
+    });
+
+    connect(m_display, &ReceivePane::lineDoubleClicked, this, [this](int position) {
+        selectClickedLine(position);
+        focusKeyboard();
+    });
+    connect(m_display, &ReceivePane::clickDone, this, &ClusterUI::focusKeyboard);
+    connect(m_display, &ReceivePane::menuRequested, this,
+            [this](const QPoint& at) { preparePaneMenu(true)->popup(at); });
+
+    connect(m_pasteAction, &QAction::triggered, this, &ClusterUI::transmitClipboard);
+    connect(m_saveAction, &QAction::triggered, this, &ClusterUI::saveFile);
+    connect(m_clearAction, &QAction::triggered, this, &ClusterUI::clearReceivePane);
+    connect(m_transmitFileAction, &QAction::triggered, this, &ClusterUI::transmitFile);
+
+    connect(&m_pump, &TransferPump::textTyped, m_keyboard, &KeyboardPane::appendAtEnd);
+    connect(&m_pump, &TransferPump::lineEnded, this, &ClusterUI::transmitKeyboard);
+    connect(&m_pump, &TransferPump::readFailed, this, [this](const QString& description) {
+        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.TransmitFile"), description);
+    });
+}
+
+void ClusterUI::start()
+{
+    if (m_connection.isOpen())
+        showAtSavedPlace();
+}
+
+void ClusterUI::applyStyle(const PaneStyle& style)
+{
+    m_style = style;
+    QPalette display = m_display->palette();
+    display.setColor(QPalette::Base, colorFromStored(style.colorOf(PaneColorRole::Background)));
+    display.setColor(QPalette::Text, colorFromStored(style.colorOf(PaneColorRole::Received)));
+    m_display->setPalette(display);
+    m_display->setFont(fontFromSpec(style.paneFont));
+
+    QPalette keyboard = m_keyboard->palette();
+    keyboard.setColor(QPalette::Base, colorFromStored(style.keyboardBackgroundColor));
+    keyboard.setColor(QPalette::Text, colorFromStored(style.keyboardColor));
+    m_keyboard->setPalette(keyboard);
+    m_keyboard->setFont(fontFromSpec(style.keyboardFont));
+    fitKeyboardHeight();
+}
+
+void ClusterUI::fitKeyboardHeight()
+{
+    // One line of the transmit font with room for the frame; the clear button a square beside it.
+    const int height = QFontMetrics(m_keyboard->font()).height() + 12;
+    m_keyboard->setFixedHeight(height);
+    m_clearButton->setFixedSize(height, height);
+}
+
+void ClusterUI::appendLine(const QString& text, PaneColorRole role)
+{
+    m_display->appendText(text, colorFromStored(m_style.colorOf(role)));
+}
+
+void ClusterUI::echoTransmitted(const QString& text)
+{
+    QString shown = text;
+    // Slashed zeros only in the echo: the node gets the zeros as typed.
+    if (m_services.parameters.showSlashedZero)
+        shown.replace(u'0', QChar(0xD8));
+    const QColor color = colorFromStored(m_style.colorOf(PaneColorRole::Transmitted));
+    m_display->appendEcho(shown, color);
+    m_display->appendText(QStringLiteral("\n"), color);
+}
+
+void ClusterUI::transmitKeyboard()
+{
+    const QString text = m_keyboard->toPlainText();
+    m_keyboard->clear();
+    m_connection.transmit(text);
+}
+
+void ClusterUI::focusKeyboard()
+{
+    m_keyboard->setFocus(Qt::OtherFocusReason);
+}
+
+QString ClusterUI::macroTitle(int index) const
+{
+    return m_macros.title(index);
+}
+
+void ClusterUI::displayNormalMacros()
+{
+    m_altBank = false;
+    m_altBox->setChecked(false);
+    for (int k = 0; k < MacroBank::kBankSize; ++k) {
+        m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k));
+        m_macroButtons[size_t(k)]->setText(macroTitle(k));
+    }
+}
+
+void ClusterUI::displayAltMacros()
+{
+    m_altBank = true;
+    m_altBox->setChecked(true);
+    for (int k = 0; k < MacroBank::kBankSize; ++k) {
+        m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k + MacroBank::kBankSize));
+        m_macroButtons[size_t(k)]->setText(macroTitle(k + MacroBank::kBankSize));
+    }
+}
+
+void ClusterUI::invokeMacro(int key)
+{
+    if (key < 0 || key >= MacroBank::kBankSize)
+        return;
+    const int index = key + (m_altBank ? MacroBank::kBankSize : 0);
+    const QString expanded = m_services.expansion.expandMacroContents(index + 1, m_macros.contents(index));
+    // A macro is one line: its control characters would break the node's line.
+    QString line;
+    line.reserve(expanded.size());
+    for (const QChar ch : expanded)
+        if (ch.unicode() >= 32)
+            line += ch;
+    m_connection.transmit(line);
+    focusKeyboard();
+}
+
+void ClusterUI::selectClickedLine(int position)
+{
+    if (position <= 0 || position > m_display->document()->characterCount() - 1)
+        return;
+    // Only the line under the mouse is read, not the whole (possibly long) pane.
+    const QTextBlock block = m_display->document()->findBlock(position);
+    const QString line = block.text();
+    // Position 0 of the whole pane is excluded above; within the block any position serves.
+    const ClickedLineAction action = decideClickedLine(line);
+    m_services.clickedLines.perform(action, [this](const QString& command) { m_connection.transmitUnechoed(command); });
+}
+
+QMenu* ClusterUI::preparePaneMenu(bool fromReceivePane)
+{
+    m_pasteAction->setVisible(!fromReceivePane);
+    m_transmitFileAction->setVisible(!fromReceivePane);
+    m_saveAction->setVisible(fromReceivePane);
+    m_clearAction->setVisible(fromReceivePane);
+    m_separator->setVisible(fromReceivePane);
+    m_saveAction->setText(fromReceivePane ? QStringLiteral("Save receive pane to file") : QStringLiteral("Save to file"));
+    m_clearAction->setText(fromReceivePane ? QStringLiteral("Clear receive pane ") : QStringLiteral("Clear receive pane"));
+    return m_menu;
+}
+
+void ClusterUI::clearReceivePane()
+{
+    m_display->clear();
+    focusKeyboard();
+}
+
+void ClusterUI::saveFile()
+{
+    const Setting folderSetting = settings::clusterSaveFileDirectory(m_slot);
+    const QString chosen = m_services.files.saveFileName(this, QStringLiteral("Save text to selected file"),
+                                                         m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
+    if (chosen.isEmpty())
+        return;
+    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
+    QFile file(chosen);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"), file.errorString());
+        return;
+    }
+    QTextStream out(&file);
+    out << m_display->toPlainText();
+    out.flush();
+    if (out.status() != QTextStream::Ok || !file.flush())
+        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"), file.errorString());
+}
+
+void ClusterUI::transmitClipboard()
+{
+    if (m_pump.isBusy())
+        return;
+    m_keyboard->moveCursor(QTextCursor::End);
+    m_pump.startPaste(QGuiApplication::clipboard()->text());
+}
+
+void ClusterUI::transmitFile()
+{
+    if (m_pump.isBusy())
+        return;
+    const Setting folderSetting = settings::clusterTransmitFileDirectory(m_slot);
+    const QString chosen = m_services.files.openFileName(this, QStringLiteral("Transmit contents of selected file"),
+                                                         m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
+    if (chosen.isEmpty())
+        return;
+    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
+    // A paste may have begun while the dialog was up.
+    if (m_pump.isBusy())
+        return;
+    auto file = std::make_unique<QFile>(chosen);
+    if (!QFileInfo(chosen).isFile() || !file->open(QIODevice::ReadOnly)) {
+        m_services.messages.showMessage(QStringLiteral("unable to open selected file"));
+        return;
+    }
+    m_pump.startFile(std::move(file));
+}
+
+void ClusterUI::onConnectShowing(bool connectShowing)
+{
+    m_connectButton->setVisible(connectShowing);
+    m_disconnectButton->setVisible(!connectShowing);
+}
+
+void ClusterUI::onOpenChanged(bool open)
+{
+    if (open) {
+        showAtSavedPlace();
+    } else {
+        m_pump.cancel();
+        hide();
+    }
+}
+
+void ClusterUI::showAtSavedPlace()
+{
+    const SettingsStore& store = m_services.settings;
+    const auto value = [&](const char* what) {
+        return storedNumber(store, settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()));
+    };
+    setWindowState(Qt::WindowNoState);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect screenArea = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const std::optional<int> left = value("Left");
+    const std::optional<int> top = value("Top");
+    // -1 is the mark of a place never saved: the window stays where it is.
+    if (left && top && *left != -1 && *top != -1)
+        move(WindowPlacement::ClampToScreen(*left, screenArea.width()),
+             WindowPlacement::ClampToScreen(*top, screenArea.height()));
+    const std::optional<int> height = value("Height");
+    const std::optional<int> width = value("Width");
+    if (height && width && *height > 0 && *width > 0)
+        resize(*width, *height);
+    rememberNormalPlace();
+    m_placed = true;
+    switch (value("WindowState").value_or(0)) {
+    case 1:
+        showMinimized();
+        break;
+    case 2:
+        showMaximized();
+        break;
+    default:
+        show();
+        break;
+    }
+    focusKeyboard();
+}
+
+void ClusterUI::rememberNormalPlace()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    m_normalPos = pos();
+    m_normalSize = size();
+}
+
+void ClusterUI::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    rememberNormalPlace();
+}
+
+void ClusterUI::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    rememberNormalPlace();
+}
+
+void ClusterUI::saveWindowPlace()
+{
+    if (!m_placed)
+        return; // never shown this run: the stored place is still the right one
+    SettingsStore& store = m_services.settings;
+    const auto save = [&](const char* what, int number) {
+        store.save(settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()), QString::number(number));
+    };
+    const Qt::WindowStates state = windowState();
+    save("WindowState", state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);
+    // The normal place, so that a window saved maximised comes back to it when restored.
+    save("Left", m_normalPos.x());
+    save("Top", m_normalPos.y());
+    save("Height", m_normalSize.height());
+    save("Width", m_normalSize.width());
+}
+
+void ClusterUI::closeEvent(QCloseEvent* event)
+{
+    if (m_closingAllowed) {
+        event->accept();
+        return;
+    }
+    // The close box disables the slot; the window lives on for a later enabling.
+    event->ignore();
+    m_services.parameters.clusters[size_t(m_slot)].enabled = false;
+    m_services.clusters.setSlotEnabled(m_slot, false);
+    hide();
+}
+
+} // namespace tallyburn

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "cluster/PaneColorRole.h"
+#include "cluster/PaneStyle.h"
+#include "cluster/TransferPump.h"
+#include "cluster/ui/ClusterWindowServices.h"
+#include "macros/MacroBank.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace tallyburn {
+
+class ClusterConnection;
+class ClusterIncoming;
+class KeyboardPane;
+class ReceivePane;
+
+// The terminal window of one cluster slot: the receive pane, the transmit pane, eight macro
+// buttons with the ALT bank behind them, the connection buttons and the pane menu. The
+// connection and the parser live in the core; this window shows what they report and hands
+// them what the operator does. It is shown while its slot is open, and its close box
+// disables the slot instead of destroying the window.
+class ClusterUI : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kConfigDisplayFontsTab = 2;
+    static inline const QString kHelpPage = QStringLiteral("DXClusterInteraction.htm");
+
+    ClusterUI(int slot, const ClusterWindowServices& services, ClusterIncoming& incoming, QWidget* parent = nullptr);
+    ~ClusterUI() override;
+
+    int slot() const { return m_slot; }
+
+    // Shows the window at its saved place when its slot is open; later openings and closings
+    // of the slot follow by themselves.
+    void start();
+    // At shutdown: the state, then the normal place, under ClusterUILeft<slot> and the rest.
+    void saveWindowPlace();
+    // The program is ending: the close box closes for real.
+    void allowClose() { m_closingAllowed = true; }
+
+    // The configuration window changed the colours or fonts.
+    void applyStyle(const PaneStyle& style);
+
+    bool isAltBankShowing() const { return m_altBank; }
+    bool isTransferBusy() const { return m_pump.isBusy(); }
+    TransferPump& transferPump() { return m_pump; }
+    // The pane menu prepared as the receive pane (true) or transmit pane (false) shows it.
+    QMenu* preparePaneMenu(bool fromReceivePane);
+
+    // The operations behind the controls, for the menu and the tests.
+    void displayNormalMacros();
+    void displayAltMacros();
+    void invokeMacro(int key);
+    void clearReceivePane();
+    void saveFile();
+    void transmitClipboard();
+    void transmitFile();
+    void selectClickedLine(int position);
+
+Q_SIGNALS:
+    // Config: the configuration window, on its "Display Fonts" tab.
+    void configurationRequested(int tab);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildControls();
+    void wire();
+    void appendLine(const QString& text, PaneColorRole role);
+    void echoTransmitted(const QString& text);
+    void transmitKeyboard();
+    void onConnectShowing(bool connectShowing);
+    void onOpenChanged(bool open);
+    void showAtSavedPlace();
+    void rememberNormalPlace();
+    void fitKeyboardHeight();
+    void focusKeyboard();
+    QString macroTitle(int index) const;
+
+    const int m_slot;
+    ClusterWindowServices m_services;
+    ClusterConnection& m_connection;
+    ClusterIncoming& m_incoming;
+    MacroBank m_macros;
+    PaneStyle m_style;
+    TransferPump m_pump;
+
+    ReceivePane* m_display = nullptr;
+    KeyboardPane* m_keyboard = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    std::array<QLabel*, MacroBank::kBankSize> m_macroLabels{};
+    std::array<QPushButton*, MacroBank::kBankSize> m_macroButtons{};
+    QCheckBox* m_altBox = nullptr;
+    QPushButton* m_connectButton = nullptr;
+    QPushButton* m_disconnectButton = nullptr;
+    QMenu* m_menu = nullptr;
+    QAction* m_pasteAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_separator = nullptr;
+    QAction* m_clearAction = nullptr;
+    QAction* m_transmitFileAction = nullptr;
+
+    QPoint m_normalPos;
+    QSize m_normalSize;
+    bool m_placed = false;
+    bool m_altBank = false;
+    bool m_closingAllowed = false;
+};
+
+} // namespace tallyburn

@@ -1,0 +1,64 @@
+#include "cluster/ui/MessageGenerator.h"
+
+#include "cluster/ClusterIncoming.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tallyburn {
+
+MessageGenerator::MessageGenerator(SettingsStore& store, ClusterIncoming& slotZero, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_texts(store, [&slotZero](const QString& text) { slotZero.processIncoming(text); })
+{
+    setObjectName(QStringLiteral("MessageGenerator"));
+    setWindowTitle(QStringLiteral("Message Generator"));
+    // Only the main window ends the program when it closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    m_texts.load();
+    auto* layout = new QGridLayout(this);
+    for (int row = 0; row < MessageGeneratorTexts::kRows; ++row) {
+        auto* box = new QLineEdit(m_texts.text(row), this);
+        box->setObjectName(QStringLiteral("Message%1").arg(row));
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 50);
+        auto* send = new QPushButton(QStringLiteral("Send"), this);
+        send->setObjectName(QStringLiteral("SendCmd%1").arg(row));
+        layout->addWidget(box, row, 0);
+        layout->addWidget(send, row, 1);
+        m_boxes[size_t(row)] = box;
+        connect(send, &QPushButton::clicked, this, [this, row] { this->send(row); });
+        connect(box, &QLineEdit::returnPressed, this, [this, row] { this->send(row); });
+    }
+}
+
+void MessageGenerator::present()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void MessageGenerator::send(int row)
+{
+    if (row < 0 || row >= MessageGeneratorTexts::kRows)
+        return;
+    m_texts.setText(row, m_boxes[size_t(row)]->text());
+    m_texts.send(row);
+}
+
+void MessageGenerator::saveTexts()
+{
+    for (int row = 0; row < MessageGeneratorTexts::kRows; ++row)
+        m_texts.setText(row, m_boxes[size_t(row)]->text());
+    m_texts.save();
+}
+
+void MessageGenerator::closeEvent(QCloseEvent* event)
+{
+    saveTexts();
+    QWidget::closeEvent(event);
+}
+
+} // namespace tallyburn

@@ -1,0 +1,111 @@
+#include "cluster/ui/ReceivePane.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace tallyburn {
+
+ReceivePane::ReceivePane(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setReadOnly(true);
+    setUndoRedoEnabled(false); // an undo stack would keep every dropped line alive
+    setMaximumBlockCount(kMaxLines);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void ReceivePane::insertAtEnd(const QString& text, const QColor& color)
+{
+    if (text.isEmpty())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(color);
+    cursor.insertText(text, format);
+    // The operator scrolled back to read: leave the view there.
+    if (following)
+        bar->setValue(bar->maximum());
+}
+
+void ReceivePane::appendText(const QString& text, const QColor& color)
+{
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.remove(u'\r');
+    insertAtEnd(plain, color);
+}
+
+void ReceivePane::appendEcho(const QString& text, const QColor& color)
+{
+    QString run;
+    for (const QChar ch : text) {
+        if (ch != QChar(8)) {
+            run += ch;
+            continue;
+        }
+        insertAtEnd(std::exchange(run, QString()), color);
+        if (document()->isEmpty())
+            continue;
+        QTextCursor cursor(document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.deletePreviousChar();
+    }
+    insertAtEnd(run, color);
+}
+
+void ReceivePane::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_ignoreClicks = false;
+        m_altAtPress = event->modifiers() & Qt::AltModifier;
+    }
+    if (event->button() == Qt::RightButton)
+        return; // the menu comes from the context-menu event
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void ReceivePane::mouseReleaseEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || m_ignoreClicks)
+        return;
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        m_clickedPosition = cursor.position();
+    } else if (!m_altAtPress) {
+        QString selected = cursor.selectedText();
+        selected.replace(QChar::ParagraphSeparator, u'\n');
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(selected);
+    }
+    Q_EMIT clickDone();
+}
+
+void ReceivePane::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // No word selection: a double-click acts on the line, it does not copy a word.
+    if (event->button() != Qt::LeftButton || m_ignoreClicks)
+        return;
+    const int position = cursorForPosition(event->position().toPoint()).position();
+    m_clickedPosition = position;
+    Q_EMIT lineDoubleClicked(position);
+}
+
+void ReceivePane::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (window()->isMinimized())
+        return;
+    m_ignoreClicks = true;
+    Q_EMIT menuRequested(event->globalPos());
+}
+
+} // namespace tallyburn

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace tallyburn {
+
+// The receive pane of a cluster window: read-only, every line in the colour of its role.
+// It keeps the newest kMaxLines lines and drops the oldest beyond them, so a window left
+// running for days on a busy node holds a bounded amount of text.
+//
+// A drag copies the selection to the clipboard unless Alt was held when the button went
+// down; a double-click asks for the line under the mouse; the right button asks for the
+// pane menu, after which clicks are ignored until the next left press.
+class ReceivePane : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int kMaxLines = 10000;
+
+    explicit ReceivePane(QWidget* parent = nullptr);
+
+    // text may end with CR LF, which becomes the pane's own line end.
+    void appendText(const QString& text, const QColor& color);
+    // One echoed character: backspace deletes the last character of the pane.
+    void appendEcho(const QString& text, const QColor& color);
+
+    int clickedPosition() const { return m_clickedPosition; }
+
+Q_SIGNALS:
+    void lineDoubleClicked(int position);
+    // A click is over (and the selection copied, if any): the focus goes back to the transmit pane.
+    void clickDone();
+    void menuRequested(const QPoint& globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void insertAtEnd(const QString& text, const QColor& color);
+
+    int m_clickedPosition = 0;
+    bool m_altAtPress = false;
+    bool m_ignoreClicks = false;
+};
+
+} // namespace tallyburn

@@ -1,0 +1,471 @@
+#include "cluster/BandModeTable.h"
+#include "cluster/ClickedLineDispatcher.h"
+#include "cluster/ClusterConnection.h"
+#include "cluster/ClusterIncoming.h"
+#include "cluster/ClusterSubsystem.h"
+#include "cluster/ClusterTestRig.h"
+#include "cluster/ScriptedNode.h"
+#include "cluster/SiblingRequests.h"
+#include "cluster/ui/ClusterUI.h"
+#include "cluster/ui/FileChooser.h"
+#include "cluster/ui/MessageGenerator.h"
+#include "cluster/ui/ReceivePane.h"
+#include "common/DesktopShell.h"
+#include "common/DocumentOpener.h"
+#include "common/LocaleInfo.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <memory>
+
+using namespace tallyburn;
+using test::ScriptedNode;
+
+namespace {
+
+constexpr int kWait = 10000;
+
+class NoOpener final : public DocumentOpener {
+public:
+    QStringList opened;
+    void open(const QString& pathname, FailureHandler) override { opened << pathname; }
+};
+
+class AnsweringChooser final : public FileChooser {
+public:
+    QString answer;
+    QStringList titles;
+    QStringList folders;
+    QStringList filters;
+    QString saveFileName(QWidget*, const QString& title, const QString& folder, const QString& filter,
+                         const QString&) override
+    {
+        titles << title;
+        folders << folder;
+        filters << filter;
+        return answer;
+    }
+    QString openFileName(QWidget* p, const QString& title, const QString& folder, const QString& filter,
+                         const QString& suffix) override
+    {
+        return saveFileName(p, title, folder, filter, suffix);
+    }
+};
+
+// One cluster window of slot 0 over a real connection to a scripted node.
+struct WindowRig {
+    test::ClusterTestRig rig;
+    ScriptedNode node;
+    SettingsStore settings{rig.folders.configRoot()};
+    BandModeTable bands;
+    LocaleInfo locale{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    NoOpener opener;
+    DesktopShell desktop{rig.folders.home(), rig.log, rig.messages, opener};
+    NoSiblingRequests siblings;
+    ClickedLineDispatcher clickedLines{bands, siblings};
+    AnsweringChooser files;
+    ClusterSubsystem clusters{rig.services};
+    ClusterIncoming incoming{0, rig.parameters, bands, locale, rig.clock, rig.log};
+    std::unique_ptr<ClusterUI> window;
+
+    WindowRig()
+    {
+        bands.loadFromContent("14000,14070,CW,20M\n14100,14350,USB,20M\n", nullptr);
+        rig.configureSlot(0, node.port());
+        clusters.start();
+    }
+    ClusterUI& make()
+    {
+        window = std::make_unique<ClusterUI>(0, ClusterWindowServices{clusters, rig.parameters, settings, rig.expansion,
+                                                                      desktop, rig.log, rig.messages, clickedLines,
+                                                                      files},
+                                             incoming);
+        window->start();
+        return *window;
+    }
+    ClusterConnection& connection() { return clusters.connection(0); }
+    bool connect()
+    {
+        QSignalSpy connected(&connection(), &ClusterConnection::connected);
+        connection().connectClicked();
+        return connected.wait(kWait);
+    }
+    template <typename T> T* find(const QString& name) { return window->findChild<T*>(name); }
+    QPlainTextEdit* display() { return find<QPlainTextEdit>(QStringLiteral("Display")); }
+    QPlainTextEdit* keyboard() { return find<QPlainTextEdit>(QStringLiteral("Keyboard")); }
+    QByteArray received() const { return node.connectionCount() ? node.received(0) : QByteArray(); }
+};
+
+QColor colorOfLine(QPlainTextEdit* pane, int line)
+{
+    const QTextBlock block = pane->document()->findBlockByNumber(line);
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::NextCharacter);
+    return cursor.charFormat().foreground().color();
+}
+
+} // namespace
+
+class TestClusterUI : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void controlsCarryTheirNamesCaptionsAndTips();
+    void linesAreColouredByRole();
+    void echoShowsSlashedZerosAndHonoursBackspace();
+    void enterSendsAndCtrlEnterEmpties();
+    void doubleClickOnMessageNumberReadsIt();
+    void doubleClickOnSpotSelectsTheCallsign();
+    void altRelabelsTheButtons();
+    void macroIsSentWithoutControlCharacters();
+    void pasteIsTypedAndASecondIsIgnored();
+    void fileOfTwoLinesSendsTwoLines();
+    void unopenableFileIsAMessage();
+    void saveRemembersTheSlotFolder();
+    void paneMenuVariants();
+    void receivePaneIsCapped();
+    void windowPlaceIsRestoredAndClamped();
+    void closeBoxDisablesTheSlot();
+    void generatorRowsPersistAndFeedSlotZero();
+};
+
+void TestClusterUI::controlsCarryTheirNamesCaptionsAndTips()
+{
+    WindowRig w;
+    ClusterUI& ui = w.make();
+    QVERIFY(ui.isVisible());
+    QCOMPARE(ui.windowTitle(), w.connection().caption());
+    QVERIFY(w.display()->isReadOnly());
+    QCOMPARE(w.display()->toolTip(), QStringLiteral("information received"));
+    QCOMPARE(w.find<QPushButton>("ClearXmitPaneCmd")->text(), QStringLiteral("X"));
+    QCOMPARE(w.find<QPushButton>("ClearXmitPaneCmd")->toolTip(), QStringLiteral("click to  clear the transmit pane"));
+    QCOMPARE(w.find<QLabel>("MacroLabel7")->text(), QStringLiteral("F12"));
+    QCOMPARE(w.find<QPushButton>("ConnectCmd")->text(), QStringLiteral("Connect"));
+    QVERIFY(w.find<QPushButton>("ConnectCmd")->isVisible());
+    QVERIFY(!w.find<QPushButton>("DisconnectCmd")->isVisible());
+    QCOMPARE(w.find<QPushButton>("SetupCmd")->text(), QStringLiteral("Config"));
+
+    QSignalSpy config(&ui, &ClusterUI::configurationRequested);
+    w.find<QPushButton>("SetupCmd")->click();
+    QCOMPARE(config.size(), 1);
+    QCOMPARE(config.at(0).at(0).toInt(), 2);
+
+    QVERIFY(w.connect());
+    QVERIFY(!w.find<QPushButton>("ConnectCmd")->isVisible());
+    QVERIFY(w.find<QPushButton>("DisconnectCmd")->isVisible());
+    QTRY_VERIFY(ui.windowTitle().startsWith(QStringLiteral("@ ")));
+}
+
+void TestClusterUI::linesAreColouredByRole()
+{
+    WindowRig w;
+    w.make();
+    w.incoming.processIncoming(QStringLiteral("hello there\r\nDX de W3LPL:  14025.0  JA1XYZ  cq  1234Z\r\n"));
+    QCOMPARE(w.display()->document()->findBlockByNumber(0).text(), QStringLiteral("hello there"));
+    QCOMPARE(colorOfLine(w.display(), 0), QColor(Qt::black));
+    QCOMPARE(colorOfLine(w.display(), 1), QColor(255, 0, 255));
+    QCOMPARE(w.display()->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+void TestClusterUI::echoShowsSlashedZerosAndHonoursBackspace()
+{
+    WindowRig w;
+    w.rig.parameters.showSlashedZero = true;
+    w.make();
+    QVERIFY(w.connect());
+    w.connection().transmit(QStringLiteral("Q10AB"));
+    w.connection().transmit(QStringLiteral("AB") + QChar(8) + QStringLiteral("C"));
+    QTRY_VERIFY(w.received().endsWith(QByteArray("AB\bC\r\n")));
+    QVERIFY(w.received().contains("Q10AB\r\n"));
+    QCOMPARE(w.display()->document()->findBlockByNumber(0).text(), QStringLiteral("Q1") + QChar(0xD8) + "AB");
+    QCOMPARE(w.display()->document()->findBlockByNumber(1).text(), QStringLiteral("AC"));
+    QCOMPARE(colorOfLine(w.display(), 0), QColor(0, 0, 255));
+}
+
+void TestClusterUI::enterSendsAndCtrlEnterEmpties()
+{
+    WindowRig w;
+    w.make();
+    QVERIFY(w.connect());
+    QTest::keyClicks(w.keyboard(), QStringLiteral("sh/dx"));
+    QTest::keyClick(w.keyboard(), Qt::Key_Return);
+    QCOMPARE(w.keyboard()->toPlainText(), QString());
+    QTRY_VERIFY(w.received().endsWith("sh/dx\r\n"));
+    QTest::keyClicks(w.keyboard(), QStringLiteral("oops"));
+    QTest::keyClick(w.keyboard(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(w.keyboard()->toPlainText(), QString());
+    QTest::keyClick(w.keyboard(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.keyboard()->toPlainText(), QString());
+    w.find<QPushButton>("ClearXmitPaneCmd")->click();
+    QTest::keyClicks(w.keyboard(), QStringLiteral("bye"));
+    QTest::keyClick(w.keyboard(), Qt::Key_Enter);
+    QTRY_VERIFY(w.received().endsWith("bye\r\n"));
+    QVERIFY(!w.received().contains("oops"));
+}
+
+void TestClusterUI::doubleClickOnMessageNumberReadsIt()
+{
+    WindowRig w;
+    ClusterUI& ui = w.make();
+    QVERIFY(w.connect());
+    w.incoming.processIncoming(QStringLiteral("header\r\n17  1234 ALL  K1TTT  5-Mar 1200Z  meeting\r\n"));
+    const int before = w.display()->document()->blockCount();
+    ui.selectClickedLine(10);
+    QTRY_VERIFY(w.received().endsWith("r 17\r\n"));
+    QCOMPARE(w.display()->document()->blockCount(), before);
+
+    // A real double-click on the lower-case line does nothing at all.
+    w.incoming.processIncoming(QStringLiteral("dx de W3LPL:  14025.0  JA1XYZ  cq\r\n"));
+    const QByteArray sent = w.received();
+    const QTextBlock dxLine = w.display()->document()->findBlockByNumber(2);
+    QTextCursor cursor(dxLine);
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+    const QPoint at = w.display()->cursorRect(cursor).center();
+    QTest::mouseDClick(w.display()->viewport(), Qt::LeftButton, {}, at);
+    ui.selectClickedLine(dxLine.position() + 3);
+    w.connection().transmit(QStringLiteral("END"));
+    QTRY_VERIFY(w.received().endsWith("END\r\n"));
+    QCOMPARE(w.received(), sent + "END\r\n");
+}
+
+void TestClusterUI::doubleClickOnSpotSelectsTheCallsign()
+{
+    WindowRig w;
+    ClusterUI& ui = w.make();
+    QSignalSpy callsigns(&w.clickedLines, &ClickedLineDispatcher::callsignSelected);
+    w.incoming.processIncoming(QStringLiteral("DX de W3LPL:  14195.0  JA1XYZ  59  1234Z\r\n"));
+    QTextCursor cursor(w.display()->document()->findBlockByNumber(0));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
+    QTest::mouseDClick(w.display()->viewport(), Qt::LeftButton, {}, w.display()->cursorRect(cursor).center());
+    QCOMPARE(callsigns.size(), 1);
+    QCOMPARE(callsigns.at(0).at(0).toString(), QStringLiteral("JA1XYZ"));
+    QCOMPARE(ui.focusWidget(), w.keyboard());
+}
+
+void TestClusterUI::altRelabelsTheButtons()
+{
+    WindowRig w;
+    w.settings.save(settings::macroTitle(0), QStringLiteral("CQ"));
+    w.settings.save(settings::macroTitle(8), QStringLiteral("QRZ?"));
+    ClusterUI& ui = w.make();
+    QCOMPARE(w.find<QPushButton>("Macro0")->text(), QStringLiteral("CQ"));
+    QTest::keyPress(w.keyboard(), Qt::Key_Alt, Qt::AltModifier);
+    QVERIFY(ui.isAltBankShowing());
+    QVERIFY(w.find<QCheckBox>("AltCheckbox")->isChecked());
+    QCOMPARE(w.find<QLabel>("MacroLabel0")->text(), QStringLiteral("ALT F5"));
+    QCOMPARE(w.find<QLabel>("MacroLabel7")->text(), QStringLiteral("ALT F12"));
+    QCOMPARE(w.find<QPushButton>("Macro0")->text(), QStringLiteral("QRZ?"));
+    QTest::keyRelease(w.keyboard(), Qt::Key_Alt);
+    QVERIFY(!ui.isAltBankShowing());
+    QVERIFY(!w.find<QCheckBox>("AltCheckbox")->isChecked());
+    QCOMPARE(w.find<QLabel>("MacroLabel0")->text(), QStringLiteral("F5"));
+    QCOMPARE(w.find<QPushButton>("Macro0")->text(), QStringLiteral("CQ"));
+    w.find<QCheckBox>("AltCheckbox")->click();
+    QVERIFY(ui.isAltBankShowing());
+}
+
+void TestClusterUI::macroIsSentWithoutControlCharacters()
+{
+    WindowRig w;
+    w.rig.parameters.myCallsign = QStringLiteral("Q1AB");
+    w.settings.save(settings::macroContent(1), QStringLiteral("CQ<13><10>de<9> <mycall>"));
+    w.settings.save(settings::macroContent(9), QStringLiteral("ALT one"));
+    w.make();
+    QVERIFY(w.connect());
+    QTest::keyClick(w.keyboard(), Qt::Key_F6);
+    QTRY_VERIFY(w.received().endsWith("CQde Q1AB\r\n"));
+    w.find<QCheckBox>("AltCheckbox")->click();
+    w.find<QPushButton>("Macro1")->click();
+    QTRY_VERIFY(w.received().endsWith("ALT one\r\n"));
+}
+
+void TestClusterUI::pasteIsTypedAndASecondIsIgnored()
+{
+    WindowRig w;
+    ClusterUI& ui = w.make();
+    ui.transferPump().setBatchSize(2);
+    QGuiApplication::clipboard()->setText(QStringLiteral("first paste"));
+    ui.transmitClipboard();
+    QVERIFY(ui.isTransferBusy());
+    QGuiApplication::clipboard()->setText(QStringLiteral("second"));
+    ui.transmitClipboard();
+    QTRY_VERIFY(!ui.isTransferBusy());
+    QCOMPARE(w.keyboard()->toPlainText(), QStringLiteral("first paste"));
+    QGuiApplication::clipboard()->clear();
+    ui.transmitClipboard();
+    QVERIFY(!ui.isTransferBusy());
+    QGuiApplication::clipboard()->setText(QStringLiteral("!"));
+    ui.transmitClipboard();
+    QTRY_COMPARE(w.keyboard()->toPlainText(), QStringLiteral("first paste!"));
+}
+
+void TestClusterUI::fileOfTwoLinesSendsTwoLines()
+{
+    WindowRig w;
+    ClusterUI& ui = w.make();
+    QVERIFY(w.connect());
+    const QString path = w.rig.folders.home() + QStringLiteral("/cmds.txt");
+    test::writeFile(path, "sh/dx 5\nsh/wwv\n");
+    w.files.answer = path;
+    ui.transmitFile();
+    QVERIFY(ui.isTransferBusy());
+    ui.transmitFile(); // ignored while busy: no second dialog
+    QCOMPARE(w.files.titles, QStringList{"Transmit contents of selected file"});
+    QCOMPARE(w.files.filters, QStringList{"Text (*.txt)"});
+    QTRY_VERIFY(!ui.isTransferBusy());
+    QTRY_VERIFY(w.received().endsWith("sh/dx 5\r\nsh/wwv\r\n"));
+    QCOMPARE(w.keyboard()->toPlainText(), QString());
+
+    test::writeFile(path, "sh/dx 5\nleft");
+    ui.transmitFile();
+    QTRY_VERIFY(!ui.isTransferBusy());
+    QCOMPARE(w.keyboard()->toPlainText(), QStringLiteral("left"));
+    QCOMPARE(w.settings.get(settings::clusterTransmitFileDirectory(0)), w.rig.folders.home());
+}
+
+void TestClusterUI::unopenableFileIsAMessage()
+{
+    WindowRig w;
+    ClusterUI& ui = w.make();
+    w.files.answer = w.rig.folders.home() + QStringLiteral("/missing.txt");
+    ui.transmitFile();
+    QCOMPARE(w.rig.messages.texts, QStringList{"unable to open selected file"});
+    QVERIFY(!ui.isTransferBusy());
+    w.files.answer.clear(); // cancelled: nothing at all
+    ui.transmitFile();
+    QCOMPARE(w.rig.messages.texts.size(), 1);
+}
+
+void TestClusterUI::saveRemembersTheSlotFolder()
+{
+    WindowRig w;
+    ClusterUI& ui = w.make();
+    w.incoming.processIncoming(QStringLiteral("line one\r\nline two\r\n"));
+    const QString path = w.rig.folders.home() + QStringLiteral("/pane.txt");
+    w.files.answer = path;
+    ui.saveFile();
+    QCOMPARE(w.files.titles, QStringList{"Save text to selected file"});
+    QCOMPARE(test::readFile(path), QByteArray("line one\nline two\n"));
+    ui.saveFile();
+    QCOMPARE(w.files.folders.last(), w.rig.folders.home());
+    QCOMPARE(w.settings.get(settings::clusterSaveFileDirectory(1)), QString());
+}
+
+void TestClusterUI::paneMenuVariants()
+{
+    WindowRig w;
+    ClusterUI& ui = w.make();
+    QMenu* menu = ui.preparePaneMenu(true);
+    QCOMPARE(menu->title(), QStringLiteral("Pane actions"));
+    QStringList shown;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->text();
+    QCOMPARE(shown, (QStringList{"Save receive pane to file", "Clear receive pane "}));
+    menu = ui.preparePaneMenu(false);
+    shown.clear();
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->text();
+    QCOMPARE(shown, (QStringList{"Paste (transmit from clipboard)", "Transmit from file"}));
+    w.incoming.processIncoming(QStringLiteral("something\r\n"));
+    ui.findChild<QAction*>(QStringLiteral("ClearAction"))->trigger();
+    QCOMPARE(w.display()->toPlainText(), QString());
+}
+
+void TestClusterUI::receivePaneIsCapped()
+{
+    WindowRig w;
+    w.make();
+    QString chunk;
+    for (int i = 0; i < ReceivePane::kMaxLines + 500; ++i)
+        chunk += QStringLiteral("line %1\r\n").arg(i);
+    w.incoming.processIncoming(chunk);
+    QVERIFY(w.display()->document()->blockCount() <= ReceivePane::kMaxLines);
+    QVERIFY(w.display()->toPlainText().contains(QStringLiteral("line %1\n").arg(ReceivePane::kMaxLines + 499)));
+    QVERIFY(!w.display()->toPlainText().startsWith(QStringLiteral("line 0\n")));
+}
+
+void TestClusterUI::windowPlaceIsRestoredAndClamped()
+{
+    WindowRig w;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto key = [](const char* what) { return settings::clusterWindowGeometry(QString::fromLatin1(what), 0, {}); };
+    w.settings.save(key("Left"), QString::number(int(screen.width() * 0.96)));
+    w.settings.save(key("Top"), QStringLiteral("40"));
+    w.settings.save(key("Width"), QStringLiteral("900"));
+    w.settings.save(key("Height"), QStringLiteral("380"));
+    ClusterUI& ui = w.make();
+    QCOMPARE(ui.pos(), QPoint(0, 40));
+    QCOMPARE(ui.size(), QSize(900, 380));
+
+    ui.move(30, 50);
+    ui.showMaximized();
+    QTRY_VERIFY(ui.isMaximized());
+    ui.saveWindowPlace();
+    QCOMPARE(w.settings.get(key("WindowState")), QStringLiteral("2"));
+    QCOMPARE(w.settings.get(key("Left")), QStringLiteral("30"));
+    QCOMPARE(w.settings.get(key("Width")), QStringLiteral("900"));
+
+    WindowRig again;
+    test::writeFile(again.rig.folders.configRoot() + "/dummy", ""); // fresh folders, copy the place over
+    for (const char* what : {"Left", "Top", "Width", "Height", "WindowState"})
+        again.settings.save(key(what), w.settings.get(key(what)));
+    ClusterUI& reopened = again.make();
+    QTRY_VERIFY(reopened.isMaximized());
+    reopened.showNormal();
+    QTRY_COMPARE(reopened.pos(), QPoint(30, 50));
+}
+
+void TestClusterUI::closeBoxDisablesTheSlot()
+{
+    WindowRig w;
+    ClusterUI& ui = w.make();
+    QVERIFY(w.connect());
+    QVERIFY(!ui.close());
+    QVERIFY(!ui.isVisible());
+    QVERIFY(!w.rig.parameters.clusters[0].enabled);
+    QVERIFY(!w.connection().isOpen());
+    w.clusters.setSlotEnabled(0, true);
+    QVERIFY(ui.isVisible());
+}
+
+void TestClusterUI::generatorRowsPersistAndFeedSlotZero()
+{
+    WindowRig w;
+    w.make();
+    w.rig.parameters.clusters[0].enabled = false; // fed whether or not the slot is in use
+    {
+        MessageGenerator generator(w.settings, w.incoming);
+        generator.present();
+        QCOMPARE(generator.windowTitle(), QStringLiteral("Message Generator"));
+        auto* box = generator.findChild<QLineEdit*>(QStringLiteral("Message3"));
+        auto* send = generator.findChild<QPushButton*>(QStringLiteral("SendCmd3"));
+        QCOMPARE(send->text(), QStringLiteral("Send"));
+        generator.findChild<QPushButton*>(QStringLiteral("SendCmd0"))->click(); // empty: nothing
+        QCOMPARE(w.display()->toPlainText(), QString());
+        box->setText(QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z"));
+        send->click();
+        QCOMPARE(w.display()->toPlainText(), QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z\n"));
+        generator.close();
+    }
+    MessageGenerator reopened(w.settings, w.incoming);
+    QCOMPARE(reopened.findChild<QLineEdit*>(QStringLiteral("Message3"))->text(),
+             QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z"));
+}
+
+QTEST_MAIN(TestClusterUI)
+#include "tst_clusterui.moc"
