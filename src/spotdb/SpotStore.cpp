@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -65,6 +66,9 @@ struct SpotStore::Statements {
     QSqlQuery update;
     QSqlQuery fetch;
     QSqlQuery candidates;
+    // Partial updates by the set of fields they write (one bit a field): an award update
+    // writes the same few fields on thousands of entries.
+    QHash<quint32, QSqlQuery> partialUpdates;
 };
 
 SpotStore::SpotStore(ErrorLog& log, QObject* parent) : QObject(parent), m_log(log) {}
@@ -563,33 +567,42 @@ bool SpotStore::updateEntryFields(const SpotRecord& before, const SpotRecord& af
         m_lastError = QStringLiteral("entry changed outside a change");
         return false;
     }
-    QStringList sets;
-    QVariantList values;
-    for (int i = 0; i < SpotFieldCount; ++i) {
-        if (before.values[size_t(i)] == after.values[size_t(i)])
-            continue;
-        sets << QStringLiteral("\"%1\" = ?").arg(QLatin1String(spotFields()[size_t(i)].name));
-        values << spotschema::toStored(static_cast<SpotField>(i), after.values[size_t(i)]);
-    }
-    if (sets.isEmpty())
+    quint32 fields = 0;
+    for (int i = 0; i < SpotFieldCount; ++i)
+        if (before.values[size_t(i)] != after.values[size_t(i)])
+            fields |= 1u << i;
+    if (fields == 0)
         return true;
-    QSqlQuery q(database());
-    if (!q.prepare(QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", "))))) {
-        m_lastError = q.lastError().text();
-        return false;
+    auto statement = m_statements->partialUpdates.find(fields);
+    if (statement == m_statements->partialUpdates.end()) {
+        QStringList sets;
+        for (int i = 0; i < SpotFieldCount; ++i)
+            if (fields & (1u << i))
+                sets << QStringLiteral("\"%1\" = ?").arg(QLatin1String(spotFields()[size_t(i)].name));
+        QSqlQuery q(database());
+        if (!q.prepare(QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", "))))) {
+            m_lastError = q.lastError().text();
+            return false;
+        }
+        statement = m_statements->partialUpdates.insert(fields, q);
     }
-    for (const QVariant& value : std::as_const(values))
-        q.addBindValue(value);
-    q.addBindValue(after.rowId);
+    QSqlQuery& q = *statement;
+    int position = 0;
+    for (int i = 0; i < SpotFieldCount; ++i)
+        if (fields & (1u << i))
+            q.bindValue(position++, spotschema::toStored(static_cast<SpotField>(i), after.values[size_t(i)]));
+    q.bindValue(position, after.rowId);
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         return false;
     }
-    if (q.numRowsAffected() != 1) {
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected != 1) {
         m_lastError = QStringLiteral("entry %1 no longer exists").arg(after.rowId);
         return false;
     }
-    if (before.value(SpotField::LastTime) != after.value(SpotField::LastTime))
+    if (fields & (1u << int(SpotField::LastTime)))
         m_changeTimes.emplace_back(after.rowId,
                                    spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
     m_changeNotices.push_back([this, before, after] { Q_EMIT entryChanged(before, after); });
