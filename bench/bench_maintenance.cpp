@@ -40,6 +40,8 @@ constexpr int AwardEntries = 5000;
 const char* const Bands[] = {"160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M", "10M", "6M"};
 const char* const Modes[] = {"CW", "SSB", "RTTY", "CW", "PSK"};
 
+bool fillFile(const QSqlDatabase& db, qint64 entries);
+
 // One entry a minute from 2024-01-01; every (entries / 5,000)th entry is of prefix QA, the
 // others of 300 other prefixes.
 bool buildFile(const QString& path, qint64 entries)
@@ -52,7 +54,16 @@ bool buildFile(const QString& path, qint64 entries)
     store.openSpotdatabase(path);
     if (!store.isSpotDatabaseOpen())
         return false;
-    QSqlDatabase db = store.database();
+    if (!fillFile(store.database(), entries))
+        return false;
+    store.closeSpotDatabase();
+    QFile::remove(path + QStringLiteral(".log"));
+    return true;
+}
+
+// Every query is gone before the store closes its connection.
+bool fillFile(const QSqlDatabase& db, qint64 entries)
+{
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     q.exec(QStringLiteral("BEGIN"));
@@ -83,10 +94,7 @@ bool buildFile(const QString& path, qint64 entries)
             return false;
         }
     }
-    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
-    store.closeSpotDatabase();
-    QFile::remove(path + QStringLiteral(".log"));
-    return true;
+    return QSqlQuery(db).exec(QStringLiteral("COMMIT"));
 }
 
 QString cachedFile(const QString& cacheDir, qint64 entries)
