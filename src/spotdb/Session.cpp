@@ -30,6 +30,7 @@
 #include "spotdb/FirstRunPrompts.h"
 #include "spotdb/ParameterSetSpotParameters.h"
 #include "spotdb/SiblingNotifier.h"
+#include "spotdb/SpotMaintenance.h"
 #include "spotdb/SpotQueue.h"
 #include "spotdb/SpotRecorder.h"
 #include "spotdb/SpotStore.h"
@@ -84,6 +85,7 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
                                                 *m_errorLog, *m_locale);
     m_queue = std::make_unique<SpotQueue>(*m_errorLog);
     m_queue->setSink(m_recorder.get());
+    m_maintenance = std::make_unique<SpotMaintenance>(*m_spotStore, *m_locale, m_messages, *m_errorLog, m_queue.get());
     m_filters = std::make_unique<FilterState>();
     m_model = std::make_unique<DisplayModel>(QSqlDatabase(), m_errorLog.get());
 

@@ -36,6 +36,7 @@ class Propagation;
 class SettingsStore;
 class SiblingConnections;
 class SiblingNotifier;
+class SpotMaintenance;
 class SpotQueue;
 class SpotRecorder;
 class SpotStore;
@@ -82,6 +83,8 @@ public:
     SpotStore& spotStore() { return *m_spotStore; }
     SpotQueue& spotQueue() { return *m_queue; }
     SpotRecorder& recorder() { return *m_recorder; }
+    // Prune, clear and award updates of the spot database.
+    SpotMaintenance& maintenance() { return *m_maintenance; }
     FilterState& filters() { return *m_filters; }
     DisplayModel& displayModel() { return *m_model; }
     ExpansionEngine& expansion() { return *m_expansion; }
@@ -146,6 +149,7 @@ private:
     std::unique_ptr<SiblingNotifier> m_sibling;
     std::unique_ptr<SpotRecorder> m_recorder;
     std::unique_ptr<SpotQueue> m_queue;
+    std::unique_ptr<SpotMaintenance> m_maintenance;
     std::unique_ptr<FilterState> m_filters;
     std::unique_ptr<DisplayModel> m_model;
     std::unique_ptr<BandModeTable> m_bandModes;

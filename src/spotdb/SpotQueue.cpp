@@ -62,6 +62,11 @@ void SpotQueue::dequeueSpots()
     m_timer.stop();
     if (m_busy || !m_sink)
         return;
+    if (!m_sink->canDrain()) {
+        if (m_slots[m_readIndex].used)
+            m_timer.start();
+        return;
+    }
     m_busy = true;
     QElapsedTimer elapsed;
     elapsed.start();

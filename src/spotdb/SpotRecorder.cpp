@@ -52,6 +52,13 @@ void SpotRecorder::logError(const QString& description)
     m_log.logError(0, RecordProcedure, description);
 }
 
+bool SpotRecorder::canDrain() const
+{
+    // A pass started inside a maintenance action could not open its transaction and would
+    // lose every request it took from the queue.
+    return !m_store.inMaintenance();
+}
+
 void SpotRecorder::beginDrain()
 {
     m_annotator.beginLookups();

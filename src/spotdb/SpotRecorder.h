@@ -29,6 +29,7 @@ public:
     SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
                  const SpotParameters& parameters, const Clock& clock, ErrorLog& log, const LocaleInfo& locale);
 
+    bool canDrain() const override;
     void beginDrain() override;
     void recordSpot(const SpotRequest& request) override;
     void endDrain() override;

@@ -85,10 +85,16 @@ QStringList createStatements()
     QStringList columns;
     for (int i = 0; i < SpotFieldCount; ++i)
         columns << columnDefinition(static_cast<SpotField>(i));
+    return QStringList{QStringLiteral("CREATE TABLE Spots (%1)").arg(columns.join(QStringLiteral(", ")))}
+           + indexStatements();
+}
+
+QStringList indexStatements()
+{
     return {
-        QStringLiteral("CREATE TABLE Spots (%1)").arg(columns.join(QStringLiteral(", "))),
-        QStringLiteral("CREATE INDEX LastTime ON Spots (LastTime)"),
-        QStringLiteral("CREATE INDEX Callsign ON Spots (Callsign)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS LastTime ON Spots (LastTime)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Callsign ON Spots (Callsign)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS DXCCPrefix ON Spots (DXCCPrefix)"),
     };
 }
 

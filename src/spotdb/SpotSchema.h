@@ -16,8 +16,12 @@ namespace tallyburn::spotschema {
 
 // The column definition of one field, as used by CREATE TABLE and ALTER TABLE ADD COLUMN.
 QString columnDefinition(SpotField f);
-// CREATE TABLE Spots with fields 0 to 29, and the two non-unique indexes.
+// CREATE TABLE Spots with fields 0 to 29, and its non-unique indexes.
 QStringList createStatements();
+// CREATE INDEX IF NOT EXISTS for every index, so an older file gets those it lacks:
+// LastTime and Callsign (the views and the combination search), DXCCPrefix (the award
+// updates, which visit every entry of one entity).
+QStringList indexStatements();
 // "Callsign, DXCCPrefix, ..., CountryWorked" for SELECT and INSERT lists.
 QString columnList();
 

@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -65,6 +66,9 @@ struct SpotStore::Statements {
     QSqlQuery update;
     QSqlQuery fetch;
     QSqlQuery candidates;
+    // Partial updates by the set of fields they write (one bit a field): an award update
+    // writes the same few fields on thousands of entries.
+    QHash<quint32, QSqlQuery> partialUpdates;
 };
 
 SpotStore::SpotStore(ErrorLog& log, QObject* parent) : QObject(parent), m_log(log) {}
@@ -231,9 +235,11 @@ bool SpotStore::prepareOpen(const QString& pathname)
     QSqlDatabase db = database();
     QSqlQuery q(db);
     // Older files may lack the indexes the combination search and the views rely on.
-    if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS LastTime ON Spots (LastTime)"))
-        || !q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Callsign ON Spots (Callsign)")))
-        return problem(QStringLiteral("cannot index table Spots: "), q.lastError());
+    // DXCCPrefix came later, for the award updates; building it once on a large older file
+    // takes a moment at that open.
+    for (const QString& statement : spotschema::indexStatements())
+        if (!q.exec(statement))
+            return problem(QStringLiteral("cannot index table Spots: "), q.lastError());
     // The recorder and the grid touch the newest pages and the two indexes all the time; a
     // page cache of 64 MiB (a bound, not a reservation) keeps a database of millions of
     // entries as quick to record into as a small one.
@@ -309,7 +315,7 @@ void SpotStore::releaseConnection()
 {
     m_timeIndex.detach();
     m_statements.reset();
-    m_inPass = m_inChange = false;
+    m_inPass = m_inChange = m_inMaintenance = false;
     m_changeNotices.clear();
     m_passNotices.clear();
     m_changeTimes.clear();
@@ -465,6 +471,33 @@ void SpotStore::rollbackChange()
     m_changeTimes.clear();
 }
 
+bool SpotStore::beginMaintenance()
+{
+    if (!m_open || m_inPass || m_inChange || m_inMaintenance)
+        return false;
+    if (!beginChange())
+        return false;
+    m_inMaintenance = true;
+    return true;
+}
+
+bool SpotStore::commitMaintenance()
+{
+    if (!m_inMaintenance)
+        return false;
+    // Cleared before the commit publishes its notices: whoever reacts to them may record.
+    m_inMaintenance = false;
+    return commitChange();
+}
+
+void SpotStore::rollbackMaintenance()
+{
+    if (!m_inMaintenance)
+        return;
+    m_inMaintenance = false;
+    rollbackChange();
+}
+
 void SpotStore::publishAll(std::vector<Notice>& notices)
 {
     std::vector<Notice> now;
@@ -524,6 +557,54 @@ bool SpotStore::updateEntry(const SpotRecord& before, const SpotRecord& after)
         return false;
     }
     m_changeTimes.emplace_back(after.rowId, spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
+    m_changeNotices.push_back([this, before, after] { Q_EMIT entryChanged(before, after); });
+    return true;
+}
+
+bool SpotStore::updateEntryFields(const SpotRecord& before, const SpotRecord& after)
+{
+    if (!m_inChange) {
+        m_lastError = QStringLiteral("entry changed outside a change");
+        return false;
+    }
+    quint32 fields = 0;
+    for (int i = 0; i < SpotFieldCount; ++i)
+        if (before.values[size_t(i)] != after.values[size_t(i)])
+            fields |= 1u << i;
+    if (fields == 0)
+        return true;
+    auto statement = m_statements->partialUpdates.find(fields);
+    if (statement == m_statements->partialUpdates.end()) {
+        QStringList sets;
+        for (int i = 0; i < SpotFieldCount; ++i)
+            if (fields & (1u << i))
+                sets << QStringLiteral("\"%1\" = ?").arg(QLatin1String(spotFields()[size_t(i)].name));
+        QSqlQuery q(database());
+        if (!q.prepare(QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", "))))) {
+            m_lastError = q.lastError().text();
+            return false;
+        }
+        statement = m_statements->partialUpdates.insert(fields, q);
+    }
+    QSqlQuery& q = *statement;
+    int position = 0;
+    for (int i = 0; i < SpotFieldCount; ++i)
+        if (fields & (1u << i))
+            q.bindValue(position++, spotschema::toStored(static_cast<SpotField>(i), after.values[size_t(i)]));
+    q.bindValue(position, after.rowId);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected != 1) {
+        m_lastError = QStringLiteral("entry %1 no longer exists").arg(after.rowId);
+        return false;
+    }
+    if (fields & (1u << int(SpotField::LastTime)))
+        m_changeTimes.emplace_back(after.rowId,
+                                   spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
     m_changeNotices.push_back([this, before, after] { Q_EMIT entryChanged(before, after); });
     return true;
 }

@@ -76,9 +76,23 @@ public:
     bool commitChange();
     void rollbackChange();
 
+    // One maintenance action (prune, clear, award update) is one transaction of its own. It
+    // is refused inside a drain pass or another change, and while it is open no pass or
+    // change can start, so recording never interleaves with it: the queue holds its
+    // requests until the action has finished (SpotRecorder::canDrain). The changes it
+    // announces are sent after its commit, with inMaintenance() already false again.
+    bool beginMaintenance();
+    bool commitMaintenance();
+    void rollbackMaintenance();
+    bool inMaintenance() const { return m_inMaintenance; }
+
     // Inside a change. addEntry sets the record's rowId.
     bool addEntry(SpotRecord& record);
     bool updateEntry(const SpotRecord& before, const SpotRecord& after);
+    // Writes only the fields in which `after` differs from `before`; nothing at all when
+    // they are equal. A value the schema cannot read back (an older file's odd time text,
+    // say) is never rewritten by accident this way.
+    bool updateEntryFields(const SpotRecord& before, const SpotRecord& after);
 
     // The combination search for a spot of `callsign` (compared with ASCII letters folded,
     // as the NOCASE column does) at time t: exactly what a walk from the newest entry
@@ -134,6 +148,7 @@ private:
 
     bool m_inPass = false;
     bool m_inChange = false;
+    bool m_inMaintenance = false;
     bool m_changeIsTransaction = false;
     qint32 m_counterAtChange = 0;
     qint64 m_countAtChange = 0;

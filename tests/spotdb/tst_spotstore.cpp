@@ -106,7 +106,7 @@ void TestSpotStore::createMakesEmptyTableWithIndexes()
     QStringList indexes;
     while (q.next())
         indexes << q.value(0).toString();
-    QCOMPARE(indexes, (QStringList{QStringLiteral("Callsign"), QStringLiteral("LastTime")}));
+    QCOMPARE(indexes, (QStringList{QStringLiteral("Callsign"), QStringLiteral("DXCCPrefix"), QStringLiteral("LastTime")}));
     QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
     QVERIFY(!QFile::exists(f.log.pathname()));
