@@ -30,6 +30,7 @@
 #include "spotdb/FirstRunPrompts.h"
 #include "spotdb/ParameterSetSpotParameters.h"
 #include "spotdb/SiblingNotifier.h"
+#include "spotdb/SpotColors.h"
 #include "spotdb/SpotQueue.h"
 #include "spotdb/SpotRecorder.h"
 #include "spotdb/SpotStore.h"
@@ -85,6 +86,7 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     m_queue = std::make_unique<SpotQueue>(*m_errorLog);
     m_queue->setSink(m_recorder.get());
     m_filters = std::make_unique<FilterState>();
+    m_spotColors = std::make_unique<SpotColors>(*m_settings);
     m_model = std::make_unique<DisplayModel>(QSqlDatabase(), m_errorLog.get());
 
     connect(m_spotStore.get(), &SpotStore::spotDatabaseCreated, this, [this](const QString& pathname) {
@@ -163,6 +165,7 @@ bool Session::start()
     m_spotDatePattern = m_locale->SpotDatePattern();
     m_model->setSpotDatePattern(m_spotDatePattern);
     m_filters->applyMain(FilterState::noMainFilter());
+    m_spotColors->loadSpotColors();
     m_propagation->LoadPropagation();
     m_queue->resetSpotQueue();
     step(StartupStep::SpotDatabaseModule);
@@ -286,6 +289,12 @@ void Session::applyFilter()
         m_model->applyFilter(m_filters->combinedExpression());
     else
         m_model->setFilterExpression(m_filters->combinedExpression());
+    Q_EMIT filterApplied();
+}
+
+const SpotParameters& Session::spotParameters() const
+{
+    return *m_spotParameters;
 }
 
 void Session::onClockTimer()
@@ -317,6 +326,8 @@ void Session::shutdown()
     m_configuration->saveFilterParameters();
     m_configuration->saveGeneralSettings();
     step(ShutdownStep::Configuration);
+    // The window saves its grid layout when this step is announced.
+    m_spotColors->saveSpotColors();
     step(ShutdownStep::GridLayout);
     m_log->closeLog();
     step(ShutdownStep::CloseLog);
