@@ -11,7 +11,9 @@
 #include "knowledge/DxccDatabaseLocator.h"
 #include "knowledge/DxccResolver.h"
 #include "spotdb/FirstRunPrompts.h"
+#include "spotdb/ManualTransceiverLink.h"
 #include "spotdb/Session.h"
+#include "spotdb/StationRequests.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -104,8 +106,14 @@ int runWithWindows(const ProgramFolders& folders)
     if (!session.start())
         return session.exitCode() != 0 ? session.exitCode() : 1;
 
-    SpotDatabaseUI window(session);
+    // Until the sibling links exist the transceiver link stays down (the Freq, Telnet and
+    // Local buttons with it) and picking an entry asks no sibling for anything.
+    ManualTransceiverLink transceiver;
+    StationRequests stations;
+    SpotDatabaseUI window(session, transceiver, stations);
     messages.setParent(&window);
+    // The filter windows connect to filterWindowRequested, the configuration window to
+    // configRequested, as they arrive.
     window.show();
     TerminationSignals terminations;
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &window, &QWidget::close);
