@@ -150,6 +150,8 @@ void SpotDatabaseUI::buildControls()
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setHighlightSections(false);
+    // The area flag columns (UN, NAE, ...) are a few letters wide by the width rule.
+    header->setMinimumSectionSize(m_grid->fontMetrics().horizontalAdvance(u'A'));
     m_positioner = new SpotGridPositioner(*m_grid, m_session.displayModel(), this);
     formatSpotGrid();
     const auto layoutChangedByUser = [this] {
