@@ -11,7 +11,9 @@
 #include "knowledge/DxccDatabaseLocator.h"
 #include "knowledge/DxccResolver.h"
 #include "spotdb/FirstRunPrompts.h"
+#include "spotdb/ManualTransceiverLink.h"
 #include "spotdb/Session.h"
+#include "spotdb/StationRequests.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -112,12 +114,18 @@ int runWithWindows(const ProgramFolders& folders)
     if (!session.start())
         return session.exitCode() != 0 ? session.exitCode() : 1;
 
-    SpotDatabaseUI window(session);
+    // Until the sibling links exist the transceiver link stays down (the Freq, Telnet and
+    // Local buttons with it) and picking an entry asks no sibling for anything.
+    ManualTransceiverLink transceiver;
+    StationRequests stations;
+    SpotDatabaseUI window(session, transceiver, stations);
     messages.setParent(&window);
 
     // The four cluster windows exist for the whole run; each shows while its slot is open.
     NoSiblingRequests siblings; // until the sibling links are part of the program
     ClickedLineDispatcher clickedLines(session.bandModes(), siblings);
+    // A spot double-clicked in a cluster pane lands in the main window's callsign box.
+    QObject::connect(&clickedLines, &ClickedLineDispatcher::callsignSelected, &window, &SpotDatabaseUI::setCallsign);
     DialogFileChooser files;
     const ClusterWindowServices clusterServices{session.clusters(), session.parameters(), session.settings(),
                                                 session.expansion(), session.desktop(),    session.errorLog(),
@@ -147,6 +155,8 @@ int runWithWindows(const ProgramFolders& folders)
         }
     });
 
+    // The filter windows connect to filterWindowRequested, the configuration window to
+    // configRequested, as they arrive.
     window.show();
     for (const auto& cluster : clusterWindows)
         cluster->start();

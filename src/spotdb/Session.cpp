@@ -31,6 +31,7 @@
 #include "spotdb/ParameterSetSpotParameters.h"
 #include "spotdb/SiblingNotifier.h"
 #include "spotdb/SpotMaintenance.h"
+#include "spotdb/SpotColors.h"
 #include "spotdb/SpotQueue.h"
 #include "spotdb/SpotRecorder.h"
 #include "spotdb/SpotStore.h"
@@ -87,6 +88,7 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     m_queue->setSink(m_recorder.get());
     m_maintenance = std::make_unique<SpotMaintenance>(*m_spotStore, *m_locale, m_messages, *m_errorLog, m_queue.get());
     m_filters = std::make_unique<FilterState>();
+    m_spotColors = std::make_unique<SpotColors>(*m_settings);
     m_model = std::make_unique<DisplayModel>(QSqlDatabase(), m_errorLog.get());
 
     connect(m_spotStore.get(), &SpotStore::spotDatabaseCreated, this, [this](const QString& pathname) {
@@ -165,6 +167,7 @@ bool Session::start()
     m_spotDatePattern = m_locale->SpotDatePattern();
     m_model->setSpotDatePattern(m_spotDatePattern);
     m_filters->applyMain(FilterState::noMainFilter());
+    m_spotColors->loadSpotColors();
     m_propagation->LoadPropagation();
     m_queue->resetSpotQueue();
     step(StartupStep::SpotDatabaseModule);
@@ -288,6 +291,12 @@ void Session::applyFilter()
         m_model->applyFilter(m_filters->combinedExpression());
     else
         m_model->setFilterExpression(m_filters->combinedExpression());
+    Q_EMIT filterApplied();
+}
+
+const SpotParameters& Session::spotParameters() const
+{
+    return *m_spotParameters;
 }
 
 void Session::onClockTimer()
@@ -319,6 +328,8 @@ void Session::shutdown()
     m_configuration->saveFilterParameters();
     m_configuration->saveGeneralSettings();
     step(ShutdownStep::Configuration);
+    // The window saves its grid layout when this step is announced.
+    m_spotColors->saveSpotColors();
     step(ShutdownStep::GridLayout);
     m_log->closeLog();
     step(ShutdownStep::CloseLog);

@@ -37,6 +37,8 @@ class SettingsStore;
 class SiblingConnections;
 class SiblingNotifier;
 class SpotMaintenance;
+class SpotColors;
+class SpotParameters;
 class SpotQueue;
 class SpotRecorder;
 class SpotStore;
@@ -86,6 +88,10 @@ public:
     // Prune, clear and award updates of the spot database.
     SpotMaintenance& maintenance() { return *m_maintenance; }
     FilterState& filters() { return *m_filters; }
+    // The three need colours of the grid: loaded at start-up, saved at shutdown.
+    SpotColors& spotColors() { return *m_spotColors; }
+    // The live spot parameters (operator callsign and area among them), as the local note reads them.
+    const SpotParameters& spotParameters() const;
     DisplayModel& displayModel() { return *m_model; }
     ExpansionEngine& expansion() { return *m_expansion; }
     DesktopShell& desktop() { return *m_desktop; }
@@ -113,6 +119,9 @@ Q_SIGNALS:
     // Every second; `first` on the first tick, where the clusters marked for automatic
     // connection are connected.
     void clockTicked(bool first);
+    // The combined filter was applied (or, with no database open, set for the next open):
+    // the main window shows the filter caption.
+    void filterApplied();
 
 private:
     void step(StartupStep s) { Q_EMIT startupStepReached(s); }
@@ -151,6 +160,7 @@ private:
     std::unique_ptr<SpotQueue> m_queue;
     std::unique_ptr<SpotMaintenance> m_maintenance;
     std::unique_ptr<FilterState> m_filters;
+    std::unique_ptr<SpotColors> m_spotColors;
     std::unique_ptr<DisplayModel> m_model;
     std::unique_ptr<BandModeTable> m_bandModes;
     std::unique_ptr<Propagation> m_propagation;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+
+namespace tallyburn {
+
+class SettingsStore;
+
+// The three need colours of the grid (Unneeded, Unconfirmed, Unworked DX), 0x00BBGGRR
+// integers kept as decimal text in PaneColor0..2 of section "Spot". The configuration
+// window sets them; the grid repaints on changed().
+class SpotColors : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int LevelCount = 3;
+
+    explicit SpotColors(SettingsStore& settings, QObject* parent = nullptr);
+
+    // LoadSpotColors: the settings, or the defaults where a value is missing or no number.
+    void loadSpotColors();
+    void saveSpotColors();
+    void setSpotColor(int level, int color);
+    void resetSpotColors();
+    int spotColor(int level) const;
+    const std::array<int, LevelCount>& colors() const { return m_colors; }
+
+    static int defaultColor(int level);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    SettingsStore& m_settings;
+    std::array<int, LevelCount> m_colors;
+};
+
+} // namespace tallyburn
