@@ -21,6 +21,7 @@
 
 #ifdef TALLYBURN_WITH_GUI
 #include "common/ui/DesktopServicesOpener.h"
+#include "spotdb/ui/FilterWindows.h"
 #include "spotdb/ui/MessageBoxMessages.h"
 #include "spotdb/ui/SpotDatabaseUI.h"
 #include "spotdb/ui/WelcomePrompts.h"
@@ -106,6 +107,7 @@ int runWithWindows(const ProgramFolders& folders)
 
     SpotDatabaseUI window(session);
     messages.setParent(&window);
+    FilterWindows filterWindows(session, &window);
     window.show();
     TerminationSignals terminations;
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &window, &QWidget::close);
