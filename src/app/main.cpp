@@ -24,7 +24,7 @@
 #include "spotdb/ui/FilterWindows.h"
 #include "spotdb/ui/MessageBoxMessages.h"
 #include "spotdb/ui/SpotDatabaseUI.h"
-#include "spotdb/ui/WelcomePrompts.h"
+#include "spotdb/ui/WelcomeWindows.h"
 
 #include <QApplication>
 #endif
@@ -99,7 +99,7 @@ int runWithWindows(const ProgramFolders& folders)
 {
     SystemClock clock;
     MessageBoxMessages messages;
-    WelcomePrompts prompts;
+    WelcomeWindows prompts;
     DesktopServicesOpener opener;
     Session session(folders, clock, messages, prompts, &opener);
     if (!session.start())
