@@ -21,6 +21,7 @@
 
 #ifdef TALLYBURN_WITH_GUI
 #include "common/ui/DesktopServicesOpener.h"
+#include "common/ui/WindowExplanations.h"
 #include "knowledge/ui/NewLogUI.h"
 #include "spotdb/ui/FilterWindows.h"
 #include "spotdb/ui/MessageBoxMessages.h"
@@ -108,6 +109,7 @@ int runWithWindows(const ProgramFolders& folders)
 
     SpotDatabaseUI window(session);
     messages.setParent(&window);
+    WindowExplanations mainExplanations(session.tooltips(), QStringLiteral("SpotDatabaseUI"), window);
     FilterWindows filterWindows(session, &window);
     NewLogUI::answerChoicesOf(session.log(), &window);
     window.show();
