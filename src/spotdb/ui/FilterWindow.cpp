@@ -48,10 +48,10 @@ void FilterWindow::buildControls()
 
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < static_cast<int>(m_set.buttons.size()); ++i) {
-        const FilterGroupButton& spec = m_set.buttons[static_cast<size_t>(i)];
-        auto* button = new QPushButton(spec.caption, this);
-        button->setObjectName(spec.objectName);
-        button->setToolTip(spec.explanation);
+        const FilterGroupButton& group = m_set.buttons[static_cast<size_t>(i)];
+        auto* button = new QPushButton(group.caption, this);
+        button->setObjectName(group.objectName);
+        button->setToolTip(group.explanation);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { onGroupButton(i); });
         buttons->addWidget(button);
