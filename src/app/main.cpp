@@ -31,9 +31,12 @@
 #include "cluster/ui/DialogFileChooser.h"
 #include "cluster/ui/MessageGenerator.h"
 #include "common/ui/DesktopServicesOpener.h"
+#include "common/ui/WindowExplanations.h"
+#include "knowledge/ui/NewLogUI.h"
+#include "spotdb/ui/FilterWindows.h"
 #include "spotdb/ui/MessageBoxMessages.h"
 #include "spotdb/ui/SpotDatabaseUI.h"
-#include "spotdb/ui/WelcomePrompts.h"
+#include "spotdb/ui/WelcomeWindows.h"
 
 #include <QApplication>
 #endif
@@ -108,7 +111,7 @@ int runWithWindows(const ProgramFolders& folders)
 {
     SystemClock clock;
     MessageBoxMessages messages;
-    WelcomePrompts prompts;
+    WelcomeWindows prompts;
     DesktopServicesOpener opener;
     Session session(folders, clock, messages, prompts, &opener);
     if (!session.start())
@@ -155,8 +158,11 @@ int runWithWindows(const ProgramFolders& folders)
         }
     });
 
-    // The filter windows connect to filterWindowRequested, the configuration window to
-    // configRequested, as they arrive.
+    WindowExplanations mainExplanations(session.tooltips(), QStringLiteral("SpotDatabaseUI"), window);
+    FilterWindows filterWindows(session, &window);
+    NewLogUI::answerChoicesOf(session.log(), &window);
+    QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, &filterWindows, &FilterWindows::showFilterWindow);
+    // The configuration window connects to configRequested when it arrives.
     window.show();
     for (const auto& cluster : clusterWindows)
         cluster->start();

@@ -5,6 +5,7 @@
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "common/ShippedData.h"
+#include "common/TooltipStore.h"
 #include "common/UserMessages.h"
 #include "common/XdgDocumentOpener.h"
 #include "cluster/BandModeTable.h"
@@ -131,6 +132,8 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
             m_clusters->autoConnectAll();
     });
 
+    m_tooltips = std::make_unique<TooltipStore>();
+
     m_clockTimer.setInterval(1000);
     connect(&m_clockTimer, &QTimer::timeout, this, &Session::onClockTimer);
 }
@@ -186,6 +189,8 @@ bool Session::start()
     m_configuration->loadWebParameters();
     step(StartupStep::WebServer);
     step(StartupStep::ConfigurationLoaded);
+    // Windows made after this point register with the store and follow the setting then.
+    m_tooltips->initializeTooltips(m_parameters->showTooltips);
     step(StartupStep::Tooltips);
     step(StartupStep::OriginNames);
     step(StartupStep::TransceiverButtons);

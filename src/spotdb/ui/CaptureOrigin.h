@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+#include <vector>
+
+class QPushButton;
+class QRadioButton;
+
+namespace tallyburn {
+
+// First run: asks where the operator is, one of the eight origin areas. The hidden option 0
+// is selected at first, so none of the visible ones is; OK without a choice does nothing,
+// and closing the window leaves the location at 0, to be asked again at the next start.
+class CaptureOrigin final : public QDialog {
+    Q_OBJECT
+public:
+    explicit CaptureOrigin(QWidget* parent = nullptr);
+
+    // The chosen area 1..8 once OK accepted it, else 0.
+    int location() const { return m_location; }
+    QRadioButton* option(int area) const;
+    QPushButton* okButton() const { return m_ok; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onOk();
+
+    std::vector<QRadioButton*> m_options; // by area, 0 hidden
+    QPushButton* m_ok;
+    int m_location = 0;
+};
+
+} // namespace tallyburn

@@ -1,0 +1,142 @@
+// The window that asks which log to follow when Brinmark switched to another one.
+#include "LogTestFiles.h"
+
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "knowledge/LogDatabaseModule.h"
+#include "knowledge/ui/NewLogUI.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tallyburn;
+using namespace tallyburn::test;
+
+namespace {
+
+struct NewLogFixture {
+    TempFolders folders;
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+    ErrorLog errorLog{folders.home() + QStringLiteral("/ErrorLog.txt"), clock};
+    SettingsStore settings{folders.configRoot()};
+    LogDatabaseModule module{settings, errorLog};
+    QString current = folders.home() + QStringLiteral("/Log.db");
+    QString other = folders.home() + QStringLiteral("/Contest.db");
+    QWidget main;
+
+    NewLogFixture()
+    {
+        writeLog(current, {{QStringLiteral("K"), {}, {}}}, {});
+        writeLog(other, {{QStringLiteral("K"), {"F"}, {}}}, {});
+        module.openLog(current);
+        NewLogUI::answerChoicesOf(module, &main);
+    }
+
+    // Brinmark announces the other log; the window that comes up for it.
+    NewLogUI* announceOther()
+    {
+        module.announceNewLog(other);
+        module.checkNewLog();
+        return main.findChild<NewLogUI*>(QStringLiteral("NewLogUI"));
+    }
+};
+
+QString labelText(const QWidget& w, const char* name)
+{
+    auto* label = w.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestNewLogUI : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void showsBothLogsWithItsLabelsAndButtons();
+    void currentKeepsTheFollowedLog();
+    void brinmarkOpensTheAnnouncedLog();
+    void theSameLogIsReopenedWithoutAsking();
+    void aSecondAnnouncementUsesTheOpenWindow();
+};
+
+void TestNewLogUI::showsBothLogsWithItsLabelsAndButtons()
+{
+    NewLogFixture f;
+    QPointer<NewLogUI> w = f.announceOther();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->isModal());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tallyburn: new log selected in Brinmark"));
+    QCOMPARE(labelText(*w, "Label1"),
+             QStringLiteral("choose the log referenced by Tallyburn to determine award status:"));
+    QCOMPARE(labelText(*w, "Label2"), QStringLiteral("Current:"));
+    QCOMPARE(labelText(*w, "Label3"), QStringLiteral("Brinmark:"));
+    QCOMPARE(labelText(*w, "TallyburnLogPathname"), f.current);
+    QCOMPARE(labelText(*w, "BrinmarkLogPathname"), f.other);
+    for (const char* name : {"TallyburnLogPathname", "BrinmarkLogPathname"})
+        QCOMPARE(w->findChild<QLabel*>(QString::fromLatin1(name))->palette().color(QPalette::WindowText),
+                 QColor(Qt::blue));
+    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("CurrentLogCmd"))->text(), QStringLiteral("Current"));
+    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->text(), QStringLiteral("Brinmark"));
+    // Nothing changes until the operator answers.
+    QCOMPARE(f.module.logPathname(), f.current);
+}
+
+void TestNewLogUI::currentKeepsTheFollowedLog()
+{
+    NewLogFixture f;
+    QPointer<NewLogUI> w = f.announceOther();
+    QVERIFY(w);
+    w->findChild<QPushButton*>(QStringLiteral("CurrentLogCmd"))->click();
+    QTRY_VERIFY(!w); // closed and gone
+    QVERIFY(f.module.isLogOpen());
+    QCOMPARE(f.module.logPathname(), f.current);
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("160M")), QStringLiteral("U"));
+    QCOMPARE(f.settings.get(settings::logPathname()), f.current);
+}
+
+void TestNewLogUI::brinmarkOpensTheAnnouncedLog()
+{
+    NewLogFixture f;
+    QPointer<NewLogUI> w = f.announceOther();
+    QVERIFY(w);
+    w->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->click();
+    QTRY_VERIFY(!w);
+    QVERIFY(f.module.isLogOpen());
+    QCOMPARE(f.module.logPathname(), f.other);
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("160M")), QStringLiteral("F"));
+    QCOMPARE(f.settings.get(settings::logPathname()), f.other);
+}
+
+void TestNewLogUI::theSameLogIsReopenedWithoutAsking()
+{
+    NewLogFixture f;
+    f.module.announceNewLog(f.current);
+    f.module.checkNewLog();
+    QVERIFY(!f.main.findChild<NewLogUI*>());
+    QCOMPARE(f.module.logPathname(), f.current);
+}
+
+void TestNewLogUI::aSecondAnnouncementUsesTheOpenWindow()
+{
+    NewLogFixture f;
+    QPointer<NewLogUI> first = f.announceOther();
+    QVERIFY(first);
+    const QString third = f.folders.home() + QStringLiteral("/Third.db");
+    writeLog(third, {}, {});
+    f.module.announceNewLog(third);
+    f.module.checkNewLog();
+    QCOMPARE(f.main.findChildren<NewLogUI*>().size(), 1);
+    QCOMPARE(labelText(*first, "BrinmarkLogPathname"), third);
+    first->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->click();
+    QCOMPARE(f.module.logPathname(), third);
+}
+
+QTEST_MAIN(TestNewLogUI)
+#include "tst_newlogui.moc"
