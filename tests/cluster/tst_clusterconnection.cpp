@@ -292,6 +292,13 @@ void TestClusterConnection::keepAliveThatDrawsNothingReconnects()
     row().userName = QStringLiteral("K1TBN");
     row().hostCmd = QStringLiteral("sh/dx");
 
+    // When each connection arrived, taken as it happens: polling would see it late on a busy
+    // machine and make the gap between two of them look shorter than it was.
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> arrivals;
+    connect(&node, &ScriptedNode::clientConnected, this, [&] { arrivals << clock.elapsed(); });
+
     m_link->connectClicked();
     QTRY_COMPARE_WITH_TIMEOUT(node.received(0), QByteArray("K1TBN\r\nsh/dx\r\n\r\n"), kLongWait);
     // Five ticks without an answer: a fresh connection with a fresh login.
@@ -299,10 +306,9 @@ void TestClusterConnection::keepAliveThatDrawsNothingReconnects()
     QTRY_VERIFY(!node.isClientConnected(0));
     QTRY_COMPARE(node.received(1), QByteArray("K1TBN\r\nsh/dx\r\n"));
     // Logged in and still nothing heard: five ticks later it tries once more.
-    QElapsedTimer elapsed;
-    elapsed.start();
     QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 3, kLongWait);
-    QVERIFY2(elapsed.elapsed() >= 3 * kFastTick, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(arrivals.size(), 3);
+    QVERIFY2(arrivals[2] - arrivals[1] >= 3 * kFastTick, qPrintable(QString::number(arrivals[2] - arrivals[1])));
     QCOMPARE(node.received(1), QByteArray("K1TBN\r\nsh/dx\r\n"));
 }
 
