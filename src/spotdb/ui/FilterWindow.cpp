@@ -2,7 +2,7 @@
 
 #include "spotdb/FilterState.h"
 #include "spotdb/ui/ControlArray.h"
-#include "spotdb/ui/WindowPositions.h"
+#include "spotdb/ui/WindowPositionStore.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,7 +22,7 @@ FilterWindow::FilterWindow(FilterKind kind, FilterState& state, SettingsStore& s
     setObjectName(windowName);
     setWindowTitle(m_set.windowTitle);
     buildControls();
-    WindowPositions::restore(*this, m_settings, m_windowName);
+    WindowPositionStore::restore(*this, m_settings, /*resizable=*/false);
 }
 
 void FilterWindow::buildControls()
@@ -110,7 +110,7 @@ void FilterWindow::onGroupButton(int index)
 void FilterWindow::unload()
 {
     if (isVisible())
-        WindowPositions::save(*this, m_settings, m_windowName);
+        WindowPositionStore::save(*this, m_settings);
     m_unloading = true;
     close();
 }
@@ -119,7 +119,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
 {
     // From the title bar the window only hides; its place is kept for the next showing.
     if (!m_unloading && isVisible())
-        WindowPositions::save(*this, m_settings, m_windowName);
+        WindowPositionStore::save(*this, m_settings);
     hide();
     event->accept();
 }
