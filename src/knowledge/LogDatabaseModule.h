@@ -1,6 +1,6 @@
 #pragma once
 
-#include "knowledge/AwardSlots.h"
+#include "spotdb/AwardSlots.h"
 
 #include <QByteArray>
 #include <QHash>

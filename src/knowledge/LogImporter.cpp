@@ -2,7 +2,7 @@
 
 #include "ipc/AdifReader.h"
 #include "knowledge/AdifQso.h"
-#include "knowledge/AwardSlots.h"
+#include "spotdb/AwardSlots.h"
 #include "knowledge/LogSchema.h"
 
 #include <QAtomicInt>

@@ -1,30 +1,14 @@
 #include "spotdb/DefaultSpotAnnotator.h"
 
-#include <array>
+#include "spotdb/AwardSlots.h"
 
 namespace tallyburn {
-
-namespace {
-
-constexpr int FirstBandSlot = 3;
-constexpr int LastSlot = 17;
-
-const std::array<const char*, 15>& slotNames()
-{
-    static const std::array<const char*, 15> names{"160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M",
-                                                   "10M",  "6M",  "2M",  "Phone", "CW", "RTTY", "PSK"};
-    return names;
-}
-
-} // namespace
 
 DefaultSpotAnnotator::DefaultSpotAnnotator(AwardSetting awardSetting) : m_awardSetting(std::move(awardSetting)) {}
 
 QString DefaultSpotAnnotator::awardSlotName(int slot)
 {
-    if (slot < FirstBandSlot || slot > LastSlot)
-        return {};
-    return QLatin1String(slotNames()[slot - FirstBandSlot]);
+    return awards::slotName(slot);
 }
 
 QString DefaultSpotAnnotator::lookupSpotPrefix(const QString&)
@@ -49,24 +33,12 @@ QString DefaultSpotAnnotator::getCountryProgress(const QString&)
 
 int DefaultSpotAnnotator::awardBandIndex(const QString& band)
 {
-    for (int slot = FirstBandSlot; slot <= 13; ++slot)
-        if (band == QLatin1String(slotNames()[slot - FirstBandSlot]))
-            return slot;
-    return -1;
+    return awards::bandIndex(band);
 }
 
 int DefaultSpotAnnotator::awardModeIndex(const QString& mode)
 {
-    if (mode == QLatin1String("USB") || mode == QLatin1String("LSB") || mode == QLatin1String("SSB")
-        || mode == QLatin1String("AM") || mode == QLatin1String("FM"))
-        return 14;
-    if (mode == QLatin1String("CW"))
-        return 15;
-    if (mode == QLatin1String("RTTY"))
-        return 16;
-    if (mode == QLatin1String("PSK"))
-        return 17;
-    return -1;
+    return awards::modeIndex(mode);
 }
 
 bool DefaultSpotAnnotator::awardSought(int slot)

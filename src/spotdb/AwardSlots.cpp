@@ -1,4 +1,4 @@
-#include "knowledge/AwardSlots.h"
+#include "spotdb/AwardSlots.h"
 
 #include <array>
 
