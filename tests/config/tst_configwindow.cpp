@@ -9,6 +9,10 @@
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "spotdb/DisplayModel.h"
+#include "spotdb/SpotColors.h"
+#include "cluster/PaneStyle.h"
+#include "config/ui/FontNameLabel.h"
+#include <QLabel>
 #include "spotdb/SpotQueue.h"
 #include "spotdb/SpotStore.h"
 
@@ -20,6 +24,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 
 using namespace tallyburn;
@@ -58,6 +64,10 @@ private Q_SLOTS:
     void showConfigPlacesAndPicksTheTab();
     void testBoxShowsAndHidesTheGenerator();
     void browserSelectFillsThePathname();
+    void colorButtonsApplyTheSelectedColor();
+    void resetRestoresTheFactoryColors();
+    void fontSelectorOpensOneChooserAndApplies();
+    void fontSliderSetsTheSize();
 };
 
 void TestConfigWindow::windowHasItsTabsAndCaption()
@@ -424,6 +434,112 @@ void TestConfigWindow::browserSelectFillsThePathname()
     rig.dialogs.programAnswer = QStringLiteral("/usr/bin/firefox");
     select->click();
     QCOMPARE(rig.session->parameters().browserPathname, QStringLiteral("/usr/bin/firefox"));
+}
+
+namespace {
+
+void selectColor(ConfigTestRig& rig, int red, int green, int blue)
+{
+    rig.find<QSlider>(QStringLiteral("ColorSlider0"))->setValue(red);
+    rig.find<QSlider>(QStringLiteral("ColorSlider1"))->setValue(green);
+    rig.find<QSlider>(QStringLiteral("ColorSlider2"))->setValue(blue);
+}
+
+} // namespace
+
+void TestConfigWindow::colorButtonsApplyTheSelectedColor()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    QCOMPARE(rig.config->selectedColor(), 0); // black at load
+    selectColor(rig, 1, 2, 3);
+    QCOMPARE(rig.config->selectedColor(), 1 + 256 * 2 + 65536 * 3);
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ColorValue1"))->text(), QStringLiteral("2"));
+
+    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
+    rig.find<QPushButton>(QStringLiteral("ClusterDisplayColorCmd3"))->click();
+    QCOMPARE(styles.count(), 1);
+    QCOMPARE(styles.at(0).at(0).value<PaneStyle>().roleColors[3], rig.config->selectedColor());
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd3Swatch"))->property("tallyburnColor").toInt(),
+             rig.config->selectedColor());
+    QCOMPARE(PaneStyle::load(rig.session->settings()).roleColors[3], rig.config->selectedColor());
+    rig.find<QPushButton>(QStringLiteral("ClusterKeyboardTextColorCmd"))->click();
+    QCOMPARE(styles.last().at(0).value<PaneStyle>().keyboardColor, rig.config->selectedColor());
+
+    QSignalSpy gridColors(&rig.session->spotColors(), &SpotColors::changed);
+    auto* unworked = rig.find<QPushButton>(QStringLiteral("SpotDisplayColorCmd2"));
+    QCOMPARE(unworked->text(), QStringLiteral("Unworked DX"));
+    unworked->click();
+    QCOMPARE(rig.session->spotColors().spotColor(2), rig.config->selectedColor());
+    QVERIFY(gridColors.count() >= 1);
+
+    rig.find<QPushButton>(QStringLiteral("IRCDisplayColorCmd4"))->click();
+    QCOMPARE(rig.session->settings().get(settings::ircPaneColor(3)), QString::number(rig.config->selectedColor()));
+}
+
+void TestConfigWindow::resetRestoresTheFactoryColors()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    selectColor(rig, 10, 20, 30);
+    rig.find<QPushButton>(QStringLiteral("ClusterDisplayColorCmd0"))->click();
+    rig.find<QPushButton>(QStringLiteral("SpotDisplayColorCmd0"))->click();
+    rig.find<QPushButton>(QStringLiteral("ClusterKeyboardBackgroundColorCmd"))->click();
+    auto* reset = rig.find<QPushButton>(QStringLiteral("ResetDisplayColorCmd"));
+    QCOMPARE(reset->toolTip(), QStringLiteral("sets colors to their original \"factory-delivered\" values "));
+    reset->click();
+    const PaneStyle style = PaneStyle::load(rig.session->settings());
+    QCOMPARE(style.roleColors[0], 16777215);
+    QCOMPARE(style.keyboardBackgroundColor, 16777215);
+    QCOMPARE(rig.session->spotColors().spotColor(0), 0);
+    QCOMPARE(rig.session->spotColors().spotColor(1), 16711680);
+    QCOMPARE(rig.session->spotColors().spotColor(2), 255);
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd0Swatch"))->property("tallyburnColor").toInt(), 16777215);
+}
+
+void TestConfigWindow::fontSelectorOpensOneChooserAndApplies()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* label = rig.find<FontNameLabel>(QStringLiteral("ClusterDisplayFontSelector"));
+    QVERIFY(label);
+    // A second double-click while the chooser is open opens nothing.
+    rig.dialogs.whileFontOpen = [&] {
+        QVERIFY(rig.config->isDialogBusy());
+        QTest::mouseDClick(label, Qt::LeftButton);
+    };
+    QTest::mouseDClick(label, Qt::LeftButton); // cancelled
+    QCOMPARE(rig.dialogs.fontCalls, 1);
+    QVERIFY(!rig.config->isDialogBusy());
+
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+    chosen.setPointSize(14);
+    chosen.setBold(true);
+    rig.dialogs.fontAnswer = chosen;
+    rig.dialogs.whileFontOpen = nullptr;
+    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
+    QTest::mouseDClick(label, Qt::LeftButton);
+    QCOMPARE(rig.dialogs.fontCalls, 2);
+    QCOMPARE(label->text(), chosen.family());
+    QCOMPARE(rig.find<QSlider>(QStringLiteral("ClusterDisplayFontSizeSlider"))->value(), 14);
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayFontSizeLabel"))->text(), QStringLiteral("14"));
+    QCOMPARE(styles.count(), 1);
+    const PaneStyle style = styles.at(0).at(0).value<PaneStyle>();
+    QCOMPARE(style.paneFont.name, chosen.family());
+    QCOMPARE(style.paneFont.pointSize, 14);
+    QVERIFY(style.paneFont.bold);
+    QCOMPARE(PaneStyle::load(rig.session->settings()).paneFont.pointSize, 14);
+}
+
+void TestConfigWindow::fontSliderSetsTheSize()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    QSignalSpy grid(rig.config.get(), &Config::spotGridFontChanged);
+    rig.find<QSlider>(QStringLiteral("SpotDisplayFontSizeSlider"))->setValue(18);
+    QCOMPARE(grid.count(), 1);
+    QCOMPARE(grid.at(0).at(0).value<QFont>().pointSize(), 18);
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("SpotDisplayFontSizeLabel"))->text(), QStringLiteral("18"));
+    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
+    rig.find<QSlider>(QStringLiteral("ClusterKeyboardFontSizeSlider"))->setValue(12);
+    QCOMPARE(styles.count(), 1);
+    QCOMPARE(styles.at(0).at(0).value<PaneStyle>().keyboardFont.pointSize, 12);
 }
 
 QTEST_MAIN(TestConfigWindow)

@@ -4,11 +4,15 @@
 
 #include <QWidget>
 
+#include <QHash>
+
 #include <array>
+#include <functional>
 
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -94,8 +98,14 @@ private:
     void prune();
     void clearDatabase();
     void updateSelectedColor();
-    QLabel* addSwatch(const QString& name, int color);
-    void paintSwatch(QLabel* swatch, int color);
+    // A colour button with its swatch in row `row` of `grid`; a click applies the selected colour.
+    void addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name, const QString& caption,
+                        const QString& explanation, int color, std::function<void(int)> apply);
+    void paintSwatch(const QString& buttonName, int color);
+    // A font frame: the name label (double-click: the font chooser), the size slider and label.
+    QWidget* addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font, std::function<void()> applied);
+    void chooseFont(const QString& prefix, PaneFontSpec* font, const std::function<void()>& applied);
+    void saveIrcStyle();
     void applyClusterStyle();
     void resetColors();
     void onTestToggled(bool checked);
@@ -128,10 +138,16 @@ private:
     int m_selectedColor = 0;
 
     PaneStyle m_clusterStyle;
-    std::array<QLabel*, PaneStyle::kRoleCount> m_clusterSwatches{};
-    QLabel* m_clusterKeyboardBackgroundSwatch = nullptr;
-    QLabel* m_clusterKeyboardTextSwatch = nullptr;
-    std::array<QLabel*, 3> m_spotSwatches{};
+    // The IRC window reads these from the settings; its colours live in the same shape.
+    std::array<int, PaneStyle::kRoleCount> m_ircColors{};
+    int m_ircKeyboardColor = 16711680;
+    int m_ircKeyboardBackgroundColor = 16777215;
+    PaneFontSpec m_ircPaneFont;
+    PaneFontSpec m_ircKeyboardFont;
+    PaneFontSpec m_spotFont;
+    // The swatch beside each colour button, by the button's name.
+    QHash<QString, QLabel*> m_swatches;
+    QHash<QString, std::function<void()>> m_fontRefreshers;
 
     bool m_dialogBusy = false;
     bool m_closingAllowed = false;
