@@ -34,6 +34,8 @@
 #include "common/ui/WindowExplanations.h"
 #include "knowledge/ui/NewLogUI.h"
 #include "spotdb/ui/FilterWindows.h"
+#include "config/ui/Config.h"
+#include "config/ui/StandardConfigDialogs.h"
 #include "spotdb/ui/MessageBoxMessages.h"
 #include "spotdb/ui/SpotDatabaseUI.h"
 #include "spotdb/ui/WelcomeWindows.h"
@@ -137,12 +139,21 @@ int runWithWindows(const ProgramFolders& folders)
     for (int slot = 0; slot < ClusterSubsystem::kSlotCount; ++slot)
         clusterWindows.push_back(std::make_unique<ClusterUI>(slot, clusterServices, session.clusterIncoming(slot)));
 
-    // The configuration window's "Test" box will show it; until then TALLYBURN_MESSAGE_GENERATOR=1
-    // shows it at start-up, for trying line forms without a node.
-    std::unique_ptr<MessageGenerator> generator;
-    if (qEnvironmentVariableIntValue("TALLYBURN_MESSAGE_GENERATOR") == 1) {
-        generator = std::make_unique<MessageGenerator>(session.settings(), session.clusterIncoming(0));
+    // The configuration window's "Test" box shows the generator; TALLYBURN_MESSAGE_GENERATOR=1
+    // also shows it at start-up, for trying line forms without a node.
+    auto generator = std::make_unique<MessageGenerator>(session.settings(), session.clusterIncoming(0));
+    if (qEnvironmentVariableIntValue("TALLYBURN_MESSAGE_GENERATOR") == 1)
         generator->present();
+
+    // Loaded hidden for the whole run; the main window and each cluster window open it.
+    StandardConfigDialogs configDialogs;
+    Config config(session, messages, configDialogs);
+    config.setMessageGenerator(generator.get());
+    QObject::connect(&window, &SpotDatabaseUI::configRequested, &config, [&config] { config.showConfig(); });
+    QObject::connect(&config, &Config::spotGridFontChanged, &window, &SpotDatabaseUI::setGridFont);
+    for (const auto& cluster : clusterWindows) {
+        QObject::connect(cluster.get(), &ClusterUI::configurationRequested, &config, &Config::showConfig);
+        QObject::connect(&config, &Config::clusterStyleChanged, cluster.get(), &ClusterUI::applyStyle);
     }
 
     // The main window's close runs the shutdown; the generator's texts and the windows'
@@ -150,8 +161,9 @@ int runWithWindows(const ProgramFolders& folders)
     QObject::connect(&session, &Session::shutdownStepReached, &window, [&](Session::ShutdownStep step) {
         if (step != Session::ShutdownStep::TestGenerator)
             return;
-        if (generator)
-            generator->saveTexts();
+        generator->saveTexts();
+        config.saveConfiguration();
+        config.allowClose();
         for (const auto& cluster : clusterWindows) {
             cluster->saveWindowPlace();
             cluster->allowClose();
@@ -162,7 +174,6 @@ int runWithWindows(const ProgramFolders& folders)
     FilterWindows filterWindows(session, &window);
     NewLogUI::answerChoicesOf(session.log(), &window);
     QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, &filterWindows, &FilterWindows::showFilterWindow);
-    // The configuration window connects to configRequested when it arrives.
     window.show();
     for (const auto& cluster : clusterWindows)
         cluster->start();

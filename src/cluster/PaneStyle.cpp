@@ -59,4 +59,28 @@ PaneStyle PaneStyle::load(const SettingsStore& store)
     return style;
 }
 
+namespace {
+
+void saveFont(SettingsStore& store, const QString& prefix, const PaneFontSpec& font)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
+    store.save(settings::clusterPaneStyle(prefix + QStringLiteral("FontName")), font.name);
+    store.save(settings::clusterPaneStyle(prefix + QStringLiteral("FontSize")), QString::number(font.pointSize));
+    store.save(settings::clusterPaneStyle(prefix + QStringLiteral("FontBold")), flag(font.bold));
+    store.save(settings::clusterPaneStyle(prefix + QStringLiteral("FontItalic")), flag(font.italic));
+}
+
+} // namespace
+
+void PaneStyle::save(SettingsStore& store) const
+{
+    for (int r = 0; r < kRoleCount; ++r)
+        store.save(settings::clusterPaneColor(r), QString::number(roleColors[size_t(r)]));
+    saveFont(store, QStringLiteral("Pane"), paneFont);
+    saveFont(store, QStringLiteral("Keyboard"), keyboardFont);
+    store.save(settings::clusterPaneStyle(QStringLiteral("KeyboardColor")), QString::number(keyboardColor));
+    store.save(settings::clusterPaneStyle(QStringLiteral("KeyboardBackgroundColor")),
+               QString::number(keyboardBackgroundColor));
+}
+
 } // namespace tallyburn

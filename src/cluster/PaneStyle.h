@@ -33,6 +33,8 @@ struct PaneStyle {
 
     // An unreadable value is its default, so a damaged file still gives readable panes.
     static PaneStyle load(const SettingsStore& store);
+    // Writes what load() reads, so that a change made in the configuration survives a restart.
+    void save(SettingsStore& store) const;
     static int defaultRoleColor(int role);
 };
 

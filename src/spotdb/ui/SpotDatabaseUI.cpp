@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -616,6 +617,13 @@ void SpotDatabaseUI::closeEvent(QCloseEvent* event)
     // The shutdown saves the grid layout and the window position through its steps.
     m_session.shutdown();
     event->accept();
+}
+
+void SpotDatabaseUI::setGridFont(const QFont& font)
+{
+    m_grid->setFont(font);
+    m_proxy->setRowFont(font);
+    m_grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
 }
 
 } // namespace tallyburn

@@ -38,6 +38,8 @@ public:
     ~SpotDatabaseUI() override;
 
     QTableView* grid() const { return m_grid; }
+    // The grid's font, chosen in the configuration window: rows and their heights follow it.
+    void setGridFont(const QFont& font);
 
 public Q_SLOTS:
     // UpdateMainCaption: version, UTC clock, linked siblings, and the award or error note.

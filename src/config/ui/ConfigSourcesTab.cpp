@@ -1,0 +1,209 @@
+// The "Spot Sources" tab of the configuration window: the four Telnet cluster rows and IRC.
+#include "config/ui/Config.h"
+
+#include "cluster/ClusterSubsystem.h"
+#include "common/DesktopShell.h"
+#include "config/ParameterSet.h"
+#include "config/ui/DoubleClickLineEdit.h"
+#include "spotdb/Session.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tallyburn {
+
+namespace {
+
+DoubleClickLineEdit* loginBox(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* box = new DoubleClickLineEdit(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+void addColumnLabels(QGridLayout* grid, QWidget* parent, const QStringList& labels)
+{
+    for (int c = 0; c < labels.size(); ++c)
+        grid->addWidget(new QLabel(labels.at(c), parent), 0, c);
+}
+
+} // namespace
+
+QWidget* Config::buildSourcesTab()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+
+    auto* telnet = new QGroupBox(QStringLiteral("Telnet"), page);
+    telnet->setObjectName(QStringLiteral("TelnetFrame"));
+    auto* grid = new QGridLayout(telnet);
+    addColumnLabels(grid, telnet,
+                    {QStringLiteral("Enable"), QStringLiteral("Auto"), QStringLiteral("Host address"),
+                     QStringLiteral("Port"), QStringLiteral("Caption"), QStringLiteral("Username"),
+                     QStringLiteral("Password"), QStringLiteral("Cmd"), QStringLiteral("Spot")});
+    m_outgoing = new QButtonGroup(this);
+    m_outgoing->setExclusive(true);
+
+    for (int i = 0; i < 4; ++i) {
+        ClusterRow& row = m_parameters.clusters[size_t(i)];
+        const int line = i + 1;
+
+        auto* enabled = new QCheckBox(telnet);
+        enabled->setObjectName(QStringLiteral("ClusterEnabled%1").arg(i));
+        enabled->setChecked(row.enabled);
+        explain(enabled, QStringLiteral("Check to enable this DX Cluster"));
+        connect(enabled, &QCheckBox::clicked, this, [this, i](bool checked) { onClusterEnabledClicked(i, checked); });
+        m_clusterEnabled[size_t(i)] = enabled;
+        grid->addWidget(enabled, line, 0);
+
+        auto* autoConnect = new QCheckBox(telnet);
+        autoConnect->setObjectName(QStringLiteral("ClusterAutoConnect%1").arg(i));
+        autoConnect->setChecked(row.autoConnect);
+        explain(autoConnect, QStringLiteral("Check to automatically connect on startup"));
+        connect(autoConnect, &QCheckBox::toggled, this,
+                [this, i](bool checked) { m_parameters.clusters[size_t(i)].autoConnect = checked; });
+        grid->addWidget(autoConnect, line, 1);
+
+        QLineEdit* host = addLineEdit(QStringLiteral("HostName%1").arg(i), row.hostName,
+                                      QStringLiteral("internet address of this Telnet DX Cluster's host"));
+        connect(host, &QLineEdit::textChanged, this,
+                [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostName = text; });
+        grid->addWidget(host, line, 2);
+
+        QLineEdit* port = addNumericEdit(QStringLiteral("HostPort%1").arg(i), row.hostPort,
+                                         i == 0 ? QStringLiteral("Port used by this Telnet DX Cluster (default is 23)")
+                                                : QStringLiteral("Telnet port"),
+                                         true);
+        port->setMaximumWidth(70);
+        connect(port, &QLineEdit::textChanged, this,
+                [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostPort = text; });
+        grid->addWidget(port, line, 3);
+
+        QLineEdit* caption = addLineEdit(
+            QStringLiteral("HostCaption%1").arg(i), row.hostCaption,
+            QStringLiteral("Caption that appears in title bar of this Telnet DX Cluster's window"));
+        connect(caption, &QLineEdit::textChanged, this,
+                [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostCaption = text; });
+        grid->addWidget(caption, line, 4);
+
+        DoubleClickLineEdit* user = loginBox(telnet, QStringLiteral("UserName%1").arg(i), row.userName);
+        explain(user, QStringLiteral("Telnet DX Cluster username (double-click for your callsign)"));
+        connect(user, &QLineEdit::textChanged, this, [this, i](const QString& text) { onUserNameChanged(i, text); });
+        connect(user, &DoubleClickLineEdit::doubleClicked, this,
+                [this, user] { user->setText(m_parameters.myCallsign); });
+        grid->addWidget(user, line, 5);
+
+        // A credential: masked, and never written anywhere but through the configuration store.
+        DoubleClickLineEdit* password = loginBox(telnet, QStringLiteral("Password%1").arg(i), row.password);
+        password->setEchoMode(QLineEdit::Password);
+        explain(password, QStringLiteral("Telnet DX Cluster password (double-click for your callsign)"));
+        password->setEnabled(!row.userName.isEmpty());
+        connect(password, &QLineEdit::textChanged, this,
+                [this, i](const QString& text) { m_parameters.clusters[size_t(i)].password = text; });
+        connect(password, &DoubleClickLineEdit::doubleClicked, this,
+                [this, password] { password->setText(m_parameters.myCallsign); });
+        m_passwords[size_t(i)] = password;
+        grid->addWidget(password, line, 6);
+
+        QLineEdit* command = addLineEdit(QStringLiteral("HostCmd%1").arg(i), row.hostCmd,
+                                         QStringLiteral("Telnet DX Cluster initial command"));
+        connect(command, &QLineEdit::textChanged, this,
+                [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostCmd = text; });
+        grid->addWidget(command, line, 7);
+
+        auto* outgoing = new QRadioButton(telnet);
+        outgoing->setObjectName(QStringLiteral("OutgoingSpots%1").arg(i));
+        explain(outgoing, i == 0 ? QStringLiteral(
+                                       "click to designate that this Telnet DX Cluster will handle your outgoing spots")
+                                 : QStringLiteral("click to select associated Telnet host"));
+        outgoing->setChecked(m_parameters.outgoingSpots == i);
+        m_outgoing->addButton(outgoing, i);
+        grid->addWidget(outgoing, line, 8);
+    }
+    connect(m_outgoing, &QButtonGroup::idClicked, this,
+            [this](int row) { m_session.clusters().setOutgoingSpotsCluster(row); });
+    layout->addWidget(telnet);
+
+    auto* irc = new QGroupBox(QStringLiteral("IRC"), page);
+    irc->setObjectName(QStringLiteral("IRCFrame"));
+    auto* ircGrid = new QGridLayout(irc);
+    addColumnLabels(ircGrid, irc,
+                    {QStringLiteral("Enable"), QStringLiteral("Auto"), QStringLiteral("Host address"),
+                     QStringLiteral("Channel"), QStringLiteral("Caption"), QStringLiteral("Username"),
+                     QStringLiteral("First Name")});
+    IrcFields& fields = m_parameters.irc;
+
+    auto* ircEnabled = new QCheckBox(irc);
+    ircEnabled->setObjectName(QStringLiteral("IRCEnabled"));
+    ircEnabled->setChecked(fields.enabled);
+    explain(ircEnabled, QStringLiteral("Check to enable access to IRC"));
+    // The IRC window follows the parameter when it exists; until then the box keeps the value.
+    connect(ircEnabled, &QCheckBox::clicked, this, [this](bool checked) {
+        m_parameters.irc.enabled = checked;
+        m_parameters.notifyChanged();
+    });
+    ircGrid->addWidget(ircEnabled, 1, 0);
+
+    auto* ircAuto = new QCheckBox(irc);
+    ircAuto->setObjectName(QStringLiteral("IRCAutoConnect"));
+    ircAuto->setChecked(fields.autoConnect);
+    explain(ircAuto, QStringLiteral("Check to automatically connect to IRC on startup"));
+    connect(ircAuto, &QCheckBox::toggled, this, [this](bool checked) { m_parameters.irc.autoConnect = checked; });
+    ircGrid->addWidget(ircAuto, 1, 1);
+
+    struct IrcText {
+        const char* name;
+        QString IrcFields::*field;
+        const char* explanation;
+    };
+    const std::array<IrcText, 4> texts{{
+        {"IRCHostName", &IrcFields::hostName, "internet address of IRC server"},
+        {"IRCChannel", &IrcFields::channel, "IRC channel name (e.g. #CQDX)"},
+        {"IRCHostCaption", &IrcFields::hostCaption, "Caption that appears in title bar of IRC window"},
+        {"IRCFirstName", &IrcFields::firstName,
+         "your first name (used to inform members of a channel that you have joined)"},
+    }};
+    const std::array<int, 4> columns{2, 3, 4, 6};
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const IrcText& t = texts[k];
+        QLineEdit* box = addLineEdit(QString::fromLatin1(t.name), fields.*(t.field), QString::fromLatin1(t.explanation));
+        const auto field = t.field;
+        connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) { m_parameters.irc.*field = text; });
+        ircGrid->addWidget(box, 1, columns[k]);
+    }
+    DoubleClickLineEdit* ircUser = loginBox(irc, QStringLiteral("IRCUserName"), fields.userName);
+    explain(ircUser, QStringLiteral("IRC username (double-click for your callsign)"));
+    connect(ircUser, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.irc.userName = text; });
+    connect(ircUser, &DoubleClickLineEdit::doubleClicked, this,
+            [this, ircUser] { ircUser->setText(m_parameters.myCallsign); });
+    ircGrid->addWidget(ircUser, 1, 5);
+    layout->addWidget(irc);
+
+    QPushButton* help = addButton(QStringLiteral("ConfigSourcesHelpCmd"), QStringLiteral("Help"),
+                                  QStringLiteral("display online help"));
+    connect(help, &QPushButton::clicked, this,
+            [this] { m_session.desktop().InvokeHelp(QStringLiteral("ConfigurationSources.htm")); });
+    layout->addWidget(help, 0, Qt::AlignRight);
+    return page;
+}
+
+void Config::onClusterEnabledClicked(int row, bool checked)
+{
+    // The subsystem opens or closes the slot; the slot's window shows and hides with it.
+    m_session.clusters().setSlotEnabled(row, checked);
+}
+
+void Config::onUserNameChanged(int row, const QString& text)
+{
+    m_parameters.clusters[size_t(row)].userName = text;
+    // A password means nothing without a user name to log in with.
+    m_passwords[size_t(row)]->setEnabled(!text.isEmpty());
+}
+
+} // namespace tallyburn

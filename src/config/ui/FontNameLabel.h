@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLabel>
+
+namespace tallyburn {
+
+// The font-name label of a font frame: a double-click opens the font chooser.
+class FontNameLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+Q_SIGNALS:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+} // namespace tallyburn

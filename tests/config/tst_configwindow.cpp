@@ -1,0 +1,546 @@
+// The configuration window over a real session: the parameter fields, the key filters, the
+// cluster rows, the spot database frame and the load/close sequence.
+#include "ConfigTestRig.h"
+
+#include "cluster/ClusterConnection.h"
+#include "cluster/ClusterSubsystem.h"
+#include "cluster/ui/MessageGenerator.h"
+#include "config/ParameterSet.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "spotdb/DisplayModel.h"
+#include "spotdb/SpotColors.h"
+#include "cluster/PaneStyle.h"
+#include "config/ui/FontNameLabel.h"
+#include <QLabel>
+#include "spotdb/SpotQueue.h"
+#include "spotdb/SpotStore.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+using namespace tallyburn;
+using tallyburn::test::ConfigTestRig;
+
+namespace {
+
+QDateTime at(int day, int h, int m)
+{
+    return QDateTime(QDate(2026, 12, day), QTime(h, m), Qt::UTC);
+}
+
+} // namespace
+
+class TestConfigWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void windowHasItsTabsAndCaption();
+    void fieldsShowAndEditTheParameterSet();
+    void spotBoxesTakeDigitsAndBackspace_data();
+    void spotBoxesTakeDigitsAndBackspace();
+    void webBoxesTakeDigitsOnly_data();
+    void webBoxesTakeDigitsOnly();
+    void passwordFollowsTheUserName();
+    void doubleClickCopiesTheCallsign();
+    void enablingAClusterRowOpensItsSlotAndAutoConnects();
+    void outgoingSpotsOptionsAreExclusive();
+    void openCreateButtonFollowsThePathname();
+    void createThenOpen();
+    void createFailureShowsTheMessage();
+    void selectPutsThePathnameAndOpens();
+    void pruneDeletesBeforeTheRetentionDate();
+    void pruneRefusesAnIllegalDate();
+    void clearAsksFirst();
+    void closingHidesAndSaves();
+    void showConfigPlacesAndPicksTheTab();
+    void testBoxShowsAndHidesTheGenerator();
+    void browserSelectFillsThePathname();
+    void colorButtonsApplyTheSelectedColor();
+    void resetRestoresTheFactoryColors();
+    void fontSelectorOpensOneChooserAndApplies();
+    void fontSliderSetsTheSize();
+};
+
+void TestConfigWindow::windowHasItsTabsAndCaption()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    QVERIFY(rig.config);
+    QCOMPARE(rig.config->objectName(), QStringLiteral("Config"));
+    QCOMPARE(rig.config->windowTitle(), QStringLiteral("Tallyburn Configuration"));
+    QVERIFY(!rig.config->isVisible());
+    auto* tabs = rig.find<QTabWidget>(QStringLiteral("Tabs"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Spot Sources"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Display Fonts"));
+    QCOMPARE(tabs->tabText(3), QStringLiteral("Spot Database"));
+    auto* inner = rig.find<QTabWidget>(QStringLiteral("DisplayTab"));
+    QVERIFY(inner);
+    QCOMPARE(inner->count(), 3);
+    QCOMPARE(inner->tabText(0), QStringLiteral("DX Cluster"));
+    QCOMPARE(inner->tabText(1), QStringLiteral("IRC"));
+    QCOMPARE(inner->tabText(2), QStringLiteral("Spot Database"));
+}
+
+void TestConfigWindow::fieldsShowAndEditTheParameterSet()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    ParameterSet& p = rig.session->parameters();
+    auto* callsign = rig.find<QLineEdit>(QStringLiteral("MyCallsign"));
+    QCOMPARE(callsign->text(), QStringLiteral("W1XYZ"));
+    QCOMPARE(callsign->toolTip(), QStringLiteral("operator callsign"));
+    callsign->setText(QStringLiteral("K2ABC"));
+    QCOMPARE(p.myCallsign, QStringLiteral("K2ABC"));
+
+    QVERIFY(rig.find<QRadioButton>(QStringLiteral("OperatorLocation1"))->isChecked());
+    auto* eu = rig.find<QRadioButton>(QStringLiteral("OperatorLocation5"));
+    QCOMPARE(eu->text(), QStringLiteral("EU"));
+    QCOMPARE(eu->toolTip(), QStringLiteral("Europe"));
+    eu->click();
+    QCOMPARE(p.operatorLocation, 5);
+    QVERIFY(!rig.find<QRadioButton>(QStringLiteral("OperatorLocation1"))->isChecked());
+
+    auto* age = rig.find<QLineEdit>(QStringLiteral("SpotAgeConstraint"));
+    QCOMPARE(age->text(), QStringLiteral("15"));
+    age->setText(QStringLiteral("30"));
+    QCOMPARE(p.spotAgeConstraint, QStringLiteral("30"));
+    rig.find<QLineEdit>(QStringLiteral("HostName2"))->setText(QStringLiteral("dx.example.net"));
+    QCOMPARE(p.clusters[2].hostName, QStringLiteral("dx.example.net"));
+    rig.find<QLineEdit>(QStringLiteral("IRCChannel"))->setText(QStringLiteral("#CQDX"));
+    QCOMPARE(p.irc.channel, QStringLiteral("#CQDX"));
+    rig.find<QLineEdit>(QStringLiteral("WebSpotCount"))->setText(QStringLiteral("40"));
+    QCOMPARE(p.webSpotCount, QStringLiteral("40"));
+
+    auto* slash = rig.find<QCheckBox>(QStringLiteral("SlashZeroCheckbox"));
+    QCOMPARE(slash->text(), QStringLiteral("Show 0 as \u00D8"));
+    slash->click();
+    QVERIFY(p.showSlashedZero);
+
+    auto* tooltips = rig.find<QCheckBox>(QStringLiteral("TooltipsCheckbox"));
+    QVERIFY(tooltips->isChecked());
+    tooltips->click();
+    QVERIFY(!p.showTooltips);
+    QVERIFY(callsign->toolTip().isEmpty());
+    tooltips->click();
+    QCOMPARE(callsign->toolTip(), QStringLiteral("operator callsign"));
+}
+
+void TestConfigWindow::spotBoxesTakeDigitsAndBackspace_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"SpotAgeConstraint", "FreqFilterRange", "SpotCombinationTimeConstraint",
+                             "SpotCombinationFreqConstraint", "HostPort0", "HostPort3"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestConfigWindow::spotBoxesTakeDigitsAndBackspace()
+{
+    QFETCH(QString, name);
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* box = rig.find<QLineEdit>(name);
+    QVERIFY(box);
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("1a2-b 3"));
+    QCOMPARE(box->text(), QStringLiteral("123"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->text(), QStringLiteral("12"));
+}
+
+void TestConfigWindow::webBoxesTakeDigitsOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"WebSpotCount", "WebServerPort", "WebRefreshInterval"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestConfigWindow::webBoxesTakeDigitsOnly()
+{
+    QFETCH(QString, name);
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* box = rig.find<QLineEdit>(name);
+    QVERIFY(box);
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("8x0"));
+    QCOMPARE(box->text(), QStringLiteral("80"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->text(), QStringLiteral("80"));
+}
+
+void TestConfigWindow::passwordFollowsTheUserName()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* user = rig.find<QLineEdit>(QStringLiteral("UserName2"));
+    auto* password = rig.find<QLineEdit>(QStringLiteral("Password2"));
+    QVERIFY(user && password);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QVERIFY(!password->isEnabled());
+    user->setText(QStringLiteral("W1XYZ"));
+    QVERIFY(password->isEnabled());
+    password->setText(QStringLiteral("secret"));
+    QCOMPARE(rig.session->parameters().clusters[2].password, QStringLiteral("secret"));
+    user->clear();
+    QVERIFY(!password->isEnabled());
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(rig.find<QLineEdit>(QStringLiteral("Password%1").arg(i))->echoMode(), QLineEdit::Password);
+}
+
+void TestConfigWindow::doubleClickCopiesTheCallsign()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* user = rig.find<QLineEdit>(QStringLiteral("UserName1"));
+    QTest::mouseDClick(user, Qt::LeftButton);
+    QCOMPARE(user->text(), QStringLiteral("W1XYZ"));
+    QCOMPARE(rig.session->parameters().clusters[1].userName, QStringLiteral("W1XYZ"));
+    auto* irc = rig.find<QLineEdit>(QStringLiteral("IRCUserName"));
+    QTest::mouseDClick(irc, Qt::LeftButton);
+    QCOMPARE(rig.session->parameters().irc.userName, QStringLiteral("W1XYZ"));
+}
+
+void TestConfigWindow::enablingAClusterRowOpensItsSlotAndAutoConnects()
+{
+    QTcpServer node;
+    QVERIFY(node.listen(QHostAddress::LocalHost));
+    ConfigTestRig rig(at(21, 12, 0));
+    ClusterConnection& slot = rig.session->clusters().connection(1);
+    QVERIFY(!slot.isOpen());
+    rig.find<QLineEdit>(QStringLiteral("HostName1"))->setText(QStringLiteral("127.0.0.1"));
+    rig.find<QLineEdit>(QStringLiteral("HostPort1"))->setText(QString::number(node.serverPort()));
+    rig.find<QCheckBox>(QStringLiteral("ClusterAutoConnect1"))->click();
+    auto* enabled = rig.find<QCheckBox>(QStringLiteral("ClusterEnabled1"));
+    QCOMPARE(enabled->toolTip(), QStringLiteral("Check to enable this DX Cluster"));
+    enabled->click();
+    QVERIFY(rig.session->parameters().clusters[1].enabled);
+    QVERIFY(slot.isOpen());
+    QVERIFY(node.waitForNewConnection(5000));
+    enabled->click();
+    QVERIFY(!rig.session->parameters().clusters[1].enabled);
+    QVERIFY(!slot.isOpen());
+}
+
+void TestConfigWindow::outgoingSpotsOptionsAreExclusive()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    QVERIFY(rig.find<QRadioButton>(QStringLiteral("OutgoingSpots0"))->isChecked());
+    rig.find<QRadioButton>(QStringLiteral("OutgoingSpots2"))->click();
+    QCOMPARE(rig.session->clusters().outgoingSpotsCluster(), 2);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(rig.find<QRadioButton>(QStringLiteral("OutgoingSpots%1").arg(i))->isChecked(), i == 2);
+    rig.find<QRadioButton>(QStringLiteral("OutgoingSpots3"))->click();
+    QCOMPARE(rig.session->parameters().outgoingSpots, 3);
+    QVERIFY(!rig.find<QRadioButton>(QStringLiteral("OutgoingSpots2"))->isChecked());
+}
+
+void TestConfigWindow::openCreateButtonFollowsThePathname()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* pathname = rig.find<QLineEdit>(QStringLiteral("SpotDatabasePathname"));
+    auto* open = rig.find<QPushButton>(QStringLiteral("SpotDatabaseOpenCmd"));
+    QVERIFY(QFile::exists(pathname->text()));
+    QCOMPARE(open->text(), QStringLiteral("Open"));
+    QCOMPARE(open->toolTip(), QStringLiteral("click to open the specified spot database"));
+    const QString other = rig.folders.home() + QStringLiteral("/Other.db");
+    pathname->setText(other);
+    QCOMPARE(open->text(), QStringLiteral("Create"));
+    QCOMPARE(open->toolTip(), QStringLiteral("click to create a spot database at the specified pathname"));
+    QVERIFY(open->isEnabled());
+    QCOMPARE(rig.session->parameters().spotDatabasePathname, other);
+    QCOMPARE(rig.session->settings().get(settings::spotDatabasePathname(rig.folders.home())), other);
+}
+
+void TestConfigWindow::createThenOpen()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* pathname = rig.find<QLineEdit>(QStringLiteral("SpotDatabasePathname"));
+    auto* open = rig.find<QPushButton>(QStringLiteral("SpotDatabaseOpenCmd"));
+    const QString other = rig.folders.home() + QStringLiteral("/Other.db");
+    pathname->setText(other);
+    open->click();
+    QVERIFY(QFile::exists(other));
+    QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
+    QCOMPARE(rig.session->spotStore().pathname(), other);
+    QCOMPARE(open->text(), QStringLiteral("Open"));
+    QVERIFY(rig.messages.texts.isEmpty());
+    QCOMPARE(rig.find<QGroupBox>(QStringLiteral("SizeLimitFrame"))->title(),
+             QStringLiteral("Size Limit (current size: 0 entries)"));
+
+    // A file that is no spot database does not open.
+    const QString junk = rig.folders.home() + QStringLiteral("/Junk.db");
+    test::writeFile(junk, "not a database at all, just text");
+    pathname->setText(junk);
+    open->click();
+    QVERIFY(!rig.session->spotStore().isSpotDatabaseOpen());
+    QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("unable to open spot database: ") + junk});
+}
+
+void TestConfigWindow::createFailureShowsTheMessage()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    const QString nowhere = rig.folders.home() + QStringLiteral("/no/such/folder/Spots.db");
+    rig.find<QLineEdit>(QStringLiteral("SpotDatabasePathname"))->setText(nowhere);
+    rig.find<QPushButton>(QStringLiteral("SpotDatabaseOpenCmd"))->click();
+    QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("unable to create spot database: ") + nowhere});
+    // The database that was open stays open.
+    QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
+}
+
+void TestConfigWindow::selectPutsThePathnameAndOpens()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    QDir().mkpath(rig.folders.home() + QStringLiteral("/Elsewhere"));
+    const QString chosen = rig.folders.home() + QStringLiteral("/Elsewhere/Picked.db");
+    auto* select = rig.find<QPushButton>(QStringLiteral("SpotDatabaseSelectCmd"));
+    QCOMPARE(select->toolTip(), QStringLiteral("click to select the database pathname"));
+    select->click(); // cancelled: nothing happens
+    QCOMPARE(rig.dialogs.lastFolder, rig.folders.home());
+    QVERIFY(rig.session->spotStore().pathname() != chosen);
+    rig.dialogs.spotDatabaseAnswer = chosen;
+    select->click();
+    QCOMPARE(rig.find<QLineEdit>(QStringLiteral("SpotDatabasePathname"))->text(), chosen);
+    QCOMPARE(rig.session->spotStore().pathname(), chosen);
+    QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
+    QCOMPARE(rig.session->settings().get(settings::spotDatabaseDirectory(rig.folders.home())),
+             rig.folders.home() + QStringLiteral("/Elsewhere"));
+}
+
+void TestConfigWindow::pruneDeletesBeforeTheRetentionDate()
+{
+    ConfigTestRig rig(at(20, 23, 59));
+    Session& session = *rig.session;
+    const auto spot = [&session](const char* call, const QDateTime& when) {
+        session.spotQueue().enqueueSpot(QString::fromLatin1(call), QStringLiteral("14025.0"),
+                                        when.toString(QStringLiteral("hhmm")) + QLatin1Char('Z'),
+                                        when.date().toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
+                                        QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                        QStringLiteral("NA-E"), QString());
+    };
+    spot("QA1OLD", at(20, 23, 59));
+    QTRY_COMPARE(session.displayModel().rowCount(), 1);
+    rig.clock.set(at(21, 0, 0));
+    spot("QA1NEW", at(21, 0, 0));
+    QTRY_COMPARE(session.displayModel().rowCount(), 2);
+
+    auto* frame = rig.find<QGroupBox>(QStringLiteral("SizeLimitFrame"));
+    QCOMPARE(frame->title(), QStringLiteral("Size Limit (current size: 2 entries)"));
+    auto* prune = rig.find<QPushButton>(QStringLiteral("PruneCmd"));
+    QCOMPARE(prune->text(), QStringLiteral("Prune"));
+    QCOMPARE(prune->toolTip(), QStringLiteral("click to prune the database"));
+    rig.find<QLineEdit>(QStringLiteral("PruneDate"))->setText(QStringLiteral("21-Dec-2026"));
+    prune->click();
+    QCOMPARE(session.displayModel().rowCount(), 1);
+    QCOMPARE(frame->title(), QStringLiteral("Size Limit (current size: 1 entries)"));
+    QVERIFY(rig.messages.texts.isEmpty());
+}
+
+void TestConfigWindow::pruneRefusesAnIllegalDate()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    rig.find<QLineEdit>(QStringLiteral("PruneDate"))->setText(QStringLiteral("yesterday"));
+    rig.find<QPushButton>(QStringLiteral("PruneCmd"))->click();
+    QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("illegal prune retention date")});
+}
+
+void TestConfigWindow::clearAsksFirst()
+{
+    ConfigTestRig rig(at(21, 14, 31));
+    Session& session = *rig.session;
+    session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z"),
+                                    QDate(2026, 12, 21).toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
+                                    QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                    QStringLiteral("NA-E"), QString());
+    QTRY_COMPARE(session.displayModel().rowCount(), 1);
+    auto* clear = rig.find<QPushButton>(QStringLiteral("ClearDatabaseCmd"));
+    QCOMPARE(clear->toolTip(), QStringLiteral("click to clear the database"));
+    clear->click(); // answered No
+    QCOMPARE(rig.dialogs.questions, QStringList{QStringLiteral("Clear the Spot Database?")});
+    QCOMPARE(session.displayModel().rowCount(), 1);
+    rig.dialogs.confirmAnswer = true;
+    clear->click();
+    QCOMPARE(session.displayModel().rowCount(), 0);
+    QCOMPARE(rig.find<QGroupBox>(QStringLiteral("SizeLimitFrame"))->title(),
+             QStringLiteral("Size Limit (current size: 0 entries)"));
+}
+
+void TestConfigWindow::closingHidesAndSaves()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    rig.config->showConfig();
+    QVERIFY(rig.config->isVisible());
+    rig.config->move(120, 80);
+    rig.find<QLineEdit>(QStringLiteral("MyCallsign"))->setText(QStringLiteral("K2ABC"));
+    rig.find<QRadioButton>(QStringLiteral("OperatorLocation6"))->click();
+    rig.find<QLineEdit>(QStringLiteral("SpotAgeConstraint"))->setText(QStringLiteral("25"));
+    rig.find<QLineEdit>(QStringLiteral("FreqFilterRange"))->setText(QStringLiteral("30"));
+    rig.find<QLineEdit>(QStringLiteral("SpotCombinationTimeConstraint"))->setText(QStringLiteral("90"));
+    rig.config->close();
+    QVERIFY(!rig.config->isVisible());
+    QVERIFY(rig.find<QLineEdit>(QStringLiteral("MyCallsign"))); // hidden, not destroyed
+    const SettingsStore& store = rig.session->settings();
+    QCOMPARE(store.get(settings::callsign()), QStringLiteral("K2ABC"));
+    QCOMPARE(store.get(settings::operatorLocation()), QStringLiteral("6"));
+    QCOMPARE(store.get(settings::spotAgeConstraint()), QStringLiteral("25"));
+    QCOMPARE(store.get(settings::freqFilterRange()), QStringLiteral("30"));
+    QCOMPARE(store.get(settings::spotCombinationTimeConstraint()), QStringLiteral("90"));
+    QCOMPARE(store.get(settings::configWindowPosition(QStringLiteral("Left"))), QString::number(rig.config->x()));
+    QCOMPARE(store.get(settings::configWindowPosition(QStringLiteral("Top"))), QString::number(rig.config->y()));
+}
+
+void TestConfigWindow::showConfigPlacesAndPicksTheTab()
+{
+    ConfigTestRig rig(at(21, 12, 0), "[Spot]\nConfigLeft=40\nConfigTop=999999\n");
+    rig.config->showConfig(Config::DisplayFontsTab);
+    QVERIFY(rig.config->isVisible());
+    QCOMPARE(rig.find<QTabWidget>(QStringLiteral("Tabs"))->currentIndex(), 2);
+    QCOMPARE(rig.config->x(), 40);
+    QCOMPARE(rig.config->y(), 0); // beyond the screen: clamped
+    // A visible window keeps its place; only the tab changes.
+    rig.config->move(60, 70);
+    rig.config->showConfig(Config::SpotDatabaseTab);
+    QCOMPARE(rig.config->pos(), QPoint(60, 70));
+    QCOMPARE(rig.find<QTabWidget>(QStringLiteral("Tabs"))->currentIndex(), 3);
+}
+
+void TestConfigWindow::testBoxShowsAndHidesTheGenerator()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    MessageGenerator generator(rig.session->settings(), rig.session->clusterIncoming(0));
+    rig.config->setMessageGenerator(&generator);
+    auto* test = rig.find<QCheckBox>(QStringLiteral("TestEnable"));
+    QCOMPARE(test->toolTip(), QStringLiteral("activate message generator"));
+    test->click();
+    QVERIFY(rig.session->parameters().testEnable);
+    QVERIFY(generator.isVisible());
+    test->click();
+    QVERIFY(!rig.session->parameters().testEnable);
+    QVERIFY(!generator.isVisible());
+    rig.config->setMessageGenerator(nullptr);
+}
+
+void TestConfigWindow::browserSelectFillsThePathname()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* select = rig.find<QPushButton>(QStringLiteral("BrowserSelectCmd"));
+    select->click();
+    QCOMPARE(rig.find<QLineEdit>(QStringLiteral("BrowserPathname"))->text(), QString());
+    rig.dialogs.programAnswer = QStringLiteral("/usr/bin/firefox");
+    select->click();
+    QCOMPARE(rig.session->parameters().browserPathname, QStringLiteral("/usr/bin/firefox"));
+}
+
+namespace {
+
+void selectColor(ConfigTestRig& rig, int red, int green, int blue)
+{
+    rig.find<QSlider>(QStringLiteral("ColorSlider0"))->setValue(red);
+    rig.find<QSlider>(QStringLiteral("ColorSlider1"))->setValue(green);
+    rig.find<QSlider>(QStringLiteral("ColorSlider2"))->setValue(blue);
+}
+
+} // namespace
+
+void TestConfigWindow::colorButtonsApplyTheSelectedColor()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    QCOMPARE(rig.config->selectedColor(), 0); // black at load
+    selectColor(rig, 1, 2, 3);
+    QCOMPARE(rig.config->selectedColor(), 1 + 256 * 2 + 65536 * 3);
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ColorValue1"))->text(), QStringLiteral("2"));
+
+    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
+    rig.find<QPushButton>(QStringLiteral("ClusterDisplayColorCmd3"))->click();
+    QCOMPARE(styles.count(), 1);
+    QCOMPARE(styles.at(0).at(0).value<PaneStyle>().roleColors[3], rig.config->selectedColor());
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd3Swatch"))->property("tallyburnColor").toInt(),
+             rig.config->selectedColor());
+    QCOMPARE(PaneStyle::load(rig.session->settings()).roleColors[3], rig.config->selectedColor());
+    rig.find<QPushButton>(QStringLiteral("ClusterKeyboardTextColorCmd"))->click();
+    QCOMPARE(styles.last().at(0).value<PaneStyle>().keyboardColor, rig.config->selectedColor());
+
+    QSignalSpy gridColors(&rig.session->spotColors(), &SpotColors::changed);
+    auto* unworked = rig.find<QPushButton>(QStringLiteral("SpotDisplayColorCmd2"));
+    QCOMPARE(unworked->text(), QStringLiteral("Unworked DX"));
+    unworked->click();
+    QCOMPARE(rig.session->spotColors().spotColor(2), rig.config->selectedColor());
+    QVERIFY(gridColors.count() >= 1);
+
+    rig.find<QPushButton>(QStringLiteral("IRCDisplayColorCmd4"))->click();
+    QCOMPARE(rig.session->settings().get(settings::ircPaneColor(3)), QString::number(rig.config->selectedColor()));
+}
+
+void TestConfigWindow::resetRestoresTheFactoryColors()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    selectColor(rig, 10, 20, 30);
+    rig.find<QPushButton>(QStringLiteral("ClusterDisplayColorCmd0"))->click();
+    rig.find<QPushButton>(QStringLiteral("SpotDisplayColorCmd0"))->click();
+    rig.find<QPushButton>(QStringLiteral("ClusterKeyboardBackgroundColorCmd"))->click();
+    auto* reset = rig.find<QPushButton>(QStringLiteral("ResetDisplayColorCmd"));
+    QCOMPARE(reset->toolTip(), QStringLiteral("sets colors to their original \"factory-delivered\" values "));
+    reset->click();
+    const PaneStyle style = PaneStyle::load(rig.session->settings());
+    QCOMPARE(style.roleColors[0], 16777215);
+    QCOMPARE(style.keyboardBackgroundColor, 16777215);
+    QCOMPARE(rig.session->spotColors().spotColor(0), 0);
+    QCOMPARE(rig.session->spotColors().spotColor(1), 16711680);
+    QCOMPARE(rig.session->spotColors().spotColor(2), 255);
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd0Swatch"))->property("tallyburnColor").toInt(), 16777215);
+}
+
+void TestConfigWindow::fontSelectorOpensOneChooserAndApplies()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* label = rig.find<FontNameLabel>(QStringLiteral("ClusterDisplayFontSelector"));
+    QVERIFY(label);
+    // A second double-click while the chooser is open opens nothing.
+    rig.dialogs.whileFontOpen = [&] {
+        QVERIFY(rig.config->isDialogBusy());
+        QTest::mouseDClick(label, Qt::LeftButton);
+    };
+    QTest::mouseDClick(label, Qt::LeftButton); // cancelled
+    QCOMPARE(rig.dialogs.fontCalls, 1);
+    QVERIFY(!rig.config->isDialogBusy());
+
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+    chosen.setPointSize(14);
+    chosen.setBold(true);
+    rig.dialogs.fontAnswer = chosen;
+    rig.dialogs.whileFontOpen = nullptr;
+    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
+    QTest::mouseDClick(label, Qt::LeftButton);
+    QCOMPARE(rig.dialogs.fontCalls, 2);
+    QCOMPARE(label->text(), chosen.family());
+    QCOMPARE(rig.find<QSlider>(QStringLiteral("ClusterDisplayFontSizeSlider"))->value(), 14);
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayFontSizeLabel"))->text(), QStringLiteral("14"));
+    QCOMPARE(styles.count(), 1);
+    const PaneStyle style = styles.at(0).at(0).value<PaneStyle>();
+    QCOMPARE(style.paneFont.name, chosen.family());
+    QCOMPARE(style.paneFont.pointSize, 14);
+    QVERIFY(style.paneFont.bold);
+    QCOMPARE(PaneStyle::load(rig.session->settings()).paneFont.pointSize, 14);
+}
+
+void TestConfigWindow::fontSliderSetsTheSize()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    QSignalSpy grid(rig.config.get(), &Config::spotGridFontChanged);
+    rig.find<QSlider>(QStringLiteral("SpotDisplayFontSizeSlider"))->setValue(18);
+    QCOMPARE(grid.count(), 1);
+    QCOMPARE(grid.at(0).at(0).value<QFont>().pointSize(), 18);
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("SpotDisplayFontSizeLabel"))->text(), QStringLiteral("18"));
+    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
+    rig.find<QSlider>(QStringLiteral("ClusterKeyboardFontSizeSlider"))->setValue(12);
+    QCOMPARE(styles.count(), 1);
+    QCOMPARE(styles.at(0).at(0).value<PaneStyle>().keyboardFont.pointSize, 12);
+}
+
+QTEST_MAIN(TestConfigWindow)
+#include "tst_configwindow.moc"
