@@ -2,6 +2,7 @@
 #include "common/ProgramFolders.h"
 #include "common/ShippedData.h"
 #include "common/TerminationSignals.h"
+#include "common/TooltipStore.h"
 #include "common/UserMessages.h"
 #include "common/Version.h"
 #include "common/ErrorLog.h"
@@ -171,6 +172,17 @@ int runWithWindows(const ProgramFolders& folders)
     });
 
     WindowExplanations mainExplanations(session.tooltips(), QStringLiteral("SpotDatabaseUI"), window);
+    // The four cluster windows share one list of explanations.
+    std::vector<std::unique_ptr<WindowExplanations>> clusterExplanations;
+    for (const auto& cluster : clusterWindows)
+        clusterExplanations.push_back(
+            std::make_unique<WindowExplanations>(session.tooltips(), QStringLiteral("ClusterUI"), *cluster));
+    QObject::connect(&config, &Config::explanationsToggled, &window, [&session](bool shown) {
+        if (shown)
+            session.tooltips().restoreTooltips();
+        else
+            session.tooltips().removeTooltips();
+    });
     FilterWindows filterWindows(session, &window);
     NewLogUI::answerChoicesOf(session.log(), &window);
     QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, &filterWindows, &FilterWindows::showFilterWindow);

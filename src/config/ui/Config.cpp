@@ -125,6 +125,7 @@ QWidget* Config::buildGeneralTab()
         m_parameters.showTooltips = checked;
         showExplanations(checked);
         m_parameters.notifyChanged();
+        Q_EMIT explanationsToggled(checked);
     });
     layout->addWidget(tooltips, 1, 0, 1, 2);
 

@@ -67,6 +67,8 @@ Q_SIGNALS:
     void clusterStyleChanged(const tallyburn::PaneStyle& style);
     // The spot grid's font (the need colours go through SpotColors).
     void spotGridFontChanged(const QFont& font);
+    // "Show control explanations" changed: every covered window shows or hides its texts.
+    void explanationsToggled(bool shown);
     // The Restart button of the web frame.
     void webRestartRequested();
 
