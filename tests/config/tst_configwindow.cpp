@@ -422,6 +422,12 @@ void TestConfigWindow::testBoxShowsAndHidesTheGenerator()
     test->click();
     QVERIFY(!rig.session->parameters().testEnable);
     QVERIFY(!generator.isVisible());
+    // Closed with its own close box, the generator clears the box that showed it.
+    test->click();
+    QVERIFY(generator.isVisible());
+    generator.close();
+    QVERIFY(!test->isChecked());
+    QVERIFY(!rig.session->parameters().testEnable);
     rig.config->setMessageGenerator(nullptr);
 }
 

@@ -59,6 +59,7 @@ void MessageGenerator::closeEvent(QCloseEvent* event)
 {
     saveTexts();
     QWidget::closeEvent(event);
+    Q_EMIT closed();
 }
 
 } // namespace tallyburn

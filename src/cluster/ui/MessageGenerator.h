@@ -26,6 +26,10 @@ public:
     void saveTexts();
     void send(int row);
 
+Q_SIGNALS:
+    // The operator closed the window: the configuration's Test box follows.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

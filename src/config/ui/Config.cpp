@@ -97,6 +97,17 @@ void Config::explain(QWidget* widget, const QString& explanation)
     widget->setToolTip(explanation);
 }
 
+void Config::setMessageGenerator(MessageGenerator* generator)
+{
+    m_generator = generator;
+    // Closing the generator by its own close box clears Test, as clearing Test hides it.
+    if (m_generator)
+        connect(m_generator, &MessageGenerator::closed, this, [this] {
+            if (auto* test = findChild<QCheckBox*>(QStringLiteral("TestEnable")))
+                test->setChecked(false);
+        });
+}
+
 void Config::showExplanations(bool show)
 {
     for (QWidget* widget : findChildren<QWidget*>()) {

@@ -54,7 +54,7 @@ public:
     void allowClose() { m_closingAllowed = true; }
 
     // The "Test" box shows and hides it.
-    void setMessageGenerator(MessageGenerator* generator) { m_generator = generator; }
+    void setMessageGenerator(MessageGenerator* generator);
 
     int selectedColor() const { return m_selectedColor; }
     bool isDialogBusy() const { return m_dialogBusy; }
