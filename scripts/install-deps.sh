@@ -9,6 +9,7 @@ packages=(
   qtkeychain-qt6-dev libsodium-dev libsqlite3-dev
   dbus sqlite3 curl gnome-keyring
   hamradio-files
+  fonts-dejavu-core xdg-utils
 )
 
 missing=()
