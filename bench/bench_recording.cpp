@@ -76,7 +76,7 @@ struct Prefill {
     qint64 recent; // entries within the last 60 minutes before the stream starts
 };
 
-bool buildPrefill(const QString& path, const Prefill& spec)
+bool buildPrefill(const QString& path, const Prefill& plan)
 {
     {
         ManualClock clock(StreamStart);
@@ -100,13 +100,13 @@ bool buildPrefill(const QString& path, const Prefill& spec)
             "\"Index\", EU, CountryProgress, CountryWorked) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'N', 'W', 'U', 'Y', 'Y', ?, 'Y', 'F', 'N')"));
         QRandomGenerator rng(42);
-        const qint64 total = spec.older + spec.recent;
+        const qint64 total = plan.older + plan.recent;
         // Older entries spread over 30 days, the recent ones over the last hour, in order.
         const qint64 olderSpan = 30LL * 24 * 3600;
         for (qint64 i = 0; i < total && ok; ++i) {
-            const QDateTime t = i < spec.older
-                ? StreamStart.addSecs(-3700 - olderSpan + (olderSpan * i) / std::max<qint64>(1, spec.older))
-                : StreamStart.addSecs(-3600 + (3600 * (i - spec.older)) / std::max<qint64>(1, spec.recent));
+            const QDateTime t = i < plan.older
+                ? StreamStart.addSecs(-3700 - olderSpan + (olderSpan * i) / std::max<qint64>(1, plan.older))
+                : StreamStart.addSecs(-3600 + (3600 * (i - plan.older)) / std::max<qint64>(1, plan.recent));
             const int call = static_cast<int>(rng.bounded(CallPool));
             const int band = static_cast<int>(rng.bounded(9));
             const QString stored = spotschema::timeToStored(t);
@@ -135,16 +135,16 @@ bool buildPrefill(const QString& path, const Prefill& spec)
     return ok;
 }
 
-QString cachedPrefill(const QString& cacheDir, const Prefill& spec)
+QString cachedPrefill(const QString& cacheDir, const Prefill& plan)
 {
-    const QString path = cacheDir + QStringLiteral("/%1-%2-%3.db").arg(spec.name).arg(spec.older).arg(spec.recent);
+    const QString path = cacheDir + QStringLiteral("/%1-%2-%3.db").arg(plan.name).arg(plan.older).arg(plan.recent);
     if (QFile::exists(path))
         return path;
     QElapsedTimer t;
     t.start();
     std::printf("  building %s ...", qPrintable(QDir::toNativeSeparators(path)));
     std::fflush(stdout);
-    if (!buildPrefill(path + QStringLiteral(".part"), spec)) {
+    if (!buildPrefill(path + QStringLiteral(".part"), plan)) {
         std::printf(" failed\n");
         return {};
     }

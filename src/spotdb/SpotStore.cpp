@@ -47,23 +47,14 @@ QString placeholders(int count)
     return marks.join(QStringLiteral(", "));
 }
 
-QString updateAssignments()
-{
-    QStringList sets;
-    for (const SpotFieldInfo& info : spotFields())
-        sets << QStringLiteral("\"%1\" = ?").arg(QLatin1String(info.name));
-    return sets.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 struct SpotStore::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : insert(db), update(db), fetch(db), candidates(db)
+        : insert(db), fetch(db), candidates(db)
     {
     }
     QSqlQuery insert;
-    QSqlQuery update;
     QSqlQuery fetch;
     QSqlQuery candidates;
     // Partial updates by the set of fields they write (one bit a field): an award update
@@ -249,7 +240,6 @@ bool SpotStore::prepareOpen(const QString& pathname)
     const QString selectColumns = QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM Spots ");
     const bool ok = m_statements->insert.prepare(QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)")
                                                      .arg(columns, placeholders(SpotFieldCount)))
-        && m_statements->update.prepare(QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(updateAssignments()))
         && m_statements->fetch.prepare(selectColumns + QStringLiteral("WHERE rowid = ?"))
         && m_statements->candidates.prepare(QStringLiteral("SELECT rowid, DXCCPrefix, Frequency, LastTime FROM Spots"
                                                            " WHERE Callsign = ? AND rowid > ? ORDER BY rowid DESC"));
@@ -539,25 +529,13 @@ bool SpotStore::addEntry(SpotRecord& record)
 
 bool SpotStore::updateEntry(const SpotRecord& before, const SpotRecord& after)
 {
-    if (!m_inChange) {
-        m_lastError = QStringLiteral("entry changed outside a change");
+    // Only the fields that differ are written: an indexed field that did not change costs no
+    // index work, and a stored value this program cannot read is not overwritten with null.
+    if (!updateEntryFields(before, after))
         return false;
-    }
-    QSqlQuery& q = m_statements->update;
-    bindRecord(q, after);
-    q.bindValue(SpotFieldCount, after.rowId);
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
-        return false;
-    }
-    const int affected = q.numRowsAffected();
-    q.finish();
-    if (affected != 1) {
-        m_lastError = QStringLiteral("entry %1 no longer exists").arg(after.rowId);
-        return false;
-    }
-    m_changeTimes.emplace_back(after.rowId, spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
-    m_changeNotices.push_back([this, before, after] { Q_EMIT entryChanged(before, after); });
+    if (before.value(SpotField::LastTime) == after.value(SpotField::LastTime))
+        m_changeTimes.emplace_back(after.rowId,
+                                   spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
     return true;
 }
 

@@ -54,12 +54,12 @@ PaneFontSpec readIrcFont(const SettingsStore& store, const QString& prefix)
     return font;
 }
 
-QFont fontOf(const PaneFontSpec& spec)
+QFont fontOf(const PaneFontSpec& wanted)
 {
-    QFont font(spec.name);
-    font.setPointSize(spec.pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    QFont font(wanted.name);
+    font.setPointSize(wanted.pointSize);
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
     return font;
 }
 
