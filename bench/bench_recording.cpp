@@ -2,7 +2,7 @@
 // by the grid's model, into databases of several sizes, next to the raw SQLite insert rate
 // of the same machine. Prints medians; it never fails on time.
 //
-//   bench_recording [--runs N] [--spots N] [--cache DIR] [--quick] [--without-model]
+//   bench_recording [--runs N] [--spots N] [--cache DIR] [--quick | --only NAME] [--without-model]
 //                   [--dxcc DXCC.db --log Log.db]
 //
 // --without-model leaves the grid's model out, to show what the model itself costs.
@@ -311,10 +311,11 @@ int main(int argc, char** argv)
     QCommandLineOption cacheOption(QStringLiteral("cache"), QStringLiteral("folder for the prefilled databases"), QStringLiteral("dir"),
                                    QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache"));
     QCommandLineOption quickOption(QStringLiteral("quick"), QStringLiteral("skip the 1,000,000-entry database"));
+    QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("run one database only (10k, 1M or contest)"), QStringLiteral("name"));
     QCommandLineOption withoutModelOption(QStringLiteral("without-model"), QStringLiteral("leave the grid's model out"));
     QCommandLineOption dxccOption(QStringLiteral("dxcc"), QStringLiteral("annotate with this DXCC database"), QStringLiteral("file"));
     QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("annotate with this operator's log (bench_log --keep)"), QStringLiteral("file"));
-    parser.addOptions({runsOption, spotsOption, cacheOption, quickOption, withoutModelOption, dxccOption, logOption});
+    parser.addOptions({runsOption, spotsOption, cacheOption, quickOption, onlyOption, withoutModelOption, dxccOption, logOption});
     parser.process(app);
     g_knowledge = {parser.value(dxccOption), parser.value(logOption)};
     const int runs = std::max(1, parser.value(runsOption).toInt());
@@ -327,6 +328,14 @@ int main(int argc, char** argv)
                                   {QStringLiteral("contest"), 10000, 75000}};
     if (parser.isSet(quickOption))
         prefills.erase(prefills.begin() + 1);
+    if (parser.isSet(onlyOption)) {
+        const QString only = parser.value(onlyOption);
+        std::erase_if(prefills, [&only](const Prefill& p) { return p.name.compare(only, Qt::CaseInsensitive) != 0; });
+        if (prefills.empty()) {
+            std::fprintf(stderr, "no database is called %s\n", qPrintable(only));
+            return 2;
+        }
+    }
 
     std::vector<qint64> clockSecs;
     const std::vector<SpotRequest> stream = makeStream(spots, 7, &clockSecs);

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "common/SqliteStatement.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
-#include <map>
+#include <deque>
 #include <optional>
+#include <vector>
 
 namespace tallyburn {
 
@@ -19,14 +21,17 @@ namespace tallyburn {
 // highest LastTime minute among the block's entries with a usable LastTime), built lazily
 // from the newest end, so that a block lying wholly inside the window is passed over in
 // memory. The bounds only ever widen on a write, so they stay true bounds: the highest is
-// exact, the lowest may be stale-low after an entry moved forward; a block whose bounds
-// straddle the window gets one exact rowid-range query, which also narrows the bounds when
-// it finds nothing. Deleting entries invalidates everything (rowids may then be reused).
+// exact, the lowest may be stale-low after an entry moved forward. A block whose bounds
+// straddle the window is checked row by row against the minutes of its entries, which the
+// index keeps for the few blocks it checked last (the window's edge moves slowly, so it
+// meets the same block spot after spot); that check also makes the block's bounds exact.
+// Deleting entries invalidates everything (rowids may then be reused).
 class TimeWindowIndex {
 public:
     static constexpr qint64 DefaultBlockSize = 256;
+    static constexpr int DefaultRememberedBlocks = 8;
 
-    explicit TimeWindowIndex(qint64 blockSize = DefaultBlockSize);
+    explicit TimeWindowIndex(qint64 blockSize = DefaultBlockSize, int rememberedBlocks = DefaultRememberedBlocks);
 
     // Prepares the queries on that connection; detach() before the connection goes away.
     bool attach(const QSqlDatabase& db);
@@ -47,35 +52,51 @@ public:
     // The calendar minute of a stored LastTime when the walk would use it: empty, zero and
     // unreadable times are skipped by the walk and give nothing here.
     static std::optional<qint64> usableMinute(const QVariant& storedLastTime);
+    static std::optional<qint64> usableMinute(const char* text, int size);
 
 private:
     struct Block {
+        qint64 number = 0;
         bool hasUsable = false;
         qint64 minMinute = 0;
         qint64 maxMinute = 0;
         void widen(qint64 minute);
     };
+    // The usable minutes of one block's entries, in rowid order.
+    struct BlockRows {
+        qint64 number = -1;
+        quint64 lastUse = 0;
+        std::vector<std::pair<qint64, qint64>> rows; // rowid, minute
+    };
 
     bool ensureStarted();
-    // Builds the next non-empty block below the covered range; nullopt when none is left or
-    // on error (m_failed tells which).
-    std::optional<qint64> extendDown();
-    // Exact check of one block: the newest outside rowid in it, 0 when none.
-    std::optional<qint64> exactCheck(qint64 block, qint64 loMinute, qint64 hiMinute);
+    // Summarises the next non-empty block below the covered range and puts it at the front;
+    // false when none is left or on error (m_failed tells which).
+    bool extendDown();
+    // The newest rowid in the block outside [loMinute, hiMinute], 0 when none; the block's
+    // bounds become exact.
+    std::optional<qint64> exactCheck(Block& block, qint64 loMinute, qint64 hiMinute);
+    // The remembered rows of a block, read from the file when they are not.
+    BlockRows* rowsOf(qint64 number);
+    BlockRows& rememberRows(qint64 number);
+    bool readBlockRows(qint64 number, std::vector<std::pair<qint64, qint64>>& rows);
+    // The summary of a block, created in order when it has none; null before the covered range.
+    Block* blockFor(qint64 number);
     qint64 blockOf(qint64 rowId) const;
-    bool fail(const QSqlQuery& q);
+    bool fail(const SqliteStatement& statement);
 
     qint64 m_blockSize;
-    std::map<qint64, Block> m_blocks; // non-empty blocks of the covered range
+    int m_rememberedBlocks;
+    std::deque<Block> m_blocks; // non-empty blocks of the covered range, by ascending number
+    std::vector<BlockRows> m_rows; // at most m_rememberedBlocks
+    quint64 m_useCounter = 0;
     bool m_started = false;
-    qint64 m_top = 0;             // highest rowid known
-    qint64 m_coveredFrom = 0;     // first rowid of the lowest covered block
+    qint64 m_coveredFrom = 0; // first rowid of the lowest covered block
     bool m_failed = false;
     QString m_lastError;
-    std::optional<QSqlQuery> m_topQuery;
-    std::optional<QSqlQuery> m_belowQuery;
-    std::optional<QSqlQuery> m_blockQuery;
-    std::optional<QSqlQuery> m_outsideQuery;
+    SqliteStatement m_topQuery;
+    SqliteStatement m_belowQuery;
+    SqliteStatement m_blockQuery;
 };
 
 } // namespace tallyburn

@@ -13,6 +13,7 @@ namespace {
 struct WalkResult {
     qint64 match = 0;
     QString prefix;
+    qint64 stop = 0; // the first entry outside the window, where the walk ends
 };
 
 // The search as the walk is described: from the newest entry backwards, skipping entries
@@ -25,20 +26,21 @@ WalkResult literalWalk(SpotStore& store, const QString& callsign, const QDateTim
     q.setForwardOnly(true);
     q.exec(QStringLiteral("SELECT rowid, Callsign, DXCCPrefix, Frequency, LastTime FROM Spots ORDER BY rowid DESC"));
     const QString c = SpotStore::foldCallsign(callsign);
+    bool done = false;
     while (q.next()) {
         if (!TimeWindowIndex::usableMinute(q.value(4)))
             continue;
         const qint64 d = minuteDifference(spotschema::timeFromStored(q.value(4)), t);
-        if (std::abs(d) > limit)
+        if (std::abs(d) > limit) {
+            result.stop = q.value(0).toLongLong();
             break;
-        if (SpotStore::foldCallsign(q.value(1).toString()) != c)
+        }
+        if (done || SpotStore::foldCallsign(q.value(1).toString()) != c)
             continue;
         result.prefix = q.value(2).toString();
-        if (!freq)
-            break;
-        if (!q.value(3).isNull() && std::abs(*freq - q.value(3).toDouble()) <= freqLimit) {
-            result.match = q.value(0).toLongLong();
-            break;
+        if (!freq || (!q.value(3).isNull() && std::abs(*freq - q.value(3).toDouble()) <= freqLimit)) {
+            result.match = freq ? q.value(0).toLongLong() : 0;
+            done = true; // the search ends here; the walk goes on only to find its stop
         }
     }
     return result;
@@ -55,16 +57,26 @@ private Q_SLOTS:
 
 void TestCombinationSearch::matchesLiteralWalk_data()
 {
+    // The store's own index has the program's geometry; a second one with tiny blocks and
+    // room for few blocks' rows crosses block edges and forgets rows all the time.
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed : {1u, 7u, 2024u, 99991u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("rememberedBlocks");
+    for (quint32 seed : {1u, 7u, 2024u, 99991u}) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1, blocks of 4, one remembered").arg(seed))) << seed << 4 << 1;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1, blocks of 16, three remembered").arg(seed))) << seed << 16 << 3;
+    }
 }
 
 void TestCombinationSearch::matchesLiteralWalk()
 {
     QFETCH(quint32, seed);
+    QFETCH(int, blockSize);
+    QFETCH(int, rememberedBlocks);
     QRandomGenerator rng(seed);
     SpotFixture f;
+    TimeWindowIndex small(blockSize, rememberedBlocks);
+    QVERIFY(small.attach(f.store.database()));
     const QDateTime base = utc(2004, 3, 5, 0, 0);
     QStringList calls;
     for (int i = 0; i < 25; ++i)
@@ -104,15 +116,18 @@ void TestCombinationSearch::matchesLiteralWalk()
             // The text forms the recorder never writes go in raw, past the record type.
             QSqlQuery q(f.store.database());
             q.prepare(QStringLiteral("UPDATE Spots SET LastTime = ? WHERE rowid = ?"));
-            q.addBindValue(randomLastTime());
+            const QVariant lastTime = randomLastTime();
+            q.addBindValue(lastTime);
             q.addBindValue(stored.rowId);
             QVERIFY(q.exec());
             QVERIFY(f.store.commitChange());
             f.store.endPass();
             // The raw write bypassed the summaries, as a reopened file would: start afresh.
-            if (rng.bounded(3) == 0)
+            if (rng.bounded(3) == 0) {
                 f.store.entriesDeleted();
-            else {
+                small.invalidate();
+            } else {
+                small.noteWritten(stored.rowId, lastTime);
                 // keep summaries, but tell them about the raw write through an edit
                 auto fresh = f.store.fetch(stored.rowId);
                 QVERIFY(fresh);
@@ -132,6 +147,7 @@ void TestCombinationSearch::matchesLiteralWalk()
                 SpotRecord after = *before;
                 after.set(SpotField::LastTime, base.addSecs(clockMinute * 60));
                 QVERIFY(f.store.updateEntry(*before, after));
+                small.noteWritten(rowId, spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
             }
             QVERIFY(f.store.commitChange());
             f.store.endPass();
@@ -145,6 +161,7 @@ void TestCombinationSearch::matchesLiteralWalk()
             QVERIFY(f.store.commitChange());
             f.store.endPass();
             f.store.entriesDeleted();
+            small.invalidate();
         }
 
         for (int k = 0; k < 3; ++k) {
@@ -161,6 +178,7 @@ void TestCombinationSearch::matchesLiteralWalk()
             const qint64 gotMatch = got->entry ? got->entry->rowId : 0;
             QCOMPARE(gotMatch, expected.match);
             QCOMPARE(got->rememberedPrefix, expected.prefix);
+            QCOMPARE(small.stopRowId(t, limit), std::optional<qint64>(expected.stop));
             ++compared;
             matched += expected.match ? 1 : 0;
         }
@@ -168,6 +186,7 @@ void TestCombinationSearch::matchesLiteralWalk()
     // The stream must exercise both outcomes to prove anything.
     QVERIFY(matched > compared / 20);
     QVERIFY(matched < compared - compared / 20);
+    small.detach();
 }
 
 QTEST_GUILESS_MAIN(TestCombinationSearch)

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tallyburn {
+
+// The engine's handle behind a Qt connection, null when the connection is not an open
+// SQLite one. The driver keeps owning it.
+sqlite3* sqliteHandleOf(const QSqlDatabase& database);
+
+// One prepared statement, used straight on the engine. The hot paths (every spot's search,
+// fetch and write, the log and DXCC lookups) run thousands of times a second; the driver's
+// generic result set rebuilds a field description per execution and converts every column
+// of every row, which costs several times the search itself. Finalise (destroy or
+// finalize()) before the connection closes.
+class SqliteStatement {
+public:
+    SqliteStatement() = default;
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Prepared once and kept: false with lastError() set when the text does not compile.
+    bool prepare(sqlite3* db, const QString& sql);
+    void finalize();
+    bool isPrepared() const { return m_statement != nullptr; }
+
+    // Positions count from 1, as the engine does. A text is copied.
+    bool bindNull(int position);
+    bool bindInt64(int position, qint64 value);
+    bool bindDouble(int position, double value);
+    bool bindText(int position, const QString& text);
+    // Null, whole numbers and booleans, doubles; everything else as its text.
+    bool bindValue(int position, const QVariant& value);
+
+    // true while there is a row; false when done or on error (failed() tells which).
+    bool next();
+    // Runs a statement that returns no rows to its end; false on error.
+    bool run();
+    bool failed() const { return m_failed; }
+    // Back to the start with every binding cleared; also lets go of any read it held.
+    void reset();
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    bool isText(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    // The stored value as the Qt driver would give it: null, qint64, double, QString or
+    // QByteArray.
+    QVariant value(int column) const;
+    // The stored bytes of a text column (UTF-8), valid until the next step or reset.
+    const char* utf8(int column, int* size) const;
+
+    // Rows changed by the last run of an INSERT, UPDATE or DELETE on this connection.
+    qint64 changes() const;
+    qint64 lastInsertRowId() const;
+    QString lastError() const { return m_lastError; }
+
+private:
+    bool check(int status);
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    bool m_failed = false;
+    QString m_lastError;
+};
+
+} // namespace tallyburn
