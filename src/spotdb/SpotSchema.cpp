@@ -177,6 +177,15 @@ QVariant fromStored(SpotField f, const QVariant& stored)
     return stored;
 }
 
+SpotRecord recordFromStatement(const SqliteStatement& statement, int first)
+{
+    SpotRecord record;
+    record.rowId = statement.int64(first);
+    for (int i = 0; i < SpotFieldCount; ++i)
+        record.values[size_t(i)] = fromStored(static_cast<SpotField>(i), statement.value(first + 1 + i));
+    return record;
+}
+
 SpotRecord recordFromQuery(const QSqlQuery& query, int first)
 {
     SpotRecord record;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/SqliteStatement.h"
 #include "spotdb/SpotRecord.h"
 
 #include <QDateTime>
@@ -35,5 +36,6 @@ QVariant fromStored(SpotField f, const QVariant& stored);
 // Reads an entry from a query whose columns are "rowid, <columnList()>" starting at column
 // `first` (rowid there, the thirty fields after it).
 SpotRecord recordFromQuery(const QSqlQuery& query, int first = 0);
+SpotRecord recordFromStatement(const SqliteStatement& statement, int first = 0);
 
 } // namespace tallyburn::spotschema

@@ -1,18 +1,20 @@
 #include "spotdb/SpotStore.h"
 
 #include "common/ErrorLog.h"
+#include "common/SqliteStatement.h"
 #include "spotdb/SpotSchema.h"
 
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace tallyburn {
 
@@ -20,7 +22,6 @@ namespace {
 
 const QString OpenProcedure = QStringLiteral("SpotDatabaseModule.OpenSpotdatabase");
 const QString DrainProcedure = QStringLiteral("SpotDatabaseModule.DequeueSpots");
-const QString SavepointName = QStringLiteral("spot_request");
 
 // Busy waits block the user-interface thread: a file locked by another program is reported
 // after a short wait instead of the driver's five seconds.
@@ -49,18 +50,25 @@ QString placeholders(int count)
 
 } // namespace
 
+// Every spot runs a search, a fetch, a write and two or three transaction statements, so
+// they are prepared once and run on the engine directly.
 struct SpotStore::Statements {
-    explicit Statements(const QSqlDatabase& db)
-        : insert(db), fetch(db), candidates(db)
-    {
-    }
-    QSqlQuery insert;
-    QSqlQuery fetch;
-    QSqlQuery candidates;
+    sqlite3* handle = nullptr;
+    SqliteStatement insert;
+    SqliteStatement fetch;
+    SqliteStatement candidates;
+    std::array<SqliteStatement, 6> control; // by SpotStore::Control
     // Partial updates by the set of fields they write (one bit a field): an award update
     // writes the same few fields on thousands of entries.
-    QHash<quint32, QSqlQuery> partialUpdates;
+    std::unordered_map<quint32, std::unique_ptr<SqliteStatement>> partialUpdates;
 };
+
+namespace {
+
+const char* const ControlStatements[] = {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT spot_request",
+                                         "RELEASE spot_request", "ROLLBACK TO spot_request"};
+
+} // namespace
 
 SpotStore::SpotStore(ErrorLog& log, QObject* parent) : QObject(parent), m_log(log) {}
 
@@ -235,18 +243,25 @@ bool SpotStore::prepareOpen(const QString& pathname)
     // page cache of 64 MiB (a bound, not a reservation) keeps a database of millions of
     // entries as quick to record into as a small one.
     q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
-    m_statements = std::make_unique<Statements>(db);
+    m_statements = std::make_unique<Statements>();
+    m_statements->handle = sqliteHandleOf(db);
     const QString columns = spotschema::columnList();
     const QString selectColumns = QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM Spots ");
-    const bool ok = m_statements->insert.prepare(QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)")
-                                                     .arg(columns, placeholders(SpotFieldCount)))
-        && m_statements->fetch.prepare(selectColumns + QStringLiteral("WHERE rowid = ?"))
-        && m_statements->candidates.prepare(QStringLiteral("SELECT rowid, DXCCPrefix, Frequency, LastTime FROM Spots"
-                                                           " WHERE Callsign = ? AND rowid > ? ORDER BY rowid DESC"));
-    m_statements->fetch.setForwardOnly(true);
-    m_statements->candidates.setForwardOnly(true);
+    const auto prepare = [this](SqliteStatement& statement, const QString& sql) {
+        if (statement.prepare(m_statements->handle, sql))
+            return true;
+        m_lastError = QStringLiteral("cannot prepare the statements: ") + statement.lastError();
+        return false;
+    };
+    bool ok = prepare(m_statements->insert, QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)")
+                                                 .arg(columns, placeholders(SpotFieldCount)))
+        && prepare(m_statements->fetch, selectColumns + QStringLiteral("WHERE rowid = ?"))
+        && prepare(m_statements->candidates, QStringLiteral("SELECT rowid, DXCCPrefix, Frequency, LastTime FROM Spots"
+                                                            " WHERE Callsign = ? AND rowid > ? ORDER BY rowid DESC"));
+    for (size_t i = 0; ok && i < m_statements->control.size(); ++i)
+        ok = prepare(m_statements->control[i], QString::fromLatin1(ControlStatements[i]));
     if (!ok)
-        return problem(QStringLiteral("cannot prepare the statements: "), db.lastError());
+        return false;
     if (!m_timeIndex.attach(db)) {
         m_lastError = QStringLiteral("cannot prepare the time window queries: ") + m_timeIndex.lastError();
         return false;
@@ -335,16 +350,19 @@ std::optional<SpotRecord> SpotStore::fetch(qint64 rowId)
 {
     if (!m_open)
         return std::nullopt;
-    QSqlQuery& q = m_statements->fetch;
-    q.bindValue(0, rowId);
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
-        return std::nullopt;
-    }
+    SqliteStatement& q = m_statements->fetch;
+    q.reset();
+    q.bindInt64(1, rowId);
     std::optional<SpotRecord> record;
     if (q.next())
-        record = spotschema::recordFromQuery(q);
-    q.finish();
+        record = spotschema::recordFromStatement(q);
+    if (q.failed()) {
+        m_lastError = q.lastError();
+        record.reset();
+    }
+    else if (!record)
+        m_lastError = QStringLiteral("entry %1 does not exist").arg(rowId);
+    q.reset();
     return record;
 }
 
@@ -355,18 +373,20 @@ std::optional<qint32> SpotStore::nextEntryIndex()
     return ++m_entryCounter;
 }
 
-bool SpotStore::exec(const QString& sql)
+bool SpotStore::run(Control control)
 {
-    QSqlQuery q(database());
-    if (q.exec(sql))
-        return true;
-    m_lastError = q.lastError().text();
-    return false;
+    SqliteStatement& statement = m_statements->control[size_t(control)];
+    statement.reset();
+    const bool ok = statement.run();
+    if (!ok)
+        m_lastError = statement.lastError();
+    statement.reset();
+    return ok;
 }
 
 bool SpotStore::beginPass()
 {
-    if (!m_open || m_inPass || m_inChange || !exec(QStringLiteral("BEGIN")))
+    if (!m_open || m_inPass || m_inChange || !run(Control::Begin))
         return false;
     m_inPass = true;
     m_counterAtPass = m_entryCounter;
@@ -382,13 +402,13 @@ bool SpotStore::endPass()
     if (m_inChange)
         rollbackChange();
     m_inPass = false;
-    if (exec(QStringLiteral("COMMIT"))) {
+    if (run(Control::Commit)) {
         publishAll(m_passNotices);
         return true;
     }
     // Nothing of the pass is stored: forget what the views and summaries were told to expect.
     const QString reason = m_lastError;
-    exec(QStringLiteral("ROLLBACK"));
+    run(Control::Rollback);
     m_passNotices.clear();
     m_entryCounter = m_counterAtPass;
     m_entryCount = m_countAtPass;
@@ -404,7 +424,7 @@ bool SpotStore::beginChange()
 {
     if (!m_open || m_inChange)
         return false;
-    const bool ok = m_inPass ? exec(QStringLiteral("SAVEPOINT ") + SavepointName) : exec(QStringLiteral("BEGIN"));
+    const bool ok = m_inPass ? run(Control::Savepoint) : run(Control::Begin);
     if (!ok)
         return false;
     m_inChange = true;
@@ -420,8 +440,7 @@ bool SpotStore::commitChange()
 {
     if (!m_inChange)
         return false;
-    const bool ok = m_changeIsTransaction ? exec(QStringLiteral("COMMIT"))
-                                          : exec(QStringLiteral("RELEASE ") + SavepointName);
+    const bool ok = m_changeIsTransaction ? run(Control::Commit) : run(Control::Release);
     if (!ok) {
         const QString reason = m_lastError;
         rollbackChange();
@@ -448,10 +467,10 @@ void SpotStore::rollbackChange()
         return;
     const QString reason = m_lastError;
     if (m_changeIsTransaction) {
-        exec(QStringLiteral("ROLLBACK"));
+        run(Control::Rollback);
     } else {
-        exec(QStringLiteral("ROLLBACK TO ") + SavepointName);
-        exec(QStringLiteral("RELEASE ") + SavepointName);
+        run(Control::RollbackToSavepoint);
+        run(Control::Release);
     }
     m_lastError = reason;
     m_inChange = false;
@@ -496,27 +515,24 @@ void SpotStore::publishAll(std::vector<Notice>& notices)
         n();
 }
 
-bool SpotStore::bindRecord(QSqlQuery& q, const SpotRecord& record)
-{
-    for (int i = 0; i < SpotFieldCount; ++i)
-        q.bindValue(i, spotschema::toStored(static_cast<SpotField>(i), record.values[i]));
-    return true;
-}
-
 bool SpotStore::addEntry(SpotRecord& record)
 {
     if (!m_inChange) {
         m_lastError = QStringLiteral("entry added outside a change");
         return false;
     }
-    QSqlQuery& q = m_statements->insert;
-    bindRecord(q, record);
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
+    SqliteStatement& q = m_statements->insert;
+    q.reset();
+    for (int i = 0; i < SpotFieldCount; ++i)
+        q.bindValue(i + 1, spotschema::toStored(static_cast<SpotField>(i), record.values[size_t(i)]));
+    const bool ok = !q.failed() && q.run();
+    if (!ok) {
+        m_lastError = q.lastError();
+        q.reset();
         return false;
     }
-    record.rowId = q.lastInsertId().toLongLong();
-    q.finish();
+    record.rowId = q.lastInsertRowId();
+    q.reset();
     ++m_entryCount;
     m_changeTimes.emplace_back(record.rowId, spotschema::toStored(SpotField::LastTime, record.value(SpotField::LastTime)));
     const qint64 count = m_entryCount;
@@ -551,31 +567,35 @@ bool SpotStore::updateEntryFields(const SpotRecord& before, const SpotRecord& af
             fields |= 1u << i;
     if (fields == 0)
         return true;
-    auto statement = m_statements->partialUpdates.find(fields);
-    if (statement == m_statements->partialUpdates.end()) {
+    std::unique_ptr<SqliteStatement>& statement = m_statements->partialUpdates[fields];
+    if (!statement) {
         QStringList sets;
         for (int i = 0; i < SpotFieldCount; ++i)
             if (fields & (1u << i))
                 sets << QStringLiteral("\"%1\" = ?").arg(QLatin1String(spotFields()[size_t(i)].name));
-        QSqlQuery q(database());
-        if (!q.prepare(QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", "))))) {
-            m_lastError = q.lastError().text();
+        auto prepared = std::make_unique<SqliteStatement>();
+        if (!prepared->prepare(m_statements->handle,
+                               QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", "))))) {
+            m_lastError = prepared->lastError();
+            m_statements->partialUpdates.erase(fields);
             return false;
         }
-        statement = m_statements->partialUpdates.insert(fields, q);
+        statement = std::move(prepared);
     }
-    QSqlQuery& q = *statement;
-    int position = 0;
+    SqliteStatement& q = *statement;
+    q.reset();
+    int position = 1;
     for (int i = 0; i < SpotFieldCount; ++i)
         if (fields & (1u << i))
             q.bindValue(position++, spotschema::toStored(static_cast<SpotField>(i), after.values[size_t(i)]));
-    q.bindValue(position, after.rowId);
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
+    q.bindInt64(position, after.rowId);
+    if (q.failed() || !q.run()) {
+        m_lastError = q.lastError();
+        q.reset();
         return false;
     }
-    const int affected = q.numRowsAffected();
-    q.finish();
+    const qint64 affected = q.changes();
+    q.reset();
     if (affected != 1) {
         m_lastError = QStringLiteral("entry %1 no longer exists").arg(after.rowId);
         return false;
@@ -599,30 +619,33 @@ std::optional<CombinationMatch> SpotStore::findCombination(const QString& callsi
         m_lastError = m_timeIndex.lastError();
         return std::nullopt;
     }
-    QSqlQuery& q = m_statements->candidates;
-    q.bindValue(0, foldCallsign(callsign));
-    q.bindValue(1, *stop);
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
-        return std::nullopt;
-    }
+    SqliteStatement& q = m_statements->candidates;
+    q.reset();
+    q.bindText(1, foldCallsign(callsign));
+    q.bindInt64(2, *stop);
     CombinationMatch result;
     qint64 matched = 0;
     while (q.next()) {
         // Entries after the stop point with a usable LastTime are inside the window by
         // construction; the others are the ones the walk skips.
-        if (!TimeWindowIndex::usableMinute(q.value(3)))
+        int size = 0;
+        const char* lastTime = q.isText(3) ? q.utf8(3, &size) : nullptr;
+        if (!TimeWindowIndex::usableMinute(lastTime, size))
             continue;
-        result.rememberedPrefix = q.value(1).toString();
+        result.rememberedPrefix = q.isNull(1) ? QString() : q.value(1).toString();
         if (!frequency)
             break;
-        const QVariant entryFrequency = q.value(2);
-        if (!entryFrequency.isNull() && std::abs(*frequency - entryFrequency.toDouble()) <= frequencyLimit) {
-            matched = q.value(0).toLongLong();
+        if (!q.isNull(2) && std::abs(*frequency - q.value(2).toDouble()) <= frequencyLimit) {
+            matched = q.int64(0);
             break;
         }
     }
-    q.finish();
+    if (q.failed()) {
+        m_lastError = q.lastError();
+        q.reset();
+        return std::nullopt;
+    }
+    q.reset();
     if (matched != 0) {
         result.entry = fetch(matched);
         if (!result.entry)

@@ -127,12 +127,12 @@ Q_SIGNALS:
 private:
     struct Statements;
     using Notice = std::function<void()>;
+    enum class Control { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
 
-    bool exec(const QString& sql);
+    bool run(Control control);
     bool failOpen(const QString& description, int number = 0);
     bool prepareOpen(const QString& pathname);
     void releaseConnection();
-    bool bindRecord(QSqlQuery& q, const SpotRecord& record);
     void publish(Notice notice);
     void publishAll(std::vector<Notice>& notices);
     bool recount();
