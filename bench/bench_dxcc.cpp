@@ -52,24 +52,37 @@ int main(int argc, char** argv)
         distinct << prefixes[i % prefixes.size()] + QString::number(i % 10)
                         + QString::number(i, 36).toUpper().rightJustified(3, QLatin1Char('A'));
     constexpr int Lookups = 100000;
-    for (const auto& [label, list] : {std::pair{"seen before", &calls}, std::pair{"distinct", static_cast<const QStringList*>(&distinct)}})
+    struct Case {
+        const char* label;
+        const QStringList* list;
+        bool batched; // in read batches of 256 lookups, as a drain pass of the recorder asks
+    };
+    const Case cases[] = {{"seen before", &calls, false},
+                          {"distinct", &distinct, false},
+                          {"distinct, batches of 256,", &distinct, true}};
+    for (const Case& c : cases)
     for (const bool origin : {false, true}) {
         std::vector<double> rounds;
         for (int round = 0; round < 7; ++round) {
             QElapsedTimer timer;
             timer.start();
             for (int i = 0; i < Lookups; ++i) {
-                const QString& call = (*list)[i % list->size()];
+                if (c.batched && i % 256 == 0) {
+                    resolver.endLookupBatch();
+                    resolver.beginLookupBatch();
+                }
+                const QString& call = (*c.list)[i % c.list->size()];
                 if (origin)
                     resolver.getOrigin(call);
                 else
                     resolver.lookupSpotPrefix(call);
             }
+            resolver.endLookupBatch();
             rounds.push_back(static_cast<double>(timer.nsecsElapsed()) / Lookups / 1000.0);
         }
         std::sort(rounds.begin(), rounds.end());
         std::printf("%s, %s callsigns: median %.2f us per lookup (best %.2f, worst %.2f)\n",
-                    origin ? "getOrigin" : "lookupSpotPrefix", label, rounds[rounds.size() / 2], rounds.front(), rounds.back());
+                    origin ? "getOrigin" : "lookupSpotPrefix", c.label, rounds[rounds.size() / 2], rounds.front(), rounds.back());
     }
     return 0;
 }

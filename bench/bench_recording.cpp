@@ -211,7 +211,7 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
     SettingsStore settings(dir.path() + QStringLiteral("/config"));
     DxccResolver dxcc(log);
     LogDatabaseModule operatorLog(settings, log);
-    LogSpotAnnotator withLog(operatorLog, [&dxcc](const QString& call) { return dxcc.lookupSpotPrefix(call); });
+    LogSpotAnnotator withLog(operatorLog, &dxcc);
     SpotAnnotator* annotatorInUse = &noLog;
     if (g_knowledge.isSet()) {
         if (!dxcc.openDXCCDatabase(g_knowledge.dxccPath) || !(operatorLog.openLog(g_knowledge.logPath), operatorLog.isLogOpen())) {

@@ -31,8 +31,10 @@ bool SqliteStatement::prepare(sqlite3* db, const QString& sql)
         return false;
     }
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr)
-        != SQLITE_OK) {
+    const int status =
+        sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr);
+    if (status != SQLITE_OK) {
+        m_errorCode = status;
         m_lastError = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
@@ -52,6 +54,7 @@ bool SqliteStatement::check(int status)
     if (status == SQLITE_OK)
         return true;
     m_failed = true;
+    m_errorCode = status;
     m_lastError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(status));
     return false;
 }
@@ -124,6 +127,7 @@ void SqliteStatement::reset()
         sqlite3_clear_bindings(m_statement);
     }
     m_failed = false;
+    m_errorCode = 0;
 }
 
 int SqliteStatement::columnCount() const

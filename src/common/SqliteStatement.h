@@ -62,6 +62,8 @@ public:
     qint64 changes() const;
     qint64 lastInsertRowId() const;
     QString lastError() const { return m_lastError; }
+    // The engine's result code of the last failure, 0 when none.
+    int errorCode() const { return m_errorCode; }
 
 private:
     bool check(int status);
@@ -69,6 +71,7 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     bool m_failed = false;
+    int m_errorCode = 0;
     QString m_lastError;
 };
 

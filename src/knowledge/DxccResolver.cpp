@@ -1,6 +1,7 @@
 #include "knowledge/DxccResolver.h"
 
 #include "common/ErrorLog.h"
+#include "common/SqliteStatement.h"
 #include "knowledge/SiblingConnections.h"
 
 #include <QAtomicInt>
@@ -87,20 +88,28 @@ struct DxccResolver::Connection {
     bool prefixOpen = false;
     bool locationOpen = false;
     bool exactOpen = false;
+    bool inBatch = false;
     int longestPrefix = 0;
     int beginnings = 0; // placeholders of `prefixes`
-    QSqlQuery prefixes; // the longest of up to `beginnings` beginnings
-    QSqlQuery prefix;   // one beginning, for keys longer than `beginnings`
-    QSqlQuery exact;
-    QSqlQuery location;
+    // Every never-seen callsign of every spot runs these, so they go to the engine directly.
+    SqliteStatement prefixes; // the longest of up to `beginnings` beginnings
+    SqliteStatement prefix;   // one beginning, for keys longer than `beginnings`
+    SqliteStatement exact;
+    SqliteStatement location;
+    SqliteStatement begin;
+    SqliteStatement commit;
 
     ~Connection()
     {
+        if (inBatch)
+            commit.run();
+        begin.finalize();
+        commit.finalize();
         // The statements go before the connection they run on.
-        prefixes = QSqlQuery();
-        prefix = QSqlQuery();
-        exact = QSqlQuery();
-        location = QSqlQuery();
+        prefixes.finalize();
+        prefix.finalize();
+        exact.finalize();
+        location.finalize();
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isValid())
@@ -188,28 +197,52 @@ bool DxccResolver::openDXCCDatabase(const QString& pathname)
     QStringList marks;
     for (int i = 0; i < c.beginnings; ++i)
         marks << QStringLiteral("?");
-    c.prefixes = QSqlQuery(db);
-    c.prefix = QSqlQuery(db);
-    c.prefixes.setForwardOnly(true);
-    c.prefix.setForwardOnly(true);
-    if (!c.prefixes.prepare(QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix IN (%1)"
-                                           " ORDER BY length(Prefix) DESC LIMIT 1").arg(marks.join(QLatin1Char(','))))
-        || !c.prefix.prepare(QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix = ?")))
-        return refuse(QStringLiteral("cannot open table Prefix"), db.lastError());
+    sqlite3* handle = sqliteHandleOf(db);
+    const auto refuseStatement = [&](const QString& what, const SqliteStatement& statement) {
+        fail(statement.errorCode(), OpenProcedure,
+             what + QStringLiteral(" (") + pathname + QStringLiteral("): ") + statement.lastError(), true);
+        return false;
+    };
+    if (!c.prefixes.prepare(handle, QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix IN (%1)"
+                                                   " ORDER BY length(Prefix) DESC LIMIT 1").arg(marks.join(QLatin1Char(',')))))
+        return refuseStatement(QStringLiteral("cannot open table Prefix"), c.prefixes);
+    if (!c.prefix.prepare(handle, QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix = ?")))
+        return refuseStatement(QStringLiteral("cannot open table Prefix"), c.prefix);
     c.prefixOpen = true;
 
-    c.location = QSqlQuery(db);
-    c.location.setForwardOnly(true);
-    if (!c.location.prepare(QStringLiteral("SELECT Continent FROM Location WHERE Location = ?")))
-        return refuse(QStringLiteral("cannot open table Location"), c.location.lastError());
+    if (!c.location.prepare(handle, QStringLiteral("SELECT Continent FROM Location WHERE Location = ?")))
+        return refuseStatement(QStringLiteral("cannot open table Location"), c.location);
     c.locationOpen = true;
 
     // A database made by hand or by an older tool may have no exact callsigns; that is no
     // failure, the prefixes then decide alone.
-    c.exact = QSqlQuery(db);
-    c.exact.setForwardOnly(true);
-    c.exactOpen = c.exact.prepare(QStringLiteral("SELECT DXCCPrefix, Location FROM ExactCall WHERE Callsign = ?"));
+    c.exactOpen = c.exact.prepare(handle, QStringLiteral("SELECT DXCCPrefix, Location FROM ExactCall WHERE Callsign = ?"));
+    // Without them every lookup takes and drops the file's lock itself, which is slower
+    // but still right.
+    c.begin.prepare(handle, QStringLiteral("BEGIN"));
+    c.commit.prepare(handle, QStringLiteral("COMMIT"));
     return true;
+}
+
+void DxccResolver::beginLookupBatch()
+{
+    if (!m_connection || m_connection->inBatch || !m_connection->begin.isPrepared())
+        return;
+    Connection& c = *m_connection;
+    c.begin.reset();
+    c.inBatch = c.begin.run();
+    c.begin.reset();
+}
+
+void DxccResolver::endLookupBatch()
+{
+    if (!m_connection || !m_connection->inBatch)
+        return;
+    Connection& c = *m_connection;
+    c.inBatch = false;
+    c.commit.reset();
+    c.commit.run();
+    c.commit.reset();
 }
 
 void DxccResolver::getPrefix(const QString& text)
@@ -219,52 +252,59 @@ void DxccResolver::getPrefix(const QString& text)
         return;
     }
     Connection& c = *m_connection;
-    const auto take = [this](QSqlQuery& q) {
-        m_spotPrefix = q.value(0).toString();
-        m_spotLocation = q.value(1).toString();
-        q.finish();
+    const auto take = [this](SqliteStatement& q) {
+        m_spotPrefix = q.text(0);
+        m_spotLocation = q.text(1);
+        q.reset();
+    };
+    const auto failed = [this](SqliteStatement& q) {
+        fail(q.errorCode(), GetPrefixProcedure, q.lastError(), true);
+        q.reset();
     };
     // No key is longer than the longest one: the seeks for longer beginnings would all miss.
     qsizetype length = std::min<qsizetype>(text.size(), c.longestPrefix);
     for (; length > c.beginnings; --length) {
-        c.prefix.bindValue(0, text.left(length));
-        if (!c.prefix.exec()) {
-            fail(errorNumber(c.prefix.lastError()), GetPrefixProcedure, c.prefix.lastError().text(), true);
-            return;
-        }
+        c.prefix.reset();
+        c.prefix.bindText(1, text.left(length));
         if (c.prefix.next())
             return take(c.prefix);
+        if (c.prefix.failed())
+            return failed(c.prefix);
     }
     if (length <= 0)
         return;
+    c.prefixes.reset();
     for (int i = 0; i < c.beginnings; ++i)
-        c.prefixes.bindValue(i, i < length ? QVariant(text.left(i + 1)) : QVariant(QMetaType(QMetaType::QString)));
-    if (!c.prefixes.exec()) {
-        fail(errorNumber(c.prefixes.lastError()), GetPrefixProcedure, c.prefixes.lastError().text(), true);
-        return;
-    }
+        if (i < length)
+            c.prefixes.bindText(i + 1, text.left(i + 1));
+        else
+            c.prefixes.bindNull(i + 1);
     if (c.prefixes.next())
-        take(c.prefixes);
-    else
-        c.prefixes.finish();
+        return take(c.prefixes);
+    if (c.prefixes.failed())
+        return failed(c.prefixes);
+    c.prefixes.reset();
 }
 
 bool DxccResolver::lookupExactCallsign(const QString& callsign)
 {
     if (!m_connection || !m_connection->exactOpen || callsign.isEmpty())
         return false;
-    QSqlQuery& q = m_connection->exact;
-    q.bindValue(0, callsign);
-    if (!q.exec()) {
-        fail(errorNumber(q.lastError()), ResolveProcedure, q.lastError().text(), true);
+    SqliteStatement& q = m_connection->exact;
+    q.reset();
+    q.bindText(1, callsign);
+    const bool found = q.next();
+    if (q.failed()) {
+        fail(q.errorCode(), ResolveProcedure, q.lastError(), true);
+        q.reset();
         return false;
     }
-    if (!q.next())
-        return false;
-    m_spotPrefix = q.value(0).toString();
-    m_spotLocation = q.value(1).toString();
-    q.finish();
-    return true;
+    if (found) {
+        m_spotPrefix = q.text(0);
+        m_spotLocation = q.text(1);
+    }
+    q.reset();
+    return found;
 }
 
 void DxccResolver::resolveCallsign(const QString& callsign)
@@ -369,16 +409,18 @@ std::optional<OriginArea> DxccResolver::getOrigin(const QString& callsign)
             fail(-1, OriginProcedure, QStringLiteral("the Location table of the DXCC database is not open"), false);
             return std::nullopt;
         }
-        QSqlQuery& q = m_connection->location;
-        q.bindValue(0, m_spotLocation);
-        if (!q.exec()) {
-            fail(errorNumber(q.lastError()), OriginProcedure, q.lastError().text(), false);
+        SqliteStatement& q = m_connection->location;
+        q.reset();
+        q.bindText(1, m_spotLocation);
+        continent.locationFound = q.next();
+        if (q.failed()) {
+            fail(q.errorCode(), OriginProcedure, q.lastError(), false);
+            q.reset();
             return std::nullopt;
         }
-        continent.locationFound = q.next();
         if (continent.locationFound)
-            continent.continent = q.value(0).toString().toUpper();
-        q.finish();
+            continent.continent = q.text(0).toUpper();
+        q.reset();
         remember(callsign, continent);
     }
     if (!continent.locationFound)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "knowledge/OriginArea.h"
+#include "knowledge/SpotPrefixSource.h"
 
 #include <QHash>
 #include <QString>
@@ -22,10 +23,10 @@ class SiblingConnections;
 // since the recorder asks once per new entry and the cluster parser once per spot line; the
 // answers for recently seen callsigns (a feed repeats its spotters all day) are remembered,
 // as the file does not change while it is open.
-class DxccResolver {
+class DxccResolver : public SpotPrefixSource {
 public:
     explicit DxccResolver(ErrorLog& log, SiblingConnections* siblings = nullptr);
-    ~DxccResolver();
+    ~DxccResolver() override;
     DxccResolver(const DxccResolver&) = delete;
     DxccResolver& operator=(const DxccResolver&) = delete;
 
@@ -49,7 +50,10 @@ public:
 
     // The recorder's entry point: resolveCallsign, and when the database failed, the
     // prefix-display link is marked down instead of a second log entry. Returns SpotPrefix.
-    QString lookupSpotPrefix(const QString& callsign);
+    QString lookupSpotPrefix(const QString& callsign) override;
+    // One read transaction around a pass's lookups (the file is never written while open).
+    void beginLookupBatch() override;
+    void endLookupBatch() override;
 
     // resolveCallsign, then the origin area from the continent of SpotLocation; the call areas
     // of "K" and "VE" give the North American areas, every other North American entity

@@ -1,27 +1,32 @@
 #include "knowledge/LogSpotAnnotator.h"
 
 #include "knowledge/LogDatabaseModule.h"
+#include "knowledge/SpotPrefixSource.h"
 
 namespace tallyburn {
 
-LogSpotAnnotator::LogSpotAnnotator(LogDatabaseModule& log, PrefixLookup lookupSpotPrefix)
-    : m_log(log), m_lookupSpotPrefix(std::move(lookupSpotPrefix))
+LogSpotAnnotator::LogSpotAnnotator(LogDatabaseModule& log, SpotPrefixSource* prefixes)
+    : m_log(log), m_prefixes(prefixes)
 {
 }
 
 void LogSpotAnnotator::beginLookups()
 {
     m_log.beginLookupBatch();
+    if (m_prefixes)
+        m_prefixes->beginLookupBatch();
 }
 
 void LogSpotAnnotator::endLookups()
 {
+    if (m_prefixes)
+        m_prefixes->endLookupBatch();
     m_log.endLookupBatch();
 }
 
 QString LogSpotAnnotator::lookupSpotPrefix(const QString& callsign)
 {
-    return m_lookupSpotPrefix ? m_lookupSpotPrefix(callsign) : QString();
+    return m_prefixes ? m_prefixes->lookupSpotPrefix(callsign) : QString();
 }
 
 QString LogSpotAnnotator::getBandProgress(const QString& prefix, const QString& band)

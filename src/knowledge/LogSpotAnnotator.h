@@ -2,20 +2,17 @@
 
 #include "spotdb/SpotAnnotator.h"
 
-#include <functional>
-
 namespace tallyburn {
 
 class LogDatabaseModule;
+class SpotPrefixSource;
 
 // The recorder's annotation with the operator's log: progress, awards sought and worked
-// flags come from the log module, the DXCC prefix from the callsign resolver handed in
-// (empty without one, so the entry shows "?").
+// flags come from the log module, the DXCC prefix from the prefix source handed in (empty
+// without one, so the entry shows "?"). A drain pass reads both files in one batch each.
 class LogSpotAnnotator : public SpotAnnotator {
 public:
-    using PrefixLookup = std::function<QString(const QString& callsign)>;
-
-    explicit LogSpotAnnotator(LogDatabaseModule& log, PrefixLookup lookupSpotPrefix = {});
+    explicit LogSpotAnnotator(LogDatabaseModule& log, SpotPrefixSource* prefixes = nullptr);
 
     void beginLookups() override;
     void endLookups() override;
@@ -32,7 +29,7 @@ public:
 
 private:
     LogDatabaseModule& m_log;
-    PrefixLookup m_lookupSpotPrefix;
+    SpotPrefixSource* m_prefixes;
 };
 
 } // namespace tallyburn

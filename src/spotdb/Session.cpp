@@ -80,8 +80,7 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     m_siblingConnections = std::make_unique<SiblingConnections>();
     m_dxcc = std::make_unique<DxccResolver>(*m_errorLog, m_siblingConnections.get());
     m_log = std::make_unique<LogDatabaseModule>(*m_settings, *m_errorLog);
-    m_annotator = std::make_unique<LogSpotAnnotator>(
-        *m_log, [this](const QString& callsign) { return m_dxcc->lookupSpotPrefix(callsign); });
+    m_annotator = std::make_unique<LogSpotAnnotator>(*m_log, m_dxcc.get());
     m_sibling = std::make_unique<SiblingNotifier>();
     m_recorder = std::make_unique<SpotRecorder>(*m_spotStore, *m_annotator, *m_sibling, *m_spotParameters, m_clock,
                                                 *m_errorLog, *m_locale);

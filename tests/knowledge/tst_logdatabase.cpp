@@ -6,6 +6,7 @@
 #include "config/SettingsStore.h"
 #include "knowledge/LogDatabaseModule.h"
 #include "knowledge/LogSpotAnnotator.h"
+#include "knowledge/SpotPrefixSource.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -467,9 +468,13 @@ void TestLogDatabase::annotatorAnswersFromTheLog()
     LogFixture f;
     openStandardLog(f, {"", "", "", "", "V"}, {"W"});
     QVERIFY(f.module.loadAwardSettings());
-    LogSpotAnnotator annotator(f.module, [](const QString& call) {
-        return call.startsWith(QLatin1String("QA")) ? QStringLiteral("K") : QString();
-    });
+    struct Prefixes : SpotPrefixSource {
+        QString lookupSpotPrefix(const QString& call) override
+        {
+            return call.startsWith(QLatin1String("QA")) ? QStringLiteral("K") : QString();
+        }
+    } prefixes;
+    LogSpotAnnotator annotator(f.module, &prefixes);
     SpotAnnotator& a = annotator;
     QCOMPARE(a.lookupSpotPrefix(QStringLiteral("QA1BC")), QStringLiteral("K"));
     QCOMPARE(a.lookupSpotPrefix(QStringLiteral("ZL1AA")), QString());
