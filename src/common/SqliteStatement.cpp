@@ -164,6 +164,9 @@ QString SqliteStatement::text(int column) const
 
 const char* SqliteStatement::utf8(int column, int* size) const
 {
+    *size = 0;
+    if (column < 0 || column >= columnCount())
+        return nullptr;
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     *size = bytes ? sqlite3_column_bytes(m_statement, column) : 0;
     return bytes;
@@ -171,6 +174,8 @@ const char* SqliteStatement::utf8(int column, int* size) const
 
 QVariant SqliteStatement::value(int column) const
 {
+    if (column < 0 || column >= columnCount())
+        return QVariant();
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_NULL:
         return QVariant();

@@ -53,7 +53,7 @@ public:
     double real(int column) const;
     QString text(int column) const;
     // The stored value as the Qt driver would give it: null, qint64, double, QString or
-    // QByteArray.
+    // QByteArray; null for a column the statement does not have.
     QVariant value(int column) const;
     // The stored bytes of a text column (UTF-8), valid until the next step or reset.
     const char* utf8(int column, int* size) const;

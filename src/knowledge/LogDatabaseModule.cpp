@@ -2,16 +2,14 @@
 
 #include "common/ErrorLog.h"
 #include "common/Pathnames.h"
+#include "common/SqliteStatement.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 namespace tallyburn {
 
@@ -45,50 +43,13 @@ QString classified(const QString& value)
 // The lookups run for every new spot, so they use the engine's statements directly: the
 // driver's generic result set costs several times the search itself. The driver still opens
 // and owns the connection.
-class LogStatement {
-public:
-    LogStatement() = default;
-    ~LogStatement() { sqlite3_finalize(m_stmt); }
-    LogStatement(const LogStatement&) = delete;
-    LogStatement& operator=(const LogStatement&) = delete;
-
-    bool prepare(sqlite3* db, const char* sql)
-    {
-        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) == SQLITE_OK;
-    }
-    // Binds the texts, steps once: SQLITE_ROW, SQLITE_DONE or an error code. The texts must
-    // live until reset().
-    int run(const QByteArray& first, const QByteArray* second = nullptr)
-    {
-        sqlite3_bind_text(m_stmt, 1, first.constData(), int(first.size()), SQLITE_STATIC);
-        if (second)
-            sqlite3_bind_text(m_stmt, 2, second->constData(), int(second->size()), SQLITE_STATIC);
-        return sqlite3_step(m_stmt);
-    }
-    QString text(int column) const
-    {
-        if (column < 0 || column >= sqlite3_column_count(m_stmt) ||
-            sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
-            return {};
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
-    }
-    // Ends the step, so that no read lock is held between lookups.
-    void reset()
-    {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
 struct LogDatabaseModule::Connection {
     QString name;
     sqlite3* handle = nullptr;
-    LogStatement progress;
-    std::array<LogStatement, WorkedStatementCount> worked;
+    SqliteStatement progress;
+    std::array<SqliteStatement, WorkedStatementCount> worked;
+    SqliteStatement begin;
+    SqliteStatement commit;
     QHash<QString, int> progressColumns; // upper-cased field name -> position
 };
 
@@ -168,21 +129,20 @@ bool LogDatabaseModule::openConnection(const QString& pathname)
     if (!m_connection->progressColumns.contains(QStringLiteral("PREFIX")))
         return false;
 
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    m_connection->handle = *static_cast<sqlite3* const*>(handle.constData());
+    m_connection->handle = sqliteHandleOf(db);
     if (!m_connection->handle)
         return false;
     bool ok = m_connection->progress.prepare(m_connection->handle,
-                                             "SELECT * FROM Progress WHERE Prefix = ?1 LIMIT 1");
+                                             QStringLiteral("SELECT * FROM Progress WHERE Prefix = ?1 LIMIT 1"))
+        && m_connection->begin.prepare(m_connection->handle, QStringLiteral("BEGIN"))
+        && m_connection->commit.prepare(m_connection->handle, QStringLiteral("COMMIT"));
     const std::array<const char*, WorkedStatementCount> worked{
         "SELECT 1 FROM QSOs WHERE Call = ?1 LIMIT 1",
         "SELECT 1 FROM QSOs WHERE Call = ?1 AND Band = ?2 LIMIT 1",
         "SELECT 1 FROM QSOs WHERE Call = ?1 AND Mode = ?2 LIMIT 1",
     };
     for (int i = 0; i < WorkedStatementCount; ++i)
-        ok = ok && m_connection->worked[size_t(i)].prepare(m_connection->handle, worked[size_t(i)]);
+        ok = ok && m_connection->worked[size_t(i)].prepare(m_connection->handle, QString::fromLatin1(worked[size_t(i)]));
     return ok;
 }
 
@@ -205,7 +165,10 @@ void LogDatabaseModule::beginLookupBatch()
 {
     if (!m_open || m_inBatch)
         return;
-    m_inBatch = sqlite3_exec(m_connection->handle, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    SqliteStatement& begin = m_connection->begin;
+    begin.reset();
+    m_inBatch = begin.run();
+    begin.reset();
 }
 
 void LogDatabaseModule::endLookupBatch()
@@ -213,8 +176,12 @@ void LogDatabaseModule::endLookupBatch()
     if (!m_inBatch)
         return;
     m_inBatch = false;
-    if (m_connection)
-        sqlite3_exec(m_connection->handle, "COMMIT", nullptr, nullptr, nullptr);
+    if (!m_connection)
+        return;
+    SqliteStatement& commit = m_connection->commit;
+    commit.reset();
+    commit.run();
+    commit.reset();
 }
 
 void LogDatabaseModule::closeLog()
@@ -249,16 +216,16 @@ bool LogDatabaseModule::awardSought(int slot) const
 
 bool LogDatabaseModule::findProgressRow(const QString& dxccPrefix, const char* procedure)
 {
-    m_boundPrefix = dxccPrefix.toUtf8();
-    const int result = m_connection->progress.run(m_boundPrefix);
-    if (result == SQLITE_ROW)
+    SqliteStatement& q = m_connection->progress;
+    q.reset();
+    q.bindText(1, dxccPrefix);
+    if (q.next())
         return true;
-    if (result != SQLITE_DONE) {
+    if (q.failed()) {
         // The spot is recorded anyway, with the progress unknown.
-        m_errorLog.logError(result, QLatin1String(procedure),
-                            QString::fromUtf8(sqlite3_errmsg(m_connection->handle)));
+        m_errorLog.logError(q.errorCode(), QLatin1String(procedure), q.lastError());
     }
-    m_connection->progress.reset();
+    q.reset();
     return false;
 }
 
@@ -316,10 +283,12 @@ bool LogDatabaseModule::exists(int statement, const QString& call, const QString
 {
     if (!m_open)
         return false;
-    LogStatement& q = m_connection->worked[size_t(statement)];
-    const QByteArray first = call.toUtf8();
-    const QByteArray second = other.toUtf8();
-    const bool found = q.run(first, statement == Worked ? nullptr : &second) == SQLITE_ROW;
+    SqliteStatement& q = m_connection->worked[size_t(statement)];
+    q.reset();
+    q.bindText(1, call);
+    if (statement != Worked)
+        q.bindText(2, other);
+    const bool found = q.next();
     q.reset();
     return found;
 }

@@ -2,7 +2,6 @@
 
 #include "spotdb/AwardSlots.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -107,7 +106,6 @@ private:
     std::array<int, awards::SlotCount> m_awardSought{};
     QString m_lastError;
     bool m_inBatch = false;
-    QByteArray m_boundPrefix; // bound to the Progress search until it is reset
 };
 
 } // namespace tallyburn
