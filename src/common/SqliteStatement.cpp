@@ -120,6 +120,14 @@ bool SqliteStatement::run()
     return !m_failed;
 }
 
+bool SqliteStatement::runOnce()
+{
+    reset();
+    const bool ok = run();
+    reset();
+    return ok;
+}
+
 void SqliteStatement::reset()
 {
     if (m_statement) {

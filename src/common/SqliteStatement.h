@@ -42,6 +42,9 @@ public:
     bool next();
     // Runs a statement that returns no rows to its end; false on error.
     bool run();
+    // From the start to the end and back to the start, for statements without values
+    // (BEGIN, COMMIT, ...); false on error, with lastError() still telling why.
+    bool runOnce();
     bool failed() const { return m_failed; }
     // Back to the start with every binding cleared; also lets go of any read it held.
     void reset();

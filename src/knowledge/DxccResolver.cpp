@@ -102,10 +102,10 @@ struct DxccResolver::Connection {
     ~Connection()
     {
         if (inBatch)
-            commit.run();
+            commit.runOnce();
+        // The statements go before the connection they run on.
         begin.finalize();
         commit.finalize();
-        // The statements go before the connection they run on.
         prefixes.finalize();
         prefix.finalize();
         exact.finalize();
@@ -228,21 +228,15 @@ void DxccResolver::beginLookupBatch()
 {
     if (!m_connection || m_connection->inBatch || !m_connection->begin.isPrepared())
         return;
-    Connection& c = *m_connection;
-    c.begin.reset();
-    c.inBatch = c.begin.run();
-    c.begin.reset();
+    m_connection->inBatch = m_connection->begin.runOnce();
 }
 
 void DxccResolver::endLookupBatch()
 {
     if (!m_connection || !m_connection->inBatch)
         return;
-    Connection& c = *m_connection;
-    c.inBatch = false;
-    c.commit.reset();
-    c.commit.run();
-    c.commit.reset();
+    m_connection->inBatch = false;
+    m_connection->commit.runOnce();
 }
 
 void DxccResolver::getPrefix(const QString& text)

@@ -165,10 +165,7 @@ void LogDatabaseModule::beginLookupBatch()
 {
     if (!m_open || m_inBatch)
         return;
-    SqliteStatement& begin = m_connection->begin;
-    begin.reset();
-    m_inBatch = begin.run();
-    begin.reset();
+    m_inBatch = m_connection->begin.runOnce();
 }
 
 void LogDatabaseModule::endLookupBatch()
@@ -176,12 +173,8 @@ void LogDatabaseModule::endLookupBatch()
     if (!m_inBatch)
         return;
     m_inBatch = false;
-    if (!m_connection)
-        return;
-    SqliteStatement& commit = m_connection->commit;
-    commit.reset();
-    commit.run();
-    commit.reset();
+    if (m_connection)
+        m_connection->commit.runOnce();
 }
 
 void LogDatabaseModule::closeLog()

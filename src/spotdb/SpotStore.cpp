@@ -23,6 +23,10 @@ namespace {
 const QString OpenProcedure = QStringLiteral("SpotDatabaseModule.OpenSpotdatabase");
 const QString DrainProcedure = QStringLiteral("SpotDatabaseModule.DequeueSpots");
 
+// By SpotStore::Control.
+const char* const ControlStatements[] = {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT spot_request",
+                                         "RELEASE spot_request", "ROLLBACK TO spot_request"};
+
 // Busy waits block the user-interface thread: a file locked by another program is reported
 // after a short wait instead of the driver's five seconds.
 const QString ConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=200");
@@ -57,18 +61,11 @@ struct SpotStore::Statements {
     SqliteStatement insert;
     SqliteStatement fetch;
     SqliteStatement candidates;
-    std::array<SqliteStatement, 6> control; // by SpotStore::Control
+    std::array<SqliteStatement, std::size(ControlStatements)> control;
     // Partial updates by the set of fields they write (one bit a field): an award update
     // writes the same few fields on thousands of entries.
     std::unordered_map<quint32, std::unique_ptr<SqliteStatement>> partialUpdates;
 };
-
-namespace {
-
-const char* const ControlStatements[] = {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT spot_request",
-                                         "RELEASE spot_request", "ROLLBACK TO spot_request"};
-
-} // namespace
 
 SpotStore::SpotStore(ErrorLog& log, QObject* parent) : QObject(parent), m_log(log) {}
 
@@ -359,9 +356,9 @@ std::optional<SpotRecord> SpotStore::fetch(qint64 rowId)
     if (q.failed()) {
         m_lastError = q.lastError();
         record.reset();
-    }
-    else if (!record)
+    } else if (!record) {
         m_lastError = QStringLiteral("entry %1 does not exist").arg(rowId);
+    }
     q.reset();
     return record;
 }
@@ -376,11 +373,9 @@ std::optional<qint32> SpotStore::nextEntryIndex()
 bool SpotStore::run(Control control)
 {
     SqliteStatement& statement = m_statements->control[size_t(control)];
-    statement.reset();
-    const bool ok = statement.run();
+    const bool ok = statement.runOnce();
     if (!ok)
         m_lastError = statement.lastError();
-    statement.reset();
     return ok;
 }
 
