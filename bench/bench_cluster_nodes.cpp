@@ -10,10 +10,10 @@
 
 #include "common/Clock.h"
 #include "common/UserMessages.h"
-#include "spotdb/DisplayModel.h"
-#include "spotdb/FirstRunPrompts.h"
-#include "spotdb/Session.h"
-#include "spotdb/SpotStore.h"
+#include "view/DisplayModel.h"
+#include "app/FirstRunPrompts.h"
+#include "app/Session.h"
+#include "spots/SpotStore.h"
 #include "cluster/ClusterSubsystem.h"
 
 #include <QCommandLineParser>

@@ -6,8 +6,8 @@
 // Without a file, one is built in a temporary folder (about ten seconds for a million
 // entries). An existing file with a Spots table is used as it is.
 
-#include "spotdb/DisplayModel.h"
-#include "spotdb/SpotSchema.h"
+#include "view/DisplayModel.h"
+#include "spots/SpotSchema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // Prints medians of several rounds; it never passes or fails on time.
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
-#include "knowledge/CountryFileImport.h"
-#include "knowledge/DxccResolver.h"
+#include "knowledge/dxcc/CountryFileImport.h"
+#include "knowledge/dxcc/DxccResolver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,10 +8,10 @@
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "config/SettingsStore.h"
-#include "knowledge/DxccEntityTable.h"
-#include "knowledge/LogDatabaseModule.h"
-#include "knowledge/LogImporter.h"
-#include "knowledge/SyntheticAdif.h"
+#include "knowledge/log/DxccEntityTable.h"
+#include "knowledge/log/LogDatabaseModule.h"
+#include "knowledge/log/LogImporter.h"
+#include "knowledge/log/SyntheticAdif.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

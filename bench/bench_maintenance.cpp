@@ -10,10 +10,10 @@
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "common/UserMessages.h"
-#include "spotdb/DisplayModel.h"
-#include "spotdb/SpotMaintenance.h"
-#include "spotdb/SpotSchema.h"
-#include "spotdb/SpotStore.h"
+#include "view/DisplayModel.h"
+#include "spots/SpotMaintenance.h"
+#include "spots/SpotSchema.h"
+#include "spots/SpotStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -5,9 +5,9 @@
 //
 //   bench_parser [--runs N] [--lines N]
 
-#include "cluster/BandModeTable.h"
-#include "cluster/ClusterIncoming.h"
-#include "cluster/ClusterLineParser.h"
+#include "cluster/parsing/BandModeTable.h"
+#include "cluster/parsing/ClusterIncoming.h"
+#include "cluster/parsing/ClusterLineParser.h"
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"

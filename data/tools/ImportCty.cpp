@@ -1,6 +1,6 @@
 // Build step: turns a country file into the DXCC database shipped with the program.
 // Usage: tallyburn_import_cty <cty.dat> <DXCC.db> [<cty.csv>]
-#include "knowledge/CountryFileImport.h"
+#include "knowledge/dxcc/CountryFileImport.h"
 
 #include <QCoreApplication>
 #include <QStringList>

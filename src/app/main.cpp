@@ -7,14 +7,14 @@
 #include "common/Version.h"
 #include "common/ErrorLog.h"
 #include "config/SettingsStore.h"
-#include "knowledge/AdifImportCommand.h"
-#include "knowledge/CountryFileImport.h"
-#include "knowledge/DxccDatabaseLocator.h"
-#include "knowledge/DxccResolver.h"
-#include "spotdb/FirstRunPrompts.h"
-#include "spotdb/ManualTransceiverLink.h"
-#include "spotdb/Session.h"
-#include "spotdb/StationRequests.h"
+#include "knowledge/log/AdifImportCommand.h"
+#include "knowledge/dxcc/CountryFileImport.h"
+#include "knowledge/dxcc/DxccDatabaseLocator.h"
+#include "knowledge/dxcc/DxccResolver.h"
+#include "app/FirstRunPrompts.h"
+#include "links/ManualTransceiverLink.h"
+#include "app/Session.h"
+#include "links/StationRequests.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,22 +24,22 @@
 #include <vector>
 
 #ifdef TALLYBURN_WITH_GUI
-#include "cluster/BandModeTable.h"
-#include "cluster/ClickedLineDispatcher.h"
+#include "cluster/parsing/BandModeTable.h"
+#include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/ClusterSubsystem.h"
-#include "cluster/SiblingRequests.h"
+#include "links/SiblingRequests.h"
 #include "cluster/ui/ClusterUI.h"
 #include "cluster/ui/DialogFileChooser.h"
 #include "cluster/ui/MessageGenerator.h"
 #include "common/ui/DesktopServicesOpener.h"
 #include "common/ui/WindowExplanations.h"
 #include "knowledge/ui/NewLogUI.h"
-#include "spotdb/ui/FilterWindows.h"
+#include "view/ui/FilterWindows.h"
 #include "config/ui/Config.h"
 #include "config/ui/StandardConfigDialogs.h"
-#include "spotdb/ui/MessageBoxMessages.h"
-#include "spotdb/ui/SpotDatabaseUI.h"
-#include "spotdb/ui/WelcomeWindows.h"
+#include "view/ui/MessageBoxMessages.h"
+#include "view/ui/SpotDatabaseUI.h"
+#include "view/ui/WelcomeWindows.h"
 
 #include <QApplication>
 #endif

@@ -3,14 +3,14 @@
 // band, mode, DXCC prefix and origin from the shipped band plan and country file.
 #include "ClusterTestRig.h"
 #include "ScriptedNode.h"
-#include "cluster/ClusterIncoming.h"
+#include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/ClusterSubsystem.h"
-#include "cluster/Propagation.h"
+#include "cluster/parsing/Propagation.h"
 #include "common/Clock.h"
 #include "common/UserMessages.h"
-#include "spotdb/DisplayModel.h"
-#include "spotdb/FirstRunPrompts.h"
-#include "spotdb/Session.h"
+#include "view/DisplayModel.h"
+#include "app/FirstRunPrompts.h"
+#include "app/Session.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

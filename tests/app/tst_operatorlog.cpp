@@ -3,11 +3,11 @@
 // flags next to the DXCC prefix of the shipped country file.
 #include "common/Clock.h"
 #include "common/UserMessages.h"
-#include "knowledge/LogDatabaseModule.h"
-#include "spotdb/DisplayModel.h"
-#include "spotdb/FirstRunPrompts.h"
-#include "spotdb/Session.h"
-#include "spotdb/SpotQueue.h"
+#include "knowledge/log/LogDatabaseModule.h"
+#include "view/DisplayModel.h"
+#include "app/FirstRunPrompts.h"
+#include "app/Session.h"
+#include "spots/SpotQueue.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>

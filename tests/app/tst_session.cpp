@@ -4,11 +4,11 @@
 #include "common/UserMessages.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
-#include "spotdb/DisplayModel.h"
-#include "spotdb/FirstRunPrompts.h"
-#include "spotdb/Session.h"
-#include "spotdb/SpotQueue.h"
-#include "spotdb/SpotStore.h"
+#include "view/DisplayModel.h"
+#include "app/FirstRunPrompts.h"
+#include "app/Session.h"
+#include "spots/SpotQueue.h"
+#include "spots/SpotStore.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cluster/BandModeTable.h"
-#include "cluster/ParseContext.h"
+#include "cluster/parsing/BandModeTable.h"
+#include "cluster/parsing/ParseContext.h"
 #include "common/LocaleInfo.h"
 
 #include <QHash>

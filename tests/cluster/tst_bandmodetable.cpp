@@ -1,5 +1,5 @@
-#include "cluster/BandModeTable.h"
-#include "cluster/LineTokenizer.h"
+#include "cluster/parsing/BandModeTable.h"
+#include "cluster/parsing/LineTokenizer.h"
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/UserMessages.h"

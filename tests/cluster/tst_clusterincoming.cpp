@@ -1,7 +1,7 @@
 #include "ParserFixture.h"
 
-#include "cluster/ClusterIncoming.h"
-#include "cluster/Propagation.h"
+#include "cluster/parsing/ClusterIncoming.h"
+#include "cluster/parsing/Propagation.h"
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "config/ParameterSet.h"

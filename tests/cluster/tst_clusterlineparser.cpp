@@ -1,6 +1,6 @@
 #include "ParserFixture.h"
 
-#include "cluster/ClusterLineParser.h"
+#include "cluster/parsing/ClusterLineParser.h"
 
 #include <QTest>
 

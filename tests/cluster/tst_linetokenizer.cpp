@@ -1,5 +1,5 @@
-#include "cluster/LineTokenizer.h"
-#include "cluster/SpotTime.h"
+#include "cluster/parsing/LineTokenizer.h"
+#include "cluster/parsing/SpotTime.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "cluster/Propagation.h"
+#include "cluster/parsing/Propagation.h"
 #include "common/LocaleInfo.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "spotdb/SpotTextParsing.h"
+#include "spots/SpotTextParsing.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>

@@ -6,8 +6,8 @@
 #include "common/UserMessages.h"
 #include "config/ui/Config.h"
 #include "config/ui/ConfigDialogs.h"
-#include "spotdb/FirstRunPrompts.h"
-#include "spotdb/Session.h"
+#include "app/FirstRunPrompts.h"
+#include "app/Session.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>

@@ -8,13 +8,13 @@
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "spotdb/DisplayModel.h"
-#include "spotdb/SpotColors.h"
-#include "cluster/PaneStyle.h"
+#include "view/DisplayModel.h"
+#include "view/SpotColors.h"
+#include "cluster/panes/PaneStyle.h"
 #include "config/ui/FontNameLabel.h"
 #include <QLabel>
-#include "spotdb/SpotQueue.h"
-#include "spotdb/SpotStore.h"
+#include "spots/SpotQueue.h"
+#include "spots/SpotStore.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "DxccFixture.h"
 
-#include "knowledge/DxccSchema.h"
+#include "knowledge/dxcc/DxccSchema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

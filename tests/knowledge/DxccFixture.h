@@ -2,7 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
-#include "knowledge/SiblingConnections.h"
+#include "links/SiblingConnections.h"
 #include "support/TestSupport.h"
 
 #include <QList>

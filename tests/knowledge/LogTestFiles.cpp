@@ -1,6 +1,6 @@
 #include "LogTestFiles.h"
 
-#include "knowledge/LogSchema.h"
+#include "knowledge/log/LogSchema.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

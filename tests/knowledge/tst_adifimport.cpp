@@ -4,12 +4,12 @@
 #include "common/ErrorLog.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "knowledge/AdifBandMode.h"
-#include "knowledge/AdifImportCommand.h"
-#include "knowledge/DxccEntityTable.h"
-#include "knowledge/LogDatabaseModule.h"
-#include "knowledge/LogImporter.h"
-#include "knowledge/SyntheticAdif.h"
+#include "knowledge/log/AdifBandMode.h"
+#include "knowledge/log/AdifImportCommand.h"
+#include "knowledge/log/DxccEntityTable.h"
+#include "knowledge/log/LogDatabaseModule.h"
+#include "knowledge/log/LogImporter.h"
+#include "knowledge/log/SyntheticAdif.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // replacement of the database.
 #include "DxccFixture.h"
 
-#include "knowledge/CountryFileImport.h"
-#include "knowledge/CountryFileParser.h"
-#include "knowledge/DxccResolver.h"
+#include "knowledge/dxcc/CountryFileImport.h"
+#include "knowledge/dxcc/CountryFileParser.h"
+#include "knowledge/dxcc/DxccResolver.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -4,8 +4,8 @@
 
 #include "common/ShippedData.h"
 #include "config/SettingsStore.h"
-#include "knowledge/DxccDatabaseLocator.h"
-#include "knowledge/DxccResolver.h"
+#include "knowledge/dxcc/DxccDatabaseLocator.h"
+#include "knowledge/dxcc/DxccResolver.h"
 
 #include <QDir>
 #include <QTest>

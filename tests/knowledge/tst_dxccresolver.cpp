@@ -3,7 +3,7 @@
 // database is missing or broken.
 #include "DxccFixture.h"
 
-#include "knowledge/DxccResolver.h"
+#include "knowledge/dxcc/DxccResolver.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "common/ErrorLog.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "knowledge/LogDatabaseModule.h"
-#include "knowledge/LogSpotAnnotator.h"
-#include "knowledge/SpotPrefixSource.h"
+#include "knowledge/log/LogDatabaseModule.h"
+#include "knowledge/log/LogSpotAnnotator.h"
+#include "knowledge/dxcc/SpotPrefixSource.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>

@@ -5,7 +5,7 @@
 #include "common/ErrorLog.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "knowledge/LogDatabaseModule.h"
+#include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/ui/NewLogUI.h"
 #include "support/TestSupport.h"
 

@@ -2,8 +2,8 @@
 // way the build and --import-cty do it. The expected entities are those of the DXCC list.
 #include "DxccFixture.h"
 
-#include "knowledge/CountryFileImport.h"
-#include "knowledge/DxccResolver.h"
+#include "knowledge/dxcc/CountryFileImport.h"
+#include "knowledge/dxcc/DxccResolver.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "cluster/ui/ClusterUI.h"
 
-#include "cluster/ClickedLine.h"
-#include "cluster/ClickedLineDispatcher.h"
+#include "cluster/panes/ClickedLine.h"
+#include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/ClusterConnection.h"
-#include "cluster/ClusterIncoming.h"
+#include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/ClusterSubsystem.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cluster/PaneColorRole.h"
-#include "cluster/PaneStyle.h"
-#include "cluster/TransferPump.h"
+#include "cluster/parsing/PaneColorRole.h"
+#include "cluster/panes/PaneStyle.h"
+#include "cluster/panes/TransferPump.h"
 #include "cluster/ui/ClusterWindowServices.h"
 #include "macros/MacroBank.h"
 

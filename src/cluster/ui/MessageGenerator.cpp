@@ -1,6 +1,6 @@
 #include "cluster/ui/MessageGenerator.h"
 
-#include "cluster/ClusterIncoming.h"
+#include "cluster/parsing/ClusterIncoming.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

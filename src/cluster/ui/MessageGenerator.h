@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cluster/MessageGeneratorTexts.h"
+#include "cluster/panes/MessageGeneratorTexts.h"
 
 #include <QWidget>
 

@@ -9,7 +9,7 @@
 #include "config/SettingsStore.h"
 #include "config/ui/ConfigDialogs.h"
 #include "config/ui/DigitKeyFilter.h"
-#include "spotdb/Session.h"
+#include "app/Session.h"
 
 #include <QCloseEvent>
 #include <QDir>

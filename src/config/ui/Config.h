@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cluster/PaneStyle.h"
+#include "cluster/panes/PaneStyle.h"
 
 #include <QWidget>
 

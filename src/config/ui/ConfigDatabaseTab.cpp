@@ -9,10 +9,10 @@
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "config/ui/ConfigDialogs.h"
-#include "spotdb/Session.h"
-#include "spotdb/SpotMaintenance.h"
-#include "spotdb/SpotStore.h"
-#include "spotdb/SpotStoreTexts.h"
+#include "app/Session.h"
+#include "spots/SpotMaintenance.h"
+#include "spots/SpotStore.h"
+#include "spots/SpotStoreTexts.h"
 
 #include <QFileInfo>
 #include <QFormLayout>

@@ -7,8 +7,8 @@
 #include "config/SettingsStore.h"
 #include "config/ui/ConfigDialogs.h"
 #include "config/ui/FontNameLabel.h"
-#include "spotdb/Session.h"
-#include "spotdb/SpotColors.h"
+#include "app/Session.h"
+#include "view/SpotColors.h"
 
 #include <QApplication>
 #include <QGridLayout>

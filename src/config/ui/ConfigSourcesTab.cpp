@@ -5,7 +5,7 @@
 #include "common/DesktopShell.h"
 #include "config/ParameterSet.h"
 #include "config/ui/DoubleClickLineEdit.h"
-#include "spotdb/Session.h"
+#include "app/Session.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "knowledge/ui/NewLogUI.h"
 
-#include "knowledge/LogDatabaseModule.h"
+#include "knowledge/log/LogDatabaseModule.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "cluster/parsing/PaneColorRole.h"
+
+#include <QString>
+
+#include <array>
+
+namespace tallyburn {
+
+class SettingsStore;
+
+// A font as the "Display" section stores it; the windows map the name to a font here.
+struct PaneFontSpec {
+    QString name;
+    int pointSize = 10;
+    bool bold = false;
+    bool italic = false;
+};
+
+// The colours and fonts all four cluster windows share. Colours are red + 256 × green +
+// 65536 × blue, as they are stored.
+struct PaneStyle {
+    static constexpr int kRoleCount = 6;
+
+    std::array<int, kRoleCount> roleColors{};
+    PaneFontSpec paneFont;
+    PaneFontSpec keyboardFont;
+    int keyboardColor = 16711680;         // blue
+    int keyboardBackgroundColor = 16777215; // white
+
+    int colorOf(PaneColorRole role) const;
+
+    // An unreadable value is its default, so a damaged file still gives readable panes.
+    static PaneStyle load(const SettingsStore& store);
+    // Writes what load() reads, so that a change made in the configuration survives a restart.
+    void save(SettingsStore& store) const;
+    static int defaultRoleColor(int role);
+};
+
+} // namespace tallyburn

@@ -1,0 +1,127 @@
+#include "cluster/parsing/ClusterIncoming.h"
+
+#include "cluster/parsing/ClusterLineParser.h"
+#include "cluster/parsing/Propagation.h"
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "config/ParameterSet.h"
+#include "spots/SpotQueue.h"
+
+#include <exception>
+
+namespace tallyburn {
+
+namespace {
+const QString kProcedure = QStringLiteral("ClusterUI.ProcessIncoming");
+constexpr int kTypeMismatch = 13;
+constexpr int kLineTooLong = 14; // "out of string space", the nearest the old numbers have
+constexpr int kInternalError = 51;
+} // namespace
+
+ClusterIncoming::ClusterIncoming(int slot, const ParameterSet& parameters, const BandModeTable& bands,
+                                 const LocaleInfo& locale, const Clock& clock, ErrorLog& log, QObject* parent)
+    : QObject(parent), m_slot(slot), m_parameters(parameters), m_bands(bands), m_locale(locale),
+      m_clock(clock), m_log(log)
+{
+}
+
+void ClusterIncoming::setSpotQueue(SpotQueue* queue)
+{
+    if (!queue) {
+        m_spotSink = nullptr;
+        return;
+    }
+    m_spotSink = [queue](const SpotRequest& request) { queue->enqueueSpot(request); };
+}
+
+void ClusterIncoming::setPropagation(Propagation* propagation)
+{
+    if (!propagation) {
+        m_propagationSink = nullptr;
+        return;
+    }
+    m_propagationSink = [propagation](const PropagationReport& report) {
+        propagation->UpdatePropagation(report.sfi, report.a, report.k, report.time);
+    };
+}
+
+void ClusterIncoming::setLineCapacity(qsizetype capacity)
+{
+    m_assembler = LineAssembler(capacity);
+}
+
+void ClusterIncoming::startConnection()
+{
+    m_assembler.clear();
+    m_floodReported = false;
+}
+
+void ClusterIncoming::processIncoming(const QString& text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t code = text.at(i).unicode();
+        bytes[i] = code > 0xFF ? char(0x80) : char(code); // 0x80 is shown as "*"
+    }
+    processIncoming(QByteArrayView(bytes));
+}
+
+void ClusterIncoming::processIncoming(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    Q_EMIT textArrived();
+    try {
+        handleChunk(bytes);
+    } catch (const std::exception& e) {
+        m_assembler.clear();
+        m_log.logError(kInternalError, kProcedure, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void ClusterIncoming::handleChunk(QByteArrayView bytes)
+{
+    const ParameterSet& p = m_parameters;
+    ParseContext context;
+    context.now = m_clock.utcNow();
+    context.myCallsign = p.myCallsign;
+    context.operatorLocationName = p.operatorLocationName();
+    if (m_slot >= 0 && m_slot < int(p.clusters.size()))
+        context.network = p.clusters[size_t(m_slot)].hostCaption;
+    context.bands = &m_bands;
+    context.locale = &m_locale;
+    context.originOf = m_originOf;
+
+    qsizetype pos = 0;
+    while (std::optional<LineAssembler::Line> line = m_assembler.take(bytes, pos)) {
+        if (line->cut) {
+            // Not a line a node would send; shown so the operator sees what arrives, but
+            // not parsed: its end is arbitrary and may split a spot.
+            if (!m_floodReported) {
+                m_floodReported = true;
+                m_log.logError(
+                    kLineTooLong, kProcedure,
+                    QStringLiteral("cluster %1 sent %2 characters without a line end; such text is shown "
+                                   "in pieces of that size and not parsed")
+                        .arg(m_slot)
+                        .arg(m_assembler.capacity()));
+            }
+            Q_EMIT lineReceived(line->text, PaneColorRole::Received);
+            continue;
+        }
+        const ParsedLine parsed = ParseClusterLine(line->text, context);
+        if (parsed.failed()) {
+            // The rest of the chunk goes with the failing line; the next chunk starts afresh.
+            m_assembler.clear();
+            m_log.logError(kTypeMismatch, kProcedure, parsed.failure);
+            return;
+        }
+        if (parsed.propagation && m_propagationSink)
+            m_propagationSink(*parsed.propagation);
+        if (parsed.spot && m_spotSink)
+            m_spotSink(*parsed.spot);
+        Q_EMIT lineReceived(parsed.text, parsed.role);
+    }
+}
+
+} // namespace tallyburn

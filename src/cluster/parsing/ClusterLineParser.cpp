@@ -1,0 +1,185 @@
+#include "cluster/parsing/ClusterLineParser.h"
+
+#include "cluster/parsing/BandModeTable.h"
+#include "cluster/parsing/FrequencyText.h"
+#include "cluster/parsing/LineTokenizer.h"
+#include "cluster/parsing/SpotTime.h"
+#include "common/LocaleInfo.h"
+#include "spots/SpotTextParsing.h"
+
+namespace tallyburn {
+
+namespace {
+
+const QString kTerminator = QStringLiteral("\r\n");
+
+bool equalsIgnoringCase(const QString& text, const char* word)
+{
+    return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isWordLike(TokenKind kind)
+{
+    return kind == TokenKind::Word || kind == TokenKind::GridSquare;
+}
+
+// Text of the line between two 1-based columns, both inclusive, trimmed.
+QString columns(const QString& line, int first, int last)
+{
+    if (first < 1 || last < first)
+        return {};
+    return QStringView(line)
+        .sliced(first - 1, std::min<qsizetype>(last - first + 1, line.size() - first + 1))
+        .trimmed()
+        .toString();
+}
+
+// The last token carries the line terminator when the line has no more than 80 tokens; a
+// line cut at the 80th token has nothing to take off.
+bool stripTerminator(LineTokens& tokens)
+{
+    const int n = tokens.count();
+    const QString& last = tokens.text(n);
+    if (!last.endsWith(kTerminator))
+        return false;
+    tokens.setText(n, last.chopped(kTerminator.size()));
+    return true;
+}
+
+struct SpotFields {
+    QString callsign;
+    QString frequencyToken;
+    QString time;
+    QString spotter;
+    QString comment;
+    int modeFirst = 0;
+    int modeLast = 0;
+};
+
+SpotFields announcement(const QString& line, LineTokens& t, const QDateTime& now)
+{
+    const int n = t.count();
+    const bool hadTerminator = stripTerminator(t);
+    // the column of the last character before the terminator
+    const int lineEnd = t.end(n) - (hadTerminator ? int(kTerminator.size()) : 0);
+
+    SpotFields f;
+    f.spotter = t.text(3).toUpper();
+    f.frequencyToken = t.text(4);
+    f.callsign = t.text(5).toUpper();
+    f.time = now.toUTC().toString(QStringLiteral("HHmm")) + QLatin1Char('Z');
+    if (n == 6)
+        f.time = t.text(6).toUpper();
+    if (n > 6) {
+        if (IsSpotTime(t.text(n))) {
+            f.time = t.text(n).toUpper();
+            f.comment = columns(line, t.end(5) + 2, t.start(n) - 2);
+        } else if (IsSpotTime(t.text(6))) {
+            f.time = t.text(6).toUpper();
+            f.comment = columns(line, t.end(6) + 2, lineEnd);
+        } else {
+            // Nodes and skimmers put more after the time: the spotter's locator ("1658Z
+            // FN20"), zones or a state, a trailing blank. The time is then the last spot
+            // time among the tokens between, and what follows it is not comment.
+            for (int k = n - 1; k > 6; --k) {
+                if (IsSpotTime(t.text(k))) {
+                    f.time = t.text(k).toUpper();
+                    f.comment = columns(line, t.end(5) + 2, t.start(k) - 2);
+                    break;
+                }
+            }
+        }
+    }
+    f.modeFirst = 6;
+    f.modeLast = n;
+    return f;
+}
+
+SpotFields listing(const QString& line, LineTokens& t)
+{
+    const int n = t.count();
+    // Only a four-token line has its time in the last token; the terminator is no part of it.
+    stripTerminator(t);
+    SpotFields f;
+    f.spotter = t.text(n - 1).toUpper();
+    f.frequencyToken = t.text(1);
+    f.callsign = t.text(2).toUpper();
+    f.time = t.text(4).toUpper();
+    if (n > 6)
+        f.comment = columns(line, t.end(4) + 2, t.start(n - 1) - 2);
+    f.modeFirst = 5;
+    f.modeLast = n - 2;
+    return f;
+}
+
+// Fills the request from the fields both spot forms share. False when the frequency
+// cannot be read.
+bool completeSpot(ParsedLine& out, const SpotFields& f, const LineTokens& tokens, const ParseContext& context)
+{
+    const std::optional<FrequencyText> frequency = FormatSpotFrequency(f.frequencyToken, *context.locale);
+    if (!frequency) {
+        out.failure = QStringLiteral("the frequency \"%1\" is no number").arg(f.frequencyToken.left(40));
+        return false;
+    }
+    SpotRequest spot;
+    spot.callsign = f.callsign;
+    spot.frequency = frequency->text;
+    spot.time = f.time;
+    spot.date = context.locale->FormatSpotDate(SpotDateFromHour(f.time, context.now));
+    spot.spotter = f.spotter;
+    spot.network = context.network;
+    spot.band = context.bands->BandOfFrequency(frequency->kHz);
+    spot.mode = context.bands->InferSpotMode(tokens, f.modeFirst, f.modeLast, frequency->kHz);
+    // A spot of the operator's own station says where the operator is heard from, so it
+    // carries the operator's area rather than the spotter's.
+    if (spot.callsign == context.myCallsign.toUpper())
+        spot.origin = context.operatorLocationName;
+    else
+        spot.origin = context.originOf ? context.originOf(spot.spotter) : QStringLiteral("?");
+    spot.notes = f.comment.isEmpty() ? QStringLiteral(" ") : f.comment;
+    out.spot = std::move(spot);
+    return true;
+}
+
+} // namespace
+
+ParsedLine ParseClusterLine(const QString& line, const ParseContext& context)
+{
+    ParsedLine out;
+    out.text = line;
+    LineTokens t = TokenizeLine(line);
+    const int n = t.count();
+
+    if (n >= 10 && t.kind(1) == TokenKind::Word && equalsIgnoringCase(t.text(1), "WWV") &&
+        t.kind(6) == TokenKind::Integer && t.kind(8) == TokenKind::Integer &&
+        t.kind(10) == TokenKind::Integer) {
+        out.role = PaneColorRole::WWV;
+        out.propagation = PropagationReport{t.text(6), t.text(8), t.text(10),
+                                            generalDateTimeText(context.now.toUTC(), *context.locale)};
+        return out;
+    }
+
+    if (n >= 5 && t.kind(1) == TokenKind::Word && equalsIgnoringCase(t.text(1), "DX") &&
+        t.kind(4) == TokenKind::Decimal && isWordLike(t.kind(5))) {
+        const SpotFields fields = announcement(line, t, context.now);
+        // "DX de SPOTTER: 14025.0" and a blank: the terminator stood in the callsign's place,
+        // and a spot of nobody is no spot.
+        if (fields.callsign.isEmpty())
+            return out;
+        if (completeSpot(out, fields, t, context))
+            out.role = PaneColorRole::DX;
+        return out;
+    }
+
+    if (n >= 4 && t.kind(1) == TokenKind::Decimal && t.kind(3) == TokenKind::Word && isWordLike(t.kind(2)) &&
+        t.text(4).size() >= 5 && t.text(4).at(4).toUpper() == u'Z') {
+        const SpotFields fields = listing(line, t);
+        if (completeSpot(out, fields, t, context))
+            out.role = PaneColorRole::DX;
+        return out;
+    }
+
+    return out;
+}
+
+} // namespace tallyburn

@@ -1,0 +1,441 @@
+#include "knowledge/dxcc/DxccResolver.h"
+
+#include "common/ErrorLog.h"
+#include "common/sqlite/SqliteStatement.h"
+#include "links/SiblingConnections.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace tallyburn {
+
+namespace {
+
+const QString OpenProcedure = QStringLiteral("DXCCDatabaseModule.OpenDXCCDatabase");
+const QString GetPrefixProcedure = QStringLiteral("DXCCDatabaseModule.GetPrefix");
+const QString ResolveProcedure = QStringLiteral("DXCCDatabaseModule.ResolveCallsign");
+const QString OriginProcedure = QStringLiteral("DXCCDatabaseModule.GetOrigin");
+
+// The beginnings of a text up to this length are looked up in one statement; longer keys
+// (none in a real country file, whose longest prefix has five characters) one by one.
+constexpr int BeginningsPerStatement = 12;
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("tallyburn-dxcc-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+int errorNumber(const QSqlError& error)
+{
+    bool ok = false;
+    const int number = error.nativeErrorCode().toInt(&ok);
+    return ok ? number : -1;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+OriginArea areaOfContinent(const QString& continent)
+{
+    if (continent == QLatin1String("NA") || continent == QLatin1String("SA"))
+        return OriginArea::SouthAmerica; // North America outside K and VE counts as SA
+    if (continent == QLatin1String("EU"))
+        return OriginArea::Europe;
+    if (continent == QLatin1String("AF"))
+        return OriginArea::Africa;
+    if (continent == QLatin1String("AS"))
+        return OriginArea::Asia;
+    if (continent == QLatin1String("OC"))
+        return OriginArea::Oceania;
+    return OriginArea::Unknown;
+}
+
+OriginArea areaOfUnitedStatesDigit(QChar digit)
+{
+    using A = OriginArea;
+    static const A areas[10] = {A::NorthAmericaMidwest, A::NorthAmericaEast,    A::NorthAmericaEast,
+                                A::NorthAmericaEast,    A::NorthAmericaEast,    A::NorthAmericaMidwest,
+                                A::NorthAmericaWest,    A::NorthAmericaWest,    A::NorthAmericaMidwest,
+                                A::NorthAmericaMidwest};
+    return isDigit(digit) ? areas[digit.unicode() - '0'] : A::Unknown;
+}
+
+OriginArea areaOfCanadianDigit(QChar digit)
+{
+    using A = OriginArea;
+    static const A areas[10] = {A::Unknown,           A::NorthAmericaEast,    A::NorthAmericaEast,
+                                A::NorthAmericaEast,  A::NorthAmericaMidwest, A::NorthAmericaMidwest,
+                                A::NorthAmericaMidwest, A::NorthAmericaWest,  A::NorthAmericaMidwest,
+                                A::Unknown};
+    return isDigit(digit) ? areas[digit.unicode() - '0'] : A::Unknown;
+}
+
+} // namespace
+
+struct DxccResolver::Connection {
+    QString name;
+    bool dxccOpen = false;
+    bool prefixOpen = false;
+    bool locationOpen = false;
+    bool exactOpen = false;
+    bool inBatch = false;
+    int longestPrefix = 0;
+    int beginnings = 0; // placeholders of `prefixes`
+    // Every never-seen callsign of every spot runs these, so they go to the engine directly.
+    SqliteStatement prefixes; // the longest of up to `beginnings` beginnings
+    SqliteStatement prefix;   // one beginning, for keys longer than `beginnings`
+    SqliteStatement exact;
+    SqliteStatement location;
+    SqliteStatement begin;
+    SqliteStatement commit;
+
+    ~Connection()
+    {
+        if (inBatch)
+            commit.runOnce();
+        // The statements go before the connection they run on.
+        begin.finalize();
+        commit.finalize();
+        prefixes.finalize();
+        prefix.finalize();
+        exact.finalize();
+        location.finalize();
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+DxccResolver::DxccResolver(ErrorLog& log, SiblingConnections* siblings) : m_log(log), m_siblings(siblings) {}
+
+DxccResolver::~DxccResolver() = default;
+
+bool DxccResolver::isOpen() const
+{
+    return m_connection && m_connection->dxccOpen && m_connection->prefixOpen && m_connection->locationOpen;
+}
+
+void DxccResolver::closeDXCCDatabase()
+{
+    m_connection.reset();
+    m_answers.clear();
+}
+
+const DxccResolver::Answer* DxccResolver::rememberedAnswer(const QString& callsign)
+{
+    const auto it = m_answers.constFind(callsign);
+    if (it == m_answers.constEnd())
+        return nullptr;
+    m_spotPrefix = it->prefix;
+    m_spotLocation = it->location;
+    m_failed = false;
+    return &*it;
+}
+
+void DxccResolver::remember(const QString& callsign, std::optional<Continent> continent)
+{
+    if (m_failed)
+        return;
+    if (m_answers.size() >= AnswersKept && !m_answers.contains(callsign))
+        m_answers.clear();
+    m_answers.insert(callsign, Answer{m_spotPrefix, m_spotLocation, std::move(continent)});
+}
+
+void DxccResolver::fail(int number, const QString& procedure, const QString& description, bool log)
+{
+    m_failed = true;
+    m_lastError = procedure + QStringLiteral(": ") + description;
+    if (log)
+        m_log.logError(number, procedure, description);
+}
+
+bool DxccResolver::openDXCCDatabase(const QString& pathname)
+{
+    closeDXCCDatabase();
+    m_connection = std::make_unique<Connection>();
+    Connection& c = *m_connection;
+    c.name = nextConnectionName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c.name);
+    db.setDatabaseName(pathname);
+    // Read-only: the file is shared with the prefix-display program and replaced whole by an
+    // import, never changed in place. SQLite would create a missing file even so; it must not.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=200"));
+    const auto refuse = [&](const QString& what, const QSqlError& error) {
+        fail(errorNumber(error), OpenProcedure, what + QStringLiteral(" (") + pathname + QStringLiteral("): ")
+                                                    + error.text(), true);
+        return false;
+    };
+    if (!QFileInfo(pathname).isFile()) {
+        fail(-1, OpenProcedure, QStringLiteral("no such file ") + pathname, true);
+        return false;
+    }
+    if (!db.open())
+        return refuse(QStringLiteral("cannot open the DXCC database"), db.lastError());
+
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT 1 FROM DXCC LIMIT 1")))
+        return refuse(QStringLiteral("cannot open table DXCC"), probe.lastError());
+    c.dxccOpen = true;
+
+    if (!probe.exec(QStringLiteral("SELECT max(length(Prefix)) FROM Prefix")) || !probe.next())
+        return refuse(QStringLiteral("cannot open table Prefix"), probe.lastError());
+    c.longestPrefix = probe.value(0).toInt();
+    c.beginnings = std::clamp(c.longestPrefix, 1, BeginningsPerStatement);
+    QStringList marks;
+    for (int i = 0; i < c.beginnings; ++i)
+        marks << QStringLiteral("?");
+    sqlite3* handle = sqliteHandleOf(db);
+    const auto refuseStatement = [&](const QString& what, const SqliteStatement& statement) {
+        fail(statement.errorCode(), OpenProcedure,
+             what + QStringLiteral(" (") + pathname + QStringLiteral("): ") + statement.lastError(), true);
+        return false;
+    };
+    if (!c.prefixes.prepare(handle, QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix IN (%1)"
+                                                   " ORDER BY length(Prefix) DESC LIMIT 1").arg(marks.join(QLatin1Char(',')))))
+        return refuseStatement(QStringLiteral("cannot open table Prefix"), c.prefixes);
+    if (!c.prefix.prepare(handle, QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix = ?")))
+        return refuseStatement(QStringLiteral("cannot open table Prefix"), c.prefix);
+    c.prefixOpen = true;
+
+    if (!c.location.prepare(handle, QStringLiteral("SELECT Continent FROM Location WHERE Location = ?")))
+        return refuseStatement(QStringLiteral("cannot open table Location"), c.location);
+    c.locationOpen = true;
+
+    // A database made by hand or by an older tool may have no exact callsigns; that is no
+    // failure, the prefixes then decide alone.
+    c.exactOpen = c.exact.prepare(handle, QStringLiteral("SELECT DXCCPrefix, Location FROM ExactCall WHERE Callsign = ?"));
+    // Without them every lookup takes and drops the file's lock itself, which is slower
+    // but still right.
+    c.begin.prepare(handle, QStringLiteral("BEGIN"));
+    c.commit.prepare(handle, QStringLiteral("COMMIT"));
+    return true;
+}
+
+void DxccResolver::beginLookupBatch()
+{
+    if (!m_connection || m_connection->inBatch || !m_connection->begin.isPrepared())
+        return;
+    m_connection->inBatch = m_connection->begin.runOnce();
+}
+
+void DxccResolver::endLookupBatch()
+{
+    if (!m_connection || !m_connection->inBatch)
+        return;
+    m_connection->inBatch = false;
+    m_connection->commit.runOnce();
+}
+
+void DxccResolver::getPrefix(const QString& text)
+{
+    if (!m_connection || !m_connection->prefixOpen) {
+        fail(-1, GetPrefixProcedure, QStringLiteral("the Prefix table of the DXCC database is not open"), true);
+        return;
+    }
+    Connection& c = *m_connection;
+    const auto take = [this](SqliteStatement& q) {
+        m_spotPrefix = q.text(0);
+        m_spotLocation = q.text(1);
+        q.reset();
+    };
+    const auto failed = [this](SqliteStatement& q) {
+        fail(q.errorCode(), GetPrefixProcedure, q.lastError(), true);
+        q.reset();
+    };
+    // No key is longer than the longest one: the seeks for longer beginnings would all miss.
+    qsizetype length = std::min<qsizetype>(text.size(), c.longestPrefix);
+    for (; length > c.beginnings; --length) {
+        c.prefix.reset();
+        c.prefix.bindText(1, text.left(length));
+        if (c.prefix.next())
+            return take(c.prefix);
+        if (c.prefix.failed())
+            return failed(c.prefix);
+    }
+    if (length <= 0)
+        return;
+    c.prefixes.reset();
+    for (int i = 0; i < c.beginnings; ++i)
+        if (i < length)
+            c.prefixes.bindText(i + 1, text.left(i + 1));
+        else
+            c.prefixes.bindNull(i + 1);
+    if (c.prefixes.next())
+        return take(c.prefixes);
+    if (c.prefixes.failed())
+        return failed(c.prefixes);
+    c.prefixes.reset();
+}
+
+bool DxccResolver::lookupExactCallsign(const QString& callsign)
+{
+    if (!m_connection || !m_connection->exactOpen || callsign.isEmpty())
+        return false;
+    SqliteStatement& q = m_connection->exact;
+    q.reset();
+    q.bindText(1, callsign);
+    const bool found = q.next();
+    if (q.failed()) {
+        fail(q.errorCode(), ResolveProcedure, q.lastError(), true);
+        q.reset();
+        return false;
+    }
+    if (found) {
+        m_spotPrefix = q.text(0);
+        m_spotLocation = q.text(1);
+    }
+    q.reset();
+    return found;
+}
+
+void DxccResolver::resolveCallsign(const QString& callsign)
+{
+    if (rememberedAnswer(callsign))
+        return;
+    resolveUncached(callsign);
+    remember(callsign, std::nullopt);
+}
+
+void DxccResolver::resolveUncached(const QString& callsign)
+{
+    m_spotPrefix.clear();
+    m_spotLocation.clear();
+    m_failed = false;
+    const qsizetype slash = callsign.indexOf(QLatin1Char('/'));
+    const qsizetype dash = callsign.indexOf(QLatin1Char('-'));
+    if (slash >= 0 && dash >= 0)
+        return;
+    // A whole callsign listed on its own wins over every prefix rule: =3D2AG/P is Rotuma, and
+    // AH6K lives where the list says, while AH6KO stays with the prefix AH6. What follows a
+    // dash (a node's or skimmer's suffix, W3LPL-2) is not part of the callsign.
+    if (lookupExactCallsign(dash >= 0 ? callsign.left(dash) : callsign) || m_failed)
+        return;
+    if (slash < 0) {
+        getPrefix(callsign);
+        return;
+    }
+    const QString front = callsign.left(slash);
+    const QString back = callsign.mid(slash + 1);
+
+    const qsizetype second = back.indexOf(QLatin1Char('/'));
+    if (second >= 0) {
+        // F/QA1BC/P is looked up as F-P: the operating prefix with the designator, which
+        // finds a sub-entity key or else the entity of the prefix.
+        getPrefix(front + QLatin1Char('-') + back.mid(second + 1));
+        return;
+    }
+
+    if (back.size() == 1) {
+        const QChar designator = back.at(0);
+        const QChar upper = designator.toUpper();
+        // Beacon, portable and mobile say how a station operates, not where: /M must not
+        // turn a mobile station of an entity with sub-entities (FO, JD1, 3D2) into one.
+        if (upper == QLatin1Char('B') || upper == QLatin1Char('P') || upper == QLatin1Char('M')) {
+            getPrefix(front);
+        } else if (isDigit(designator) && front.size() >= 3) {
+            // QA1BC/4 operates from call area 4: QA4BC.
+            QString moved = front;
+            for (qsizetype i = 1; i < moved.size(); ++i)
+                if (isDigit(moved.at(i))) {
+                    moved[i] = designator;
+                    break;
+                }
+            getPrefix(moved);
+        } else {
+            // A sub-entity designator: 3D2AB/R is the 3D2-R of the entity 3D2.
+            getPrefix(front);
+            if (m_spotPrefix.isEmpty() || m_failed)
+                return;
+            QString key = m_spotPrefix;
+            const qsizetype keyDash = key.indexOf(QLatin1Char('-'));
+            if (keyDash < 0)
+                key += QLatin1Char('-') + QString(upper);
+            else if (keyDash < key.size() - 1)
+                key[keyDash + 1] = upper;
+            // Nothing found for the key keeps the entity of the first lookup.
+            getPrefix(key);
+        }
+        return;
+    }
+
+    if ((back.size() == 3 && back.compare(QLatin1String("qrp"), Qt::CaseInsensitive) == 0)
+        || (back.size() == 2 && back.compare(QLatin1String("mm"), Qt::CaseInsensitive) == 0)) {
+        getPrefix(front);
+        return;
+    }
+    // The shorter part is the operating prefix; on equal lengths the part after the slash.
+    getPrefix(front.size() < back.size() ? front : back);
+}
+
+QString DxccResolver::lookupSpotPrefix(const QString& callsign)
+{
+    resolveCallsign(callsign);
+    if (m_failed && m_siblings)
+        m_siblings->setServerConnect(SiblingConnections::PrefixDisplay, false);
+    return m_spotPrefix;
+}
+
+std::optional<OriginArea> DxccResolver::getOrigin(const QString& callsign)
+{
+    const Answer* answer = rememberedAnswer(callsign);
+    Continent continent;
+    if (answer && answer->continent) {
+        continent = *answer->continent;
+    } else {
+        if (!answer)
+            resolveUncached(callsign);
+        if (m_failed)
+            return std::nullopt;
+        if (!m_connection || !m_connection->locationOpen) {
+            fail(-1, OriginProcedure, QStringLiteral("the Location table of the DXCC database is not open"), false);
+            return std::nullopt;
+        }
+        SqliteStatement& q = m_connection->location;
+        q.reset();
+        q.bindText(1, m_spotLocation);
+        continent.locationFound = q.next();
+        if (q.failed()) {
+            fail(q.errorCode(), OriginProcedure, q.lastError(), false);
+            q.reset();
+            return std::nullopt;
+        }
+        if (continent.locationFound)
+            continent.continent = q.text(0).toUpper();
+        q.reset();
+        remember(callsign, continent);
+    }
+    if (!continent.locationFound)
+        return OriginArea::Unknown;
+    const QString prefix = m_spotPrefix.toUpper();
+    // The call area of the callsign as passed in, not as a /digit rewrote it.
+    if (prefix == QLatin1String("K"))
+        return areaOfUnitedStatesDigit(callAreaDigit(callsign).at(0));
+    if (prefix == QLatin1String("VE"))
+        return areaOfCanadianDigit(callAreaDigit(callsign).at(0));
+    return areaOfContinent(continent.continent);
+}
+
+QString DxccResolver::callAreaDigit(const QString& callsign)
+{
+    if (callsign.isEmpty())
+        return QStringLiteral("?");
+    for (const QChar c : callsign)
+        if (isDigit(c))
+            return QString(c);
+    return QString(callsign.back());
+}
+
+} // namespace tallyburn

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "knowledge/dxcc/OriginArea.h"
+#include "knowledge/dxcc/SpotPrefixSource.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tallyburn {
+
+class ErrorLog;
+class SiblingConnections;
+
+// DXCCDatabaseModule: turns a callsign as received into the canonical prefix of its DXCC
+// entity (SpotPrefix), a location (SpotLocation) and the origin area of the station. It only
+// reads the DXCC database, which it opens read-only for the whole run.
+//
+// SpotPrefix and SpotLocation are the results of the last lookup; callers read them right
+// after the call. Every lookup is a few indexed seeks through statements prepared at open,
+// since the recorder asks once per new entry and the cluster parser once per spot line; the
+// answers for recently seen callsigns (a feed repeats its spotters all day) are remembered,
+// as the file does not change while it is open.
+class DxccResolver : public SpotPrefixSource {
+public:
+    explicit DxccResolver(ErrorLog& log, SiblingConnections* siblings = nullptr);
+    ~DxccResolver() override;
+    DxccResolver(const DxccResolver&) = delete;
+    DxccResolver& operator=(const DxccResolver&) = delete;
+
+    // Opens the database, then the tables DXCC, Prefix and Location in that order; a failure
+    // is logged under "DXCCDatabaseModule.OpenDXCCDatabase" and leaves that table and the
+    // ones after it absent. True when all three are there. The table of exact callsigns is
+    // used when the file has one.
+    bool openDXCCDatabase(const QString& pathname);
+    void closeDXCCDatabase();
+    bool isOpen() const;
+
+    // Longest-prefix match of the text in table Prefix; on a match SpotPrefix and SpotLocation
+    // take the row's values, otherwise they keep theirs. Failures are logged under
+    // "DXCCDatabaseModule.GetPrefix".
+    void getPrefix(const QString& text);
+
+    // Fills SpotPrefix and SpotLocation for a callsign that may carry portable designators;
+    // both are empty when nothing matches. An exact callsign of the database wins over every
+    // prefix rule.
+    void resolveCallsign(const QString& callsign);
+
+    // The recorder's entry point: resolveCallsign, and when the database failed, the
+    // prefix-display link is marked down instead of a second log entry. Returns SpotPrefix.
+    QString lookupSpotPrefix(const QString& callsign) override;
+    // One read transaction around a pass's lookups (the file is never written while open).
+    void beginLookupBatch() override;
+    void endLookupBatch() override;
+
+    // resolveCallsign, then the origin area from the continent of SpotLocation; the call areas
+    // of "K" and "VE" give the North American areas, every other North American entity
+    // counts as SA. Nothing when the database failed; the caller reports it (lastError()).
+    std::optional<OriginArea> getOrigin(const QString& callsign);
+
+    static QString originName(int area) { return originAreaLabel(area); }
+    // The first digit of the callsign; else its last character; "?" for an empty one.
+    static QString callAreaDigit(const QString& callsign);
+
+    const QString& spotPrefix() const { return m_spotPrefix; }
+    const QString& spotLocation() const { return m_spotLocation; }
+    // The prefix-display sibling announces its own value for SpotPrefix.
+    void setSpotPrefix(const QString& prefix) { m_spotPrefix = prefix; }
+
+    // True when the last lookup met a database failure, described by lastError().
+    bool lastLookupFailed() const { return m_failed; }
+    QString lastError() const { return m_lastError; }
+
+private:
+    struct Connection;
+    // What a callsign resolved to; its location's continent once an origin was asked for.
+    struct Continent {
+        bool locationFound = false;
+        QString continent;
+    };
+    struct Answer {
+        QString prefix;
+        QString location;
+        std::optional<Continent> continent;
+    };
+    // Enough for every spotter of a busy day; cleared when full, so it stays bounded.
+    static constexpr int AnswersKept = 8192;
+
+    const Answer* rememberedAnswer(const QString& callsign);
+    void remember(const QString& callsign, std::optional<Continent> continent);
+
+    void resolveUncached(const QString& callsign);
+    bool lookupExactCallsign(const QString& callsign);
+    void fail(int number, const QString& procedure, const QString& description, bool log);
+
+    ErrorLog& m_log;
+    SiblingConnections* m_siblings;
+    std::unique_ptr<Connection> m_connection;
+    QString m_spotPrefix;
+    QString m_spotLocation;
+    bool m_failed = false;
+    QString m_lastError;
+    QHash<QString, Answer> m_answers;
+};
+
+} // namespace tallyburn

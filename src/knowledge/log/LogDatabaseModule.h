@@ -1,0 +1,111 @@
+#pragma once
+
+#include "knowledge/log/AwardSlots.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+namespace tallyburn {
+
+class ErrorLog;
+class SettingsStore;
+
+// The operator's log, as the award annotation of new spots reads it: how far the operator
+// has come with a DXCC entity overall, on a band and in a mode family, whether a callsign is
+// already in the log, and which awards the operator pursues. The log is an SQLite file kept
+// by the logging program (Brinmark) or written by the ADIF importer; this program opens it
+// read-only and shares it with its writer, so every lookup sees what the writer committed.
+// Which log is followed is Brinmark's "Configuration/LogPathname" setting.
+//
+// Without an open log every progress lookup answers "?" and every worked lookup false.
+class LogDatabaseModule : public QObject {
+    Q_OBJECT
+public:
+    LogDatabaseModule(SettingsStore& settings, ErrorLog& errorLog, QObject* parent = nullptr);
+    ~LogDatabaseModule() override;
+
+    // Start-up: the award settings, then the log that Brinmark's setting names.
+    void initializeLog();
+    // Closes any open log and opens `pathname`. On success, or for an empty pathname, the
+    // pathname is written to Brinmark's setting; a log that cannot be opened leaves the
+    // setting alone and leaves no log open, silently.
+    void openLog(const QString& pathname);
+    void closeLog();
+
+    // Reads the 15 award settings. Stops at a value that is not a whole number (false,
+    // reason in lastError()): the slots after it keep their previous values.
+    bool loadAwardSettings();
+    QString lastError() const { return m_lastError; }
+
+    static int awardBandIndex(const QString& band) { return awards::bandIndex(band); }
+    static int awardModeIndex(const QString& mode) { return awards::modeIndex(mode); }
+    // True when the slot's award setting is 1; false for -1 and any slot outside 0..17.
+    bool awardSought(int slot) const;
+
+    // ProgressCode: "F" confirmed, "W" worked, "U" not worked, "?" unknown.
+    QString getCountryProgress(const QString& dxccPrefix);
+    QString getBandProgress(const QString& dxccPrefix, const QString& band);
+    QString getModeProgress(const QString& dxccPrefix, const QString& mode);
+
+    // Whether the log holds a QSO with the callsign (letter case aside), on the band, in the
+    // mode as the spot carries it.
+    bool callWorked(const QString& call);
+    bool callWorkedOnBand(const QString& call, const QString& band);
+    bool callWorkedInMode(const QString& call, const QString& mode);
+
+    // Optional brackets around a run of lookups (one queue drain): the lookups between them
+    // read one snapshot of the log under one shared lock instead of taking and releasing the
+    // file lock for each. A writer waits meanwhile, so keep the bracket short. Nested or
+    // unbalanced calls, and calls without a log, do nothing harmful.
+    void beginLookupBatch();
+    void endLookupBatch();
+
+    bool isLogOpen() const { return m_open; }
+    QString logSimpleName() const { return m_simpleName; }
+    QString logPathname() const { return m_pathname; }
+    QString pendingLogPathname() const { return m_pendingPathname; }
+
+    // Brinmark announced that it switched logs ("newlog"); checkNewLog() decides, and runs
+    // once the command has been answered.
+    void announceNewLog(const QString& pathname);
+    // The same log (letter case aside, unless that names another existing file): reopened,
+    // to see the writer's latest changes. Another log: newLogChoiceRequested, and nothing
+    // changes until the operator picks one (openLog of the pending pathname, or nothing).
+    void checkNewLog();
+
+Q_SIGNALS:
+    // The log was opened, closed or replaced: the main caption shows IsLogOpen and
+    // LogSimpleName.
+    void logStateChanged();
+    // The operator is to choose between the followed log and Brinmark's new one.
+    void newLogChoiceRequested(const QString& currentPathname, const QString& pendingPathname);
+
+private:
+    struct Connection;
+
+    bool openConnection(const QString& pathname);
+    void releaseConnection();
+    // Runs the Progress search; true when a row was found, which the caller reads and then
+    // finishes. A search that fails is logged under `procedure` and finds nothing.
+    bool findProgressRow(const QString& dxccPrefix, const char* procedure);
+    QString progressValue(int column) const;
+    bool exists(int statement, const QString& call, const QString& other);
+    bool sameLog(const QString& a, const QString& b) const;
+
+    SettingsStore& m_settings;
+    ErrorLog& m_errorLog;
+    std::unique_ptr<Connection> m_connection;
+    bool m_open = false;
+    QString m_pathname;
+    QString m_simpleName;
+    QString m_pendingPathname;
+    std::array<int, awards::SlotCount> m_awardSought{};
+    QString m_lastError;
+    bool m_inBatch = false;
+};
+
+} // namespace tallyburn

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "knowledge/log/DxccEntityTable.h"
+#include "knowledge/log/LogImportReport.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tallyburn {
+
+// Writes an operator's log file from an ADIF export of any logger: one QSOs row per contact
+// and one Progress row per DXCC entity of the country file (plus any other entity the
+// resolver names), each band and mode-family field holding the best status of the entity's
+// contacts there: "V" confirmed through LoTW, "F" by card, "W" worked, empty not worked.
+//
+// A contact counts for the entity its DXCC number names (mapped to a prefix through the
+// country file), else for the prefix the callsign resolver gives. The file is written under
+// a temporary name and renamed over the target only when complete, so a failed import
+// leaves an existing log as it was.
+class LogImporter {
+public:
+    // The entity prefix of a callsign, empty when it resolves to none.
+    using CallsignResolver = std::function<QString(const QString& callsign)>;
+
+    // An ADIF file larger than this is refused rather than read.
+    static constexpr qint64 MaxAdifSize = qint64(2) * 1024 * 1024 * 1024;
+
+    LogImporter(const DxccEntityTable& entities, CallsignResolver resolver = {});
+
+    // True when the log file was written. False, with the reason in error(), when nothing
+    // was written: the ADIF cannot be read, holds no QSO, or the log cannot be written.
+    bool importAdif(const QString& adifPathname, const QString& logPathname);
+
+    const LogImportReport& report() const { return m_report; }
+    QString error() const { return m_error; }
+
+private:
+    const DxccEntityTable& m_entities;
+    CallsignResolver m_resolver;
+    LogImportReport m_report;
+    QString m_error;
+};
+
+} // namespace tallyburn

@@ -1,0 +1,92 @@
+#include "spots/SpotQueue.h"
+
+#include "common/ErrorLog.h"
+#include "spots/SpotSink.h"
+
+#include <QElapsedTimer>
+
+namespace tallyburn {
+
+SpotQueue::SpotQueue(ErrorLog& log, QObject* parent) : QObject(parent), m_log(log)
+{
+    m_timer.setObjectName(QStringLiteral("SpotDequeueTimer"));
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(1);
+    connect(&m_timer, &QTimer::timeout, this, &SpotQueue::dequeueSpots);
+}
+
+void SpotQueue::enqueueSpot(const SpotRequest& request)
+{
+    Slot& slot = m_slots[m_writeIndex];
+    if (slot.used) {
+        m_log.logError(0, QStringLiteral("SpotDatabaseModule.EnqueueSpot: queue overflow"),
+                       QStringLiteral("all %1 slots are waiting; the spot of %2 is dropped")
+                           .arg(SlotCount)
+                           .arg(request.callsign.left(20)));
+        return;
+    }
+    slot.request = request;
+    slot.used = true;
+    m_writeIndex = (m_writeIndex + 1) % SlotCount;
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void SpotQueue::enqueueSpot(const QString& callsign, const QString& frequency, const QString& time,
+                            const QString& date, const QString& spotter, const QString& network,
+                            const QString& band, const QString& mode, const QString& origin, const QString& notes)
+{
+    enqueueSpot(SpotRequest{callsign, frequency, time, date, spotter, network, band, mode, origin, notes});
+}
+
+void SpotQueue::resetSpotQueue()
+{
+    for (Slot& slot : m_slots)
+        slot = Slot{};
+    m_writeIndex = m_readIndex = 0;
+    m_busy = false;
+    m_timer.setInterval(1);
+    m_timer.stop();
+}
+
+int SpotQueue::waitingCount() const
+{
+    int n = 0;
+    for (const Slot& slot : m_slots)
+        n += slot.used ? 1 : 0;
+    return n;
+}
+
+void SpotQueue::dequeueSpots()
+{
+    m_timer.stop();
+    if (m_busy || !m_sink)
+        return;
+    if (!m_sink->canDrain()) {
+        if (m_slots[m_readIndex].used)
+            m_timer.start();
+        return;
+    }
+    m_busy = true;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_sink->beginDrain();
+    while (m_slots[m_readIndex].used) {
+        Slot& slot = m_slots[m_readIndex];
+        // The slot stays Used until its request is recorded: an enqueue arriving meanwhile
+        // must not overwrite it.
+        const SpotRequest request = slot.request;
+        m_sink->recordSpot(request);
+        slot.used = false;
+        slot.request = SpotRequest{};
+        m_readIndex = (m_readIndex + 1) % SlotCount;
+        if (m_slots[m_readIndex].used && elapsed.elapsed() >= m_passBudgetMs) {
+            m_timer.start(); // the rest in the next pass, after pending events ran
+            break;
+        }
+    }
+    m_sink->endDrain();
+    m_busy = false;
+}
+
+} // namespace tallyburn

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "spots/SpotRequest.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+
+namespace tallyburn {
+
+class ErrorLog;
+class SpotSink;
+
+// The ring of 256 requests between the spot sources and the recorder. Sources enqueue at any
+// time; a 1 ms single-shot timer drains the ring in enqueue order. A full ring drops the
+// request and logs it: the sources must never wait.
+class SpotQueue : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int SlotCount = 256;
+
+    explicit SpotQueue(ErrorLog& log, QObject* parent = nullptr);
+
+    void setSink(SpotSink* sink) { m_sink = sink; }
+
+    void enqueueSpot(const SpotRequest& request);
+    void enqueueSpot(const QString& callsign, const QString& frequency, const QString& time, const QString& date,
+                     const QString& spotter, const QString& network, const QString& band, const QString& mode,
+                     const QString& origin, const QString& notes);
+    // Empties the ring; requests waiting in it are lost.
+    void resetSpotQueue();
+    // The timer's action: records every waiting request, oldest first.
+    void dequeueSpots();
+
+    bool isBusy() const { return m_busy; }
+    int waitingCount() const;
+    const QTimer& dequeueTimer() const { return m_timer; }
+
+    // A pass that runs longer than this hands the rest to the next timer tick, so a burst
+    // never holds the user-interface thread for long.
+    void setPassBudgetMs(int ms) { m_passBudgetMs = ms; }
+
+private:
+    struct Slot {
+        bool used = false;
+        SpotRequest request;
+    };
+
+    ErrorLog& m_log;
+    SpotSink* m_sink = nullptr;
+    std::array<Slot, SlotCount> m_slots;
+    int m_writeIndex = 0;
+    int m_readIndex = 0;
+    bool m_busy = false;
+    int m_passBudgetMs = 25;
+    QTimer m_timer;
+};
+
+} // namespace tallyburn

@@ -1,0 +1,251 @@
+#include "spots/SpotRecorder.h"
+
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "common/LocaleInfo.h"
+#include "links/SiblingNotifier.h"
+#include "knowledge/log/SpotAnnotator.h"
+#include "spots/SpotParameters.h"
+#include "spots/SpotStore.h"
+#include "spots/SpotTextParsing.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tallyburn {
+
+namespace {
+
+const QString RecordProcedure = QStringLiteral("SpotDatabaseModule.RecordSpot");
+
+int fieldSize(SpotField f)
+{
+    return spotFieldInfo(f).size;
+}
+
+// The texts the recorder stores are cut to their field's size; a longer text would make
+// the write fail and lose the spot.
+QString cut(const QString& text, SpotField f)
+{
+    return text.left(fieldSize(f));
+}
+
+SpotField originField(const QString& origin)
+{
+    return static_cast<SpotField>(spotFieldByName(SpotStore::originFlagField(origin)));
+}
+
+const QString Yes = QStringLiteral("Y");
+const QString No = QStringLiteral("N");
+
+} // namespace
+
+SpotRecorder::SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
+                           const SpotParameters& parameters, const Clock& clock, ErrorLog& log, const LocaleInfo& locale)
+    : m_store(store), m_annotator(annotator), m_sibling(sibling), m_parameters(parameters), m_clock(clock),
+      m_log(log), m_locale(locale)
+{
+}
+
+void SpotRecorder::logError(const QString& description)
+{
+    m_log.logError(0, RecordProcedure, description);
+}
+
+bool SpotRecorder::canDrain() const
+{
+    // A pass started inside a maintenance action could not open its transaction and would
+    // lose every request it took from the queue.
+    return !m_store.inMaintenance();
+}
+
+void SpotRecorder::beginDrain()
+{
+    m_annotator.beginLookups();
+    m_store.beginPass();
+}
+
+void SpotRecorder::endDrain()
+{
+    if (m_store.inPass())
+        m_store.endPass();
+    m_annotator.endLookups();
+}
+
+void SpotRecorder::recordSpot(const SpotRequest& request)
+{
+    const QDateTime now = m_clock.utcNow();
+    QDateTime spotTime = spotDateTime(request.date, request.time, m_locale);
+
+    // A number of minutes, truncated; the configuration boxes hold digits only, but an empty
+    // or foreign text must not be taken for 0.
+    const std::optional<double> age = m_locale.ParseUserNumber(m_parameters.spotAgeConstraint());
+    const double ageValue = age.value_or(0);
+    if (!age || std::abs(ageValue) > 1e12) {
+        logError(QStringLiteral("the spot age limit \"%1\" is not a number").arg(m_parameters.spotAgeConstraint()));
+        return;
+    }
+    const qint64 ageLimit = static_cast<qint64>(std::trunc(ageValue));
+    if (!spotTime.isValid())
+        return;
+    if (std::abs(minuteDifference(now, spotTime)) > ageLimit)
+        return;
+    if (spotTime > now)
+        spotTime = now;
+
+    // Both limits are 16-bit integers, rounded as such.
+    const auto shortValue = [this](const QString& text) -> std::optional<qint64> {
+        const std::optional<double> value = m_locale.ParseUserNumber(text);
+        if (!value)
+            return std::nullopt;
+        const double rounded = std::nearbyint(*value);
+        if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+            return std::nullopt;
+        return static_cast<qint64>(rounded);
+    };
+    const auto timeLimit = shortValue(m_parameters.spotCombinationTimeConstraint());
+    if (!timeLimit) {
+        logError(QStringLiteral("the combination time limit \"%1\" is not a 16-bit number")
+                     .arg(m_parameters.spotCombinationTimeConstraint()));
+        return;
+    }
+    const auto freqLimit = shortValue(m_parameters.spotCombinationFreqConstraint());
+    if (!freqLimit) {
+        logError(QStringLiteral("the combination frequency limit \"%1\" is not a 16-bit number")
+                     .arg(m_parameters.spotCombinationFreqConstraint()));
+        return;
+    }
+
+    if (!m_store.isSpotDatabaseOpen()) {
+        logError(QStringLiteral("no spot database is open; the spot of %1 is not recorded").arg(request.callsign.left(20)));
+        return;
+    }
+    if (!m_store.beginChange()) {
+        logError(QStringLiteral("cannot begin recording: ") + m_store.lastError());
+        return;
+    }
+
+    const std::optional<double> frequency = m_locale.ParseUserNumber(request.frequency);
+    QString prefix;
+    if (m_store.entryCount() > 0) {
+        const auto found = m_store.findCombination(request.callsign, spotTime, *timeLimit, frequency,
+                                                   static_cast<double>(*freqLimit));
+        if (!found) {
+            // The spot is not lost: it becomes a new entry, as when nothing matched.
+            logError(QStringLiteral("the combination search failed, recording a new entry: ") + m_store.lastError());
+        } else {
+            prefix = found->rememberedPrefix;
+            if (found->entry) {
+                switch (combine(request, *found->entry, spotTime, now, *frequency)) {
+                case CombineResult::Duplicate:
+                    m_store.rollbackChange();
+                    return;
+                case CombineResult::Combined:
+                    return;
+                case CombineResult::Failed:
+                    break;
+                }
+            }
+        }
+    }
+    create(request, prefix, spotTime, now);
+}
+
+SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, const SpotRecord& entry,
+                                                  const QDateTime& spotTime, const QDateTime& now, double frequency)
+{
+    const qint64 d = minuteDifference(entry.time(SpotField::LastTime), spotTime);
+    const QString notes = cut(request.notes, SpotField::Notes);
+    if (d == 0 && entry.text(SpotField::Notes) == notes)
+        return CombineResult::Duplicate;
+
+    SpotRecord after = entry;
+    if (d > 0)
+        after.set(SpotField::LastTime, spotTime);
+    after.set(SpotField::Frequency, frequency);
+    after.set(SpotField::SpotTime, now);
+    after.set(SpotField::Notes, notes);
+    after.set(SpotField::Source, cut(request.spotter, SpotField::Source));
+    after.set(SpotField::Network, cut(request.network, SpotField::Network));
+    after.set(SpotField::Origin, cut(request.origin, SpotField::Origin));
+    after.set(originField(request.origin), Yes);
+    if (!m_store.updateEntry(entry, after)) {
+        logError(QStringLiteral("cannot update the entry of %1, recording a new entry: %2")
+                     .arg(entry.text(SpotField::Callsign), m_store.lastError()));
+        return CombineResult::Failed;
+    }
+    if (!m_store.commitChange()) {
+        logError(QStringLiteral("cannot save the entry of %1: %2").arg(entry.text(SpotField::Callsign), m_store.lastError()));
+        return CombineResult::Combined; // nothing to retry: the change is rolled back
+    }
+    m_sibling.sendPlotFullCall(entry.text(SpotField::DXCCPrefix), request.band, request.mode, request.origin,
+                               request.callsign, request.frequency, generalDateTimeText(now, m_locale),
+                               QString::number(entry.index()));
+    return CombineResult::Combined;
+}
+
+void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDateTime& spotTime, const QDateTime& now)
+{
+    SpotRecord record;
+    record.set(SpotField::Callsign, cut(request.callsign, SpotField::Callsign));
+    record.set(SpotField::SpotTime, now);
+    if (prefix.isEmpty()) {
+        prefix = m_annotator.lookupSpotPrefix(request.callsign).trimmed();
+        if (prefix.isEmpty())
+            prefix = QStringLiteral("?");
+    }
+    record.set(SpotField::DXCCPrefix, prefix);
+
+    double frequency = 0;
+    if (request.frequency.size() <= 12)
+        frequency = m_locale.ParseUserNumber(request.frequency).value_or(0.0);
+    record.set(SpotField::Frequency, frequency);
+    record.set(SpotField::FirstTime, spotTime);
+    record.set(SpotField::LastTime, spotTime);
+    record.set(SpotField::Source, cut(request.spotter, SpotField::Source));
+    const QString notes = cut(request.notes, SpotField::Notes);
+    record.set(SpotField::Notes, notes.isEmpty() ? QStringLiteral(" ") : notes);
+    record.set(SpotField::Network,
+               request.network.isEmpty() ? QStringLiteral(" ") : cut(request.network, SpotField::Network));
+    const QString band = request.band.isEmpty() ? QStringLiteral("?") : cut(request.band, SpotField::Band);
+    const QString mode = cut(request.mode, SpotField::Mode);
+    record.set(SpotField::Band, band);
+    record.set(SpotField::Mode, mode);
+    record.set(SpotField::Origin, cut(request.origin, SpotField::Origin));
+    record.set(originField(request.origin), Yes);
+
+    record.set(SpotField::BandProgress, m_annotator.getBandProgress(prefix, band));
+    record.set(SpotField::ModeProgress, m_annotator.getModeProgress(prefix, mode));
+    record.set(SpotField::CountryProgress, m_annotator.getCountryProgress(prefix));
+    record.set(SpotField::BandSought, m_annotator.awardSought(m_annotator.awardBandIndex(band)) ? Yes : No);
+    record.set(SpotField::ModeSought, m_annotator.awardSought(m_annotator.awardModeIndex(mode)) ? Yes : No);
+    const bool bandWorked = m_annotator.callWorkedOnBand(request.callsign, band);
+    record.set(SpotField::BandWorked, bandWorked ? Yes : No);
+    const bool modeWorked = m_annotator.callWorkedInMode(request.callsign, mode);
+    record.set(SpotField::ModeWorked, modeWorked ? Yes : No);
+    const bool worked = bandWorked || modeWorked || m_annotator.callWorked(request.callsign);
+    record.set(SpotField::CountryWorked, worked ? Yes : No);
+
+    const auto index = m_store.nextEntryIndex();
+    if (!index) {
+        m_store.rollbackChange();
+        logError(QStringLiteral("the entry counter would pass 2147483647; the spot of %1 is not recorded")
+                     .arg(record.text(SpotField::Callsign)));
+        return;
+    }
+    record.set(SpotField::Index, *index);
+    if (!m_store.addEntry(record)) {
+        const QString reason = m_store.lastError();
+        m_store.rollbackChange();
+        logError(QStringLiteral("cannot add the entry of %1: %2").arg(record.text(SpotField::Callsign), reason));
+        return;
+    }
+    if (!m_store.commitChange()) {
+        logError(QStringLiteral("cannot save the entry of %1: %2").arg(record.text(SpotField::Callsign), m_store.lastError()));
+        return;
+    }
+    m_sibling.sendPlotFullCall(prefix, band, request.mode, request.origin, request.callsign, request.frequency,
+                               generalDateTimeText(now, m_locale), QString::number(*index));
+}
+
+} // namespace tallyburn

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "spots/SpotSink.h"
+#include "spots/SpotRecord.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace tallyburn {
+
+class Clock;
+class ErrorLog;
+class LocaleInfo;
+class SiblingNotifier;
+class SpotAnnotator;
+class SpotParameters;
+class SpotStore;
+struct CombinationMatch;
+
+// Records spot requests into the spot store: drops stale ones, folds a repeated report of
+// a station into its entry (the newest entry of that callsign within the time and
+// frequency limits), or creates a new entry annotated with its DXCC prefix and award need,
+// and tells the prefix-display sibling. A drain pass is one transaction and each request a
+// savepoint of it, so a failing request is logged and rolled back alone.
+class SpotRecorder : public SpotSink {
+public:
+    SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
+                 const SpotParameters& parameters, const Clock& clock, ErrorLog& log, const LocaleInfo& locale);
+
+    bool canDrain() const override;
+    void beginDrain() override;
+    void recordSpot(const SpotRequest& request) override;
+    void endDrain() override;
+
+private:
+    enum class CombineResult { Duplicate, Combined, Failed };
+
+    CombineResult combine(const SpotRequest& request, const SpotRecord& entry, const QDateTime& spotTime,
+                          const QDateTime& now, double frequency);
+    void create(const SpotRequest& request, QString prefix, const QDateTime& spotTime, const QDateTime& now);
+    void logError(const QString& description);
+
+    SpotStore& m_store;
+    SpotAnnotator& m_annotator;
+    SiblingNotifier& m_sibling;
+    const SpotParameters& m_parameters;
+    const Clock& m_clock;
+    ErrorLog& m_log;
+    const LocaleInfo& m_locale;
+};
+
+} // namespace tallyburn

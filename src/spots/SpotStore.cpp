@@ -1,0 +1,662 @@
+#include "spots/SpotStore.h"
+
+#include "common/ErrorLog.h"
+#include "common/sqlite/SqliteStatement.h"
+#include "spots/SpotSchema.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace tallyburn {
+
+namespace {
+
+const QString OpenProcedure = QStringLiteral("SpotDatabaseModule.OpenSpotdatabase");
+const QString DrainProcedure = QStringLiteral("SpotDatabaseModule.DequeueSpots");
+
+// By SpotStore::Control.
+const char* const ControlStatements[] = {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT spot_request",
+                                         "RELEASE spot_request", "ROLLBACK TO spot_request"};
+
+// Busy waits block the user-interface thread: a file locked by another program is reported
+// after a short wait instead of the driver's five seconds.
+const QString ConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=200");
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("tallyburn-spots-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+int errorNumber(const QSqlError& error)
+{
+    bool ok = false;
+    const int number = error.nativeErrorCode().toInt(&ok);
+    return ok ? number : -1;
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// Every spot runs a search, a fetch, a write and two or three transaction statements, so
+// they are prepared once and run on the engine directly.
+struct SpotStore::Statements {
+    sqlite3* handle = nullptr;
+    SqliteStatement insert;
+    SqliteStatement fetch;
+    SqliteStatement candidates;
+    std::array<SqliteStatement, std::size(ControlStatements)> control;
+    // Partial updates by the set of fields they write (one bit a field): an award update
+    // writes the same few fields on thousands of entries.
+    std::unordered_map<quint32, std::unique_ptr<SqliteStatement>> partialUpdates;
+};
+
+SpotStore::SpotStore(ErrorLog& log, QObject* parent) : QObject(parent), m_log(log) {}
+
+SpotStore::~SpotStore()
+{
+    releaseConnection();
+}
+
+QString SpotStore::originFlagField(const QString& origin)
+{
+    static const QStringList sameName{QStringLiteral("SA"), QStringLiteral("EU"), QStringLiteral("AF"),
+                                      QStringLiteral("AS"), QStringLiteral("OC")};
+    if (origin == QLatin1String("NA-E"))
+        return QStringLiteral("NAE");
+    if (origin == QLatin1String("NA-M"))
+        return QStringLiteral("NAM");
+    if (origin == QLatin1String("NA-W"))
+        return QStringLiteral("NAW");
+    if (sameName.contains(origin))
+        return origin;
+    return QStringLiteral("UN");
+}
+
+QString SpotStore::foldCallsign(const QString& callsign)
+{
+    QString folded = callsign;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return folded;
+}
+
+QSqlDatabase SpotStore::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool SpotStore::createSpotDatabase(const QString& pathname)
+{
+    const bool existed = QFileInfo::exists(pathname);
+    bool ok = false;
+    QString reason;
+    const QString name = nextConnectionName();
+    if (existed) {
+        reason = QStringLiteral("a file of that name exists");
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(pathname);
+        db.setConnectOptions(ConnectOptions);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.exec(QStringLiteral("BEGIN"));
+            for (const QString& statement : spotschema::createStatements())
+                ok = ok && q.exec(statement);
+            ok = ok && q.exec(QStringLiteral("COMMIT"));
+            if (!ok) {
+                reason = q.lastError().text();
+                q.exec(QStringLiteral("ROLLBACK"));
+            }
+        } else {
+            reason = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok) {
+        if (!existed) {
+            // Leave nothing half made behind that a later open would refuse.
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(pathname + QLatin1String(suffix));
+        }
+        m_log.logEvent(QStringLiteral("Unable to create spot database ") + pathname);
+        m_lastError = reason;
+        return false;
+    }
+    Q_EMIT spotDatabaseCreated(pathname);
+    return true;
+}
+
+bool SpotStore::failOpen(const QString& description, int number)
+{
+    m_lastError = description;
+    const bool wasOpen = m_open;
+    if (wasOpen)
+        Q_EMIT aboutToClose();
+    releaseConnection();
+    m_open = false;
+    m_log.logError(number, OpenProcedure, description + QStringLiteral(" (") + m_pathname + QStringLiteral(")"));
+    if (wasOpen)
+        Q_EMIT entriesReset();
+    return false;
+}
+
+void SpotStore::openSpotdatabase(const QString& pathname)
+{
+    if (!QFileInfo::exists(pathname))
+        return;
+    if (m_open)
+        closeSpotDatabase();
+    releaseConnection();
+    m_pathname = pathname;
+    m_connectionName = nextConnectionName();
+    m_lastErrorNumber = 0;
+    // Every query of the attempt is gone before a failure releases the connection.
+    if (!prepareOpen(pathname)) {
+        failOpen(m_lastError, m_lastErrorNumber);
+        return;
+    }
+    m_entryCounter = static_cast<qint32>(std::min<qint64>(m_entryCount, std::numeric_limits<qint32>::max()));
+    m_open = true;
+    Q_EMIT entriesReset();
+    Q_EMIT entryCountChanged(m_entryCount);
+}
+
+bool SpotStore::prepareOpen(const QString& pathname)
+{
+    const auto problem = [this](const QString& description, const QSqlError& error) {
+        m_lastError = description + error.text();
+        m_lastErrorNumber = errorNumber(error);
+        return false;
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(pathname);
+        db.setConnectOptions(ConnectOptions);
+        if (!db.open())
+            return problem(QStringLiteral("cannot open the file: "), db.lastError());
+        // Look before changing anything: a file that is not ours is left exactly as it was.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(Spots)")))
+            return problem(QStringLiteral("not a usable spot database: "), q.lastError());
+        int fields = 0;
+        while (q.next())
+            ++fields;
+        q.finish();
+        if (fields < static_cast<int>(SpotField::UN)) {
+            m_lastError = fields == 0 ? QStringLiteral("the file holds no table Spots")
+                                      : QStringLiteral("table Spots has %1 fields, too few to upgrade (19 needed)").arg(fields);
+            return false;
+        }
+        // A file that reads but cannot be written (read-only, or locked by another program)
+        // would lose every spot: find out now with a write that is rolled back.
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return problem(QStringLiteral("the spot database cannot be written: "), q.lastError());
+        if (!q.exec(QStringLiteral("INSERT INTO Spots DEFAULT VALUES"))) {
+            const QSqlError error = q.lastError();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return problem(QStringLiteral("the spot database cannot be written: "), error);
+        }
+        q.exec(QStringLiteral("ROLLBACK"));
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return problem(QStringLiteral("cannot switch to the WAL journal: "), q.lastError());
+        const QString mode = q.next() ? q.value(0).toString() : QString();
+        q.finish();
+        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            m_lastError = QStringLiteral("the spot database cannot use the WAL journal (mode %1)").arg(mode);
+            return false;
+        }
+    }
+    if (!upgradeSpotTable())
+        return false;
+
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    // Older files may lack the indexes the combination search and the views rely on.
+    // DXCCPrefix came later, for the award updates; building it once on a large older file
+    // takes a moment at that open.
+    for (const QString& statement : spotschema::indexStatements())
+        if (!q.exec(statement))
+            return problem(QStringLiteral("cannot index table Spots: "), q.lastError());
+    // The recorder and the grid touch the newest pages and the two indexes all the time; a
+    // page cache of 64 MiB (a bound, not a reservation) keeps a database of millions of
+    // entries as quick to record into as a small one.
+    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    m_statements = std::make_unique<Statements>();
+    m_statements->handle = sqliteHandleOf(db);
+    const QString columns = spotschema::columnList();
+    const QString selectColumns = QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM Spots ");
+    const auto prepare = [this](SqliteStatement& statement, const QString& sql) {
+        if (statement.prepare(m_statements->handle, sql))
+            return true;
+        m_lastError = QStringLiteral("cannot prepare the statements: ") + statement.lastError();
+        return false;
+    };
+    bool ok = prepare(m_statements->insert, QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)")
+                                                 .arg(columns, placeholders(SpotFieldCount)))
+        && prepare(m_statements->fetch, selectColumns + QStringLiteral("WHERE rowid = ?"))
+        && prepare(m_statements->candidates, QStringLiteral("SELECT rowid, DXCCPrefix, Frequency, LastTime FROM Spots"
+                                                            " WHERE Callsign = ? AND rowid > ? ORDER BY rowid DESC"));
+    for (size_t i = 0; ok && i < m_statements->control.size(); ++i)
+        ok = prepare(m_statements->control[i], QString::fromLatin1(ControlStatements[i]));
+    if (!ok)
+        return false;
+    if (!m_timeIndex.attach(db)) {
+        m_lastError = QStringLiteral("cannot prepare the time window queries: ") + m_timeIndex.lastError();
+        return false;
+    }
+    if (!recount()) {
+        m_lastError = QStringLiteral("cannot count the entries: ") + m_lastError;
+        return false;
+    }
+    return true;
+}
+
+bool SpotStore::recount()
+{
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM Spots")) || !q.next()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    m_entryCount = q.value(0).toLongLong();
+    return true;
+}
+
+bool SpotStore::upgradeSpotTable()
+{
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(Spots)"))) {
+        m_lastError = QStringLiteral("cannot read table Spots: ") + q.lastError().text();
+        return false;
+    }
+    int fields = 0;
+    while (q.next())
+        ++fields;
+    q.finish();
+    if (fields >= SpotFieldCount)
+        return true;
+    if (fields < static_cast<int>(SpotField::UN)) {
+        m_lastError = fields == 0 ? QStringLiteral("the file holds no table Spots")
+                                  : QStringLiteral("table Spots has %1 fields, too few to upgrade (19 needed)").arg(fields);
+        return false;
+    }
+    // All added fields or none: a half-upgraded table would be refused at the next open.
+    bool ok = q.exec(QStringLiteral("BEGIN"));
+    for (int i = fields; ok && i < SpotFieldCount; ++i)
+        ok = q.exec(QStringLiteral("ALTER TABLE Spots ADD COLUMN ")
+                    + spotschema::columnDefinition(static_cast<SpotField>(i)));
+    ok = ok && q.exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+        m_lastError = QStringLiteral("cannot upgrade table Spots: ") + q.lastError().text();
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    return ok;
+}
+
+void SpotStore::releaseConnection()
+{
+    m_timeIndex.detach();
+    m_statements.reset();
+    m_inPass = m_inChange = m_inMaintenance = false;
+    m_changeNotices.clear();
+    m_passNotices.clear();
+    m_changeTimes.clear();
+    if (m_connectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+}
+
+void SpotStore::closeSpotDatabase()
+{
+    const bool wasOpen = m_open;
+    if (wasOpen)
+        Q_EMIT aboutToClose();
+    m_open = false;
+    releaseConnection();
+    if (wasOpen)
+        Q_EMIT entriesReset();
+}
+
+std::optional<SpotRecord> SpotStore::fetch(qint64 rowId)
+{
+    if (!m_open)
+        return std::nullopt;
+    SqliteStatement& q = m_statements->fetch;
+    q.reset();
+    q.bindInt64(1, rowId);
+    std::optional<SpotRecord> record;
+    if (q.next())
+        record = spotschema::recordFromStatement(q);
+    if (q.failed()) {
+        m_lastError = q.lastError();
+        record.reset();
+    } else if (!record) {
+        m_lastError = QStringLiteral("entry %1 does not exist").arg(rowId);
+    }
+    q.reset();
+    return record;
+}
+
+std::optional<qint32> SpotStore::nextEntryIndex()
+{
+    if (m_entryCounter == std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return ++m_entryCounter;
+}
+
+bool SpotStore::run(Control control)
+{
+    SqliteStatement& statement = m_statements->control[size_t(control)];
+    const bool ok = statement.runOnce();
+    if (!ok)
+        m_lastError = statement.lastError();
+    return ok;
+}
+
+bool SpotStore::beginPass()
+{
+    if (!m_open || m_inPass || m_inChange || !run(Control::Begin))
+        return false;
+    m_inPass = true;
+    m_counterAtPass = m_entryCounter;
+    m_countAtPass = m_entryCount;
+    m_passNotices.clear();
+    return true;
+}
+
+bool SpotStore::endPass()
+{
+    if (!m_inPass)
+        return false;
+    if (m_inChange)
+        rollbackChange();
+    m_inPass = false;
+    if (run(Control::Commit)) {
+        publishAll(m_passNotices);
+        return true;
+    }
+    // Nothing of the pass is stored: forget what the views and summaries were told to expect.
+    const QString reason = m_lastError;
+    run(Control::Rollback);
+    m_passNotices.clear();
+    m_entryCounter = m_counterAtPass;
+    m_entryCount = m_countAtPass;
+    m_timeIndex.invalidate();
+    m_log.logError(0, DrainProcedure, QStringLiteral("the recorded spots could not be saved: ") + reason);
+    Q_EMIT entriesReset();
+    Q_EMIT entryCountChanged(m_entryCount);
+    m_lastError = reason;
+    return false;
+}
+
+bool SpotStore::beginChange()
+{
+    if (!m_open || m_inChange)
+        return false;
+    const bool ok = m_inPass ? run(Control::Savepoint) : run(Control::Begin);
+    if (!ok)
+        return false;
+    m_inChange = true;
+    m_changeIsTransaction = !m_inPass;
+    m_counterAtChange = m_entryCounter;
+    m_countAtChange = m_entryCount;
+    m_changeNotices.clear();
+    m_changeTimes.clear();
+    return true;
+}
+
+bool SpotStore::commitChange()
+{
+    if (!m_inChange)
+        return false;
+    const bool ok = m_changeIsTransaction ? run(Control::Commit) : run(Control::Release);
+    if (!ok) {
+        const QString reason = m_lastError;
+        rollbackChange();
+        m_lastError = reason;
+        return false;
+    }
+    m_inChange = false;
+    for (const auto& [rowId, lastTime] : m_changeTimes)
+        m_timeIndex.noteWritten(rowId, lastTime);
+    m_changeTimes.clear();
+    if (m_changeIsTransaction) {
+        publishAll(m_changeNotices);
+    } else {
+        for (Notice& n : m_changeNotices)
+            m_passNotices.push_back(std::move(n));
+        m_changeNotices.clear();
+    }
+    return true;
+}
+
+void SpotStore::rollbackChange()
+{
+    if (!m_inChange)
+        return;
+    const QString reason = m_lastError;
+    if (m_changeIsTransaction) {
+        run(Control::Rollback);
+    } else {
+        run(Control::RollbackToSavepoint);
+        run(Control::Release);
+    }
+    m_lastError = reason;
+    m_inChange = false;
+    m_entryCounter = m_counterAtChange;
+    m_entryCount = m_countAtChange;
+    m_changeNotices.clear();
+    m_changeTimes.clear();
+}
+
+bool SpotStore::beginMaintenance()
+{
+    if (!m_open || m_inPass || m_inChange || m_inMaintenance)
+        return false;
+    if (!beginChange())
+        return false;
+    m_inMaintenance = true;
+    return true;
+}
+
+bool SpotStore::commitMaintenance()
+{
+    if (!m_inMaintenance)
+        return false;
+    // Cleared before the commit publishes its notices: whoever reacts to them may record.
+    m_inMaintenance = false;
+    return commitChange();
+}
+
+void SpotStore::rollbackMaintenance()
+{
+    if (!m_inMaintenance)
+        return;
+    m_inMaintenance = false;
+    rollbackChange();
+}
+
+void SpotStore::publishAll(std::vector<Notice>& notices)
+{
+    std::vector<Notice> now;
+    now.swap(notices);
+    for (Notice& n : now)
+        n();
+}
+
+bool SpotStore::addEntry(SpotRecord& record)
+{
+    if (!m_inChange) {
+        m_lastError = QStringLiteral("entry added outside a change");
+        return false;
+    }
+    SqliteStatement& q = m_statements->insert;
+    q.reset();
+    for (int i = 0; i < SpotFieldCount; ++i)
+        q.bindValue(i + 1, spotschema::toStored(static_cast<SpotField>(i), record.values[size_t(i)]));
+    const bool ok = !q.failed() && q.run();
+    if (!ok) {
+        m_lastError = q.lastError();
+        q.reset();
+        return false;
+    }
+    record.rowId = q.lastInsertRowId();
+    q.reset();
+    ++m_entryCount;
+    m_changeTimes.emplace_back(record.rowId, spotschema::toStored(SpotField::LastTime, record.value(SpotField::LastTime)));
+    const qint64 count = m_entryCount;
+    m_changeNotices.push_back([this, record, count] {
+        Q_EMIT entryAdded(record);
+        Q_EMIT entryCountChanged(count);
+    });
+    return true;
+}
+
+bool SpotStore::updateEntry(const SpotRecord& before, const SpotRecord& after)
+{
+    // Only the fields that differ are written: an indexed field that did not change costs no
+    // index work, and a stored value this program cannot read is not overwritten with null.
+    if (!updateEntryFields(before, after))
+        return false;
+    if (before.value(SpotField::LastTime) == after.value(SpotField::LastTime))
+        m_changeTimes.emplace_back(after.rowId,
+                                   spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
+    return true;
+}
+
+bool SpotStore::updateEntryFields(const SpotRecord& before, const SpotRecord& after)
+{
+    if (!m_inChange) {
+        m_lastError = QStringLiteral("entry changed outside a change");
+        return false;
+    }
+    quint32 fields = 0;
+    for (int i = 0; i < SpotFieldCount; ++i)
+        if (before.values[size_t(i)] != after.values[size_t(i)])
+            fields |= 1u << i;
+    if (fields == 0)
+        return true;
+    std::unique_ptr<SqliteStatement>& statement = m_statements->partialUpdates[fields];
+    if (!statement) {
+        QStringList sets;
+        for (int i = 0; i < SpotFieldCount; ++i)
+            if (fields & (1u << i))
+                sets << QStringLiteral("\"%1\" = ?").arg(QLatin1String(spotFields()[size_t(i)].name));
+        auto prepared = std::make_unique<SqliteStatement>();
+        if (!prepared->prepare(m_statements->handle,
+                               QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", "))))) {
+            m_lastError = prepared->lastError();
+            m_statements->partialUpdates.erase(fields);
+            return false;
+        }
+        statement = std::move(prepared);
+    }
+    SqliteStatement& q = *statement;
+    q.reset();
+    int position = 1;
+    for (int i = 0; i < SpotFieldCount; ++i)
+        if (fields & (1u << i))
+            q.bindValue(position++, spotschema::toStored(static_cast<SpotField>(i), after.values[size_t(i)]));
+    q.bindInt64(position, after.rowId);
+    if (q.failed() || !q.run()) {
+        m_lastError = q.lastError();
+        q.reset();
+        return false;
+    }
+    const qint64 affected = q.changes();
+    q.reset();
+    if (affected != 1) {
+        m_lastError = QStringLiteral("entry %1 no longer exists").arg(after.rowId);
+        return false;
+    }
+    if (fields & (1u << int(SpotField::LastTime)))
+        m_changeTimes.emplace_back(after.rowId,
+                                   spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
+    m_changeNotices.push_back([this, before, after] { Q_EMIT entryChanged(before, after); });
+    return true;
+}
+
+std::optional<CombinationMatch> SpotStore::findCombination(const QString& callsign, const QDateTime& t,
+                                                           qint64 timeLimitMinutes,
+                                                           std::optional<double> frequency,
+                                                           double frequencyLimit)
+{
+    if (!m_open)
+        return std::nullopt;
+    const auto stop = m_timeIndex.stopRowId(t, timeLimitMinutes);
+    if (!stop) {
+        m_lastError = m_timeIndex.lastError();
+        return std::nullopt;
+    }
+    SqliteStatement& q = m_statements->candidates;
+    q.reset();
+    q.bindText(1, foldCallsign(callsign));
+    q.bindInt64(2, *stop);
+    CombinationMatch result;
+    qint64 matched = 0;
+    while (q.next()) {
+        // Entries after the stop point with a usable LastTime are inside the window by
+        // construction; the others are the ones the walk skips.
+        int size = 0;
+        const char* lastTime = q.isText(3) ? q.utf8(3, &size) : nullptr;
+        if (!TimeWindowIndex::usableMinute(lastTime, size))
+            continue;
+        result.rememberedPrefix = q.isNull(1) ? QString() : q.value(1).toString();
+        if (!frequency)
+            break;
+        if (!q.isNull(2) && std::abs(*frequency - q.value(2).toDouble()) <= frequencyLimit) {
+            matched = q.int64(0);
+            break;
+        }
+    }
+    if (q.failed()) {
+        m_lastError = q.lastError();
+        q.reset();
+        return std::nullopt;
+    }
+    q.reset();
+    if (matched != 0) {
+        result.entry = fetch(matched);
+        if (!result.entry)
+            return std::nullopt;
+    }
+    return result;
+}
+
+void SpotStore::entriesDeleted()
+{
+    if (!m_open)
+        return;
+    m_timeIndex.invalidate();
+    recount();
+    Q_EMIT entriesReset();
+    Q_EMIT entryCountChanged(m_entryCount);
+}
+
+} // namespace tallyburn

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "spots/SpotRecord.h"
+#include "spots/TimeWindowIndex.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tallyburn {
+
+class ErrorLog;
+
+// What the combination search found for one spot.
+struct CombinationMatch {
+    std::optional<SpotRecord> entry; // the entry to combine with, when there is one
+    QString rememberedPrefix;        // DXCCPrefix of the last same-callsign entry examined
+};
+
+// The spot database: one SQLite file (WAL journal) with table Spots, reached through one
+// named connection. It owns the entry counter and the time-window summaries of the
+// combination search, and tells the display model about every change that is durably
+// committed, never about one that could still be rolled back.
+//
+// Writes are grouped: beginPass()/endPass() make one transaction (one queue drain), and
+// each beginChange()/commitChange() inside it is a savepoint, so one failing request rolls
+// back alone. A change outside a pass is its own transaction.
+class SpotStore : public QObject {
+    Q_OBJECT
+public:
+    explicit SpotStore(ErrorLog& log, QObject* parent = nullptr);
+    ~SpotStore() override;
+
+    // A new, empty database with table Spots and its two indexes. An existing file is never
+    // touched. On failure logs "Unable to create spot database <pathname>" and returns false.
+    bool createSpotDatabase(const QString& pathname);
+    // Opens the file (no file: nothing happens), upgrades its table and sets the entry
+    // counter to the number of entries. A file that is not a spot database, is locked or
+    // cannot be written is not opened; the reason goes to the error log.
+    void openSpotdatabase(const QString& pathname);
+    // Appends the missing fields 19 to 29 to an older table; false (logged) when the table
+    // has fewer than 19 fields or cannot be changed.
+    bool upgradeSpotTable();
+    void closeSpotDatabase();
+    bool isSpotDatabaseOpen() const { return m_open; }
+
+    QString pathname() const { return m_pathname; }
+    QString connectionName() const { return m_connectionName; }
+    // The open connection, for the display model's read queries (same thread only).
+    QSqlDatabase database() const;
+
+    qint64 entryCount() const { return m_entryCount; }
+    std::optional<SpotRecord> fetch(qint64 rowId);
+
+    // The field that records a report from a spotter of this origin area: "NAE" for "NA-E",
+    // ... and "UN" for "?" and anything unknown.
+    static QString originFlagField(const QString& origin);
+
+    // The entry counter: set from the entry count at every open. nextEntryIndex() advances
+    // it and gives the Index of a new entry, or nullopt when it would pass 2,147,483,647.
+    qint32 entryCounter() const { return m_entryCounter; }
+    std::optional<qint32> nextEntryIndex();
+    // For maintenance and tests that need a counter far from the entry count.
+    void setEntryCounter(qint32 value) { m_entryCounter = value; }
+
+    bool beginPass();
+    bool endPass();
+    bool inPass() const { return m_inPass; }
+
+    bool beginChange();
+    bool commitChange();
+    void rollbackChange();
+
+    // One maintenance action (prune, clear, award update) is one transaction of its own. It
+    // is refused inside a drain pass or another change, and while it is open no pass or
+    // change can start, so recording never interleaves with it: the queue holds its
+    // requests until the action has finished (SpotRecorder::canDrain). The changes it
+    // announces are sent after its commit, with inMaintenance() already false again.
+    bool beginMaintenance();
+    bool commitMaintenance();
+    void rollbackMaintenance();
+    bool inMaintenance() const { return m_inMaintenance; }
+
+    // Inside a change. addEntry sets the record's rowId.
+    bool addEntry(SpotRecord& record);
+    bool updateEntry(const SpotRecord& before, const SpotRecord& after);
+    // Writes only the fields in which `after` differs from `before`; nothing at all when
+    // they are equal. A value the schema cannot read back (an older file's odd time text,
+    // say) is never rewritten by accident this way.
+    bool updateEntryFields(const SpotRecord& before, const SpotRecord& after);
+
+    // The combination search for a spot of `callsign` (compared with ASCII letters folded,
+    // as the NOCASE column does) at time t: exactly what a walk from the newest entry
+    // backwards finds (skip entries without a usable LastTime, stop at the first outside
+    // the time window, first same-callsign entry within the frequency limit wins), but at a
+    // cost independent of the window's population. Without a frequency (the spot's text
+    // was not a number) the walk fails at the first same-callsign entry it examines.
+    // nullopt on an engine error.
+    std::optional<CombinationMatch> findCombination(const QString& callsign, const QDateTime& t,
+                                                    qint64 timeLimitMinutes,
+                                                    std::optional<double> frequency,
+                                                    double frequencyLimit);
+
+    // After entries were deleted behind the recorder's back (maintenance): recount, drop the
+    // summaries and tell the views to reload.
+    void entriesDeleted();
+
+    QString lastError() const { return m_lastError; }
+
+    // ASCII upper-casing, the case rule of callsign comparison.
+    static QString foldCallsign(const QString& callsign);
+
+Q_SIGNALS:
+    void spotDatabaseCreated(const QString& pathname); // the configuration saves the pathname
+    void entryAdded(const tallyburn::SpotRecord& record);
+    void entryChanged(const tallyburn::SpotRecord& before, const tallyburn::SpotRecord& after);
+    void entriesReset();
+    // The connection is about to go: whoever reads through it must let go of it now.
+    void aboutToClose();
+    void entryCountChanged(qint64 count);
+
+private:
+    struct Statements;
+    using Notice = std::function<void()>;
+    enum class Control { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
+
+    bool run(Control control);
+    bool failOpen(const QString& description, int number = 0);
+    bool prepareOpen(const QString& pathname);
+    void releaseConnection();
+    void publish(Notice notice);
+    void publishAll(std::vector<Notice>& notices);
+    bool recount();
+
+    ErrorLog& m_log;
+    QString m_connectionName;
+    QString m_pathname;
+    bool m_open = false;
+    std::unique_ptr<Statements> m_statements;
+    TimeWindowIndex m_timeIndex;
+    qint64 m_entryCount = 0;
+    qint32 m_entryCounter = 0;
+
+    bool m_inPass = false;
+    bool m_inChange = false;
+    bool m_inMaintenance = false;
+    bool m_changeIsTransaction = false;
+    qint32 m_counterAtChange = 0;
+    qint64 m_countAtChange = 0;
+    qint32 m_counterAtPass = 0;
+    qint64 m_countAtPass = 0;
+    std::vector<Notice> m_changeNotices; // effects of the change in progress
+    std::vector<Notice> m_passNotices;   // of the pass, sent after its commit
+    std::vector<std::pair<qint64, QVariant>> m_changeTimes;
+    QString m_lastError;
+    int m_lastErrorNumber = 0;
+};
+
+} // namespace tallyburn

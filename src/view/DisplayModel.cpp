@@ -1,0 +1,510 @@
+#include "view/DisplayModel.h"
+
+#include "common/ErrorLog.h"
+#include "spots/SpotSchema.h"
+#include "view/SpotValueOrder.h"
+#include "view/TimeSortKey.h"
+#include "view/ViewRows.h"
+
+#include <QSqlError>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace tallyburn {
+
+namespace {
+
+QString quotedName(SpotField f)
+{
+    return QLatin1Char('"') + QLatin1String(spotFieldInfo(f).name) + QLatin1Char('"');
+}
+
+// Moves the element at `from` to `to`, the elements between shifting by one.
+void moveElement(std::vector<qint64>& v, int from, int to)
+{
+    auto base = v.begin();
+    if (to > from)
+        std::rotate(base + from, base + from + 1, base + to + 1);
+    else
+        std::rotate(base + to, base + from, base + from + 1);
+}
+
+} // namespace
+
+DisplayModel::DisplayModel(const QSqlDatabase& database, ErrorLog* errorLog, QObject* parent)
+    : QAbstractTableModel(parent), m_database(database), m_errorLog(errorLog), m_cache(CacheCapacity)
+{
+}
+
+DisplayModel::~DisplayModel() = default;
+
+void DisplayModel::setDatabase(const QSqlDatabase& database)
+{
+    beginResetModel();
+    m_pointQuery.reset();
+    forgetKeys();
+    forgetTimeKeys();
+    m_database = database;
+    m_rowIds.clear();
+    m_rowIds.shrink_to_fit();
+    m_cache.clear();
+    endResetModel();
+}
+
+bool DisplayModel::setFilterExpression(const QString& text)
+{
+    FilterExpression parsed = FilterExpression::parse(text, m_datePattern);
+    if (!parsed.isValid()) {
+        if (m_errorLog)
+            m_errorLog->logError(0, QStringLiteral("DisplayModel.ApplyFilter"),
+                                 QStringLiteral("filter expression refused: %1").arg(parsed.errorMessage()));
+        return false;
+    }
+    m_filter = std::move(parsed);
+    return true;
+}
+
+bool DisplayModel::isSortField(SpotField field)
+{
+    return field == SpotField::LastTime || field == SpotField::FirstTime || field == SpotField::Callsign
+           || field == SpotField::SpotTime;
+}
+
+bool DisplayModel::isTimeField(SpotField field)
+{
+    return field == SpotField::LastTime || field == SpotField::FirstTime || field == SpotField::SpotTime;
+}
+
+bool DisplayModel::setSortField(SpotField field)
+{
+    if (!isSortField(field))
+        return false;
+    if (field != m_sortField) {
+        forgetKeys();
+        // The packed keys belong to the old order; until the next requery the rows are
+        // placed by probing.
+        forgetTimeKeys();
+    }
+    m_sortField = field;
+    return true;
+}
+
+bool DisplayModel::requery()
+{
+    const FilterExpression::SqlCondition condition = m_filter.toSql();
+    const bool timeKeyed = isTimeField(m_sortField);
+    // Only LastTime and Callsign have an index to read in order. For the other time orders
+    // SQLite would sort the whole view through its temporary store; sorting the packed keys
+    // here is several times quicker and gives the same order.
+    const bool sortHere = timeKeyed && m_sortField != SpotField::LastTime;
+    const QString order = sortHere ? QString() : QStringLiteral(" ORDER BY %1, rowid").arg(quotedName(m_sortField));
+    const QString sql = QStringLiteral("SELECT rowid%3 FROM Spots WHERE %1%2")
+                            .arg(condition.where, order,
+                                 timeKeyed ? QStringLiteral(", ") + quotedName(m_sortField) : QString());
+    ViewRows rows;
+    rows.rowIds.reserve(std::max<size_t>(m_rowIds.size(), 1024));
+    if (timeKeyed)
+        rows.timeKeys.reserve(rows.rowIds.capacity());
+    QString error;
+    if (!readViewRows(m_database, sql, condition.values, timeKeyed, rows, &error)) {
+        if (m_errorLog)
+            m_errorLog->logError(0, QStringLiteral("DisplayModel.Requery"), error);
+        return false;
+    }
+    if (sortHere)
+        sortByTimeKey(rows);
+    std::vector<qint64>& rowIds = rows.rowIds;
+    std::vector<qint64>& timeKeys = rows.timeKeys;
+    QHash<qint64, QVariant>& irregularKeys = rows.irregularKeys;
+    rowIds.shrink_to_fit();
+    timeKeys.shrink_to_fit();
+
+    beginResetModel();
+    m_rowIds.swap(rowIds);
+    m_timeKeyed = timeKeyed;
+    m_timeKeys.swap(timeKeys);
+    m_irregularKeys.swap(irregularKeys);
+    m_cache.clear();
+    m_keys.clear();
+    endResetModel();
+    Q_EMIT requeried();
+    return true;
+}
+
+void DisplayModel::sortByTimeKey(ViewRows& rows)
+{
+    struct Row {
+        qint64 key;
+        qint64 rowId;
+    };
+    std::vector<Row> order(rows.rowIds.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = {rows.timeKeys[i], rows.rowIds[i]};
+    const auto& irregular = rows.irregularKeys;
+    std::sort(order.begin(), order.end(), [&irregular](const Row& a, const Row& b) {
+        if (a.key != timekey::Irregular && b.key != timekey::Irregular) {
+            if (a.key != b.key)
+                return a.key < b.key;
+        } else {
+            const int c = timekey::compare(a.key, irregular.value(a.rowId), b.key, irregular.value(b.rowId));
+            if (c != 0)
+                return c < 0;
+        }
+        return a.rowId < b.rowId;
+    });
+    for (size_t i = 0; i < order.size(); ++i) {
+        rows.timeKeys[i] = order[i].key;
+        rows.rowIds[i] = order[i].rowId;
+    }
+}
+
+bool DisplayModel::applyFilter(const QString& expression)
+{
+    return setFilterExpression(expression) && requery();
+}
+
+bool DisplayModel::setSortOrder(SpotField field)
+{
+    return setSortField(field) && requery();
+}
+
+int DisplayModel::currentRowFor(int rowCount, SpotField sortField)
+{
+    if (rowCount <= 0)
+        return -1;
+    return sortField == SpotField::Callsign ? 0 : rowCount - 1;
+}
+
+qint64 DisplayModel::rowIdAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return 0;
+    return m_rowIds[static_cast<size_t>(row)];
+}
+
+std::optional<SpotRecord> DisplayModel::recordAt(int row) const
+{
+    const SpotRecord* record = cachedRecord(row, true);
+    if (!record)
+        return std::nullopt;
+    return *record;
+}
+
+int DisplayModel::rowOfRowId(qint64 rowId) const
+{
+    const auto it = std::find(m_rowIds.begin(), m_rowIds.end(), rowId);
+    return it == m_rowIds.end() ? -1 : static_cast<int>(it - m_rowIds.begin());
+}
+
+int DisplayModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rowIds.size());
+}
+
+int DisplayModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : SpotFieldCount;
+}
+
+QVariant DisplayModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= SpotFieldCount)
+        return QVariant();
+    if (role == RowIdRole)
+        return m_rowIds[static_cast<size_t>(index.row())];
+    if (role != Qt::DisplayRole && role != RawValueRole && role != RecordRole)
+        return QVariant();
+    const SpotRecord* record = cachedRecord(index.row(), true);
+    if (!record)
+        return QVariant();
+    if (role == RecordRole)
+        return QVariant::fromValue(*record);
+    return record->values[static_cast<size_t>(index.column())];
+}
+
+QVariant DisplayModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < SpotFieldCount)
+        return QString::fromLatin1(spotFields()[static_cast<size_t>(section)].name);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+const SpotRecord* DisplayModel::cachedRecord(int row, bool readAhead) const
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    const qint64 rowId = m_rowIds[static_cast<size_t>(row)];
+    if (const SpotRecord* record = m_cache.object(rowId))
+        return record;
+    std::vector<qint64> wanted;
+    if (readAhead) {
+        // A grid asks row by row around what it shows; read a block in one query.
+        const int first = std::max(0, row - FetchBlock / 4);
+        const int last = std::min(rowCount(), first + FetchBlock);
+        for (int r = first; r < last; ++r) {
+            const qint64 id = m_rowIds[static_cast<size_t>(r)];
+            if (id == rowId || !m_cache.contains(id))
+                wanted.push_back(id);
+        }
+    } else {
+        wanted.push_back(rowId);
+    }
+    if (!fetchRecords(wanted))
+        return nullptr;
+    return m_cache.object(rowId);
+}
+
+bool DisplayModel::fetchRecords(const std::vector<qint64>& rowIds) const
+{
+    if (rowIds.empty())
+        return true;
+    if (rowIds.size() == 1) {
+        if (!m_pointQuery) {
+            m_pointQuery = std::make_unique<QSqlQuery>(m_database);
+            if (!m_pointQuery->prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid = ?")
+                                           .arg(spotschema::columnList()))) {
+                logSqlError(QStringLiteral("DisplayModel.FetchEntry"), *m_pointQuery);
+                m_pointQuery.reset();
+                return false;
+            }
+        }
+        m_pointQuery->bindValue(0, rowIds.front());
+        if (!m_pointQuery->exec()) {
+            logSqlError(QStringLiteral("DisplayModel.FetchEntry"), *m_pointQuery);
+            return false;
+        }
+        if (m_pointQuery->next())
+            remember(spotschema::recordFromQuery(*m_pointQuery));
+        m_pointQuery->finish();
+        return true;
+    }
+    QStringList marks;
+    for (size_t i = 0; i < rowIds.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid IN (%2)")
+                           .arg(spotschema::columnList(), marks.join(u',')))) {
+        logSqlError(QStringLiteral("DisplayModel.FetchEntries"), query);
+        return false;
+    }
+    for (qint64 id : rowIds)
+        query.addBindValue(id);
+    if (!query.exec()) {
+        logSqlError(QStringLiteral("DisplayModel.FetchEntries"), query);
+        return false;
+    }
+    while (query.next())
+        remember(spotschema::recordFromQuery(query));
+    return true;
+}
+
+void DisplayModel::remember(const SpotRecord& entry) const
+{
+    m_cache.insert(entry.rowId, new SpotRecord(entry));
+}
+
+DisplayModel::SortKey DisplayModel::sortKeyOf(const SpotRecord& record) const
+{
+    // Packed from the text the store writes, so that the key is the stored value's.
+    SortKey key;
+    key.stored = spotschema::toStored(m_sortField, record.value(m_sortField));
+    if (m_timeKeyed)
+        key.packed = timekey::fromStored(key.stored);
+    return key;
+}
+
+int DisplayModel::compareWithRow(const SortKey& key, qint64 rowId, int pos) const
+{
+    const qint64 rowIdThere = m_rowIds[static_cast<size_t>(pos)];
+    if (rowIdThere == rowId)
+        return 0;
+    int c = 0;
+    if (m_timeKeyed) {
+        const qint64 packedThere = m_timeKeys[static_cast<size_t>(pos)];
+        static const QVariant none;
+        const auto irregular =
+            packedThere == timekey::Irregular ? m_irregularKeys.constFind(rowIdThere) : m_irregularKeys.constEnd();
+        c = timekey::compare(key.packed, key.stored, packedThere,
+                             irregular != m_irregularKeys.constEnd() ? *irregular : none);
+    } else {
+        c = spotorder::compareStored(m_sortField, key.stored, sortKeyAt(pos));
+    }
+    if (c != 0)
+        return c;
+    return rowId < rowIdThere ? -1 : 1;
+}
+
+QVariant DisplayModel::sortKeyAt(int pos) const
+{
+    const qint64 rowId = m_rowIds[static_cast<size_t>(pos)];
+    if (const SpotRecord* record = m_cache.object(rowId))
+        return sortKeyOf(*record).stored;
+    const auto known = m_keys.constFind(rowId);
+    if (known != m_keys.constEnd())
+        return *known;
+    if (!m_keyQuery) {
+        m_keyQuery = std::make_unique<QSqlQuery>(m_database);
+        if (!m_keyQuery->prepare(
+                QStringLiteral("SELECT %1 FROM Spots WHERE rowid = ?").arg(quotedName(m_sortField)))) {
+            logSqlError(QStringLiteral("DisplayModel.FetchKey"), *m_keyQuery);
+            m_keyQuery.reset();
+            return QVariant();
+        }
+    }
+    m_keyQuery->bindValue(0, rowId);
+    QVariant key;
+    // An entry that vanished from the table without a signal reads as NULL: the search
+    // still ends, and the next requery repairs the view.
+    if (m_keyQuery->exec() && m_keyQuery->next())
+        key = m_keyQuery->value(0);
+    else if (m_keyQuery->lastError().isValid())
+        logSqlError(QStringLiteral("DisplayModel.FetchKey"), *m_keyQuery);
+    m_keyQuery->finish();
+    if (m_keys.size() >= KeyCacheCapacity)
+        m_keys.clear();
+    m_keys.insert(rowId, key);
+    return key;
+}
+
+void DisplayModel::forgetKeys() const
+{
+    m_keys.clear();
+    m_keyQuery.reset();
+}
+
+void DisplayModel::forgetTimeKeys()
+{
+    m_timeKeyed = false;
+    m_timeKeys.clear();
+    m_timeKeys.shrink_to_fit();
+    m_irregularKeys.clear();
+}
+
+void DisplayModel::setTimeKey(int pos, const SortKey& key)
+{
+    if (!m_timeKeyed)
+        return;
+    const qint64 rowId = m_rowIds[static_cast<size_t>(pos)];
+    m_timeKeys[static_cast<size_t>(pos)] = key.packed;
+    if (key.packed == timekey::Irregular)
+        m_irregularKeys.insert(rowId, key.stored);
+    else
+        m_irregularKeys.remove(rowId);
+}
+
+void DisplayModel::eraseRow(int pos)
+{
+    const qint64 rowId = m_rowIds[static_cast<size_t>(pos)];
+    m_rowIds.erase(m_rowIds.begin() + pos);
+    if (m_timeKeyed) {
+        m_timeKeys.erase(m_timeKeys.begin() + pos);
+        m_irregularKeys.remove(rowId);
+    }
+}
+
+int DisplayModel::insertionPosition(const SortKey& key, qint64 rowId, int skip) const
+{
+    const int count = rowCount() - (skip >= 0 ? 1 : 0);
+    auto actual = [skip](int i) { return (skip >= 0 && i >= skip) ? i + 1 : i; };
+    // New and freshly spotted entries usually belong at the end in time order.
+    if (count == 0 || compareWithRow(key, rowId, actual(count - 1)) > 0)
+        return count;
+    int low = 0;
+    int high = count - 1; // the answer is in [low, high]
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (compareWithRow(key, rowId, actual(mid)) > 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+int DisplayModel::locate(const SpotRecord& record) const
+{
+    const int pos = insertionPosition(sortKeyOf(record), record.rowId);
+    if (pos < rowCount() && m_rowIds[static_cast<size_t>(pos)] == record.rowId)
+        return pos;
+    // The caller's "before" did not sort where the row is; look the slow way.
+    return rowOfRowId(record.rowId);
+}
+
+void DisplayModel::insertRow(const SpotRecord& entry)
+{
+    const SortKey key = sortKeyOf(entry);
+    const int pos = insertionPosition(key, entry.rowId);
+    if (pos < rowCount() && m_rowIds[static_cast<size_t>(pos)] == entry.rowId) {
+        setTimeKey(pos, key);
+        remember(entry);
+        Q_EMIT dataChanged(index(pos, 0), index(pos, SpotFieldCount - 1));
+        return;
+    }
+    beginInsertRows(QModelIndex(), pos, pos);
+    m_rowIds.insert(m_rowIds.begin() + pos, entry.rowId);
+    if (m_timeKeyed)
+        m_timeKeys.insert(m_timeKeys.begin() + pos, 0);
+    setTimeKey(pos, key);
+    remember(entry);
+    endInsertRows();
+}
+
+void DisplayModel::onEntryAdded(const SpotRecord& entry)
+{
+    if (m_filter.matches(entry))
+        insertRow(entry);
+}
+
+void DisplayModel::onEntryChanged(const SpotRecord& before, const SpotRecord& after)
+{
+    const int oldPos = m_filter.matches(before) ? locate(before) : -1;
+    const bool stays = m_filter.matches(after);
+    m_cache.remove(before.rowId);
+    m_keys.remove(before.rowId);
+    if (oldPos < 0) {
+        if (stays)
+            insertRow(after);
+        return;
+    }
+    if (!stays || after.rowId != before.rowId) {
+        beginRemoveRows(QModelIndex(), oldPos, oldPos);
+        eraseRow(oldPos);
+        endRemoveRows();
+        if (stays)
+            insertRow(after);
+        return;
+    }
+    const SortKey key = sortKeyOf(after);
+    const int newPos = insertionPosition(key, after.rowId, oldPos);
+    remember(after);
+    if (newPos != oldPos) {
+        beginMoveRows(QModelIndex(), oldPos, oldPos, QModelIndex(), newPos > oldPos ? newPos + 1 : newPos);
+        moveElement(m_rowIds, oldPos, newPos);
+        if (m_timeKeyed)
+            moveElement(m_timeKeys, oldPos, newPos);
+        setTimeKey(newPos, key);
+        endMoveRows();
+    } else {
+        setTimeKey(newPos, key);
+    }
+    Q_EMIT dataChanged(index(newPos, 0), index(newPos, SpotFieldCount - 1));
+}
+
+void DisplayModel::onEntriesReset()
+{
+    requery();
+}
+
+void DisplayModel::logSqlError(const QString& procedure, const QSqlQuery& query) const
+{
+    if (!m_errorLog)
+        return;
+    const QSqlError error = query.lastError();
+    bool numeric = false;
+    const int number = error.nativeErrorCode().toInt(&numeric);
+    m_errorLog->logError(numeric ? number : 0, procedure, error.text());
+}
+
+} // namespace tallyburn

@@ -1,0 +1,96 @@
+#include "view/ui/CaptureOrigin.h"
+
+#include "view/ui/ControlArray.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tallyburn {
+
+namespace {
+
+const char* const areaLabels[] = {"NA-E", "NA-M", "NA-W", "SA", "EU", "AF", "AS", "OC"};
+const char* const areaExplanations[] = {"North American East",
+                                        "North American Midwest",
+                                        "North American West",
+                                        "South America",
+                                        "Europe",
+                                        "Africa",
+                                        "Asia",
+                                        "Oceana"};
+
+} // namespace
+
+CaptureOrigin::CaptureOrigin(QWidget* parent)
+    : QDialog(parent), m_ok(new QPushButton(QStringLiteral("OK"), this))
+{
+    setObjectName(QStringLiteral("CaptureOrigin"));
+    setWindowTitle(QStringLiteral("Welcome to Tallyburn!"));
+    setModal(true);
+
+    auto* prompt = new QLabel(QStringLiteral("Designate your location:"), this);
+    prompt->setObjectName(QStringLiteral("Label1"));
+    auto* options = new QGridLayout;
+    for (int area = 0; area <= 8; ++area) {
+        auto* option = new QRadioButton(this);
+        controlarray::name(*option, QStringLiteral("OperatorLocation"), area);
+        m_options.push_back(option);
+        if (area == 0) {
+            // Selected and out of sight: the group then shows no choice at all.
+            option->setChecked(true);
+            option->hide();
+            continue;
+        }
+        option->setToolTip(QString::fromLatin1(areaExplanations[area - 1]));
+        auto* label = new QLabel(QString::fromLatin1(areaLabels[area - 1]), this);
+        controlarray::name(*label, QStringLiteral("OriginLabel"), area);
+        // A click on the name picks its option, as the name is what the operator reads.
+        label->installEventFilter(this);
+        options->addWidget(option, 0, area - 1, Qt::AlignHCenter);
+        options->addWidget(label, 1, area - 1, Qt::AlignHCenter);
+    }
+    m_ok->setObjectName(QStringLiteral("OKCmd"));
+    m_ok->setToolTip(QStringLiteral("click after you've specified your location"));
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &CaptureOrigin::onOk);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt);
+    layout->addLayout(options);
+    layout->addWidget(m_ok, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QRadioButton* CaptureOrigin::option(int area) const
+{
+    if (area < 0 || area >= static_cast<int>(m_options.size()))
+        return nullptr;
+    return m_options[static_cast<size_t>(area)];
+}
+
+bool CaptureOrigin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        watched->objectName() == QLatin1String("OriginLabel")) {
+        if (QRadioButton* picked = option(controlarray::indexOf(*watched)))
+            picked->setChecked(true);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CaptureOrigin::onOk()
+{
+    for (int area = 1; area < static_cast<int>(m_options.size()); ++area) {
+        if (m_options[static_cast<size_t>(area)]->isChecked()) {
+            m_location = area;
+            accept();
+            return;
+        }
+    }
+}
+
+} // namespace tallyburn

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "view/FilterBoxSet.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QWidget;
+
+namespace tallyburn {
+
+class BandFilterUI;
+class FilterWindow;
+class ModeFilterUI;
+class OriginFilterUI;
+class Session;
+class WindowExplanations;
+
+// The three filter windows of one run. They are made hidden once the session has loaded the
+// filters and show the boxes it loaded; a click in one rebuilds that window's part of the
+// filter and applies the whole filter to the grid. They close for good when the session
+// reaches the shutdown step that unloads them, after SaveFilters has written their boxes.
+class FilterWindows : public QObject {
+    Q_OBJECT
+public:
+    // `parent` is the main window: the filter windows stay in front of it and never keep the
+    // program alive once it has closed. They are owned here, so this object must go before
+    // the parent does.
+    FilterWindows(Session& session, QWidget* parent);
+    ~FilterWindows() override;
+
+    BandFilterUI& band() const { return *m_band; }
+    ModeFilterUI& mode() const { return *m_mode; }
+    OriginFilterUI& origin() const { return *m_origin; }
+    FilterWindow& window(FilterKind kind) const;
+
+    // LoadFilters' part of the windows: each shows the state's boxes, under its ignore flag.
+    void loadFilters();
+    void unload();
+
+public Q_SLOTS:
+    // The main window's Band, Mode and Origin buttons: the window in its normal state, in front.
+    void showFilterWindow(tallyburn::FilterKind kind);
+
+Q_SIGNALS:
+    // The filter was applied from one of the windows; the caption is FilterState::caption()
+    // ("Filter: Band and [Call=QA1BC]") for the main window's filter frame, which also makes
+    // the right entry current.
+    void filterApplied(const QString& caption);
+
+private:
+    void apply(FilterKind kind);
+
+    Session& m_session;
+    std::unique_ptr<BandFilterUI> m_band;
+    std::unique_ptr<ModeFilterUI> m_mode;
+    std::unique_ptr<OriginFilterUI> m_origin;
+    // The band and origin windows carry explanations under the switch; the mode window has none.
+    std::unique_ptr<WindowExplanations> m_bandExplanations;
+    std::unique_ptr<WindowExplanations> m_originExplanations;
+};
+
+} // namespace tallyburn

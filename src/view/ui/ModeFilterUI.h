@@ -1,0 +1,17 @@
+#pragma once
+
+#include "view/ui/FilterWindow.h"
+
+namespace tallyburn {
+
+// The mode filter window: a box per spot mode, "?" last, and None and All.
+class ModeFilterUI final : public FilterWindow {
+    Q_OBJECT
+public:
+    ModeFilterUI(FilterState& state, SettingsStore& settings, QWidget* parent = nullptr);
+
+    bool IgnoreModeCheck() const { return ignoreClicks(); }
+    void SetIgnoreModeCheck(bool ignore) { setIgnoreClicks(ignore); }
+};
+
+} // namespace tallyburn

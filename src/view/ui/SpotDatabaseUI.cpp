@@ -1,0 +1,629 @@
+#include "view/ui/SpotDatabaseUI.h"
+
+#include "cluster/parsing/BandModeTable.h"
+#include "cluster/ClusterConnection.h"
+#include "cluster/ClusterSubsystem.h"
+#include "cluster/parsing/Propagation.h"
+#include "common/Clock.h"
+#include "common/DesktopShell.h"
+#include "common/ErrorLog.h"
+#include "common/LocaleInfo.h"
+#include "common/Version.h"
+#include "config/ParameterSet.h"
+#include "knowledge/log/LogDatabaseModule.h"
+#include "view/DisplayModel.h"
+#include "spots/LocalNote.h"
+#include "view/MainCaption.h"
+#include "app/Session.h"
+#include "view/SpotColors.h"
+#include "view/SpotGridColumns.h"
+#include "view/SpotGridLayout.h"
+#include "spots/SpotStore.h"
+#include "links/StationRequests.h"
+#include "links/TransceiverLink.h"
+#include "view/ui/SpotGridPositioner.h"
+#include "view/ui/SpotGridProxy.h"
+#include "view/ui/WindowPositionStore.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tallyburn {
+
+namespace {
+
+enum Navigation { ToFirst, ToPrevious, ToNext, ToLast };
+
+// Fewer rows than this and the window is grown back to SnapBackRows.
+constexpr int MinimumGridRows = 6;
+constexpr double SnapBackRows = 7.5;
+
+// The hourglass while a requery runs.
+auto waitCursor()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    return qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+}
+
+QLineEdit* indexBox(const QString& name, const QString& tip)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    return box;
+}
+
+} // namespace
+
+SpotDatabaseUI::SpotDatabaseUI(Session& session, TransceiverLink& transceiver, StationRequests& stations,
+                               QWidget* parent)
+    : QWidget(parent), m_session(session), m_transceiver(transceiver), m_stations(stations)
+{
+    setObjectName(QStringLiteral("SpotDatabaseUI"));
+    // The main caption replaces this at the first clock tick.
+    setWindowTitle(QStringLiteral("Spot Database"));
+    buildControls();
+
+    connect(&session.propagation(), &Propagation::changed, this, &SpotDatabaseUI::showPropagation);
+    showPropagation();
+    connect(&transceiver, &TransceiverLink::changed, this, &SpotDatabaseUI::followTransceiverLink);
+    followTransceiverLink();
+
+    connect(&session, &Session::clockTicked, this, &SpotDatabaseUI::updateMainCaption);
+    connect(&session.errorLog(), &ErrorLog::firstLineLogged, this, &SpotDatabaseUI::updateMainCaption);
+    connect(&session.log(), &LogDatabaseModule::logStateChanged, this, &SpotDatabaseUI::updateMainCaption);
+    connect(&session, &Session::filterApplied, this, &SpotDatabaseUI::showFilterCaption);
+    connect(&session.displayModel(), &DisplayModel::requeried, this, &SpotDatabaseUI::onRequeried);
+    connect(&session.spotColors(), &SpotColors::changed, m_proxy, &SpotGridProxy::refreshStyles);
+    connect(&session, &Session::shutdownStepReached, this, [this](Session::ShutdownStep step) {
+        if (step == Session::ShutdownStep::GridLayout)
+            saveGridLayout();
+        else if (step == Session::ShutdownStep::MainWindowPosition)
+            WindowPositionStore::save(*this, m_session.settings());
+    });
+
+    m_layoutSaveTimer.setSingleShot(true);
+    m_layoutSaveTimer.setInterval(400);
+    connect(&m_layoutSaveTimer, &QTimer::timeout, this, &SpotDatabaseUI::saveGridLayout);
+
+    resize(1000, 480);
+    WindowPositionStore::restore(*this, session.settings());
+    showFilterCaption();
+    showSortField();
+    m_positioner->makeCurrent(session.displayModel().currentRowAfterRequery());
+}
+
+SpotDatabaseUI::~SpotDatabaseUI() = default;
+
+void SpotDatabaseUI::buildControls()
+{
+    auto* top = new QHBoxLayout;
+    top->addWidget(buildPropagationFrame());
+    top->addWidget(buildSpotFrame());
+    top->addWidget(button(QStringLiteral("ConfigCmd"), QStringLiteral("Config"),
+                          QStringLiteral("click to display the spot database configuration window")));
+    top->addWidget(button(QStringLiteral("HelpCmd"), QStringLiteral("Help"),
+                          QStringLiteral("click to view online help")));
+    top->addStretch(1);
+    // The Last button's right edge lines up with the grid's, the others to its left.
+    top->addWidget(navigationButton(QStringLiteral("SpotFirstCmd"), QStyle::SP_MediaSkipBackward,
+                                    QStringLiteral("click to select the first entry in the spot database")));
+    top->addWidget(navigationButton(QStringLiteral("SpotPrevCmd"), QStyle::SP_ArrowLeft,
+                                    QStringLiteral("click to select the previous entry in the spot database")));
+    top->addWidget(navigationButton(QStringLiteral("SpotNextCmd"), QStyle::SP_ArrowRight,
+                                    QStringLiteral("click to select the next entry in the spot database")));
+    top->addWidget(navigationButton(QStringLiteral("SpotLastCmd"), QStyle::SP_MediaSkipForward,
+                                    QStringLiteral("click to select the last entry in the spot database")));
+
+    m_grid = new QTableView;
+    m_grid->setObjectName(QStringLiteral("SpotGrid"));
+    m_proxy = new SpotGridProxy(m_session.spotColors(), m_session.locale().locale(), this);
+    m_proxy->setSourceModel(&m_session.displayModel());
+    m_proxy->setRowFont(m_grid->font());
+    m_grid->setModel(m_proxy);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Whole rows per scroll step: the positioner holds the top row to keep an entry still.
+    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->hide();
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setHighlightSections(false);
+    // The area flag columns (UN, NAE, ...) are a few letters wide by the width rule.
+    header->setMinimumSectionSize(m_grid->fontMetrics().horizontalAdvance(u'A'));
+    m_positioner = new SpotGridPositioner(*m_grid, m_session.displayModel(), this);
+    formatSpotGrid();
+    const auto layoutChangedByUser = [this] {
+        if (!m_applyingLayout)
+            m_layoutSaveTimer.start();
+    };
+    connect(header, &QHeaderView::sectionMoved, this, layoutChangedByUser);
+    connect(header, &QHeaderView::sectionResized, this, layoutChangedByUser);
+    connect(m_grid, &QAbstractItemView::clicked, this, &SpotDatabaseUI::onEntryClicked);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(buildSortFrame());
+    bottom->addWidget(buildFilterFrame());
+    bottom->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(bottom);
+}
+
+QGroupBox* SpotDatabaseUI::buildPropagationFrame()
+{
+    m_propFrame = new QGroupBox(QStringLiteral("Propagation"));
+    m_propFrame->setObjectName(QStringLiteral("PropFrame"));
+    m_sfi = indexBox(QStringLiteral("SFI"), QStringLiteral("last reported solar flux"));
+    m_a = indexBox(QStringLiteral("A"), QStringLiteral("last report geomagnetic A index"));
+    m_k = indexBox(QStringLiteral("K"), QStringLiteral("last reported geomagnetic K index"));
+    auto* row = new QHBoxLayout(m_propFrame);
+    for (auto [label, box] : {std::pair{"SFI", m_sfi}, std::pair{"A", m_a}, std::pair{"K", m_k}}) {
+        auto* caption = new QLabel(QString::fromLatin1(label));
+        caption->setBuddy(box);
+        row->addWidget(caption);
+        row->addWidget(box);
+    }
+    return m_propFrame;
+}
+
+QGroupBox* SpotDatabaseUI::buildSpotFrame()
+{
+    auto* frame = new QGroupBox(QStringLiteral("Spot callsign and notes"));
+    frame->setObjectName(QStringLiteral("Frame1"));
+    m_spotCmd = button(QStringLiteral("SpotCmd"), QStringLiteral("Telnet"),
+                       QStringLiteral("click to spot callsign at transceiver's current frequency via designated Telnet "
+                                      "DX Cluster"));
+    connect(m_spotCmd, &QPushButton::clicked, this, &SpotDatabaseUI::spotViaTelnet);
+    m_callsign = new QLineEdit;
+    m_callsign->setObjectName(QStringLiteral("Callsign"));
+    QFont bold = m_callsign->font();
+    bold.setBold(true);
+    m_callsign->setFont(bold);
+    m_callsign->setMinimumWidth(m_callsign->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWWWWWWWW")));
+    m_callsign->installEventFilter(this);
+    m_noteCmd = button(QStringLiteral("NoteCmd"), QStringLiteral("Local"),
+                       QStringLiteral("click to create a  local spot database entry for Callsign on transceiver's "
+                                      "current frequency"));
+    connect(m_noteCmd, &QPushButton::clicked, this, &SpotDatabaseUI::recordLocalNote);
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(m_spotCmd);
+    row->addWidget(m_callsign, 1);
+    row->addWidget(m_noteCmd);
+    return frame;
+}
+
+QGroupBox* SpotDatabaseUI::buildSortFrame()
+{
+    auto* frame = new QGroupBox(QStringLiteral("Sort"));
+    frame->setObjectName(QStringLiteral("SortFrame"));
+    auto* row = new QHBoxLayout(frame);
+    const auto sortButton = [this, row](const QString& name, const QString& caption, const QString& tip,
+                                        SpotField field) {
+        auto* option = new QRadioButton(caption);
+        option->setObjectName(name);
+        option->setToolTip(tip);
+        connect(option, &QRadioButton::clicked, this, [this, field] { sortBy(field); });
+        row->addWidget(option);
+        return option;
+    };
+    m_sortFirst = sortButton(QStringLiteral("SortFirstButton"), QStringLiteral("First"),
+                             QStringLiteral("click to display the spot database in ascending order of time first "
+                                            "spotted"),
+                             SpotField::FirstTime);
+    m_sortLast = sortButton(QStringLiteral("SortLastButton"), QStringLiteral("Last"),
+                            QStringLiteral("click to display the spot database in ascending order of time last spotted"),
+                            SpotField::LastTime);
+    m_sortCall = sortButton(QStringLiteral("SortCallButton"), QStringLiteral("Call"),
+                            QStringLiteral("click to display the spot database in ascending Callsign order"),
+                            SpotField::Callsign);
+    return frame;
+}
+
+QGroupBox* SpotDatabaseUI::buildFilterFrame()
+{
+    m_filterFrame = new QGroupBox;
+    m_filterFrame->setObjectName(QStringLiteral("FilterFrame"));
+    auto* row = new QHBoxLayout(m_filterFrame);
+    m_filterField = new QLineEdit;
+    m_filterField->setObjectName(QStringLiteral("FilterField"));
+    m_filterField->setToolTip(QStringLiteral("expression used to filter the spot database display"));
+    m_filterField->setMinimumWidth(m_filterField->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWWWW")));
+    row->addWidget(m_filterField);
+
+    const auto add = [this, row](const QString& name, const QString& caption, const QString& tip, auto handler) {
+        QPushButton* b = button(name, caption, tip);
+        connect(b, &QPushButton::clicked, this, handler);
+        row->addWidget(b);
+        return b;
+    };
+    add(QStringLiteral("FilterClearCmd"), QStringLiteral("X"),
+        QStringLiteral("click to reset spot database Need, Call, DXCC , or Freq filter (does not reset Band or Origin "
+                       "filters)"),
+        [this] { clearMainFilter(); });
+    add(QStringLiteral("FilterNeededCmd"), QStringLiteral("Need"),
+        QStringLiteral("click to display only spots for unworked DXCC entities"), [this] { filterByNeed(); });
+    add(QStringLiteral("FilterCallCmd"), QStringLiteral("Call"),
+        QStringLiteral("click to display only spots of the specified callsign"), [this] { filterByField(false); });
+    add(QStringLiteral("FilterDXCCCmd"), QStringLiteral("DXCC"),
+        QStringLiteral("click to display only spots for stations from the specified DCXC entity"),
+        [this] { filterByField(true); });
+    m_filterFreqCmd = add(QStringLiteral("FilterFreqCmd"), QStringLiteral("Freq"),
+                          QStringLiteral("click to display only spots that occurred near the transceiver's current "
+                                         "frequency (\"near\" is defined by the \"frequency filter range\" parameter)"),
+                          [this] { filterByFrequency(); });
+    add(QStringLiteral("FilterBandCmd"), QStringLiteral("Band"), QStringLiteral("display the Band Filter settings window"),
+        [this] { Q_EMIT filterWindowRequested(FilterKind::Band); });
+    add(QStringLiteral("FilterModeCmd"), QStringLiteral("Mode"), QStringLiteral("display the Mode Filter settings window"),
+        [this] { Q_EMIT filterWindowRequested(FilterKind::Mode); });
+    add(QStringLiteral("FilterOriginCmd"), QStringLiteral("Origin"),
+        QStringLiteral("display the Origin Filter settings window"),
+        [this] { Q_EMIT filterWindowRequested(FilterKind::Origin); });
+    return m_filterFrame;
+}
+
+QPushButton* SpotDatabaseUI::button(const QString& name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    if (name == u"ConfigCmd")
+        connect(b, &QPushButton::clicked, this, &SpotDatabaseUI::configRequested);
+    else if (name == u"HelpCmd")
+        connect(b, &QPushButton::clicked, this, [this] { m_session.desktop().InvokeHelp(QStringLiteral("index.htm")); });
+    return b;
+}
+
+QToolButton* SpotDatabaseUI::navigationButton(const QString& name, int standardIcon, const QString& tip)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
+    static const QHash<QString, int> moves{{QStringLiteral("SpotFirstCmd"), ToFirst},
+                                           {QStringLiteral("SpotPrevCmd"), ToPrevious},
+                                           {QStringLiteral("SpotNextCmd"), ToNext},
+                                           {QStringLiteral("SpotLastCmd"), ToLast}};
+    const int how = moves.value(name);
+    connect(b, &QToolButton::clicked, this, [this, how] { navigate(how); });
+    return b;
+}
+
+// ---- grid layout ----------------------------------------------------------------------
+
+int SpotDatabaseUI::defaultColumnWidth(SpotField field) const
+{
+    return m_grid->fontMetrics().horizontalAdvance(u'A') * SpotGridColumns::defaultWidthInCharacters(field);
+}
+
+void SpotDatabaseUI::formatSpotGrid()
+{
+    m_applyingLayout = true;
+    const SpotGridLayout layout = SpotGridLayout::load(
+        m_session.settings(), [this](SpotField field) { return defaultColumnWidth(field); });
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int column = 0; column < SpotFieldCount; ++column)
+        header->resizeSection(column, layout.widths[size_t(column)]);
+    const std::vector<int> order = layout.columnsLeftToRight();
+    for (int position = 0; position < int(order.size()); ++position)
+        header->moveSection(header->visualIndex(order[size_t(position)]), position);
+    m_applyingLayout = false;
+}
+
+void SpotDatabaseUI::saveGridLayout()
+{
+    m_layoutSaveTimer.stop();
+    const QHeaderView* header = m_grid->horizontalHeader();
+    SpotGridLayout layout;
+    for (int column = 0; column < SpotFieldCount; ++column) {
+        layout.positions[size_t(column)] = header->visualIndex(column);
+        layout.widths[size_t(column)] = header->sectionSize(column);
+    }
+    layout.save(m_session.settings());
+}
+
+// ---- caption, propagation, transceiver link -------------------------------------------
+
+void SpotDatabaseUI::updateMainCaption()
+{
+    MainCaption caption;
+    caption.version = versionString();
+    caption.utcNow = m_session.clock().utcNow();
+    caption.linkSuffix = m_linkSuffix;
+    caption.errorsLogged = m_session.errorLog().hasLogged();
+    caption.errorLogPathname = m_session.errorLog().pathname();
+    caption.logOpen = m_session.log().isLogOpen();
+    caption.logSimpleName = m_session.log().logSimpleName();
+    setWindowTitle(caption.text(m_session.locale().locale()));
+}
+
+void SpotDatabaseUI::setLinkSuffix(const QString& codes)
+{
+    m_linkSuffix = MainCaption::linkSuffixFor(codes);
+    updateMainCaption();
+}
+
+void SpotDatabaseUI::setCallsign(const QString& text)
+{
+    m_callsign->setText(text);
+}
+
+void SpotDatabaseUI::showPropagation()
+{
+    const Propagation& propagation = m_session.propagation();
+    m_sfi->setText(propagation.sfi());
+    m_a->setText(propagation.a());
+    m_k->setText(propagation.k());
+    m_propFrame->setTitle(propagation.caption());
+}
+
+void SpotDatabaseUI::followTransceiverLink()
+{
+    const bool up = m_transceiver.isLinkUp();
+    m_filterFreqCmd->setEnabled(up);
+    m_spotCmd->setEnabled(up);
+    m_noteCmd->setEnabled(up);
+}
+
+// ---- filters and sort orders ----------------------------------------------------------
+
+void SpotDatabaseUI::applyMainFilter(const FilterState::MainFilter& main)
+{
+    m_session.filters().applyMain(main);
+    m_session.applyFilter(); // the caption and the current entry follow its signals
+}
+
+void SpotDatabaseUI::afterMainFilterButton()
+{
+    updateMainCaption();
+    m_filterField->setFocus();
+    m_filterField->selectAll();
+}
+
+void SpotDatabaseUI::filterByField(bool dxcc)
+{
+    const BusyFlag::Hold hold(m_busy);
+    if (!hold)
+        return;
+    // Blanks around a typed callsign would match nothing; a box of blanks is an empty box.
+    const QString text = m_filterField->text().trimmed();
+    if (text.isEmpty()) {
+        applyMainFilter(FilterState::noMainFilter());
+        return;
+    }
+    const auto restore = waitCursor();
+    applyMainFilter(dxcc ? FilterState::byDxcc(text) : FilterState::byCallsign(text));
+    afterMainFilterButton();
+}
+
+void SpotDatabaseUI::filterByNeed()
+{
+    const BusyFlag::Hold hold(m_busy);
+    if (!hold)
+        return;
+    const auto restore = waitCursor();
+    applyMainFilter(FilterState::byNeed());
+    afterMainFilterButton();
+}
+
+void SpotDatabaseUI::filterByFrequency()
+{
+    const BusyFlag::Hold hold(m_busy);
+    if (!hold || !m_transceiver.isLinkUp())
+        return;
+    // A frequency or range that is no number leaves the filter as it is.
+    const std::optional<double> kHz = m_session.locale().ParseUserNumber(m_transceiver.frequencyText().trimmed());
+    if (!kHz)
+        return;
+    const std::optional<FilterState::MainFilter> main =
+        FilterState::byFrequency(*kHz, m_session.parameters().freqFilterRange);
+    if (!main)
+        return;
+    const auto restore = waitCursor();
+    applyMainFilter(*main);
+    afterMainFilterButton();
+}
+
+void SpotDatabaseUI::clearMainFilter()
+{
+    const BusyFlag::Hold hold(m_busy);
+    if (!hold)
+        return;
+    applyMainFilter(FilterState::noMainFilter());
+    updateMainCaption();
+    if (m_filterField->isVisible())
+        m_filterField->setFocus();
+}
+
+void SpotDatabaseUI::showFilterCaption()
+{
+    m_filterFrame->setTitle(m_session.filters().caption());
+}
+
+void SpotDatabaseUI::sortBy(SpotField field)
+{
+    const BusyFlag::Hold hold(m_busy);
+    if (hold) {
+        const auto restore = waitCursor();
+        DisplayModel& model = m_session.displayModel();
+        if (m_session.spotStore().isSpotDatabaseOpen())
+            model.setSortOrder(field); // the current entry follows requeried()
+        else
+            model.setSortField(field);
+    }
+    // An ignored click must not leave its option checked.
+    showSortField();
+}
+
+void SpotDatabaseUI::showSortField()
+{
+    const SpotField field = m_session.displayModel().sortField();
+    m_sortFirst->setChecked(field == SpotField::FirstTime);
+    m_sortLast->setChecked(field == SpotField::LastTime);
+    m_sortCall->setChecked(field == SpotField::Callsign);
+}
+
+void SpotDatabaseUI::onRequeried()
+{
+    // After a filter or sort change the newest entry is current, or the first in Callsign order.
+    m_positioner->makeCurrent(m_session.displayModel().currentRowAfterRequery());
+}
+
+void SpotDatabaseUI::navigate(int how)
+{
+    const BusyFlag::Hold hold(m_busy);
+    if (!hold)
+        return;
+    const int rows = m_session.displayModel().rowCount();
+    if (rows == 0)
+        return;
+    const int current = m_positioner->currentRow();
+    int row = 0;
+    switch (how) {
+    case ToFirst:
+        row = 0;
+        break;
+    case ToLast:
+        row = rows - 1;
+        break;
+    case ToPrevious:
+        row = std::max(0, current - 1);
+        break;
+    case ToNext:
+        row = current < 0 ? 0 : std::min(rows - 1, current + 1);
+        break;
+    default:
+        return;
+    }
+    m_positioner->makeCurrent(row);
+}
+
+// ---- spotting and picking an entry ----------------------------------------------------
+
+void SpotDatabaseUI::spotViaTelnet()
+{
+    const QString frequencyText = m_transceiver.frequencyText();
+    QString text = m_callsign->text().trimmed();
+    if (!text.contains(u' ') && m_transceiver.modeText() == u"RTTY") {
+        text += QStringLiteral(" RTTY");
+        m_callsign->setText(text);
+    }
+    const std::optional<double> kHz = m_session.locale().ParseUserNumber(frequencyText.trimmed());
+    if (kHz)
+        m_session.clusters().sendOutgoingSpot(*kHz, text);
+    else // no readable frequency: it goes out as the link gave it
+        m_session.clusters().outgoingSpotsConnection().transmit(QStringLiteral("DX ") + frequencyText + u' ' + text);
+}
+
+void SpotDatabaseUI::recordLocalNote()
+{
+    LocalNote note(m_session.spotQueue(), m_session.spotParameters(), m_transceiver, m_session.clock(),
+                   m_session.locale());
+    note.recordLocalNote(m_callsign->text());
+}
+
+void SpotDatabaseUI::onEntryClicked(const QModelIndex& index)
+{
+    if (isMinimized() || !index.isValid())
+        return;
+    const int row = index.row();
+    const auto shown = [this, row](SpotField field) {
+        return m_proxy->index(row, static_cast<int>(field)).data().toString();
+    };
+    QString frequency = shown(SpotField::Frequency);
+    frequency.remove(m_session.locale().locale().groupSeparator()); // the two leading spaces stay
+    QString mode = shown(SpotField::Mode);
+    const QString callsign = shown(SpotField::Callsign);
+    m_callsign->setText(callsign);
+    if (mode == u"SSB") {
+        // The radio needs the sideband the band plan uses there.
+        const std::optional<double> kHz = m_session.locale().ParseUserNumber(frequency.trimmed());
+        mode = m_session.bandModes().ModeOfFrequency(kHz.value_or(0.0));
+    }
+    m_stations.sendTransceiverFreqMode(frequency, mode);
+    if (m_stations.isLoggingLinkUp()) {
+        m_stations.sendNewCallsign(callsign);
+    } else {
+        m_stations.sendLookup(callsign);
+        m_stations.sendGetQslInfo(callsign);
+    }
+}
+
+// ---- window events --------------------------------------------------------------------
+
+bool SpotDatabaseUI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_callsign && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+            m_callsign->clear();
+            m_callsign->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SpotDatabaseUI::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Minimised and maximised windows keep their layout; the window's own growth is not
+    // handled twice.
+    if (m_ownResize || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    keepRowsVisible();
+    WindowPositionStore::save(*this, m_session.settings());
+}
+
+void SpotDatabaseUI::keepRowsVisible()
+{
+    const int rowHeight = m_grid->verticalHeader()->defaultSectionSize();
+    const int shown = m_grid->viewport()->height();
+    if (rowHeight <= 0 || shown / rowHeight >= MinimumGridRows)
+        return;
+    const int grow = int(SnapBackRows * rowHeight) - shown;
+    m_ownResize = true;
+    resize(width(), height() + grow);
+    m_ownResize = false;
+}
+
+void SpotDatabaseUI::closeEvent(QCloseEvent* event)
+{
+    // The shutdown saves the grid layout and the window position through its steps.
+    m_session.shutdown();
+    event->accept();
+}
+
+void SpotDatabaseUI::setGridFont(const QFont& font)
+{
+    m_grid->setFont(font);
+    m_proxy->setRowFont(font);
+    m_grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+}
+
+} // namespace tallyburn

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "view/BusyFlag.h"
+#include "view/FilterBoxSet.h"
+#include "view/FilterState.h"
+#include "spots/SpotRecord.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QAbstractButton;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+
+namespace tallyburn {
+
+class Session;
+class SpotGridPositioner;
+class SpotGridProxy;
+class StationRequests;
+class TransceiverLink;
+
+// The main window: the spot grid coloured by need, the latest propagation report, the
+// clock and the program's state in the caption, the filter and sort controls, and the
+// buttons that spot a station or tune the radio to one.
+//
+// The filter windows and the configuration window belong to others: this window asks for
+// them with filterWindowRequested and configRequested.
+class SpotDatabaseUI : public QWidget {
+    Q_OBJECT
+public:
+    SpotDatabaseUI(Session& session, TransceiverLink& transceiver, StationRequests& stations,
+                   QWidget* parent = nullptr);
+    ~SpotDatabaseUI() override;
+
+    QTableView* grid() const { return m_grid; }
+    // The grid's font, chosen in the configuration window: rows and their heights follow it.
+    void setGridFont(const QFont& font);
+
+public Q_SLOTS:
+    // UpdateMainCaption: version, UTC clock, linked siblings, and the award or error note.
+    void updateMainCaption();
+    // SetLinkSuffix with the comma-separated codes of the connected siblings.
+    void setLinkSuffix(const QString& codes);
+    // Other programs fill the callsign box through the command server.
+    void setCallsign(const QString& text);
+    // SaveGridLayout: column positions and widths, after a move or resize and at shutdown.
+    void saveGridLayout();
+
+Q_SIGNALS:
+    // The Band, Mode or Origin button: show that filter window in its normal state.
+    void filterWindowRequested(tallyburn::FilterKind kind);
+    // The Config button: the configuration window on its "Spot Database" tab.
+    void configRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    QGroupBox* buildPropagationFrame();
+    QGroupBox* buildSpotFrame();
+    QGroupBox* buildSortFrame();
+    QGroupBox* buildFilterFrame();
+    QToolButton* navigationButton(const QString& name, int standardIcon, const QString& tip);
+    QPushButton* button(const QString& name, const QString& caption, const QString& tip);
+
+    void formatSpotGrid();
+    int defaultColumnWidth(SpotField field) const;
+    void showPropagation();
+    void followTransceiverLink();
+
+    void applyMainFilter(const FilterState::MainFilter& main);
+    void afterMainFilterButton();
+    void filterByField(bool dxcc);
+    void filterByNeed();
+    void filterByFrequency();
+    void clearMainFilter();
+    void showFilterCaption();
+    void sortBy(SpotField field);
+    void showSortField();
+    void onRequeried();
+    void navigate(int how);
+
+    void spotViaTelnet();
+    void recordLocalNote();
+    void onEntryClicked(const QModelIndex& index);
+    void keepRowsVisible();
+
+    Session& m_session;
+    TransceiverLink& m_transceiver;
+    StationRequests& m_stations;
+
+    QGroupBox* m_propFrame = nullptr;
+    QLineEdit* m_sfi = nullptr;
+    QLineEdit* m_a = nullptr;
+    QLineEdit* m_k = nullptr;
+    QPushButton* m_spotCmd = nullptr;
+    QLineEdit* m_callsign = nullptr;
+    QPushButton* m_noteCmd = nullptr;
+    QTableView* m_grid = nullptr;
+    SpotGridProxy* m_proxy = nullptr;
+    SpotGridPositioner* m_positioner = nullptr;
+    QRadioButton* m_sortFirst = nullptr;
+    QRadioButton* m_sortLast = nullptr;
+    QRadioButton* m_sortCall = nullptr;
+    QGroupBox* m_filterFrame = nullptr;
+    QLineEdit* m_filterField = nullptr;
+    QPushButton* m_filterFreqCmd = nullptr;
+
+    BusyFlag m_busy;
+    QString m_linkSuffix;
+    // Set while the window changes its own size, so that change is not handled again.
+    bool m_ownResize = false;
+    // Set while columns are laid out from the settings, so that is not saved back at once.
+    bool m_applyingLayout = false;
+    // A drag of a column edge reports every pixel: the layout is written once it settles.
+    QTimer m_layoutSaveTimer;
+};
+
+} // namespace tallyburn

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/FirstRunPrompts.h"
+
+class QWidget;
+
+namespace tallyburn {
+
+// The first-run questions of the GUI: the modal welcome windows, one after the other as the
+// session asks. Nothing else is shown until they are answered.
+class WelcomeWindows final : public FirstRunPrompts {
+public:
+    explicit WelcomeWindows(QWidget* parent = nullptr) : m_parent(parent) {}
+
+    std::optional<QString> captureCallsign() override;
+    int captureOrigin() override;
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace tallyburn

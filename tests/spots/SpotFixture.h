@@ -1,0 +1,106 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "common/LocaleInfo.h"
+#include "links/SiblingNotifier.h"
+#include "knowledge/log/SpotAnnotator.h"
+#include "spots/SpotParameters.h"
+#include "spots/SpotQueue.h"
+#include "spots/SpotRecorder.h"
+#include "spots/SpotSchema.h"
+#include "spots/SpotStore.h"
+#include "support/TestSupport.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTimeZone>
+
+namespace tallyburn::test {
+
+// An annotator that answers like a small log and writes down every question, in order.
+class RecordingAnnotator : public SpotAnnotator {
+public:
+    QStringList calls;
+    QString prefix = QStringLiteral("QA");
+    bool bandWorked = false;
+    bool modeWorked = false;
+    bool worked = false;
+
+    QString lookupSpotPrefix(const QString& c) override { calls << QStringLiteral("lookup ") + c; return prefix; }
+    QString getBandProgress(const QString& p, const QString& b) override { calls << QStringLiteral("band ") + p + QLatin1Char(' ') + b; return QStringLiteral("W"); }
+    QString getModeProgress(const QString& p, const QString& m) override { calls << QStringLiteral("mode ") + p + QLatin1Char(' ') + m; return QStringLiteral("U"); }
+    QString getCountryProgress(const QString& p) override { calls << QStringLiteral("country ") + p; return QStringLiteral("F"); }
+    int awardBandIndex(const QString& b) override { calls << QStringLiteral("bandIndex ") + b; return b == QLatin1String("20M") ? 7 : -1; }
+    int awardModeIndex(const QString& m) override { calls << QStringLiteral("modeIndex ") + m; return m == QLatin1String("CW") ? 15 : -1; }
+    bool awardSought(int slot) override { calls << QStringLiteral("sought %1").arg(slot); return slot >= 0; }
+    bool callWorkedOnBand(const QString& c, const QString& b) override { calls << QStringLiteral("workedBand ") + c + QLatin1Char(' ') + b; return bandWorked; }
+    bool callWorkedInMode(const QString& c, const QString& m) override { calls << QStringLiteral("workedMode ") + c + QLatin1Char(' ') + m; return modeWorked; }
+    bool callWorked(const QString& c) override { calls << QStringLiteral("worked ") + c; return worked; }
+};
+
+class RecordingNotifier : public SiblingNotifier {
+public:
+    QList<QStringList> sent;
+    void sendPlotFullCall(const QString& prefix, const QString& band, const QString& mode, const QString& origin,
+                          const QString& callsign, const QString& frequency, const QString& time,
+                          const QString& index) override
+    {
+        sent << QStringList{prefix, band, mode, origin, callsign, frequency, time, index};
+    }
+};
+
+inline QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
+}
+
+// One program's worth of spot pipeline over a fresh database file in a temporary folder.
+struct SpotFixture {
+    TempFolders folders;
+    ManualClock clock{utc(2004, 3, 5, 15, 0, 30)};
+    ErrorLog log{folders.home() + QStringLiteral("/ErrorLog.txt"), clock};
+    SpotStore store{log};
+    RecordingAnnotator annotator;
+    RecordingNotifier notifier;
+    FixedSpotParameters parameters;
+    LocaleInfo locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    SpotRecorder recorder{store, annotator, notifier, parameters, clock, log, locale};
+    SpotQueue queue{log};
+
+    QString dbPath() const { return folders.home() + QStringLiteral("/Databases/Spots.db"); }
+
+    explicit SpotFixture(bool open = true)
+    {
+        queue.setSink(&recorder);
+        if (open) {
+            QDir().mkpath(folders.home() + QStringLiteral("/Databases"));
+            store.createSpotDatabase(dbPath());
+            store.openSpotdatabase(dbPath());
+        }
+    }
+
+    QString errorLog() const { return QString::fromUtf8(readFile(log.pathname())); }
+
+    // A request of the usual shape; Date in the fixture's spot date pattern.
+    static SpotRequest spot(const QString& call, const QString& freq, const QString& time,
+                            const QString& notes = QString(), const QString& date = QStringLiteral("3/5/2004"))
+    {
+        return SpotRequest{call, freq, time, date, QStringLiteral("QA9ZZ"), QStringLiteral("Node1"),
+                           QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"), notes};
+    }
+
+    void record(const SpotRequest& r) { recorder.recordSpot(r); }
+
+    QList<SpotRecord> entries()
+    {
+        QList<SpotRecord> all;
+        QSqlQuery q(store.database());
+        q.exec(QStringLiteral("SELECT rowid, ") + spotschema::columnList() + QStringLiteral(" FROM Spots ORDER BY rowid"));
+        while (q.next())
+            all << spotschema::recordFromQuery(q);
+        return all;
+    }
+};
+
+} // namespace tallyburn::test

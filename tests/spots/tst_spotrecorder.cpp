@@ -1,0 +1,488 @@
+#include "SpotFixture.h"
+
+#include "knowledge/log/DefaultSpotAnnotator.h"
+#include "spots/LocalNote.h"
+#include "spots/SpotTextParsing.h"
+#include "links/TransceiverReadout.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace tallyburn;
+using namespace tallyburn::test;
+
+namespace {
+
+class FixedTransceiver : public TransceiverReadout {
+public:
+    QString freq;
+    QString mode;
+    QString frequencyText() const override { return freq; }
+    QString modeText() const override { return mode; }
+};
+
+} // namespace
+
+class TestSpotRecorder : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void laterReportCombinesIntoFirstEntry();
+    void duplicateChangesNothingButNewCommentUpdates();
+    void newEntryIsAnnotatedInOrder();
+    void nearbyFrequencyMakesSecondEntryWithRememberedPrefix();
+    void ageLimitAndFutureClamp_data();
+    void ageLimitAndFutureClamp();
+    void spotDateTimeReadsDateAndTime_data();
+    void spotDateTimeReadsDateAndTime();
+    void unusableDateOrTimeIsDiscardedSilently();
+    void searchStopsAtFirstEntryOutsideWindow();
+    void frequencyText_data();
+    void frequencyText();
+    void longTextsAreCutToTheirFields();
+    void nonNumericParameterIsLoggedAndSpotDropped_data();
+    void nonNumericParameterIsLoggedAndSpotDropped();
+    void failingRequestRollsBackAlone();
+    void failedCombinationBecomesNewEntry();
+    void localButtonEnqueuesOperatorsNote();
+    void localNoteBand_data();
+    void localNoteBand();
+    void defaultAnnotationWithoutLog();
+};
+
+void TestSpotRecorder::laterReportCombinesIntoFirstEntry()
+{
+    SpotFixture f;
+    QSignalSpy changed(&f.store, &SpotStore::entryChanged);
+    f.clock.set(utc(2004, 3, 5, 14, 30, 10));
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z")));
+    f.clock.set(utc(2004, 3, 5, 15, 0, 5));
+    f.record(SpotFixture::spot(QStringLiteral("qa1bc"), QStringLiteral("14026.5"), QStringLiteral("1500Z"), QStringLiteral("up")));
+
+    const QList<SpotRecord> all = f.entries();
+    QCOMPARE(all.size(), 1);
+    const SpotRecord& e = all.first();
+    QCOMPARE(e.time(SpotField::FirstTime), utc(2004, 3, 5, 14, 30));
+    QCOMPARE(e.time(SpotField::LastTime), utc(2004, 3, 5, 15, 0));
+    QCOMPARE(e.time(SpotField::SpotTime), utc(2004, 3, 5, 15, 0, 5));
+    QCOMPARE(e.frequency(), 14026.5);
+    QCOMPARE(e.text(SpotField::Callsign), QStringLiteral("QA1BC"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(f.notifier.sent.size(), 2);
+    const QStringList second = f.notifier.sent[1];
+    QCOMPARE(second[0], QStringLiteral("QA"));
+    QCOMPARE(second[4], QStringLiteral("qa1bc"));
+    QCOMPARE(second[5], QStringLiteral("14026.5"));
+    QCOMPARE(second[6], QStringLiteral("3/5/2004 15:00:05"));
+    QCOMPARE(second[7], QStringLiteral("1"));
+}
+
+void TestSpotRecorder::duplicateChangesNothingButNewCommentUpdates()
+{
+    SpotFixture f;
+    f.clock.set(utc(2004, 3, 5, 14, 30, 10));
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z"), QStringLiteral("cq")));
+    const SpotRecord first = f.entries().first();
+    QSignalSpy changed(&f.store, &SpotStore::entryChanged);
+
+    f.clock.set(utc(2004, 3, 5, 14, 30, 50));
+    SpotRequest again = SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.5"), QStringLiteral("1430Z"), QStringLiteral("cq"));
+    f.record(again);
+    QCOMPARE(f.entries().first(), first);
+    QCOMPARE(f.notifier.sent.size(), 1);
+    QCOMPARE(changed.size(), 0);
+
+    again.notes = QStringLiteral("listening up");
+    again.spotter = QStringLiteral("QA2SP");
+    again.network = QStringLiteral("Node2");
+    again.origin = QStringLiteral("NA-E");
+    f.record(again);
+    const SpotRecord e = f.entries().first();
+    QCOMPARE(e.text(SpotField::Notes), QStringLiteral("listening up"));
+    QCOMPARE(e.frequency(), 14025.5);
+    QCOMPARE(e.text(SpotField::Source), QStringLiteral("QA2SP"));
+    QCOMPARE(e.text(SpotField::Network), QStringLiteral("Node2"));
+    QCOMPARE(e.text(SpotField::Origin), QStringLiteral("NA-E"));
+    QCOMPARE(e.time(SpotField::SpotTime), utc(2004, 3, 5, 14, 30, 50));
+    QCOMPARE(e.time(SpotField::LastTime), first.time(SpotField::LastTime));
+    // The area fields gather every spotter's area.
+    QCOMPARE(e.text(SpotField::NAE), QStringLiteral("Y"));
+    QCOMPARE(e.text(SpotField::EU), QStringLiteral("Y"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(f.notifier.sent.size(), 2);
+}
+
+void TestSpotRecorder::newEntryIsAnnotatedInOrder()
+{
+    SpotFixture f;
+    f.annotator.prefix = QStringLiteral("  QA ");
+    f.annotator.modeWorked = true;
+    f.record(SpotFixture::spot(QStringLiteral("qa1bc"), QStringLiteral("14025.0"), QStringLiteral("1500Z")));
+    QCOMPARE(f.annotator.calls, (QStringList{
+                                    QStringLiteral("lookup qa1bc"), QStringLiteral("band QA 20M"),
+                                    QStringLiteral("mode QA CW"), QStringLiteral("country QA"),
+                                    QStringLiteral("bandIndex 20M"), QStringLiteral("sought 7"),
+                                    QStringLiteral("modeIndex CW"), QStringLiteral("sought 15"),
+                                    QStringLiteral("workedBand qa1bc 20M"), QStringLiteral("workedMode qa1bc CW"),
+                                }));
+    const SpotRecord e = f.entries().first();
+    QCOMPARE(e.text(SpotField::Callsign), QStringLiteral("qa1bc"));
+    QCOMPARE(e.text(SpotField::DXCCPrefix), QStringLiteral("QA"));
+    QCOMPARE(e.text(SpotField::BandProgress), QStringLiteral("W"));
+    QCOMPARE(e.text(SpotField::ModeProgress), QStringLiteral("U"));
+    QCOMPARE(e.text(SpotField::CountryProgress), QStringLiteral("F"));
+    QCOMPARE(e.text(SpotField::BandSought), QStringLiteral("Y"));
+    QCOMPARE(e.text(SpotField::ModeSought), QStringLiteral("Y"));
+    QCOMPARE(e.text(SpotField::BandWorked), QStringLiteral("N"));
+    QCOMPARE(e.text(SpotField::ModeWorked), QStringLiteral("Y"));
+    QCOMPARE(e.text(SpotField::CountryWorked), QStringLiteral("Y"));
+    QCOMPARE(e.text(SpotField::Notes), QStringLiteral(" "));
+    QCOMPARE(e.text(SpotField::EU), QStringLiteral("Y"));
+    QVERIFY(e.value(SpotField::UN).isNull());
+    QCOMPARE(e.index(), 1);
+    QCOMPARE(f.notifier.sent.first(),
+             (QStringList{QStringLiteral("QA"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"),
+                          QStringLiteral("qa1bc"), QStringLiteral("14025.0"), QStringLiteral("3/5/2004 15:00:30"),
+                          QStringLiteral("1")}));
+}
+
+void TestSpotRecorder::nearbyFrequencyMakesSecondEntryWithRememberedPrefix()
+{
+    SpotFixture f;
+    f.annotator.prefix = QStringLiteral("QA1");
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1450Z")));
+    f.annotator.calls.clear();
+    f.annotator.prefix = QStringLiteral("WRONG");
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14028.0"), QStringLiteral("1500Z")));
+    const QList<SpotRecord> all = f.entries();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[1].text(SpotField::DXCCPrefix), QStringLiteral("QA1"));
+    QCOMPARE(all[1].index(), 2);
+    QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
+    QCOMPARE(f.annotator.calls.first(), QStringLiteral("band QA1 20M"));
+}
+
+void TestSpotRecorder::ageLimitAndFutureClamp_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QDateTime>("firstTime");
+    QTest::newRow("20 minutes old") << utc(2004, 3, 5, 12, 20, 5) << "1200Z" << false << QDateTime();
+    QTest::newRow("15 minutes old is still young") << utc(2004, 3, 5, 12, 20, 5) << "1205Z" << true << utc(2004, 3, 5, 12, 5);
+    QTest::newRow("16 calendar minutes") << utc(2004, 3, 5, 12, 20, 0) << "1204Z" << false << QDateTime();
+    QTest::newRow("10 minutes ahead") << utc(2004, 3, 5, 12, 0, 30) << "1210Z" << true << utc(2004, 3, 5, 12, 0, 30);
+    QTest::newRow("16 minutes ahead") << utc(2004, 3, 5, 12, 0, 30) << "1216Z" << false << QDateTime();
+}
+
+void TestSpotRecorder::ageLimitAndFutureClamp()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, time);
+    QFETCH(bool, recorded);
+    QFETCH(QDateTime, firstTime);
+    SpotFixture f;
+    f.clock.set(now);
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), time));
+    const QList<SpotRecord> all = f.entries();
+    QCOMPARE(all.size(), recorded ? 1 : 0);
+    if (recorded) {
+        QCOMPARE(all[0].time(SpotField::FirstTime), firstTime);
+        QCOMPARE(all[0].time(SpotField::LastTime), firstTime);
+    }
+    QVERIFY(!QFile::exists(f.log.pathname()));
+}
+
+void TestSpotRecorder::spotDateTimeReadsDateAndTime_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("localeName");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::newRow("pattern date") << "3/5/2004" << "1432Z" << "en_US" << utc(2004, 3, 5, 14, 32);
+    QTest::newRow("European pattern") << "05.03.2004" << "2359" << "de_DE" << utc(2004, 3, 5, 23, 59);
+    QTest::newRow("English month name") << "05-Mar-2004" << "1432Z" << "de_DE" << utc(2004, 3, 5, 14, 32);
+    QTest::newRow("minutes as a count") << "05-Mar-2004" << "0075" << "en_US" << utc(2004, 3, 5, 1, 15);
+    QTest::newRow("hours past midnight") << "3/5/2004" << "2460" << "en_US" << utc(2004, 3, 6, 1, 0);
+    QTest::newRow("not a date") << "yesterday" << "1432Z" << "en_US" << QDateTime();
+    QTest::newRow("impossible date") << "13/45/2004" << "1432Z" << "en_US" << QDateTime();
+    QTest::newRow("letter in time") << "3/5/2004" << "14a2Z" << "en_US" << QDateTime();
+    QTest::newRow("three digits") << "3/5/2004" << "143" << "en_US" << QDateTime();
+    QTest::newRow("empty time") << "3/5/2004" << "" << "en_US" << QDateTime();
+    QTest::newRow("non-ASCII digits") << "3/5/2004" << QString::fromUtf8("١٤٣٢") << "en_US" << QDateTime();
+}
+
+void TestSpotRecorder::spotDateTimeReadsDateAndTime()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QFETCH(QString, localeName);
+    QFETCH(QDateTime, expected);
+    const QDateTime t = spotDateTime(date, time, LocaleInfo(QLocale(localeName)));
+    QCOMPARE(t.isValid(), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(t, expected);
+}
+
+void TestSpotRecorder::unusableDateOrTimeIsDiscardedSilently()
+{
+    SpotFixture f;
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z"), {}, QStringLiteral("someday")));
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("15h0Z")));
+    QCOMPARE(f.entries().size(), 0);
+    QCOMPARE(f.notifier.sent.size(), 0);
+    QVERIFY(!QFile::exists(f.log.pathname()));
+}
+
+void TestSpotRecorder::searchStopsAtFirstEntryOutsideWindow()
+{
+    for (const bool laterEntryOutside : {false, true}) {
+        SpotFixture f;
+        f.clock.set(utc(2004, 3, 5, 13, 0, 10));
+        f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1300Z")));
+        // Created later, but its report is older: 65 minutes before the coming report.
+        const QString otherTime = laterEntryOutside ? QStringLiteral("1250Z") : QStringLiteral("1259Z");
+        f.record(SpotFixture::spot(QStringLiteral("QA2XX"), QStringLiteral("7005"), otherTime));
+        f.clock.set(utc(2004, 3, 5, 13, 55, 10));
+        f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14026"), QStringLiteral("1355Z")));
+        QCOMPARE(f.entries().size(), laterEntryOutside ? 3 : 2);
+    }
+}
+
+void TestSpotRecorder::frequencyText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("plain") << "14025.5" << 14025.5;
+    QTest::newRow("thousands separator") << "14,025.5" << 14025.5;
+    QTest::newRow("twelve characters") << "14025.000001" << 14025.000001;
+    QTest::newRow("thirteen characters") << "14025.0000001" << 0.0;
+    QTest::newRow("not a number") << "fourteen" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+}
+
+void TestSpotRecorder::frequencyText()
+{
+    QFETCH(QString, text);
+    QFETCH(double, stored);
+    SpotFixture f;
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), text, QStringLiteral("1500Z")));
+    const QList<SpotRecord> all = f.entries();
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all[0].frequency(), stored);
+
+    // A text that is no number cannot be compared: the search gives up and a new entry
+    // is made, with the prefix of the newest same-callsign entry and no lookup.
+    f.annotator.calls.clear();
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), text, QStringLiteral("1500Z"), QStringLiteral("again")));
+    const auto value = f.locale.ParseUserNumber(text);
+    const bool combines = value && std::abs(*value - stored) <= 2;
+    QCOMPARE(f.entries().size(), combines ? 1 : 2);
+    QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
+
+}
+
+void TestSpotRecorder::longTextsAreCutToTheirFields()
+{
+    SpotFixture f;
+    SpotRequest r = SpotFixture::spot(QStringLiteral("QA1BCDEFGHIJKLMN"), QStringLiteral("14025"), QStringLiteral("1500Z"),
+                                      QString(40, QLatin1Char('n')));
+    r.spotter = QStringLiteral("QA9SPOTTERLONG1");
+    r.network = QStringLiteral("Cluster-Node14"); // a 14-character cluster caption
+    r.band = QStringLiteral("160M-X");
+    r.band += QStringLiteral("Y");
+    r.mode = QStringLiteral("RTTYX");
+    r.origin = QStringLiteral("NA-EX");
+    f.record(r);
+    QList<SpotRecord> all = f.entries();
+    QVERIFY2(all.size() == 1, qPrintable(f.errorLog()));
+    QCOMPARE(all[0].text(SpotField::Callsign), QStringLiteral("QA1BCDEFGHIJK"));
+    QCOMPARE(all[0].text(SpotField::Source), QStringLiteral("QA9SPOTTERLON"));
+    QCOMPARE(all[0].text(SpotField::Notes), QString(30, QLatin1Char('n')));
+    QCOMPARE(all[0].text(SpotField::Network), QStringLiteral("Cluster-Node1"));
+    QCOMPARE(all[0].text(SpotField::Band), QStringLiteral("160M-X"));
+    QCOMPARE(all[0].text(SpotField::Mode), QStringLiteral("RTTY"));
+    QCOMPARE(all[0].text(SpotField::Origin), QStringLiteral("NA-E"));
+
+    // The same node reporting again combines as usual.
+    SpotRequest again = SpotFixture::spot(QStringLiteral("QA7AB"), QStringLiteral("7010"), QStringLiteral("1500Z"));
+    again.network = r.network;
+    again.origin = r.origin;
+    f.record(again);
+    again.notes = QStringLiteral("second");
+    f.record(again);
+    all = f.entries();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[1].text(SpotField::Notes), QStringLiteral("second"));
+    QCOMPARE(all[1].text(SpotField::Network), QStringLiteral("Cluster-Node1"));
+    QVERIFY(!QFile::exists(f.log.pathname()));
+}
+
+void TestSpotRecorder::nonNumericParameterIsLoggedAndSpotDropped_data()
+{
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("freq");
+    QTest::newRow("empty age") << "" << "60" << "2";
+    QTest::newRow("letters in age") << "1x5" << "60" << "2";
+    QTest::newRow("time beyond 16 bits") << "15" << "40000" << "2";
+    QTest::newRow("letters in frequency limit") << "15" << "60" << "two";
+}
+
+void TestSpotRecorder::nonNumericParameterIsLoggedAndSpotDropped()
+{
+    QFETCH(QString, age);
+    QFETCH(QString, time);
+    QFETCH(QString, freq);
+    SpotFixture f;
+    f.parameters.age = age;
+    f.parameters.combinationTime = time;
+    f.parameters.combinationFreq = freq;
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
+    QCOMPARE(f.entries().size(), 0);
+    QVERIFY(f.errorLog().contains(QStringLiteral("program error 0 in module SpotDatabaseModule.RecordSpot:")));
+}
+
+void TestSpotRecorder::failingRequestRollsBackAlone()
+{
+    SpotFixture f;
+    {
+        QSqlQuery q(f.store.database());
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Spots WHEN NEW.Callsign = 'QA0BAD' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")));
+    }
+    f.store.setEntryCounter(std::numeric_limits<qint32>::max() - 2);
+    QSignalSpy added(&f.store, &SpotStore::entryAdded);
+    QSignalSpy changed(&f.store, &SpotStore::entryChanged);
+    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA1AA"), QStringLiteral("14025"), QStringLiteral("1500Z")));
+    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA0BAD"), QStringLiteral("14030"), QStringLiteral("1500Z")));
+    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA2BB"), QStringLiteral("14035"), QStringLiteral("1500Z")));
+    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA3CC"), QStringLiteral("14040"), QStringLiteral("1500Z"))); // overflow
+    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA1AA"), QStringLiteral("14025"), QStringLiteral("1500Z"), QStringLiteral("up 5")));
+    QVERIFY(added.wait(2000) || added.size() > 0);
+    QTRY_COMPARE(f.queue.waitingCount(), 0);
+
+    const QList<SpotRecord> all = f.entries();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[0].text(SpotField::Callsign), QStringLiteral("QA1AA"));
+    QCOMPARE(all[0].index(), std::numeric_limits<qint32>::max() - 1);
+    QCOMPARE(all[0].text(SpotField::Notes), QStringLiteral("up 5"));
+    QCOMPARE(all[1].text(SpotField::Callsign), QStringLiteral("QA2BB"));
+    QCOMPARE(all[1].index(), std::numeric_limits<qint32>::max()); // the refused entry used no number
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(f.store.entryCount(), 2);
+    const QString log = f.errorLog();
+    QVERIFY(log.contains(QStringLiteral("refused by test")));
+    QVERIFY(log.contains(QStringLiteral("QA3CC")));
+    QCOMPARE(log.count(QStringLiteral("SpotDatabaseModule.RecordSpot")), 2);
+
+    // And it all survives a reopen.
+    f.store.closeSpotDatabase();
+    f.store.openSpotdatabase(f.dbPath());
+    QCOMPARE(f.store.entryCount(), 2);
+}
+
+void TestSpotRecorder::failedCombinationBecomesNewEntry()
+{
+    SpotFixture f;
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
+    {
+        QSqlQuery q(f.store.database());
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Spots BEGIN SELECT RAISE(ABORT, 'no edits'); END")));
+    }
+    f.annotator.calls.clear();
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z"), QStringLiteral("new")));
+    const QList<SpotRecord> all = f.entries();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[1].text(SpotField::Notes), QStringLiteral("new"));
+    QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
+}
+
+void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
+{
+    SpotFixture f;
+    FixedTransceiver radio;
+    radio.freq = QStringLiteral("14025");
+    radio.mode = QStringLiteral("CW");
+    f.parameters.callsign = QStringLiteral("qa9op");
+    f.parameters.locationName = QStringLiteral("EU");
+    f.clock.set(utc(2004, 3, 5, 9, 7, 30));
+    LocalNote note(f.queue, f.parameters, radio, f.clock, f.locale);
+
+    SpotRequest r = note.makeRequest(QStringLiteral("  qa1bc up 2 "));
+    QCOMPARE(r, (SpotRequest{QStringLiteral("QA1BC"), QStringLiteral("14,025.0"), QStringLiteral("0907Z"),
+                             QStringLiteral("05-Mar-2004"), QStringLiteral("QA9OP"), QStringLiteral("local"),
+                             QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"), QStringLiteral("up 2")}));
+    radio.freq = QStringLiteral("not tuned");
+    r = note.makeRequest(QStringLiteral("qa1bc"));
+    QCOMPARE(r.callsign, QStringLiteral("QA1BC"));
+    QCOMPARE(r.notes, QStringLiteral(" "));
+    QCOMPARE(r.frequency, QStringLiteral("0.0"));
+    QCOMPARE(r.band, QString());
+
+    // Through the queue into the database.
+    radio.freq = QStringLiteral("14025");
+    QSignalSpy added(&f.store, &SpotStore::entryAdded);
+    note.recordLocalNote(QStringLiteral("qa1bc up 2"));
+    QVERIFY(added.wait(2000));
+    const SpotRecord e = f.entries().first();
+    QCOMPARE(e.frequency(), 14025.0);
+    QCOMPARE(e.text(SpotField::Network), QStringLiteral("local"));
+    QCOMPARE(e.text(SpotField::Band), QStringLiteral("20M"));
+    QCOMPARE(e.time(SpotField::FirstTime), utc(2004, 3, 5, 9, 7));
+}
+
+void TestSpotRecorder::localNoteBand_data()
+{
+    QTest::addColumn<double>("kHz");
+    QTest::addColumn<QString>("band");
+    QTest::newRow("lower edge") << 1800.0 << "160m";
+    QTest::newRow("upper edge") << 2000.0 << "160m";
+    QTest::newRow("just above") << 2000.1 << "";
+    QTest::newRow("30m") << 10125.0 << "30m";
+    QTest::newRow("17m") << 18068.0 << "17m";
+    QTest::newRow("2m") << 148000.0 << "2m";
+    QTest::newRow("zero") << 0.0 << "";
+}
+
+void TestSpotRecorder::localNoteBand()
+{
+    QFETCH(double, kHz);
+    QFETCH(QString, band);
+    QCOMPARE(LocalNote::localNoteBand(kHz), band);
+}
+
+void TestSpotRecorder::defaultAnnotationWithoutLog()
+{
+    SpotFixture f;
+    QStringList asked;
+    DefaultSpotAnnotator annotator([&](const QString& key, const QString& def) {
+        asked << key;
+        return key == QLatin1String("Award20M") ? QStringLiteral("0") : def;
+    });
+    RecordingNotifier notifier;
+    SpotRecorder recorder(f.store, annotator, notifier, f.parameters, f.clock, f.log, f.locale);
+    recorder.recordSpot(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
+    const SpotRecord e = f.entries().first();
+    QCOMPARE(e.text(SpotField::DXCCPrefix), QStringLiteral("?"));
+    QCOMPARE(e.text(SpotField::BandProgress), QStringLiteral("?"));
+    QCOMPARE(e.text(SpotField::ModeProgress), QStringLiteral("?"));
+    QCOMPARE(e.text(SpotField::CountryProgress), QStringLiteral("?"));
+    QCOMPARE(e.text(SpotField::BandSought), QStringLiteral("N"));
+    QCOMPARE(e.text(SpotField::ModeSought), QStringLiteral("Y"));
+    QCOMPARE(e.text(SpotField::BandWorked), QStringLiteral("N"));
+    QCOMPARE(e.text(SpotField::CountryWorked), QStringLiteral("N"));
+    QCOMPARE(asked, (QStringList{QStringLiteral("Award20M"), QStringLiteral("AwardCW")}));
+    QCOMPARE(annotator.awardModeIndex(QStringLiteral("usb")), -1);
+    QCOMPARE(annotator.awardModeIndex(QStringLiteral("LSB")), 14);
+    QCOMPARE(annotator.awardBandIndex(QStringLiteral("2M")), 13);
+    QVERIFY(!annotator.awardSought(-1));
+    QCOMPARE(notifier.sent.first().first(), QStringLiteral("?"));
+}
+
+QTEST_GUILESS_MAIN(TestSpotRecorder)
+#include "tst_spotrecorder.moc"

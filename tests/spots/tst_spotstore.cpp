@@ -1,0 +1,326 @@
+#include "SpotFixture.h"
+
+#include "spots/SpotStoreTexts.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace tallyburn;
+using namespace tallyburn::test;
+
+namespace {
+
+// A raw connection of the test's own, for hand-made files and outside locks.
+struct RawDb {
+    QString name;
+    QSqlDatabase db;
+    explicit RawDb(const QString& path, const QString& connection = QStringLiteral("raw"))
+        : name(connection), db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection))
+    {
+        db.setDatabaseName(path);
+        db.open();
+    }
+    bool exec(const QString& sql)
+    {
+        QSqlQuery q(db);
+        const bool ok = q.exec(sql);
+        if (!ok)
+            qWarning() << sql << q.lastError().text();
+        return ok;
+    }
+    ~RawDb()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+// A table with the first `fields` fields of the layout and two entries.
+void makeOldFile(const QString& path, int fields)
+{
+    RawDb raw(path);
+    QStringList columns;
+    for (int i = 0; i < fields; ++i)
+        columns << spotschema::columnDefinition(static_cast<SpotField>(i));
+    raw.exec(QStringLiteral("CREATE TABLE Spots (%1)").arg(columns.join(QStringLiteral(", "))));
+    raw.exec(QStringLiteral("INSERT INTO Spots (Callsign, LastTime) VALUES ('QA1AA', '2004-03-05 14:00:00')"));
+    raw.exec(QStringLiteral("INSERT INTO Spots (Callsign, LastTime) VALUES ('QA1BB', '2004-03-05 14:01:00')"));
+}
+
+int columnCount(SpotStore& store)
+{
+    QSqlQuery q(store.database());
+    q.exec(QStringLiteral("PRAGMA table_info(Spots)"));
+    int n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class TestSpotStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void createMakesEmptyTableWithIndexes();
+    void createRefusesMissingFolderAndExistingFile();
+    void openMissingFileIsSilent();
+    void badFilesAreRefusedAndProgramCarriesOn_data();
+    void badFilesAreRefusedAndProgramCarriesOn();
+    void nineteenFieldTableIsUpgraded();
+    void entryCounterRestartsFromEntryCount();
+    void originFlagField_data();
+    void originFlagField();
+    void windowTexts();
+    void signalsWaitForCommit();
+};
+
+void TestSpotStore::createMakesEmptyTableWithIndexes()
+{
+    SpotFixture f(false);
+    QDir().mkpath(f.folders.home() + QStringLiteral("/Databases"));
+    QSignalSpy created(&f.store, &SpotStore::spotDatabaseCreated);
+    QVERIFY(f.store.createSpotDatabase(f.dbPath()));
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(created[0][0].toString(), f.dbPath());
+
+    QSignalSpy reset(&f.store, &SpotStore::entriesReset);
+    f.store.openSpotdatabase(f.dbPath());
+    QVERIFY(f.store.isSpotDatabaseOpen());
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(f.store.entryCount(), 0);
+    QCOMPARE(f.store.entryCounter(), 0);
+    QCOMPARE(spotDatabaseSizeCaption(f.store.entryCount()), QStringLiteral("Size Limit (current size: 0 entries)"));
+    QCOMPARE(columnCount(f.store), 30);
+
+    QSqlQuery q(f.store.database());
+    QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name")));
+    QStringList indexes;
+    while (q.next())
+        indexes << q.value(0).toString();
+    QCOMPARE(indexes, (QStringList{QStringLiteral("Callsign"), QStringLiteral("DXCCPrefix"), QStringLiteral("LastTime")}));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+    QVERIFY(!QFile::exists(f.log.pathname()));
+}
+
+void TestSpotStore::createRefusesMissingFolderAndExistingFile()
+{
+    SpotFixture f(false);
+    const QString inMissing = f.folders.home() + QStringLiteral("/NoSuchFolder/Spots.db");
+    QSignalSpy created(&f.store, &SpotStore::spotDatabaseCreated);
+    QVERIFY(!f.store.createSpotDatabase(inMissing));
+    QVERIFY(f.errorLog().contains(QStringLiteral("Unable to create spot database ") + inMissing));
+
+    const QString existing = f.folders.home() + QStringLiteral("/existing.db");
+    writeFile(existing, "operator's own file");
+    QVERIFY(!f.store.createSpotDatabase(existing));
+    QCOMPARE(readFile(existing), QByteArray("operator's own file"));
+    QVERIFY(f.errorLog().contains(QStringLiteral("Unable to create spot database ") + existing));
+    QCOMPARE(created.size(), 0);
+}
+
+void TestSpotStore::openMissingFileIsSilent()
+{
+    SpotFixture f(false);
+    QSignalSpy reset(&f.store, &SpotStore::entriesReset);
+    f.store.openSpotdatabase(f.folders.home() + QStringLiteral("/nothing.db"));
+    QVERIFY(!f.store.isSpotDatabaseOpen());
+    QCOMPARE(reset.size(), 0);
+    QVERIFY(!QFile::exists(f.log.pathname()));
+    QVERIFY(!QFile::exists(f.folders.home() + QStringLiteral("/nothing.db")));
+}
+
+void TestSpotStore::badFilesAreRefusedAndProgramCarriesOn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("locked by another program") << "locked";
+    QTest::newRow("read-only") << "readonly";
+    QTest::newRow("ten fields") << "ten";
+    QTest::newRow("no table Spots") << "notable";
+}
+
+void TestSpotStore::badFilesAreRefusedAndProgramCarriesOn()
+{
+    QFETCH(QString, kind);
+    SpotFixture f;
+    QVERIFY(f.store.isSpotDatabaseOpen());
+    const QString bad = f.folders.home() + QStringLiteral("/bad.db");
+    std::unique_ptr<RawDb> locker;
+    bool immutable = false;
+    auto cleanup = qScopeGuard([&] {
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), bad});
+        QFile(bad).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    });
+
+    if (kind == QLatin1String("garbage")) {
+        writeFile(bad, QByteArray(4096, 'x'));
+    } else if (kind == QLatin1String("ten")) {
+        makeOldFile(bad, 10);
+    } else if (kind == QLatin1String("notable")) {
+        RawDb raw(bad);
+        raw.exec(QStringLiteral("CREATE TABLE Other (x)"));
+    } else {
+        QVERIFY(f.store.createSpotDatabase(bad));
+        if (kind == QLatin1String("locked")) {
+            locker = std::make_unique<RawDb>(bad, QStringLiteral("locker"));
+            QVERIFY(locker->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+            QVERIFY(locker->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(locker->exec(QStringLiteral("INSERT INTO Spots (Callsign) VALUES ('QA1AA')")));
+        } else if (::geteuid() == 0) {
+            // Permissions do not stop root; the immutable attribute does.
+            immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), bad}) == 0;
+            if (!immutable)
+                QSKIP("cannot make a file read-only for root here");
+        } else {
+            QVERIFY(QFile(bad).setPermissions(QFile::ReadOwner));
+        }
+    }
+    const QByteArray before = readFile(bad);
+
+    QSignalSpy reset(&f.store, &SpotStore::entriesReset);
+    f.store.openSpotdatabase(bad);
+    QVERIFY(!f.store.isSpotDatabaseOpen());
+    QVERIFY2(f.errorLog().contains(QStringLiteral("in module SpotDatabaseModule.OpenSpotdatabase:")), qPrintable(f.errorLog()));
+    QCOMPARE(readFile(bad), before);
+    QVERIFY(reset.size() >= 1); // the previous database's views are gone
+
+    // A spot arriving now is refused with a logged reason, not a crash.
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1500Z")));
+    QVERIFY(f.errorLog().contains(QStringLiteral("SpotDatabaseModule.RecordSpot")));
+
+    locker.reset();
+    f.store.openSpotdatabase(f.dbPath());
+    QVERIFY(f.store.isSpotDatabaseOpen());
+}
+
+void TestSpotStore::nineteenFieldTableIsUpgraded()
+{
+    SpotFixture f(false);
+    const QString old = f.folders.home() + QStringLiteral("/old.db");
+    makeOldFile(old, 19);
+    f.store.openSpotdatabase(old);
+    QVERIFY2(f.store.isSpotDatabaseOpen(), qPrintable(f.errorLog()));
+    QCOMPARE(columnCount(f.store), 30);
+    QCOMPARE(f.store.entryCount(), 2);
+    const auto entry = f.store.fetch(1);
+    QVERIFY(entry);
+    QCOMPARE(entry->text(SpotField::Callsign), QStringLiteral("QA1AA"));
+    for (int i = static_cast<int>(SpotField::UN); i < SpotFieldCount; ++i)
+        QVERIFY(entry->values[i].isNull());
+
+    // The added fields take writes like the original ones.
+    f.record(SpotFixture::spot(QStringLiteral("QA7XY"), QStringLiteral("14025.0"), QStringLiteral("1500Z")));
+    const auto added = f.store.fetch(3);
+    QVERIFY2(added, qPrintable(f.errorLog()));
+    QCOMPARE(added->text(SpotField::EU), QStringLiteral("Y"));
+    QCOMPARE(added->index(), 3);
+
+    // A second open finds nothing more to add.
+    f.store.closeSpotDatabase();
+    f.store.openSpotdatabase(old);
+    QCOMPARE(columnCount(f.store), 30);
+    QVERIFY(!QFile::exists(f.log.pathname()));
+}
+
+void TestSpotStore::entryCounterRestartsFromEntryCount()
+{
+    SpotFixture f;
+    for (int i = 0; i < 100; ++i) {
+        f.clock.set(utc(2004, 3, 5, 12, 0).addSecs(i * 60));
+        const QString time = f.clock.utcNow().toString(QStringLiteral("HHmm"));
+        f.record(SpotFixture::spot(QStringLiteral("QA%1X").arg(i), QStringLiteral("14025"), time));
+    }
+    QCOMPARE(f.store.entryCount(), 100);
+    QCOMPARE(f.store.entryCounter(), 100);
+    {
+        QSqlQuery q(f.store.database());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM Spots WHERE \"Index\" <= 50")));
+    }
+    f.store.closeSpotDatabase();
+    f.store.openSpotdatabase(f.dbPath());
+    QCOMPARE(f.store.entryCount(), 50);
+    QCOMPARE(f.store.entryCounter(), 50);
+
+    f.record(SpotFixture::spot(QStringLiteral("QA1NEW"), QStringLiteral("7010"), QStringLiteral("1340Z")));
+    const QList<SpotRecord> all = f.entries();
+    QCOMPARE(all.size(), 51);
+    QCOMPARE(all.first().index(), 51); // the oldest kept entry
+    QCOMPARE(all.last().index(), 51);  // and the new one
+    QCOMPARE(all.last().text(SpotField::Callsign), QStringLiteral("QA1NEW"));
+}
+
+void TestSpotStore::originFlagField_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("NA-E") << "NA-E" << "NAE";
+    QTest::newRow("NA-M") << "NA-M" << "NAM";
+    QTest::newRow("NA-W") << "NA-W" << "NAW";
+    QTest::newRow("SA") << "SA" << "SA";
+    QTest::newRow("EU") << "EU" << "EU";
+    QTest::newRow("AF") << "AF" << "AF";
+    QTest::newRow("AS") << "AS" << "AS";
+    QTest::newRow("OC") << "OC" << "OC";
+    QTest::newRow("?") << "?" << "UN";
+    QTest::newRow("lower case") << "eu" << "UN";
+    QTest::newRow("unknown") << "XYZ" << "UN";
+    QTest::newRow("empty") << "" << "UN";
+}
+
+void TestSpotStore::originFlagField()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, field);
+    QCOMPARE(SpotStore::originFlagField(origin), field);
+}
+
+void TestSpotStore::windowTexts()
+{
+    TempFolders folders;
+    const QString path = folders.home() + QStringLiteral("/Spots.db");
+    DatabaseButtonText create = spotDatabaseButtonText(path);
+    QCOMPARE(create.caption, QStringLiteral("Create"));
+    QCOMPARE(create.explanation, QStringLiteral("click to create a spot database at the specified pathname"));
+    writeFile(path, "x");
+    DatabaseButtonText open = spotDatabaseButtonText(path);
+    QCOMPARE(open.caption, QStringLiteral("Open"));
+    QCOMPARE(open.explanation, QStringLiteral("click to open the specified spot database"));
+    QCOMPARE(spotDatabaseSizeCaption(1234567), QStringLiteral("Size Limit (current size: 1234567 entries)"));
+}
+
+void TestSpotStore::signalsWaitForCommit()
+{
+    SpotFixture f;
+    QSignalSpy added(&f.store, &SpotStore::entryAdded);
+    QVERIFY(f.store.beginPass());
+    QVERIFY(f.store.beginChange());
+    SpotRecord kept;
+    kept.set(SpotField::Callsign, QStringLiteral("QA1AA"));
+    QVERIFY(f.store.addEntry(kept));
+    QVERIFY(f.store.commitChange());
+    QVERIFY(f.store.beginChange());
+    SpotRecord dropped;
+    dropped.set(SpotField::Callsign, QStringLiteral("QA2BB"));
+    QVERIFY(f.store.addEntry(dropped));
+    f.store.rollbackChange();
+    QCOMPARE(added.size(), 0); // nothing is durable before the pass commits
+    QVERIFY(f.store.endPass());
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added[0][0].value<SpotRecord>().text(SpotField::Callsign), QStringLiteral("QA1AA"));
+    QCOMPARE(f.store.entryCount(), 1);
+    QCOMPARE(f.entries().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSpotStore)
+#include "tst_spotstore.moc"

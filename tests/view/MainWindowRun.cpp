@@ -1,0 +1,43 @@
+#include "MainWindowRun.h"
+
+#include "spots/SpotQueue.h"
+
+#include <QFile>
+
+namespace tallyburn::test {
+
+MainWindowRun::MainWindowRun(const TempFolders& folders, const QByteArray& extraIni)
+    : clock(QDateTime(QDate(2026, 12, 21), QTime(14, 31), Qt::UTC))
+{
+    const QString ini = folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini");
+    if (!QFile::exists(ini))
+        writeFile(ini, QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n") + extraIni);
+    session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock, messages,
+                                        prompts, &opener);
+}
+
+MainWindowRun::~MainWindowRun()
+{
+    // The window goes first: it holds on to the session's objects.
+    window.reset();
+    session.reset();
+}
+
+bool MainWindowRun::start(int clockIntervalMs)
+{
+    session->setClockInterval(clockIntervalMs);
+    if (!session->start())
+        return false;
+    window = std::make_unique<SpotDatabaseUI>(*session, transceiver, stations);
+    return true;
+}
+
+void MainWindowRun::spot(const QString& callsign, const QString& kHz, const QString& hhmm, const QString& mode,
+                         const QString& notes)
+{
+    const QString date = clock.utcNow().date().toString(session->spotDatePattern());
+    session->spotQueue().enqueueSpot(callsign, kHz, hhmm + u'Z', date, QStringLiteral("K1ABC"), QStringLiteral("NODE"),
+                                     QStringLiteral("20M"), mode, QStringLiteral("NA-E"), notes);
+}
+
+} // namespace tallyburn::test

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/DocumentOpener.h"
+#include "common/UserMessages.h"
+#include "app/FirstRunPrompts.h"
+#include "links/ManualTransceiverLink.h"
+#include "app/Session.h"
+#include "links/StationRequests.h"
+#include "view/ui/SpotDatabaseUI.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace tallyburn::test {
+
+class CollectedMessages final : public UserMessages {
+public:
+    QStringList texts;
+    void showMessage(const QString& text) override { texts << text; }
+};
+
+class RecordingOpener final : public DocumentOpener {
+public:
+    QStringList opened;
+    void open(const QString& pathname, FailureHandler) override { opened << pathname; }
+};
+
+// The sibling requests of the main window, written down in order.
+class RecordingStations final : public StationRequests {
+public:
+    bool loggingLinkUp = false;
+    QStringList sent;
+    bool isLoggingLinkUp() const override { return loggingLinkUp; }
+    void sendTransceiverFreqMode(const QString& frequency, const QString& mode) override
+    {
+        sent << QStringLiteral("freqmode ") + frequency + u'|' + mode;
+    }
+    void sendNewCallsign(const QString& callsign) override { sent << QStringLiteral("newcallsign ") + callsign; }
+    void sendLookup(const QString& callsign) override { sent << QStringLiteral("lookup ") + callsign; }
+    void sendGetQslInfo(const QString& callsign) override { sent << QStringLiteral("getqslinfo ") + callsign; }
+};
+
+// One run of the program with its main window, over the given program and settings folders:
+// a configured operator (W1XYZ in NA-E), a radio link set by hand, a clock that stands at
+// 21-Dec-2026 14:31 UTC until moved.
+struct MainWindowRun {
+    CollectedMessages messages;
+    UnattendedPrompts prompts;
+    RecordingOpener opener;
+    ManualClock clock;
+    std::unique_ptr<Session> session;
+    ManualTransceiverLink transceiver;
+    RecordingStations stations;
+    std::unique_ptr<SpotDatabaseUI> window;
+
+    // extraIni is appended to the settings file on the first run of these folders.
+    explicit MainWindowRun(const TempFolders& folders, const QByteArray& extraIni = {});
+    ~MainWindowRun();
+
+    // Starts the session and opens the window; false when the session did not start.
+    bool start(int clockIntervalMs = 60000);
+
+    // A cluster report recorded through the queue; hhmm is the spot time.
+    void spot(const QString& callsign, const QString& kHz, const QString& hhmm, const QString& mode = QStringLiteral("CW"),
+              const QString& notes = QString());
+
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
+};
+
+} // namespace tallyburn::test

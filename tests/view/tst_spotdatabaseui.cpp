@@ -1,0 +1,762 @@
+// The main window over a real session, offscreen: its controls, the grid's texts and
+// colours, the filter and sort buttons, the grid's positioning, the spotting buttons and
+// what it keeps between runs.
+#include "MainWindowRun.h"
+#include "ScriptedNode.h"
+
+#include "cluster/parsing/Propagation.h"
+#include "common/ErrorLog.h"
+#include "common/LocaleInfo.h"
+#include "common/Version.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "view/DisplayModel.h"
+#include "view/FilterState.h"
+#include "view/MainCaption.h"
+#include "view/SpotColors.h"
+#include "view/SpotGridColumns.h"
+#include "spots/SpotStore.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace tallyburn;
+using test::MainWindowRun;
+
+namespace {
+
+constexpr int Black = 0;
+constexpr int Blue = 16711680;
+constexpr int Red = 255;
+
+QColor colorOf(int bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+// An entry written straight into the store, for annotations a run without a log cannot make.
+void addEntry(Session& session, const QString& callsign, const QStringList& need)
+{
+    // need: BandSought, ModeSought, BandProgress, ModeProgress, CountryProgress, BandWorked,
+    // ModeWorked, CountryWorked
+    static const SpotField fields[] = {SpotField::BandSought,    SpotField::ModeSought,    SpotField::BandProgress,
+                                       SpotField::ModeProgress,  SpotField::CountryProgress, SpotField::BandWorked,
+                                       SpotField::ModeWorked,    SpotField::CountryWorked};
+    SpotRecord r;
+    const QDateTime now = session.clock().utcNow();
+    r.set(SpotField::Callsign, callsign);
+    r.set(SpotField::DXCCPrefix, QStringLiteral("QA"));
+    r.set(SpotField::Frequency, 14025.0);
+    r.set(SpotField::FirstTime, now);
+    r.set(SpotField::LastTime, now);
+    r.set(SpotField::SpotTime, now);
+    r.set(SpotField::Band, QStringLiteral("20M"));
+    r.set(SpotField::Mode, QStringLiteral("CW"));
+    r.set(SpotField::Index, qint32(session.spotStore().entryCount() + 1));
+    for (int i = 0; i < 8; ++i)
+        r.set(fields[i], need.value(i));
+    SpotStore& store = session.spotStore();
+    QVERIFY(store.beginChange());
+    QVERIFY(store.addEntry(r));
+    QVERIFY(store.commitChange());
+}
+
+QString cell(const QTableView* grid, int row, SpotField field)
+{
+    return grid->model()->index(row, int(field)).data().toString();
+}
+
+qint64 currentRowId(const MainWindowRun& run)
+{
+    const QModelIndex current = run.window->grid()->currentIndex();
+    return current.isValid() ? run.session->displayModel().rowIdAt(current.row()) : -1;
+}
+
+} // namespace
+
+class TestSpotDatabaseUI : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void controlsCarryTheirNamesCaptionsAndExplanations();
+    void transceiverButtonsFollowTheLink();
+    void captionShowsClockLinksLogAndErrors();
+    void propagationReportIsShown();
+    void gridCaptionsAndFormats();
+    void rowsAreColouredByNeed();
+    void mainFilterButtonsAndCaption();
+    void frequencyFilterUsesTheRadio();
+    void sortButtonsMakeTheRightEntryCurrent();
+    void navigationButtons();
+    void busyFlagIgnoresAClickDuringARunningOne();
+    void gridFollowsNewEntriesAtTheNewestRow();
+    void gridKeepsTheOperatorsRowOtherwise();
+    void clickingAnEntryTunesAndLooksUp();
+    void telnetSpotsThroughTheOutgoingCluster();
+    void localButtonRecordsANote();
+    void callsignBoxCtrlDeleteEmptiesIt();
+    void helpButtonOpensTheIndexPage();
+    void configAndFilterWindowButtonsAsk();
+    void columnLayoutPersistsAcrossARestart();
+    void windowSnapsBackBelowSixRows();
+    void windowPlaceIsRestoredWithinTheScreen();
+};
+
+void TestSpotDatabaseUI::controlsCarryTheirNamesCaptionsAndExplanations()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    QCOMPARE(run.window->objectName(), QStringLiteral("SpotDatabaseUI"));
+    QCOMPARE(run.window->windowTitle(), QStringLiteral("Spot Database"));
+
+    struct Control {
+        const char* name;
+        const char* caption;
+        const char* tip;
+    };
+    const Control buttons[] = {
+        {"SpotCmd", "Telnet",
+         "click to spot callsign at transceiver's current frequency via designated Telnet DX Cluster"},
+        {"NoteCmd", "Local",
+         "click to create a  local spot database entry for Callsign on transceiver's current frequency"},
+        {"ConfigCmd", "Config", "click to display the spot database configuration window"},
+        {"HelpCmd", "Help", "click to view online help"},
+        {"SpotFirstCmd", "", "click to select the first entry in the spot database"},
+        {"SpotPrevCmd", "", "click to select the previous entry in the spot database"},
+        {"SpotNextCmd", "", "click to select the next entry in the spot database"},
+        {"SpotLastCmd", "", "click to select the last entry in the spot database"},
+        {"SortFirstButton", "First", "click to display the spot database in ascending order of time first spotted"},
+        {"SortLastButton", "Last", "click to display the spot database in ascending order of time last spotted"},
+        {"SortCallButton", "Call", "click to display the spot database in ascending Callsign order"},
+        {"FilterClearCmd", "X",
+         "click to reset spot database Need, Call, DXCC , or Freq filter (does not reset Band or Origin filters)"},
+        {"FilterNeededCmd", "Need", "click to display only spots for unworked DXCC entities"},
+        {"FilterCallCmd", "Call", "click to display only spots of the specified callsign"},
+        {"FilterDXCCCmd", "DXCC", "click to display only spots for stations from the specified DCXC entity"},
+        {"FilterFreqCmd", "Freq",
+         "click to display only spots that occurred near the transceiver's current frequency (\"near\" is defined by "
+         "the \"frequency filter range\" parameter)"},
+        {"FilterBandCmd", "Band", "display the Band Filter settings window"},
+        {"FilterOriginCmd", "Origin", "display the Origin Filter settings window"},
+    };
+    for (const Control& c : buttons) {
+        auto* b = run.find<QAbstractButton>(QString::fromLatin1(c.name));
+        QVERIFY2(b, c.name);
+        QCOMPARE(b->text(), QString::fromLatin1(c.caption));
+        QCOMPARE(b->toolTip(), QString::fromLatin1(c.tip));
+    }
+    QVERIFY(run.find<QAbstractButton>(QStringLiteral("FilterModeCmd")));
+    const Control boxes[] = {
+        {"SFI", "", "last reported solar flux"},
+        {"A", "", "last report geomagnetic A index"},
+        {"K", "", "last reported geomagnetic K index"},
+        {"FilterField", "", "expression used to filter the spot database display"},
+        {"Callsign", "", ""},
+    };
+    for (const Control& c : boxes) {
+        auto* box = run.find<QLineEdit>(QString::fromLatin1(c.name));
+        QVERIFY2(box, c.name);
+        QCOMPARE(box->toolTip(), QString::fromLatin1(c.tip));
+    }
+    for (const char* name : {"SFI", "A", "K"}) {
+        auto* box = run.find<QLineEdit>(QString::fromLatin1(name));
+        QVERIFY(box->isReadOnly());
+        QVERIFY(box->alignment() & Qt::AlignRight);
+    }
+    QVERIFY(run.find<QLineEdit>(QStringLiteral("Callsign"))->font().bold());
+    QCOMPARE(run.find<QGroupBox>(QStringLiteral("Frame1"))->title(), QStringLiteral("Spot callsign and notes"));
+    QCOMPARE(run.find<QGroupBox>(QStringLiteral("SortFrame"))->title(), QStringLiteral("Sort"));
+    QCOMPARE(run.find<QGroupBox>(QStringLiteral("FilterFrame"))->title(), QStringLiteral("Filter: All"));
+    QCOMPARE(run.find<QGroupBox>(QStringLiteral("PropFrame"))->title(), QStringLiteral("WWV @ Z"));
+    QVERIFY(run.find<QTableView>(QStringLiteral("SpotGrid")));
+    // Frame1 holds the spotting controls.
+    auto* frame1 = run.find<QGroupBox>(QStringLiteral("Frame1"));
+    for (const char* name : {"SpotCmd", "Callsign", "NoteCmd"})
+        QVERIFY(frame1->findChild<QWidget*>(QString::fromLatin1(name)));
+    auto* filterFrame = run.find<QGroupBox>(QStringLiteral("FilterFrame"));
+    for (const char* name : {"FilterField", "FilterClearCmd", "FilterNeededCmd", "FilterCallCmd", "FilterDXCCCmd",
+                             "FilterFreqCmd", "FilterBandCmd", "FilterModeCmd", "FilterOriginCmd"})
+        QVERIFY(filterFrame->findChild<QWidget*>(QString::fromLatin1(name)));
+    // At start-up "Last" is selected.
+    QVERIFY(run.find<QRadioButton>(QStringLiteral("SortLastButton"))->isChecked());
+}
+
+void TestSpotDatabaseUI::transceiverButtonsFollowTheLink()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    const QStringList names{"FilterFreqCmd", "SpotCmd", "NoteCmd"};
+    for (const QString& name : names)
+        QVERIFY(!run.find<QAbstractButton>(name)->isEnabled());
+    run.transceiver.setLinkUp(true);
+    for (const QString& name : names)
+        QVERIFY(run.find<QAbstractButton>(name)->isEnabled());
+    run.transceiver.setLinkUp(false);
+    for (const QString& name : names)
+        QVERIFY(!run.find<QAbstractButton>(name)->isEnabled());
+}
+
+void TestSpotDatabaseUI::captionShowsClockLinksLogAndErrors()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start(10));
+    const QString clock =
+        run.session->locale().locale().toString(run.clock.utcNow(), QStringLiteral("dd-MMM-yyyy HH:mm"));
+    const QString head = QStringLiteral("Tallyburn ") + versionString() + QStringLiteral(" @ ") + clock + QStringLiteral(" Z");
+    // The first tick replaces "Spot Database".
+    QTRY_COMPARE(run.window->windowTitle(), head + QStringLiteral(" (no award checking)"));
+    run.window->setLinkSuffix(QStringLiteral("TLV,ORL"));
+    QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" [TLV,ORL] (no award checking)"));
+    run.window->setLinkSuffix(QString());
+    run.session->errorLog().logError(5, QStringLiteral("SpotDatabaseUI.FetchRowStyle"), QStringLiteral("test"));
+    QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" - see error log in ") + folders.home()
+                                            + QStringLiteral("/ErrorLog.txt"));
+    // The clock moves on with the ticks.
+    run.clock.advanceSeconds(60);
+    QTRY_VERIFY(run.window->windowTitle().contains(
+        run.session->locale().locale().toString(run.clock.utcNow(), QStringLiteral("dd-MMM-yyyy HH:mm"))));
+}
+
+void TestSpotDatabaseUI::propagationReportIsShown()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    const QString time = run.session->locale().FormatSpotDate(QDate(2026, 12, 21)) + QStringLiteral(" 14:18:00");
+    run.session->propagation().UpdatePropagation(QStringLiteral("151"), QStringLiteral("5"), QStringLiteral("2"), time);
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("SFI"))->text(), QStringLiteral("151"));
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("A"))->text(), QStringLiteral("5"));
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("K"))->text(), QStringLiteral("2"));
+    const QString title = run.find<QGroupBox>(QStringLiteral("PropFrame"))->title();
+    QCOMPARE(title, run.session->propagation().caption());
+    QVERIFY2(title.startsWith(QStringLiteral("WWV @ 21-")) && title.endsWith(QStringLiteral(" 1418Z")), qPrintable(title));
+}
+
+void TestSpotDatabaseUI::gridCaptionsAndFormats()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430"), QStringLiteral("CW"),
+             QStringLiteral("up 2"));
+    QTableView* grid = run.window->grid();
+    QTRY_COMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->model()->columnCount(), SpotFieldCount);
+    QStringList captions;
+    for (int c = 0; c < SpotFieldCount; ++c)
+        captions << grid->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(captions.mid(0, 12), QStringList({"Callsign", "Prefix", "Frequency", "FirstTime", "LastTime", "RcvdTime",
+                                               "Source", "Notes", "Network", "Band", "Mode", "LastOrigin"}));
+    QCOMPARE(captions.last(), QStringLiteral("CountryWorked"));
+
+    const QLocale locale = run.session->locale().locale();
+    QCOMPARE(cell(grid, 0, SpotField::Frequency),
+             QStringLiteral("  14") + locale.groupSeparator() + QStringLiteral("025") + locale.decimalPoint() + u'0');
+    const QString when = locale.toString(QDateTime(QDate(2026, 12, 21), QTime(14, 30), Qt::UTC),
+                                         QStringLiteral("dd-MMM-yy HHmm"));
+    QCOMPARE(cell(grid, 0, SpotField::FirstTime), when);
+    QCOMPARE(cell(grid, 0, SpotField::LastTime), when);
+    QVERIFY2(cell(grid, 0, SpotField::SpotTime).endsWith(QStringLiteral(" 1431")), qPrintable(cell(grid, 0, SpotField::SpotTime)));
+    QCOMPARE(cell(grid, 0, SpotField::Callsign), QStringLiteral("QA1BC"));
+    QCOMPARE(cell(grid, 0, SpotField::Notes), QStringLiteral("up 2"));
+    QCOMPARE(cell(grid, 0, SpotField::Origin), QStringLiteral("NA-E"));
+    QVERIFY(grid->model()->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+    // The grid shows the display model's own rows: nothing is copied.
+    QCOMPARE(grid->model()->rowCount(), run.session->displayModel().rowCount());
+    QVERIFY(!(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable));
+}
+
+void TestSpotDatabaseUI::rowsAreColouredByNeed()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    Session& s = *run.session;
+    addEntry(s, QStringLiteral("QA1AA"), {"N", "N", "F", "F", "W", "N", "N", "N"}); // unconfirmed
+    addEntry(s, QStringLiteral("QA1AB"), {"N", "N", "F", "F", "W", "N", "N", "Y"}); // unneeded
+    addEntry(s, QStringLiteral("QA1AC"), {"N", "N", "U", "U", "F", "N", "N", "N"}); // confirmed: black
+    addEntry(s, QStringLiteral("QA1AD"), {"Y", "Y", "F", "U", "F", "N", "N", "N"}); // unworked
+    QTableView* grid = run.window->grid();
+    QTRY_COMPARE(grid->model()->rowCount(), 4);
+    const auto colourOfRow = [grid](int row) {
+        return grid->model()->index(row, int(SpotField::Notes)).data(Qt::ForegroundRole).value<QColor>();
+    };
+    QCOMPARE(colourOfRow(0), colorOf(Blue));
+    QCOMPARE(colourOfRow(1), colorOf(Black));
+    QCOMPARE(colourOfRow(2), colorOf(Black));
+    QCOMPARE(colourOfRow(3), colorOf(Red));
+
+    // A new Unneeded colour repaints the unneeded row, never the confirmed one.
+    QSignalSpy repaint(grid->model(), &QAbstractItemModel::dataChanged);
+    s.spotColors().setSpotColor(0, 0x00FF00);
+    QVERIFY(repaint.count() >= 1);
+    QCOMPARE(colourOfRow(1), colorOf(0x00FF00));
+    QCOMPARE(colourOfRow(2), colorOf(Black));
+    s.spotColors().resetSpotColors();
+    QCOMPARE(colourOfRow(1), colorOf(Black));
+}
+
+void TestSpotDatabaseUI::mainFilterButtonsAndCaption()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
+    run.spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430"));
+    run.spot(QStringLiteral("QB2CD"), QStringLiteral("14030.0"), QStringLiteral("1430"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 2);
+    auto* field = run.find<QLineEdit>(QStringLiteral("FilterField"));
+    auto* frame = run.find<QGroupBox>(QStringLiteral("FilterFrame"));
+    FilterState& filters = run.session->filters();
+
+    field->setText(QStringLiteral("qa1bc"));
+    run.find<QAbstractButton>(QStringLiteral("FilterCallCmd"))->click();
+    QCOMPARE(filters.mainFilter().expression, QStringLiteral("Callsign = 'qa1bc'"));
+    QCOMPARE(frame->title(), QStringLiteral("Filter: [Call=QA1BC]"));
+    QCOMPARE(run.session->displayModel().rowCount(), 1);
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->selectedText(), QStringLiteral("qa1bc"));
+
+    // A quote is matched literally.
+    field->setText(QStringLiteral("O'BRIEN"));
+    run.find<QAbstractButton>(QStringLiteral("FilterCallCmd"))->click();
+    QCOMPARE(filters.mainFilter().expression, QStringLiteral("Callsign = 'O''BRIEN'"));
+    QCOMPARE(frame->title(), QStringLiteral("Filter: [Call=O'BRIEN]"));
+    QCOMPARE(run.session->displayModel().rowCount(), 0);
+
+    // With a band box clear, the caption names both; an empty box removes the main filter.
+    filters.setChecked(FilterKind::Band, 5, false);
+    filters.rebuild(FilterKind::Band);
+    field->setText(QStringLiteral("QA1BC"));
+    run.find<QAbstractButton>(QStringLiteral("FilterCallCmd"))->click();
+    QCOMPARE(frame->title(), QStringLiteral("Filter: Band and [Call=QA1BC]"));
+    field->clear();
+    run.find<QAbstractButton>(QStringLiteral("FilterCallCmd"))->click();
+    QCOMPARE(filters.mainFilter().expression, QString());
+    QCOMPARE(frame->title(), QStringLiteral("Filter: Band"));
+
+    filters.setChecked(FilterKind::Band, 5, true);
+    filters.rebuild(FilterKind::Band);
+    field->setText(QStringLiteral("qa"));
+    run.find<QAbstractButton>(QStringLiteral("FilterDXCCCmd"))->click();
+    QCOMPARE(filters.mainFilter().expression, QStringLiteral("DXCCPrefix = 'qa'"));
+    QCOMPARE(frame->title(), QStringLiteral("Filter: [DXCC=QA]"));
+
+    run.find<QAbstractButton>(QStringLiteral("FilterNeededCmd"))->click();
+    QCOMPARE(filters.mainFilter().expression,
+             QStringLiteral("((BandSought = 'Y') and (BandProgress = 'U')) or ((ModeSought = 'Y') and (ModeProgress = 'U'))"));
+    QCOMPARE(frame->title(), QStringLiteral("Filter: [Needed]"));
+
+    // X resets the main filter and keeps the window filters.
+    filters.setChecked(FilterKind::Origin, 5, false);
+    filters.rebuild(FilterKind::Origin);
+    const QString originPart = filters.part(FilterKind::Origin).expression;
+    run.find<QAbstractButton>(QStringLiteral("FilterClearCmd"))->click();
+    QCOMPARE(filters.mainFilter().expression, QString());
+    QCOMPARE(filters.mainFilter().label, QStringLiteral("All"));
+    QCOMPARE(filters.part(FilterKind::Origin).expression, originPart);
+    QCOMPARE(frame->title(), QStringLiteral("Filter: Origin"));
+    QCOMPARE(run.session->displayModel().filter().text(), filters.combinedExpression());
+}
+
+void TestSpotDatabaseUI::frequencyFilterUsesTheRadio()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430"));
+    run.spot(QStringLiteral("QB2CD"), QStringLiteral("14130.0"), QStringLiteral("1430"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 2);
+    auto* freq = run.find<QAbstractButton>(QStringLiteral("FilterFreqCmd"));
+    auto* frame = run.find<QGroupBox>(QStringLiteral("FilterFrame"));
+    run.transceiver.setLinkUp(true);
+    run.transceiver.setReadout(QStringLiteral("no number"), QStringLiteral("CW"));
+    freq->click();
+    QCOMPARE(frame->title(), QStringLiteral("Filter: All"));
+    run.transceiver.setReadout(QStringLiteral("14020.0"), QStringLiteral("CW"));
+    freq->click();
+    QCOMPARE(run.session->filters().mainFilter(), *FilterState::byFrequency(14020.0, QStringLiteral("60")));
+    QCOMPARE(frame->title(), QStringLiteral("Filter: [Freq=14020 +/- 60]"));
+    QCOMPARE(run.session->displayModel().rowCount(), 1);
+    QCOMPARE(cell(run.window->grid(), 0, SpotField::Callsign), QStringLiteral("QA1BC"));
+}
+
+void TestSpotDatabaseUI::sortButtonsMakeTheRightEntryCurrent()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.spot(QStringLiteral("ZZ1A"), QStringLiteral("14025.0"), QStringLiteral("1428"));
+    run.spot(QStringLiteral("AA1B"), QStringLiteral("14030.0"), QStringLiteral("1429"));
+    run.spot(QStringLiteral("MM1C"), QStringLiteral("14035.0"), QStringLiteral("1430"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 3);
+    QTableView* grid = run.window->grid();
+    auto* byCall = run.find<QRadioButton>(QStringLiteral("SortCallButton"));
+    byCall->click();
+    QVERIFY(byCall->isChecked());
+    QCOMPARE(run.session->displayModel().sortField(), SpotField::Callsign);
+    QCOMPARE(cell(grid, 0, SpotField::Callsign), QStringLiteral("AA1B"));
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QVERIFY(grid->selectionModel()->isRowSelected(0, QModelIndex()));
+
+    run.find<QRadioButton>(QStringLiteral("SortFirstButton"))->click();
+    QCOMPARE(run.session->displayModel().sortField(), SpotField::FirstTime);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(cell(grid, 2, SpotField::Callsign), QStringLiteral("MM1C"));
+
+    run.find<QRadioButton>(QStringLiteral("SortLastButton"))->click();
+    QCOMPARE(run.session->displayModel().sortField(), SpotField::LastTime);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QVERIFY(!byCall->isChecked());
+}
+
+void TestSpotDatabaseUI::navigationButtons()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    for (int i = 0; i < 4; ++i)
+        run.spot(QStringLiteral("QA%1BC").arg(i), QString::number(14010 + 5 * i) + QStringLiteral(".0"),
+                 QStringLiteral("1430"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 4);
+    QTableView* grid = run.window->grid();
+    const auto press = [&run](const char* name) { run.find<QAbstractButton>(QString::fromLatin1(name))->click(); };
+    press("SpotFirstCmd");
+    QCOMPARE(grid->currentIndex().row(), 0);
+    press("SpotPrevCmd"); // already at the first: stays there
+    QCOMPARE(grid->currentIndex().row(), 0);
+    press("SpotNextCmd");
+    QCOMPARE(grid->currentIndex().row(), 1);
+    press("SpotNextCmd");
+    press("SpotPrevCmd");
+    QCOMPARE(grid->currentIndex().row(), 1);
+    press("SpotLastCmd");
+    QCOMPARE(grid->currentIndex().row(), 3);
+    press("SpotNextCmd"); // past the end: the last
+    QCOMPARE(grid->currentIndex().row(), 3);
+}
+
+void TestSpotDatabaseUI::busyFlagIgnoresAClickDuringARunningOne()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    for (int i = 0; i < 3; ++i)
+        run.spot(QStringLiteral("QA%1BC").arg(i), QString::number(14010 + 5 * i) + QStringLiteral(".0"),
+                 QStringLiteral("1430"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 3);
+    // Clicks that arrive while the Need filter's requery runs, as a nested event would
+    // deliver them.
+    bool nested = false;
+    const auto connection = connect(&run.session->displayModel(), &DisplayModel::requeried, this, [&] {
+        if (nested)
+            return;
+        nested = true;
+        run.find<QAbstractButton>(QStringLiteral("SortCallButton"))->click();
+        run.find<QAbstractButton>(QStringLiteral("SpotFirstCmd"))->click();
+        run.find<QAbstractButton>(QStringLiteral("FilterClearCmd"))->click();
+    });
+    run.find<QAbstractButton>(QStringLiteral("FilterNeededCmd"))->click();
+    disconnect(connection);
+    QVERIFY(nested);
+    QCOMPARE(run.session->displayModel().sortField(), SpotField::LastTime);
+    QVERIFY(run.find<QRadioButton>(QStringLiteral("SortLastButton"))->isChecked());
+    QVERIFY(!run.find<QRadioButton>(QStringLiteral("SortCallButton"))->isChecked());
+    QCOMPARE(run.session->filters().mainFilter().label, QStringLiteral("Needed"));
+
+    // Once it has finished, the next click runs.
+    run.find<QAbstractButton>(QStringLiteral("FilterClearCmd"))->click();
+    QCOMPARE(run.session->filters().mainFilter().label, QStringLiteral("All"));
+    run.find<QAbstractButton>(QStringLiteral("SortCallButton"))->click();
+    QCOMPARE(run.session->displayModel().sortField(), SpotField::Callsign);
+}
+
+void TestSpotDatabaseUI::gridFollowsNewEntriesAtTheNewestRow()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.window->resize(1000, 420);
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+    QTableView* grid = run.window->grid();
+    for (int i = 0; i < 30; ++i)
+        run.spot(QStringLiteral("QA%1BC").arg(i), QString::number(14000 + 3 * i) + QStringLiteral(".0"),
+                 QStringLiteral("1430"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 30);
+    QCOMPARE(grid->currentIndex().row(), 29);
+    run.spot(QStringLiteral("QB9XY"), QStringLiteral("14200.0"), QStringLiteral("1431"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 31);
+    QCOMPARE(grid->currentIndex().row(), 30);
+    QCOMPARE(cell(grid, 30, SpotField::Callsign), QStringLiteral("QB9XY"));
+    // The newest row is in view.
+    QTRY_VERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->model()->index(30, 0))));
+}
+
+void TestSpotDatabaseUI::gridKeepsTheOperatorsRowOtherwise()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.window->resize(1000, 420);
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+    QTableView* grid = run.window->grid();
+    for (int i = 0; i < 30; ++i)
+        run.spot(QStringLiteral("QA%1BC").arg(i), QString::number(14000 + 3 * i) + QStringLiteral(".0"),
+                 QStringLiteral("1430"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 30);
+    // The operator reads row 12, scrolled to show rows from 10.
+    grid->verticalScrollBar()->setValue(10);
+    grid->setCurrentIndex(grid->model()->index(12, 0));
+    const qint64 reading = currentRowId(run);
+    const int y = grid->visualRect(grid->currentIndex()).y();
+
+    // A new entry arrives at the end...
+    run.spot(QStringLiteral("QB9XY"), QStringLiteral("14200.0"), QStringLiteral("1431"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 31);
+    QCOMPARE(currentRowId(run), reading);
+    QCOMPARE(grid->currentIndex().row(), 12);
+    QCOMPARE(grid->visualRect(grid->currentIndex()).y(), y);
+
+    // ...and an entry above the operator's is spotted again and moves to the end: the
+    // operator's entry stays current and where it was on the screen.
+    run.clock.advanceSeconds(60);
+    run.spot(QStringLiteral("QA2BC"), QStringLiteral("14006.5"), QStringLiteral("1432"));
+    QTRY_COMPARE(cell(grid, 30, SpotField::Callsign), QStringLiteral("QA2BC"));
+    QCOMPARE(run.session->displayModel().rowCount(), 31);
+    QCOMPARE(currentRowId(run), reading);
+    QCOMPARE(grid->currentIndex().row(), 11);
+    QCOMPARE(grid->visualRect(grid->currentIndex()).y(), y);
+}
+
+void TestSpotDatabaseUI::clickingAnEntryTunesAndLooksUp()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+    run.spot(QStringLiteral("QA1BC"), QStringLiteral("14195.0"), QStringLiteral("1430"), QStringLiteral("SSB"));
+    run.spot(QStringLiteral("QB2CD"), QStringLiteral("14025.0"), QStringLiteral("1430"), QStringLiteral("CW"));
+    QTableView* grid = run.window->grid();
+    QTRY_COMPARE(grid->model()->rowCount(), 2);
+    const auto clickRow = [grid](int row) {
+        const QRect rect = grid->visualRect(grid->model()->index(row, int(SpotField::Notes)));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+
+    run.stations.loggingLinkUp = true;
+    clickRow(0);
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("Callsign"))->text(), QStringLiteral("QA1BC"));
+    // SSB becomes the band plan's sideband; the thousands separator goes, the leading spaces stay.
+    QCOMPARE(run.stations.sent, QStringList({"freqmode   14195.0|USB", "newcallsign QA1BC"}));
+
+    run.stations.sent.clear();
+    run.stations.loggingLinkUp = false;
+    clickRow(1);
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("Callsign"))->text(), QStringLiteral("QB2CD"));
+    QCOMPARE(run.stations.sent, QStringList({"freqmode   14025.0|CW", "lookup QB2CD", "getqslinfo QB2CD"}));
+
+    // Nothing happens while the window is minimised.
+    run.stations.sent.clear();
+    run.window->showMinimized();
+    QTRY_VERIFY(run.window->isMinimized());
+    Q_EMIT grid->clicked(grid->model()->index(0, 0));
+    QVERIFY(run.stations.sent.isEmpty());
+}
+
+void TestSpotDatabaseUI::telnetSpotsThroughTheOutgoingCluster()
+{
+    test::ScriptedNode node;
+    node.setGreeting("login: ");
+    test::TempFolders folders;
+    MainWindowRun run(folders, QStringLiteral("[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\n"
+                                              "ClusterHost0=127.0.0.1\nClusterPort0=%1\nClusterCaption0=TESTNODE\n"
+                                              "ClusterUsername0=<mycall>\nClusterOutgoingSpots=0\n")
+                                   .arg(node.port())
+                                   .toUtf8());
+    QVERIFY(run.start(10));
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 10000);
+    QTRY_COMPARE(node.received(0), QByteArray("W1XYZ\r\n"));
+
+    auto* callsign = run.find<QLineEdit>(QStringLiteral("Callsign"));
+    auto* telnet = run.find<QAbstractButton>(QStringLiteral("SpotCmd"));
+    run.transceiver.setLinkUp(true);
+    run.transceiver.setReadout(QStringLiteral("14083"), QStringLiteral("RTTY"));
+    callsign->setText(QStringLiteral("  QA1BC "));
+    telnet->click();
+    QTRY_COMPARE(node.received(0), QByteArray("W1XYZ\r\nDX 14083.0 QA1BC RTTY\r\n"));
+    QCOMPARE(callsign->text(), QStringLiteral("QA1BC RTTY"));
+
+    // A comment keeps the text as it is.
+    run.transceiver.setReadout(QStringLiteral("14083.44"), QStringLiteral("RTTY"));
+    callsign->setText(QStringLiteral("QA1BC tnx"));
+    telnet->click();
+    QTRY_VERIFY(node.received(0).endsWith("DX 14083.4 QA1BC tnx\r\n"));
+    QCOMPARE(callsign->text(), QStringLiteral("QA1BC tnx"));
+
+    // A frequency that is no number goes out as the link gave it.
+    run.transceiver.setReadout(QStringLiteral("?"), QStringLiteral("CW"));
+    callsign->setText(QStringLiteral("QA1BC"));
+    telnet->click();
+    QTRY_VERIFY(node.received(0).endsWith("DX ? QA1BC\r\n"));
+}
+
+void TestSpotDatabaseUI::localButtonRecordsANote()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    auto* local = run.find<QAbstractButton>(QStringLiteral("NoteCmd"));
+    run.find<QLineEdit>(QStringLiteral("Callsign"))->setText(QStringLiteral("qa1bc up 2"));
+    run.transceiver.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
+    QTest::mouseClick(local, Qt::LeftButton); // disabled while the link is down
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(run.session->spotStore().entryCount(), 0);
+
+    run.transceiver.setLinkUp(true);
+    run.transceiver.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
+    local->click();
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 1);
+    const SpotRecord entry = *run.session->displayModel().recordAt(0);
+    QCOMPARE(entry.text(SpotField::Callsign), QStringLiteral("QA1BC"));
+    QCOMPARE(entry.text(SpotField::Notes), QStringLiteral("up 2"));
+    QCOMPARE(entry.text(SpotField::Band), QStringLiteral("20M"));
+    QCOMPARE(entry.text(SpotField::Network), QStringLiteral("local"));
+    QCOMPARE(entry.text(SpotField::Source), QStringLiteral("W1XYZ"));
+    QCOMPARE(entry.text(SpotField::Mode), QStringLiteral("CW"));
+    QCOMPARE(entry.frequency(), 14025.0);
+}
+
+void TestSpotDatabaseUI::callsignBoxCtrlDeleteEmptiesIt()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
+    auto* box = run.find<QLineEdit>(QStringLiteral("Callsign"));
+    box->setFocus();
+    box->setText(QStringLiteral("QA1BC up 2"));
+    box->setCursorPosition(0);
+    QTest::keyClick(box, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(box->text(), QString());
+    QVERIFY(box->hasFocus());
+    run.window->setCallsign(QStringLiteral("QB2CD"));
+    QCOMPARE(box->text(), QStringLiteral("QB2CD"));
+}
+
+void TestSpotDatabaseUI::helpButtonOpensTheIndexPage()
+{
+    test::TempFolders folders;
+    test::writeFile(folders.home() + QStringLiteral("/Help/index.htm"), "<html></html>");
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.find<QAbstractButton>(QStringLiteral("HelpCmd"))->click();
+    QCOMPARE(run.opener.opened.size(), 1);
+    QVERIFY2(run.opener.opened.first().endsWith(QStringLiteral("/Help/index.htm")), qPrintable(run.opener.opened.first()));
+}
+
+void TestSpotDatabaseUI::configAndFilterWindowButtonsAsk()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    QSignalSpy config(run.window.get(), &SpotDatabaseUI::configRequested);
+    QSignalSpy filterWindow(run.window.get(), &SpotDatabaseUI::filterWindowRequested);
+    run.find<QAbstractButton>(QStringLiteral("ConfigCmd"))->click();
+    QCOMPARE(config.count(), 1);
+    for (const char* name : {"FilterBandCmd", "FilterModeCmd", "FilterOriginCmd"})
+        run.find<QAbstractButton>(QString::fromLatin1(name))->click();
+    QCOMPARE(filterWindow.count(), 3);
+    QCOMPARE(filterWindow.at(0).at(0).value<FilterKind>(), FilterKind::Band);
+    QCOMPARE(filterWindow.at(1).at(0).value<FilterKind>(), FilterKind::Mode);
+    QCOMPARE(filterWindow.at(2).at(0).value<FilterKind>(), FilterKind::Origin);
+}
+
+void TestSpotDatabaseUI::columnLayoutPersistsAcrossARestart()
+{
+    test::TempFolders folders;
+    {
+        MainWindowRun run(folders);
+        QVERIFY(run.start());
+        QHeaderView* header = run.window->grid()->horizontalHeader();
+        const int a = run.window->grid()->fontMetrics().horizontalAdvance(u'A');
+        // The default width: one "A" per character of the larger of name and size, plus one.
+        for (int c = 0; c < SpotFieldCount; ++c)
+            QCOMPARE(header->sectionSize(c), a * SpotGridColumns::defaultWidthInCharacters(static_cast<SpotField>(c)));
+        QVERIFY(header->sectionsMovable());
+        header->moveSection(header->visualIndex(int(SpotField::Callsign)), 5);
+        header->resizeSection(int(SpotField::Notes), 123);
+        // A sort keeps the arrangement.
+        run.find<QAbstractButton>(QStringLiteral("SortCallButton"))->click();
+        QCOMPARE(header->visualIndex(int(SpotField::Callsign)), 5);
+        QCOMPARE(header->sectionSize(int(SpotField::Notes)), 123);
+        run.window->close(); // the shutdown saves the layout
+        QCOMPARE(run.session->settings().get(settings::spotColumnWidth(int(SpotField::Notes), {})),
+                 QStringLiteral("123"));
+    }
+    MainWindowRun again(folders);
+    QVERIFY(again.start());
+    QHeaderView* header = again.window->grid()->horizontalHeader();
+    QCOMPARE(header->visualIndex(int(SpotField::Callsign)), 5);
+    QCOMPARE(header->logicalIndex(0), int(SpotField::DXCCPrefix));
+    QCOMPARE(header->sectionSize(int(SpotField::Notes)), 123);
+
+    // A move by the operator is written once the drag settles, without waiting for shutdown.
+    header->moveSection(header->visualIndex(int(SpotField::Mode)), 0);
+    QTRY_COMPARE(again.session->settings().get(settings::spotFieldOrder(int(SpotField::Mode))), QStringLiteral("0"));
+}
+
+void TestSpotDatabaseUI::windowSnapsBackBelowSixRows()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.window->resize(1000, 500);
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+    QTableView* grid = run.window->grid();
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    QTRY_VERIFY(grid->viewport()->height() / rowHeight >= 6);
+    run.window->resize(1000, run.window->height() - grid->viewport()->height() + 3 * rowHeight);
+    QTRY_COMPARE(grid->viewport()->height(), int(7.5 * rowHeight));
+    const QString savedHeight = run.session->settings().get(settings::windowGeometry("SpotDatabaseUI", "Height", {}));
+    QCOMPARE(savedHeight, QString::number(run.window->height()));
+}
+
+void TestSpotDatabaseUI::windowPlaceIsRestoredWithinTheScreen()
+{
+    test::TempFolders folders;
+    {
+        MainWindowRun run(folders, "[Windows]\nSpotDatabaseUILeft=100000\nSpotDatabaseUITop=40\n"
+                                   "SpotDatabaseUIWidth=900\nSpotDatabaseUIHeight=520\nSpotDatabaseUIWindowState=0\n");
+        QVERIFY(run.start());
+        // A left edge beyond 95 % of the screen comes back at the screen's edge.
+        QCOMPARE(run.window->pos(), QPoint(0, 40));
+        QCOMPARE(run.window->size(), QSize(900, 520));
+        run.window->move(30, 60);
+        run.window->close();
+    }
+    MainWindowRun again(folders);
+    QVERIFY(again.start());
+    QCOMPARE(again.window->pos(), QPoint(30, 60));
+    QCOMPARE(again.window->size(), QSize(900, 520));
+}
+
+QTEST_MAIN(TestSpotDatabaseUI)
+#include "tst_spotdatabaseui.moc"
