@@ -28,6 +28,7 @@
 #include "macros/MessageExpansionErrors.h"
 #include "view/DisplayModel.h"
 #include "view/FilterState.h"
+#include "view/GridFilter.h"
 #include "app/FirstRunPrompts.h"
 #include "spots/ParameterSetSpotParameters.h"
 #include "links/SiblingNotifier.h"
@@ -90,6 +91,7 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     m_filters = std::make_unique<FilterState>();
     m_spotColors = std::make_unique<SpotColors>(*m_settings);
     m_model = std::make_unique<DisplayModel>(QSqlDatabase(), m_errorLog.get());
+    m_gridFilter = std::make_unique<GridFilter>(*m_filters, *m_model, *m_spotStore);
 
     connect(m_spotStore.get(), &SpotStore::spotDatabaseCreated, this, [this](const QString& pathname) {
         m_parameters->spotDatabasePathname = pathname;
@@ -278,7 +280,7 @@ void Session::loadFilters()
         return m_settings->get(settings::kApplication, QStringLiteral("Spot"), key, QString());
     });
     m_filters->rebuildAll();
-    applyFilter();
+    m_gridFilter->apply();
 }
 
 void Session::saveFilters()
@@ -286,16 +288,6 @@ void Session::saveFilters()
     const auto values = m_filters->settingsValues();
     for (const auto& [key, value] : values)
         m_settings->save(settings::kApplication, QStringLiteral("Spot"), key, value);
-}
-
-void Session::applyFilter()
-{
-    // Without an open database the filter still takes effect, at the next open.
-    if (m_spotStore->isSpotDatabaseOpen())
-        m_model->applyFilter(m_filters->combinedExpression());
-    else
-        m_model->setFilterExpression(m_filters->combinedExpression());
-    Q_EMIT filterApplied();
 }
 
 const SpotParameters& Session::spotParameters() const

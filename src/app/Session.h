@@ -24,6 +24,7 @@ class DxccResolver;
 class ErrorLog;
 class ExpansionEngine;
 class FilterState;
+class GridFilter;
 class FirstRunPrompts;
 class LocaleInfo;
 class LogDatabaseModule;
@@ -112,8 +113,8 @@ public:
     // The spot date pattern read at start-up: how the sources write a spot's date.
     QString spotDatePattern() const { return m_spotDatePattern; }
 
-    // Applies the combined filter (main filter and the three window filters) to the grid.
-    void applyFilter();
+    // The combined filter (main filter and the three window filters) on the grid.
+    GridFilter& gridFilter() { return *m_gridFilter; }
 
     void setClockInterval(int ms) { m_clockTimer.setInterval(ms); }
 
@@ -123,9 +124,6 @@ Q_SIGNALS:
     // Every second; `first` on the first tick, where the clusters marked for automatic
     // connection are connected.
     void clockTicked(bool first);
-    // The combined filter was applied (or, with no database open, set for the next open):
-    // the main window shows the filter caption.
-    void filterApplied();
 
 private:
     void step(StartupStep s) { Q_EMIT startupStepReached(s); }
@@ -166,6 +164,7 @@ private:
     std::unique_ptr<FilterState> m_filters;
     std::unique_ptr<SpotColors> m_spotColors;
     std::unique_ptr<DisplayModel> m_model;
+    std::unique_ptr<GridFilter> m_gridFilter;
     std::unique_ptr<BandModeTable> m_bandModes;
     std::unique_ptr<Propagation> m_propagation;
     std::unique_ptr<ClusterSubsystem> m_clusters;

@@ -34,6 +34,7 @@
 #include "common/ui/DesktopServicesOpener.h"
 #include "common/ui/WindowExplanations.h"
 #include "knowledge/ui/NewLogUI.h"
+#include "app/ui/SessionWindows.h"
 #include "view/ui/FilterWindows.h"
 #include "config/ui/Config.h"
 #include "config/ui/StandardConfigDialogs.h"
@@ -124,7 +125,8 @@ int runWithWindows(const ProgramFolders& folders)
     // Local buttons with it) and picking an entry asks no sibling for anything.
     ManualTransceiverLink transceiver;
     StationRequests stations;
-    SpotDatabaseUI window(session, transceiver, stations);
+    SpotDatabaseUI window(sessionwindows::mainWindowServices(session), transceiver, stations);
+    sessionwindows::connectMainWindow(session, window);
     messages.setParent(&window);
 
     // The four cluster windows exist for the whole run; each shows while its slot is open.
@@ -148,7 +150,7 @@ int runWithWindows(const ProgramFolders& folders)
 
     // Loaded hidden for the whole run; the main window and each cluster window open it.
     StandardConfigDialogs configDialogs;
-    Config config(session, messages, configDialogs);
+    Config config(sessionwindows::configServices(session), messages, configDialogs);
     config.setMessageGenerator(generator.get());
     QObject::connect(&window, &SpotDatabaseUI::configRequested, &config, [&config] { config.showConfig(); });
     QObject::connect(&config, &Config::spotGridFontChanged, &window, &SpotDatabaseUI::setGridFont);
@@ -156,6 +158,8 @@ int runWithWindows(const ProgramFolders& folders)
         QObject::connect(cluster.get(), &ClusterUI::configurationRequested, &config, &Config::showConfig);
         QObject::connect(&config, &Config::clusterStyleChanged, cluster.get(), &ClusterUI::applyStyle);
     }
+
+    const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);
 
     // The main window's close runs the shutdown; the generator's texts and the windows'
     // places are saved at its first step, while every window still has its place.
@@ -183,9 +187,8 @@ int runWithWindows(const ProgramFolders& folders)
         else
             session.tooltips().removeTooltips();
     });
-    FilterWindows filterWindows(session, &window);
     NewLogUI::answerChoicesOf(session.log(), &window);
-    QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, &filterWindows, &FilterWindows::showFilterWindow);
+    QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, filterWindows.get(), &FilterWindows::showFilterWindow);
     window.show();
     for (const auto& cluster : clusterWindows)
         cluster->start();

@@ -1,5 +1,7 @@
 #include "ConfigTestRig.h"
 
+#include "app/ui/SessionWindows.h"
+
 namespace tallyburn::test {
 
 ConfigTestRig::ConfigTestRig(const QDateTime& now, const QByteArray& moreSettings) : clock(now)
@@ -8,7 +10,7 @@ ConfigTestRig::ConfigTestRig(const QDateTime& now, const QByteArray& moreSetting
               "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n" + moreSettings);
     session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock, messages, prompts);
     if (session->start())
-        config = std::make_unique<Config>(*session, messages, dialogs);
+        config = std::make_unique<Config>(sessionwindows::configServices(*session), messages, dialogs);
 }
 
 ConfigTestRig::~ConfigTestRig()

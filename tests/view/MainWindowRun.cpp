@@ -1,5 +1,6 @@
 #include "MainWindowRun.h"
 
+#include "app/ui/SessionWindows.h"
 #include "spots/SpotQueue.h"
 
 #include <QFile>
@@ -28,7 +29,8 @@ bool MainWindowRun::start(int clockIntervalMs)
     session->setClockInterval(clockIntervalMs);
     if (!session->start())
         return false;
-    window = std::make_unique<SpotDatabaseUI>(*session, transceiver, stations);
+    window = std::make_unique<SpotDatabaseUI>(sessionwindows::mainWindowServices(*session), transceiver, stations);
+    sessionwindows::connectMainWindow(*session, *window);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "view/FilterState.h"
 #include "view/ui/BandFilterUI.h"
 #include "view/ui/ControlArray.h"
+#include "app/ui/SessionWindows.h"
 #include "view/ui/FilterWindows.h"
 #include "view/ui/ModeFilterUI.h"
 #include "view/ui/OriginFilterUI.h"
@@ -104,7 +105,8 @@ void TestFilterWindows::boxesLabelsExplanationsAndOrder()
     test::GuiSessionFixture f;
     QVERIFY(f.session->start());
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     FilterWindow& w = windows.window(kind);
     QCOMPARE(w.windowTitle(), title);
     QVERIFY(!w.isVisible()); // loaded hidden
@@ -146,7 +148,8 @@ void TestFilterWindows::bandAndOriginWindowsHaveAFixedBorderWithoutMaximise()
     test::GuiSessionFixture f;
     QVERIFY(f.session->start());
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     for (FilterKind kind : {FilterKind::Band, FilterKind::Origin}) {
         FilterWindow& w = windows.window(kind);
         w.show();
@@ -163,7 +166,8 @@ void TestFilterWindows::groupButtonsCarryTheirCaptionsAndExplanations()
     test::GuiSessionFixture f;
     QVERIFY(f.session->start());
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     const QList<QStringList> expected{
         {"BandFilterUI", "NoBandCmd", "None", "click to show spots on no bands"},
         {"BandFilterUI", "TopBandCmd", "Top", "click to show 160m spots"},
@@ -217,7 +221,8 @@ void TestFilterWindows::clickingABoxAppliesThatWindowsFilter()
     QTRY_COMPARE(model.rowCount(), 3);
 
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     QSignalSpy applied(&windows, &FilterWindows::filterApplied);
     FilterWindow& w = windows.window(kind);
     w.show();
@@ -246,7 +251,8 @@ void TestFilterWindows::clickedBoxGetsTheFocus()
     test::GuiSessionFixture f;
     QVERIFY(f.session->start());
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     windows.showFilterWindow(FilterKind::Band);
     QVERIFY(QTest::qWaitForWindowActive(&windows.band()));
     QCheckBox* box = boxOf(windows.band(), 9);
@@ -263,7 +269,8 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     recordThreeSpots(f);
     QTRY_COMPARE(f.session->displayModel().rowCount(), 3);
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     QSignalSpy applied(&windows, &FilterWindows::filterApplied);
     BandFilterUI& band = windows.band();
     QVERIFY(!band.IgnoreSpotCheck()); // cleared once the filters are loaded
@@ -299,7 +306,8 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
     recordThreeSpots(f);
     QTRY_COMPARE(f.session->displayModel().rowCount(), 3);
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     QSignalSpy applied(&windows, &FilterWindows::filterApplied);
     BandFilterUI& band = windows.band();
     FilterState& filters = f.session->filters();
@@ -351,7 +359,8 @@ void TestFilterWindows::modeAndOriginGroupButtons()
     recordThreeSpots(f);
     QTRY_COMPARE(f.session->displayModel().rowCount(), 3);
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     FilterState& filters = f.session->filters();
 
     windows.mode().findChild<QPushButton*>(QStringLiteral("NoModeCmd"))->click();
@@ -376,7 +385,8 @@ void TestFilterWindows::boxesPersistAcrossARestart()
     QVERIFY(f.session->start());
     {
         QWidget main;
-        FilterWindows windows(*f.session, &main);
+        const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+        FilterWindows& windows = *ownedWindows;
         boxOf(windows.band(), 3)->click();
         boxOf(windows.mode(), 0)->click();
         boxOf(windows.origin(), 8)->click();
@@ -392,7 +402,8 @@ void TestFilterWindows::boxesPersistAcrossARestart()
     f.restart();
     QVERIFY(f.session->start()); // LoadFilters
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     QVERIFY(!boxOf(windows.band(), 3)->isChecked());
     QVERIFY(boxOf(windows.band(), 4)->isChecked());
     QVERIFY(!boxOf(windows.mode(), 0)->isChecked());
@@ -408,7 +419,8 @@ void TestFilterWindows::closeBoxHidesAndKeepsThePosition()
     QVERIFY(f.session->start());
     {
         QWidget main;
-        FilterWindows windows(*f.session, &main);
+        const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+        FilterWindows& windows = *ownedWindows;
         BandFilterUI& band = windows.band();
         windows.showFilterWindow(FilterKind::Band);
         QVERIFY(QTest::qWaitForWindowExposed(&band));
@@ -425,7 +437,8 @@ void TestFilterWindows::closeBoxHidesAndKeepsThePosition()
         QVERIFY(!boxOf(band, 2)->isChecked());
     }
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     QCOMPARE(windows.band().pos(), QPoint(123, 87));
 }
 
@@ -434,7 +447,8 @@ void TestFilterWindows::anOutOfSightPositionIsBroughtBack()
     test::GuiSessionFixture f("[Windows]\nOriginFilterUILeft=99999\nOriginFilterUITop=40\n");
     QVERIFY(f.session->start());
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     QCOMPARE(windows.origin().pos(), QPoint(0, 40));
 }
 
@@ -443,7 +457,8 @@ void TestFilterWindows::showFilterWindowShowsItInNormalState()
     test::GuiSessionFixture f;
     QVERIFY(f.session->start());
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     ModeFilterUI& mode = windows.mode();
     mode.showMinimized();
     QVERIFY(mode.windowState() & Qt::WindowMinimized);
@@ -457,7 +472,8 @@ void TestFilterWindows::shutdownClosesTheWindows()
     test::GuiSessionFixture f;
     QVERIFY(f.session->start());
     QWidget main;
-    FilterWindows windows(*f.session, &main);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindows& windows = *ownedWindows;
     windows.showFilterWindow(FilterKind::Origin);
     QVERIFY(QTest::qWaitForWindowExposed(&windows.origin()));
     f.session->shutdown();

@@ -5,6 +5,7 @@
 #include "common/TooltipStore.h"
 #include "common/ui/WindowExplanations.h"
 #include "view/ui/BandFilterUI.h"
+#include "app/ui/SessionWindows.h"
 #include "view/ui/FilterWindows.h"
 #include "view/ui/OriginFilterUI.h"
 
@@ -58,7 +59,8 @@ void TestTooltips::shownByDefault()
     QVERIFY(f.session->start());
     MainWindowStandIn main;
     WindowExplanations mainExplanations(f.session->tooltips(), QStringLiteral("SpotDatabaseUI"), main.window);
-    FilterWindows windows(*f.session, &main.window);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main.window);
+    FilterWindows& windows = *ownedWindows;
     QVERIFY(f.session->tooltips().explanationsShown());
     QCOMPARE(explanationsOf(main.window).size(), 2);
     QCOMPARE(explanationsOf(windows.band()).size(), 17 + 9);
@@ -71,7 +73,8 @@ void TestTooltips::hiddenAtStartupWhenTheSettingSaysSo()
     QVERIFY(f.session->start());
     MainWindowStandIn main;
     WindowExplanations mainExplanations(f.session->tooltips(), QStringLiteral("SpotDatabaseUI"), main.window);
-    FilterWindows windows(*f.session, &main.window);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main.window);
+    FilterWindows& windows = *ownedWindows;
     QVERIFY(!f.session->tooltips().explanationsShown());
     QCOMPARE(explanationsOf(main.window), QStringList());
     QCOMPARE(explanationsOf(windows.band()), QStringList());
@@ -84,7 +87,8 @@ void TestTooltips::restoreBringsThemBack()
     QVERIFY(f.session->start());
     MainWindowStandIn main;
     WindowExplanations mainExplanations(f.session->tooltips(), QStringLiteral("SpotDatabaseUI"), main.window);
-    FilterWindows windows(*f.session, &main.window);
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main.window);
+    FilterWindows& windows = *ownedWindows;
     f.session->tooltips().restoreTooltips();
     QVERIFY(f.session->tooltips().explanationsShown());
     QCOMPARE(main.window.findChild<QLineEdit*>(QStringLiteral("FilterField"))->toolTip(),

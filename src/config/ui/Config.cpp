@@ -9,7 +9,6 @@
 #include "config/SettingsStore.h"
 #include "config/ui/ConfigDialogs.h"
 #include "config/ui/DigitKeyFilter.h"
-#include "app/Session.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -40,11 +39,11 @@ const std::array<const char*, 8> kLocationExplanations{"North American East", "N
 
 } // namespace
 
-Config::Config(Session& session, UserMessages& messages, ConfigDialogs& dialogs, QWidget* parent)
+Config::Config(const Services& services, UserMessages& messages, ConfigDialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
-      m_session(session), m_parameters(session.parameters()), m_messages(messages), m_dialogs(dialogs),
-      m_clusterStyle(PaneStyle::load(session.settings()))
+      m_services(services), m_parameters(services.parameters), m_messages(messages), m_dialogs(dialogs),
+      m_clusterStyle(PaneStyle::load(services.settings))
 {
     setObjectName(QStringLiteral("Config"));
     setWindowTitle(QStringLiteral("Tallyburn Configuration"));
@@ -190,7 +189,7 @@ QWidget* Config::buildGeneralTab()
     QPushButton* help = addButton(QStringLiteral("ConfigGeneralHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
     connect(help, &QPushButton::clicked, this,
-            [this] { m_session.desktop().InvokeHelp(QStringLiteral("ConfigurationGeneral.htm")); });
+            [this] { m_services.desktop.InvokeHelp(QStringLiteral("ConfigurationGeneral.htm")); });
     layout->addWidget(help, 6, 1, Qt::AlignRight);
     return page;
 }
@@ -201,7 +200,7 @@ void Config::selectBrowser()
         return;
     m_dialogBusy = true;
     // The folder that holds the program folder, where a portable browser would sit beside it.
-    const QString folder = QFileInfo(m_session.folders().home).absolutePath();
+    const QString folder = QFileInfo(m_services.home).absolutePath();
     const QString chosen = m_dialogs.chooseProgram(this, folder);
     m_dialogBusy = false;
     if (!chosen.isEmpty())
@@ -239,7 +238,7 @@ void Config::showConfig(int tab)
 
 void Config::restorePlace()
 {
-    const SettingsStore& store = m_session.settings();
+    const SettingsStore& store = m_services.settings;
     bool okLeft = false;
     bool okTop = false;
     const int left = store.get(settings::configWindowPosition(QStringLiteral("Left"))).trimmed().toInt(&okLeft);
@@ -256,14 +255,14 @@ void Config::restorePlace()
 
 void Config::saveConfiguration()
 {
-    ConfigurationStore& configuration = m_session.configuration();
+    ConfigurationStore& configuration = m_services.configuration;
     configuration.saveSpotParameters();
     configuration.saveFilterParameters();
     // The place is that of the normal state, whatever state the window is in now.
     const Qt::WindowStates state = windowState();
     if (state & (Qt::WindowMinimized | Qt::WindowMaximized))
         setWindowState(Qt::WindowNoState);
-    SettingsStore& store = m_session.settings();
+    SettingsStore& store = m_services.settings;
     store.save(settings::configWindowPosition(QStringLiteral("Left")), QString::number(x()));
     store.save(settings::configWindowPosition(QStringLiteral("Top")), QString::number(y()));
     if (state != windowState())

@@ -29,7 +29,13 @@ class DoubleClickLineEdit;
 class FontNameLabel;
 class MessageGenerator;
 class ParameterSet;
-class Session;
+class ClusterSubsystem;
+class ConfigurationStore;
+class DesktopShell;
+class SettingsStore;
+class SpotColors;
+class SpotMaintenance;
+class SpotStore;
 class UserMessages;
 
 // The configuration window. Its fields are the live parameter set: every edit lands in the
@@ -42,7 +48,21 @@ class Config : public QWidget {
 public:
     enum Tab { GeneralTab = 0, SpotSourcesTab = 1, DisplayFontsTab = 2, SpotDatabaseTab = 3 };
 
-    Config(Session& session, UserMessages& messages, ConfigDialogs& dialogs, QWidget* parent = nullptr);
+    // What the tabs edit and act on; every object outlives the window.
+    struct Services {
+        ParameterSet& parameters;
+        SettingsStore& settings;
+        ConfigurationStore& configuration;
+        DesktopShell& desktop;
+        // The program folder, where the file choosers start.
+        QString home;
+        SpotStore& spotStore;
+        SpotMaintenance& maintenance;
+        SpotColors& spotColors;
+        ClusterSubsystem& clusters;
+    };
+
+    Config(const Services& services, UserMessages& messages, ConfigDialogs& dialogs, QWidget* parent = nullptr);
     ~Config() override;
 
     // Shows the window in normal state at its saved place (a visible window is only restored
@@ -113,7 +133,7 @@ private:
     void onTestToggled(bool checked);
     void restorePlace();
 
-    Session& m_session;
+    Services m_services;
     ParameterSet& m_parameters;
     UserMessages& m_messages;
     ConfigDialogs& m_dialogs;

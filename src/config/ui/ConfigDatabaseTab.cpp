@@ -9,7 +9,6 @@
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "config/ui/ConfigDialogs.h"
-#include "app/Session.h"
 #include "spots/SpotMaintenance.h"
 #include "spots/SpotStore.h"
 #include "spots/SpotStoreTexts.h"
@@ -78,11 +77,11 @@ QWidget* Config::buildDatabaseTab()
     connect(m_openButton, &QPushButton::clicked, this, &Config::openOrCreateSpotDatabase);
     layout->addWidget(file);
 
-    m_sizeFrame = new QGroupBox(m_session.maintenance().sizeCaption(), page);
+    m_sizeFrame = new QGroupBox(m_services.maintenance.sizeCaption(), page);
     m_sizeFrame->setObjectName(QStringLiteral("SizeLimitFrame"));
-    connect(&m_session.maintenance(), &SpotMaintenance::sizeCaptionUpdated, m_sizeFrame, &QGroupBox::setTitle);
+    connect(&m_services.maintenance, &SpotMaintenance::sizeCaptionUpdated, m_sizeFrame, &QGroupBox::setTitle);
     // Recording changes the count too, and an open of another file.
-    connect(&m_session.spotStore(), &SpotStore::entryCountChanged, m_sizeFrame,
+    connect(&m_services.spotStore, &SpotStore::entryCountChanged, m_sizeFrame,
             [this](qint64 count) { m_sizeFrame->setTitle(spotDatabaseSizeCaption(count)); });
     auto* sizeLayout = new QHBoxLayout(m_sizeFrame);
     m_pruneDate = addLineEdit(QStringLiteral("PruneDate"), QString(),
@@ -122,7 +121,7 @@ QWidget* Config::buildDatabaseTab()
     QPushButton* help = addButton(QStringLiteral("ConfigDatabaseHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
     connect(help, &QPushButton::clicked, this,
-            [this] { m_session.desktop().InvokeHelp(QStringLiteral("ConfigurationDatabase.htm")); });
+            [this] { m_services.desktop.InvokeHelp(QStringLiteral("ConfigurationDatabase.htm")); });
     layout->addWidget(help, 0, Qt::AlignRight);
     return page;
 }
@@ -139,7 +138,7 @@ void Config::updateOpenCreateButton()
 void Config::onPathnameChanged(const QString& text)
 {
     m_parameters.spotDatabasePathname = text;
-    m_session.configuration().saveSpotDatabasePathname();
+    m_services.configuration.saveSpotDatabasePathname();
     m_parameters.notifyChanged(); // the main caption names the file
     updateOpenCreateButton();
     m_openButton->setEnabled(true);
@@ -150,21 +149,21 @@ void Config::selectSpotDatabase()
     if (m_dialogBusy)
         return;
     m_dialogBusy = true;
-    SettingsStore& store = m_session.settings();
-    const QString folder = store.get(settings::spotDatabaseDirectory(m_session.folders().home));
+    SettingsStore& store = m_services.settings;
+    const QString folder = store.get(settings::spotDatabaseDirectory(m_services.home));
     const QString chosen = m_dialogs.chooseSpotDatabase(this, folder);
     m_dialogBusy = false;
     if (chosen.isEmpty())
         return;
     m_pathname->setText(chosen);
-    store.save(settings::spotDatabaseDirectory(m_session.folders().home), QFileInfo(chosen).absolutePath());
+    store.save(settings::spotDatabaseDirectory(m_services.home), QFileInfo(chosen).absolutePath());
     openOrCreateSpotDatabase();
 }
 
 void Config::openOrCreateSpotDatabase()
 {
     const QString pathname = m_pathname->text();
-    SpotStore& store = m_session.spotStore();
+    SpotStore& store = m_services.spotStore;
     if (!QFileInfo::exists(pathname) && !store.createSpotDatabase(pathname)) {
         m_messages.showMessage(QStringLiteral("unable to create spot database: ") + pathname);
         updateOpenCreateButton();
@@ -174,7 +173,7 @@ void Config::openOrCreateSpotDatabase()
     store.openSpotdatabase(pathname);
     if (!store.isSpotDatabaseOpen())
         m_messages.showMessage(QStringLiteral("unable to open spot database: ") + pathname);
-    m_sizeFrame->setTitle(m_session.maintenance().sizeCaption());
+    m_sizeFrame->setTitle(m_services.maintenance.sizeCaption());
     updateOpenCreateButton();
     m_parameters.notifyChanged();
 }
@@ -182,13 +181,13 @@ void Config::openOrCreateSpotDatabase()
 void Config::prune()
 {
     // The maintenance tells the operator about an unreadable date itself.
-    m_session.maintenance().prune(m_pruneDate->text());
+    m_services.maintenance.prune(m_pruneDate->text());
 }
 
 void Config::clearDatabase()
 {
     if (m_dialogs.confirm(this, QStringLiteral("Clear the Spot Database?")))
-        m_session.maintenance().clearDatabase();
+        m_services.maintenance.clearDatabase();
 }
 
 } // namespace tallyburn

@@ -7,7 +7,6 @@
 #include "config/SettingsStore.h"
 #include "config/ui/ConfigDialogs.h"
 #include "config/ui/FontNameLabel.h"
-#include "app/Session.h"
 #include "view/SpotColors.h"
 
 #include <QApplication>
@@ -69,7 +68,7 @@ constexpr int kIrcDefaultColors[PaneStyle::kRoleCount] = {16777215, 0, 16711680,
 
 QWidget* Config::buildDisplayTab()
 {
-    const SettingsStore& store = m_session.settings();
+    const SettingsStore& store = m_services.settings;
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         m_ircColors[size_t(i)] = readColor(store, settings::ircPaneColor(i), kIrcDefaultColors[i]);
     m_ircKeyboardColor = readColor(store, settings::ircPaneStyle(QStringLiteral("KeyboardColor"), QStringLiteral("16711680")), 16711680);
@@ -98,7 +97,7 @@ QWidget* Config::buildDisplayTab()
     QPushButton* help = addButton(QStringLiteral("ConfigDisplayHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
     connect(help, &QPushButton::clicked, this,
-            [this] { m_session.desktop().InvokeHelp(QStringLiteral("ConfigurationDisplay.htm")); });
+            [this] { m_services.desktop.InvokeHelp(QStringLiteral("ConfigurationDisplay.htm")); });
     buttons->addWidget(reset);
     buttons->addStretch(1);
     buttons->addWidget(help);
@@ -327,8 +326,8 @@ QWidget* Config::buildSpotDisplayPage()
     for (int i = 0; i < SpotColors::LevelCount; ++i)
         addColorButton(colors, grid, i, QStringLiteral("SpotDisplayColorCmd%1").arg(i),
                        QString::fromLatin1(captions[size_t(i)]), QString::fromLatin1(explanations[size_t(i)]),
-                       m_session.spotColors().spotColor(i),
-                       [this, i](int color) { m_session.spotColors().setSpotColor(i, color); });
+                       m_services.spotColors.spotColor(i),
+                       [this, i](int color) { m_services.spotColors.setSpotColor(i, color); });
     layout->addWidget(colors);
     layout->addWidget(addFontFrame(page, QStringLiteral("SpotDisplay"), &m_spotFont,
                                    [this] { Q_EMIT spotGridFontChanged(fontOf(m_spotFont)); }));
@@ -337,14 +336,14 @@ QWidget* Config::buildSpotDisplayPage()
 
 void Config::applyClusterStyle()
 {
-    m_clusterStyle.save(m_session.settings());
+    m_clusterStyle.save(m_services.settings);
     Q_EMIT clusterStyleChanged(m_clusterStyle);
 }
 
 void Config::saveIrcStyle()
 {
     // Kept in the settings, where the IRC window reads its look.
-    SettingsStore& store = m_session.settings();
+    SettingsStore& store = m_services.settings;
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         store.save(settings::ircPaneColor(i), QString::number(m_ircColors[size_t(i)]));
     store.save(settings::ircPaneStyle(QStringLiteral("KeyboardColor")), QString::number(m_ircKeyboardColor));
@@ -384,9 +383,9 @@ void Config::resetColors()
     paintSwatch(QStringLiteral("IRCKeyboardBackgroundColorCmd"), m_ircKeyboardBackgroundColor);
     saveIrcStyle();
 
-    m_session.spotColors().resetSpotColors();
+    m_services.spotColors.resetSpotColors();
     for (int i = 0; i < SpotColors::LevelCount; ++i)
-        paintSwatch(QStringLiteral("SpotDisplayColorCmd%1").arg(i), m_session.spotColors().spotColor(i));
+        paintSwatch(QStringLiteral("SpotDisplayColorCmd%1").arg(i), m_services.spotColors.spotColor(i));
 }
 
 } // namespace tallyburn

@@ -5,7 +5,6 @@
 #include "common/DesktopShell.h"
 #include "config/ParameterSet.h"
 #include "config/ui/DoubleClickLineEdit.h"
-#include "app/Session.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -127,7 +126,7 @@ QWidget* Config::buildSourcesTab()
         grid->addWidget(outgoing, line, 8);
     }
     connect(m_outgoing, &QButtonGroup::idClicked, this,
-            [this](int row) { m_session.clusters().setOutgoingSpotsCluster(row); });
+            [this](int row) { m_services.clusters.setOutgoingSpotsCluster(row); });
     layout->addWidget(telnet);
 
     auto* irc = new QGroupBox(QStringLiteral("IRC"), page);
@@ -188,7 +187,7 @@ QWidget* Config::buildSourcesTab()
     QPushButton* help = addButton(QStringLiteral("ConfigSourcesHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
     connect(help, &QPushButton::clicked, this,
-            [this] { m_session.desktop().InvokeHelp(QStringLiteral("ConfigurationSources.htm")); });
+            [this] { m_services.desktop.InvokeHelp(QStringLiteral("ConfigurationSources.htm")); });
     layout->addWidget(help, 0, Qt::AlignRight);
     return page;
 }
@@ -196,7 +195,7 @@ QWidget* Config::buildSourcesTab()
 void Config::onClusterEnabledClicked(int row, bool checked)
 {
     // The subsystem opens or closes the slot; the slot's window shows and hides with it.
-    m_session.clusters().setSlotEnabled(row, checked);
+    m_services.clusters.setSlotEnabled(row, checked);
 }
 
 void Config::onUserNameChanged(int row, const QString& text)

@@ -3,31 +3,28 @@
 #include "common/TooltipStore.h"
 #include "common/ui/WindowExplanations.h"
 #include "view/FilterState.h"
-#include "app/Session.h"
+#include "view/GridFilter.h"
 #include "view/ui/BandFilterUI.h"
 #include "view/ui/ModeFilterUI.h"
 #include "view/ui/OriginFilterUI.h"
 
 namespace tallyburn {
 
-FilterWindows::FilterWindows(Session& session, QWidget* parent)
-    : m_session(session),
-      m_band(std::make_unique<BandFilterUI>(session.filters(), session.settings(), parent)),
-      m_mode(std::make_unique<ModeFilterUI>(session.filters(), session.settings(), parent)),
-      m_origin(std::make_unique<OriginFilterUI>(session.filters(), session.settings(), parent)),
-      m_bandExplanations(
-          std::make_unique<WindowExplanations>(session.tooltips(), QStringLiteral("BandFilterUI"), *m_band)),
-      m_originExplanations(std::make_unique<WindowExplanations>(session.tooltips(),
-                                                                QStringLiteral("OriginFilterUI"), *m_origin))
+FilterWindows::FilterWindows(FilterState& filters, GridFilter& gridFilter, SettingsStore& settings,
+                             TooltipStore& tooltips, QWidget* parent)
+    : m_filters(filters),
+      m_gridFilter(gridFilter),
+      m_band(std::make_unique<BandFilterUI>(filters, settings, parent)),
+      m_mode(std::make_unique<ModeFilterUI>(filters, settings, parent)),
+      m_origin(std::make_unique<OriginFilterUI>(filters, settings, parent)),
+      m_bandExplanations(std::make_unique<WindowExplanations>(tooltips, QStringLiteral("BandFilterUI"), *m_band)),
+      m_originExplanations(
+          std::make_unique<WindowExplanations>(tooltips, QStringLiteral("OriginFilterUI"), *m_origin))
 {
     for (FilterWindow* window :
          {static_cast<FilterWindow*>(m_band.get()), static_cast<FilterWindow*>(m_mode.get()),
           static_cast<FilterWindow*>(m_origin.get())})
         connect(window, &FilterWindow::applyRequested, this, &FilterWindows::apply);
-    connect(&session, &Session::shutdownStepReached, this, [this](Session::ShutdownStep step) {
-        if (step == Session::ShutdownStep::Configuration)
-            unload();
-    });
     loadFilters();
 }
 
@@ -51,7 +48,7 @@ void FilterWindows::loadFilters()
     for (FilterKind kind : {FilterKind::Band, FilterKind::Mode, FilterKind::Origin}) {
         FilterWindow& w = window(kind);
         w.setIgnoreClicks(true);
-        w.showBoxesOf(m_session.filters());
+        w.showBoxesOf(m_filters);
         w.setIgnoreClicks(false);
     }
 }
@@ -73,9 +70,9 @@ void FilterWindows::showFilterWindow(FilterKind kind)
 
 void FilterWindows::apply(FilterKind kind)
 {
-    m_session.filters().rebuild(kind);
-    m_session.applyFilter();
-    Q_EMIT filterApplied(m_session.filters().caption());
+    m_filters.rebuild(kind);
+    m_gridFilter.apply();
+    Q_EMIT filterApplied(m_filters.caption());
 }
 
 } // namespace tallyburn

@@ -14,20 +14,24 @@ class BandFilterUI;
 class FilterWindow;
 class ModeFilterUI;
 class OriginFilterUI;
-class Session;
+class FilterState;
+class GridFilter;
+class SettingsStore;
+class TooltipStore;
 class WindowExplanations;
 
 // The three filter windows of one run. They are made hidden once the session has loaded the
 // filters and show the boxes it loaded; a click in one rebuilds that window's part of the
-// filter and applies the whole filter to the grid. They close for good when the session
-// reaches the shutdown step that unloads them, after SaveFilters has written their boxes.
+// filter and applies the whole filter to the grid. They close for good at unload(), which
+// the shutdown calls after it has written their boxes.
 class FilterWindows : public QObject {
     Q_OBJECT
 public:
     // `parent` is the main window: the filter windows stay in front of it and never keep the
     // program alive once it has closed. They are owned here, so this object must go before
     // the parent does.
-    FilterWindows(Session& session, QWidget* parent);
+    FilterWindows(FilterState& filters, GridFilter& gridFilter, SettingsStore& settings, TooltipStore& tooltips,
+                  QWidget* parent);
     ~FilterWindows() override;
 
     BandFilterUI& band() const { return *m_band; }
@@ -52,7 +56,8 @@ Q_SIGNALS:
 private:
     void apply(FilterKind kind);
 
-    Session& m_session;
+    FilterState& m_filters;
+    GridFilter& m_gridFilter;
     std::unique_ptr<BandFilterUI> m_band;
     std::unique_ptr<ModeFilterUI> m_mode;
     std::unique_ptr<OriginFilterUI> m_origin;

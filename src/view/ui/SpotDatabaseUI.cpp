@@ -14,7 +14,7 @@
 #include "view/DisplayModel.h"
 #include "spots/LocalNote.h"
 #include "view/MainCaption.h"
-#include "app/Session.h"
+#include "view/GridFilter.h"
 #include "view/SpotColors.h"
 #include "view/SpotGridColumns.h"
 #include "view/SpotGridLayout.h"
@@ -72,42 +72,35 @@ QLineEdit* indexBox(const QString& name, const QString& tip)
 
 } // namespace
 
-SpotDatabaseUI::SpotDatabaseUI(Session& session, TransceiverLink& transceiver, StationRequests& stations,
+SpotDatabaseUI::SpotDatabaseUI(const Services& services, TransceiverLink& transceiver, StationRequests& stations,
                                QWidget* parent)
-    : QWidget(parent), m_session(session), m_transceiver(transceiver), m_stations(stations)
+    : QWidget(parent), m_services(services), m_transceiver(transceiver), m_stations(stations)
 {
     setObjectName(QStringLiteral("SpotDatabaseUI"));
     // The main caption replaces this at the first clock tick.
     setWindowTitle(QStringLiteral("Spot Database"));
     buildControls();
 
-    connect(&session.propagation(), &Propagation::changed, this, &SpotDatabaseUI::showPropagation);
+    connect(&m_services.propagation, &Propagation::changed, this, &SpotDatabaseUI::showPropagation);
     showPropagation();
     connect(&transceiver, &TransceiverLink::changed, this, &SpotDatabaseUI::followTransceiverLink);
     followTransceiverLink();
 
-    connect(&session, &Session::clockTicked, this, &SpotDatabaseUI::updateMainCaption);
-    connect(&session.errorLog(), &ErrorLog::firstLineLogged, this, &SpotDatabaseUI::updateMainCaption);
-    connect(&session.log(), &LogDatabaseModule::logStateChanged, this, &SpotDatabaseUI::updateMainCaption);
-    connect(&session, &Session::filterApplied, this, &SpotDatabaseUI::showFilterCaption);
-    connect(&session.displayModel(), &DisplayModel::requeried, this, &SpotDatabaseUI::onRequeried);
-    connect(&session.spotColors(), &SpotColors::changed, m_proxy, &SpotGridProxy::refreshStyles);
-    connect(&session, &Session::shutdownStepReached, this, [this](Session::ShutdownStep step) {
-        if (step == Session::ShutdownStep::GridLayout)
-            saveGridLayout();
-        else if (step == Session::ShutdownStep::MainWindowPosition)
-            WindowPositionStore::save(*this, m_session.settings());
-    });
+    connect(&m_services.errorLog, &ErrorLog::firstLineLogged, this, &SpotDatabaseUI::updateMainCaption);
+    connect(&m_services.log, &LogDatabaseModule::logStateChanged, this, &SpotDatabaseUI::updateMainCaption);
+    connect(&m_services.gridFilter, &GridFilter::applied, this, &SpotDatabaseUI::showFilterCaption);
+    connect(&m_services.displayModel, &DisplayModel::requeried, this, &SpotDatabaseUI::onRequeried);
+    connect(&m_services.spotColors, &SpotColors::changed, m_proxy, &SpotGridProxy::refreshStyles);
 
     m_layoutSaveTimer.setSingleShot(true);
     m_layoutSaveTimer.setInterval(400);
     connect(&m_layoutSaveTimer, &QTimer::timeout, this, &SpotDatabaseUI::saveGridLayout);
 
     resize(1000, 480);
-    WindowPositionStore::restore(*this, session.settings());
+    WindowPositionStore::restore(*this, m_services.settings);
     showFilterCaption();
     showSortField();
-    m_positioner->makeCurrent(session.displayModel().currentRowAfterRequery());
+    m_positioner->makeCurrent(m_services.displayModel.currentRowAfterRequery());
 }
 
 SpotDatabaseUI::~SpotDatabaseUI() = default;
@@ -134,8 +127,8 @@ void SpotDatabaseUI::buildControls()
 
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("SpotGrid"));
-    m_proxy = new SpotGridProxy(m_session.spotColors(), m_session.locale().locale(), this);
-    m_proxy->setSourceModel(&m_session.displayModel());
+    m_proxy = new SpotGridProxy(m_services.spotColors, m_services.locale.locale(), this);
+    m_proxy->setSourceModel(&m_services.displayModel);
     m_proxy->setRowFont(m_grid->font());
     m_grid->setModel(m_proxy);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -153,7 +146,7 @@ void SpotDatabaseUI::buildControls()
     header->setHighlightSections(false);
     // The area flag columns (UN, NAE, ...) are a few letters wide by the width rule.
     header->setMinimumSectionSize(m_grid->fontMetrics().horizontalAdvance(u'A'));
-    m_positioner = new SpotGridPositioner(*m_grid, m_session.displayModel(), this);
+    m_positioner = new SpotGridPositioner(*m_grid, m_services.displayModel, this);
     formatSpotGrid();
     const auto layoutChangedByUser = [this] {
         if (!m_applyingLayout)
@@ -295,7 +288,7 @@ QPushButton* SpotDatabaseUI::button(const QString& name, const QString& caption,
     if (name == u"ConfigCmd")
         connect(b, &QPushButton::clicked, this, &SpotDatabaseUI::configRequested);
     else if (name == u"HelpCmd")
-        connect(b, &QPushButton::clicked, this, [this] { m_session.desktop().InvokeHelp(QStringLiteral("index.htm")); });
+        connect(b, &QPushButton::clicked, this, [this] { m_services.desktop.InvokeHelp(QStringLiteral("index.htm")); });
     return b;
 }
 
@@ -325,7 +318,7 @@ void SpotDatabaseUI::formatSpotGrid()
 {
     m_applyingLayout = true;
     const SpotGridLayout layout = SpotGridLayout::load(
-        m_session.settings(), [this](SpotField field) { return defaultColumnWidth(field); });
+        m_services.settings, [this](SpotField field) { return defaultColumnWidth(field); });
     QHeaderView* header = m_grid->horizontalHeader();
     for (int column = 0; column < SpotFieldCount; ++column)
         header->resizeSection(column, layout.widths[size_t(column)]);
@@ -344,7 +337,12 @@ void SpotDatabaseUI::saveGridLayout()
         layout.positions[size_t(column)] = header->visualIndex(column);
         layout.widths[size_t(column)] = header->sectionSize(column);
     }
-    layout.save(m_session.settings());
+    layout.save(m_services.settings);
+}
+
+void SpotDatabaseUI::saveWindowPlace()
+{
+    WindowPositionStore::save(*this, m_services.settings);
 }
 
 // ---- caption, propagation, transceiver link -------------------------------------------
@@ -353,13 +351,13 @@ void SpotDatabaseUI::updateMainCaption()
 {
     MainCaption caption;
     caption.version = versionString();
-    caption.utcNow = m_session.clock().utcNow();
+    caption.utcNow = m_services.clock.utcNow();
     caption.linkSuffix = m_linkSuffix;
-    caption.errorsLogged = m_session.errorLog().hasLogged();
-    caption.errorLogPathname = m_session.errorLog().pathname();
-    caption.logOpen = m_session.log().isLogOpen();
-    caption.logSimpleName = m_session.log().logSimpleName();
-    setWindowTitle(caption.text(m_session.locale().locale()));
+    caption.errorsLogged = m_services.errorLog.hasLogged();
+    caption.errorLogPathname = m_services.errorLog.pathname();
+    caption.logOpen = m_services.log.isLogOpen();
+    caption.logSimpleName = m_services.log.logSimpleName();
+    setWindowTitle(caption.text(m_services.locale.locale()));
 }
 
 void SpotDatabaseUI::setLinkSuffix(const QString& codes)
@@ -375,7 +373,7 @@ void SpotDatabaseUI::setCallsign(const QString& text)
 
 void SpotDatabaseUI::showPropagation()
 {
-    const Propagation& propagation = m_session.propagation();
+    const Propagation& propagation = m_services.propagation;
     m_sfi->setText(propagation.sfi());
     m_a->setText(propagation.a());
     m_k->setText(propagation.k());
@@ -394,8 +392,8 @@ void SpotDatabaseUI::followTransceiverLink()
 
 void SpotDatabaseUI::applyMainFilter(const FilterState::MainFilter& main)
 {
-    m_session.filters().applyMain(main);
-    m_session.applyFilter(); // the caption and the current entry follow its signals
+    m_services.filters.applyMain(main);
+    m_services.gridFilter.apply(); // the caption and the current entry follow its signals
 }
 
 void SpotDatabaseUI::afterMainFilterButton()
@@ -437,11 +435,11 @@ void SpotDatabaseUI::filterByFrequency()
     if (!hold || !m_transceiver.isLinkUp())
         return;
     // A frequency or range that is no number leaves the filter as it is.
-    const std::optional<double> kHz = m_session.locale().ParseUserNumber(m_transceiver.frequencyText().trimmed());
+    const std::optional<double> kHz = m_services.locale.ParseUserNumber(m_transceiver.frequencyText().trimmed());
     if (!kHz)
         return;
     const std::optional<FilterState::MainFilter> main =
-        FilterState::byFrequency(*kHz, m_session.parameters().freqFilterRange);
+        FilterState::byFrequency(*kHz, m_services.parameters.freqFilterRange);
     if (!main)
         return;
     const auto restore = waitCursor();
@@ -462,7 +460,7 @@ void SpotDatabaseUI::clearMainFilter()
 
 void SpotDatabaseUI::showFilterCaption()
 {
-    m_filterFrame->setTitle(m_session.filters().caption());
+    m_filterFrame->setTitle(m_services.filters.caption());
 }
 
 void SpotDatabaseUI::sortBy(SpotField field)
@@ -470,8 +468,8 @@ void SpotDatabaseUI::sortBy(SpotField field)
     const BusyFlag::Hold hold(m_busy);
     if (hold) {
         const auto restore = waitCursor();
-        DisplayModel& model = m_session.displayModel();
-        if (m_session.spotStore().isSpotDatabaseOpen())
+        DisplayModel& model = m_services.displayModel;
+        if (m_services.spotStore.isSpotDatabaseOpen())
             model.setSortOrder(field); // the current entry follows requeried()
         else
             model.setSortField(field);
@@ -482,7 +480,7 @@ void SpotDatabaseUI::sortBy(SpotField field)
 
 void SpotDatabaseUI::showSortField()
 {
-    const SpotField field = m_session.displayModel().sortField();
+    const SpotField field = m_services.displayModel.sortField();
     m_sortFirst->setChecked(field == SpotField::FirstTime);
     m_sortLast->setChecked(field == SpotField::LastTime);
     m_sortCall->setChecked(field == SpotField::Callsign);
@@ -491,7 +489,7 @@ void SpotDatabaseUI::showSortField()
 void SpotDatabaseUI::onRequeried()
 {
     // After a filter or sort change the newest entry is current, or the first in Callsign order.
-    m_positioner->makeCurrent(m_session.displayModel().currentRowAfterRequery());
+    m_positioner->makeCurrent(m_services.displayModel.currentRowAfterRequery());
 }
 
 void SpotDatabaseUI::navigate(int how)
@@ -499,7 +497,7 @@ void SpotDatabaseUI::navigate(int how)
     const BusyFlag::Hold hold(m_busy);
     if (!hold)
         return;
-    const int rows = m_session.displayModel().rowCount();
+    const int rows = m_services.displayModel.rowCount();
     if (rows == 0)
         return;
     const int current = m_positioner->currentRow();
@@ -533,17 +531,17 @@ void SpotDatabaseUI::spotViaTelnet()
         text += QStringLiteral(" RTTY");
         m_callsign->setText(text);
     }
-    const std::optional<double> kHz = m_session.locale().ParseUserNumber(frequencyText.trimmed());
+    const std::optional<double> kHz = m_services.locale.ParseUserNumber(frequencyText.trimmed());
     if (kHz)
-        m_session.clusters().sendOutgoingSpot(*kHz, text);
+        m_services.clusters.sendOutgoingSpot(*kHz, text);
     else // no readable frequency: it goes out as the link gave it
-        m_session.clusters().outgoingSpotsConnection().transmit(QStringLiteral("DX ") + frequencyText + u' ' + text);
+        m_services.clusters.outgoingSpotsConnection().transmit(QStringLiteral("DX ") + frequencyText + u' ' + text);
 }
 
 void SpotDatabaseUI::recordLocalNote()
 {
-    LocalNote note(m_session.spotQueue(), m_session.spotParameters(), m_transceiver, m_session.clock(),
-                   m_session.locale());
+    LocalNote note(m_services.spotQueue, m_services.spotParameters, m_transceiver, m_services.clock,
+                   m_services.locale);
     note.recordLocalNote(m_callsign->text());
 }
 
@@ -556,14 +554,14 @@ void SpotDatabaseUI::onEntryClicked(const QModelIndex& index)
         return m_proxy->index(row, static_cast<int>(field)).data().toString();
     };
     QString frequency = shown(SpotField::Frequency);
-    frequency.remove(m_session.locale().locale().groupSeparator()); // the two leading spaces stay
+    frequency.remove(m_services.locale.locale().groupSeparator()); // the two leading spaces stay
     QString mode = shown(SpotField::Mode);
     const QString callsign = shown(SpotField::Callsign);
     m_callsign->setText(callsign);
     if (mode == u"SSB") {
         // The radio needs the sideband the band plan uses there.
-        const std::optional<double> kHz = m_session.locale().ParseUserNumber(frequency.trimmed());
-        mode = m_session.bandModes().ModeOfFrequency(kHz.value_or(0.0));
+        const std::optional<double> kHz = m_services.locale.ParseUserNumber(frequency.trimmed());
+        mode = m_services.bandModes.ModeOfFrequency(kHz.value_or(0.0));
     }
     m_stations.sendTransceiverFreqMode(frequency, mode);
     if (m_stations.isLoggingLinkUp()) {
@@ -597,7 +595,7 @@ void SpotDatabaseUI::resizeEvent(QResizeEvent* event)
     if (m_ownResize || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         return;
     keepRowsVisible();
-    WindowPositionStore::save(*this, m_session.settings());
+    WindowPositionStore::save(*this, m_services.settings);
 }
 
 void SpotDatabaseUI::keepRowsVisible()
@@ -614,8 +612,9 @@ void SpotDatabaseUI::keepRowsVisible()
 
 void SpotDatabaseUI::closeEvent(QCloseEvent* event)
 {
-    // The shutdown saves the grid layout and the window position through its steps.
-    m_session.shutdown();
+    // The run ends with this window; its shutdown saves the grid layout and the window
+    // position through saveGridLayout() and saveWindowPlace().
+    Q_EMIT closing();
     event->accept();
 }
 

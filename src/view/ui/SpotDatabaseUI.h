@@ -18,7 +18,22 @@ class QToolButton;
 
 namespace tallyburn {
 
-class Session;
+class BandModeTable;
+class Clock;
+class ClusterSubsystem;
+class DesktopShell;
+class DisplayModel;
+class ErrorLog;
+class GridFilter;
+class LocaleInfo;
+class LogDatabaseModule;
+class ParameterSet;
+class Propagation;
+class SettingsStore;
+class SpotColors;
+class SpotParameters;
+class SpotQueue;
+class SpotStore;
 class SpotGridPositioner;
 class SpotGridProxy;
 class StationRequests;
@@ -33,7 +48,28 @@ class TransceiverLink;
 class SpotDatabaseUI : public QWidget {
     Q_OBJECT
 public:
-    SpotDatabaseUI(Session& session, TransceiverLink& transceiver, StationRequests& stations,
+    // What the window shows and acts on; every object outlives the window.
+    struct Services {
+        SettingsStore& settings;
+        const LocaleInfo& locale;
+        const Clock& clock;
+        ErrorLog& errorLog;
+        const ParameterSet& parameters;
+        DesktopShell& desktop;
+        const SpotStore& spotStore;
+        SpotQueue& spotQueue;
+        const SpotParameters& spotParameters;
+        FilterState& filters;
+        GridFilter& gridFilter;
+        DisplayModel& displayModel;
+        SpotColors& spotColors;
+        const Propagation& propagation;
+        const BandModeTable& bandModes;
+        ClusterSubsystem& clusters;
+        LogDatabaseModule& log;
+    };
+
+    SpotDatabaseUI(const Services& services, TransceiverLink& transceiver, StationRequests& stations,
                    QWidget* parent = nullptr);
     ~SpotDatabaseUI() override;
 
@@ -50,12 +86,15 @@ public Q_SLOTS:
     void setCallsign(const QString& text);
     // SaveGridLayout: column positions and widths, after a move or resize and at shutdown.
     void saveGridLayout();
+    void saveWindowPlace();
 
 Q_SIGNALS:
     // The Band, Mode or Origin button: show that filter window in its normal state.
     void filterWindowRequested(tallyburn::FilterKind kind);
     // The Config button: the configuration window on its "Spot Database" tab.
     void configRequested();
+    // The operator closed the window: the run ends.
+    void closing();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -93,7 +132,7 @@ private:
     void onEntryClicked(const QModelIndex& index);
     void keepRowsVisible();
 
-    Session& m_session;
+    Services m_services;
     TransceiverLink& m_transceiver;
     StationRequests& m_stations;
 

@@ -1,0 +1,52 @@
+#include "app/ui/SessionWindows.h"
+
+#include "app/Session.h"
+#include "view/ui/FilterWindows.h"
+
+namespace tallyburn::sessionwindows {
+
+SpotDatabaseUI::Services mainWindowServices(Session& session)
+{
+    return {session.settings(),   session.locale(),         session.clock(),          session.errorLog(),
+            session.parameters(), session.desktop(),        session.spotStore(),      session.spotQueue(),
+            session.spotParameters(), session.filters(),    session.gridFilter(),     session.displayModel(),
+            session.spotColors(), session.propagation(),    session.bandModes(),      session.clusters(),
+            session.log()};
+}
+
+Config::Services configServices(Session& session)
+{
+    return {session.parameters(), session.settings(),    session.configuration(), session.desktop(),
+            session.folders().home, session.spotStore(), session.maintenance(),   session.spotColors(),
+            session.clusters()};
+}
+
+std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* mainWindow)
+{
+    auto windows = std::make_unique<FilterWindows>(session.filters(), session.gridFilter(), session.settings(),
+                                                   session.tooltips(), mainWindow);
+    connectFilterWindows(session, *windows);
+    return windows;
+}
+
+void connectMainWindow(Session& session, SpotDatabaseUI& window)
+{
+    QObject::connect(&session, &Session::clockTicked, &window, &SpotDatabaseUI::updateMainCaption);
+    QObject::connect(&window, &SpotDatabaseUI::closing, &session, &Session::shutdown);
+    QObject::connect(&session, &Session::shutdownStepReached, &window, [&window](Session::ShutdownStep step) {
+        if (step == Session::ShutdownStep::GridLayout)
+            window.saveGridLayout();
+        else if (step == Session::ShutdownStep::MainWindowPosition)
+            window.saveWindowPlace();
+    });
+}
+
+void connectFilterWindows(Session& session, FilterWindows& windows)
+{
+    QObject::connect(&session, &Session::shutdownStepReached, &windows, [&windows](Session::ShutdownStep step) {
+        if (step == Session::ShutdownStep::Configuration)
+            windows.unload();
+    });
+}
+
+} // namespace tallyburn::sessionwindows

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "config/ui/Config.h"
+#include "view/ui/SpotDatabaseUI.h"
+
+#include <memory>
+
+namespace tallyburn {
+
+class FilterWindows;
+class Session;
+
+// What each window of a run gets from the session, and the wiring between the session's
+// clock and shutdown steps and the windows. The program and the window tests build their
+// windows through these, so both run the same wiring.
+namespace sessionwindows {
+
+SpotDatabaseUI::Services mainWindowServices(Session& session);
+Config::Services configServices(Session& session);
+std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* mainWindow);
+
+// The caption follows the clock; closing the window ends the run, whose shutdown saves the
+// grid layout and the window's place at their steps.
+void connectMainWindow(Session& session, SpotDatabaseUI& window);
+// The filter windows close for good at the shutdown step after their boxes are saved.
+void connectFilterWindows(Session& session, FilterWindows& windows);
+
+} // namespace sessionwindows
+} // namespace tallyburn
