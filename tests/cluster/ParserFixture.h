@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cluster/parsing/BandModeTable.h"
-#include "cluster/parsing/ParseContext.h"
+#include "cluster/parsing/ClusterLineParser.h"
 #include "common/LocaleInfo.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cluster/parsing/PaneColorRole.h"
+#include "cluster/parsing/ClusterLineParser.h"
 
 #include <QString>
 

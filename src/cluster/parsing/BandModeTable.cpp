@@ -1,6 +1,6 @@
 #include "cluster/parsing/BandModeTable.h"
 
-#include "cluster/parsing/LineTokens.h"
+#include "cluster/parsing/LineTokenizer.h"
 #include "common/ErrorLog.h"
 #include "common/UserMessages.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cluster/parsing/LineAssembler.h"
-#include "cluster/parsing/PaneColorRole.h"
-#include "cluster/parsing/PropagationReport.h"
+#include "cluster/parsing/ClusterLineParser.h"
+#include "cluster/parsing/Propagation.h"
 #include "spots/SpotRequest.h"
 
 #include <QByteArrayView>

@@ -1,11 +1,56 @@
 #pragma once
 
-#include "cluster/parsing/ParseContext.h"
-#include "cluster/parsing/ParsedLine.h"
+#include "cluster/parsing/Propagation.h"
+#include "spots/SpotRequest.h"
 
+#include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace tallyburn {
+
+// The colour a receive pane gives a line; the numbers are the indices of the "PaneColor"
+// settings of the "Display" section.
+enum class PaneColorRole : int {
+    Background = 0,
+    Received = 1,
+    WWV = 2,
+    DX = 3,
+    Transmitted = 4,
+    ErrorMessage = 5,
+};
+
+class BandModeTable;
+class LocaleInfo;
+
+// What the line parser needs besides the line, taken at the moment a chunk arrives, so that
+// an edited callsign or caption applies from the next line on.
+struct ParseContext {
+    QDateTime now;                        // current UTC date and time
+    QString myCallsign;                   // the operator's callsign
+    QString operatorLocationName;         // label of the operator's own origin area ("EU", "?" ...)
+    QString network;                      // caption of the window's host slot
+    const BandModeTable* bands = nullptr; // must be set
+    const LocaleInfo* locale = nullptr;   // must be set
+    // The origin area label of a spotting station; "?" for everyone while unset.
+    std::function<QString(const QString& spotter)> originOf;
+};
+
+// What one received line comes to: the text for the receive pane in the colour of its kind,
+// and at most one of a spot for the queue or a propagation report. A line that could not be
+// handled carries the reason in `failure` and nothing else is to be done with it.
+struct ParsedLine {
+    QString text; // the line as received, terminator included
+    PaneColorRole role = PaneColorRole::Received;
+    std::optional<SpotRequest> spot;
+    std::optional<PropagationReport> propagation;
+    QString failure;
+
+    bool failed() const { return !failure.isEmpty(); }
+};
 
 // Decides what one complete received line is, tested in this order:
 //  1. a WWV bulletin: "WWV de NODE <18>: SFI=70, A=5, K=1, No Storms -> No Storms <NODE>";
@@ -17,3 +62,5 @@ namespace tallyburn {
 ParsedLine ParseClusterLine(const QString& line, const ParseContext& context);
 
 } // namespace tallyburn
+
+Q_DECLARE_METATYPE(tallyburn::PaneColorRole)

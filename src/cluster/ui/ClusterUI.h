@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cluster/parsing/PaneColorRole.h"
+#include "cluster/parsing/ClusterLineParser.h"
 #include "cluster/panes/PaneStyle.h"
 #include "cluster/panes/TransferPump.h"
 #include "cluster/ui/ClusterWindowServices.h"
