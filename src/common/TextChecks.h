@@ -15,10 +15,4 @@ bool StartsWithDigit(const QString& text);
 // elsewhere, as in "4-2", does not convert) and a value from -32768 to 32767.
 bool IsSmallInteger(const QString& text);
 
-// The larger of the two; b on a tie.
-constexpr qint16 LargerOf(qint16 a, qint16 b)
-{
-    return a > b ? a : b;
-}
-
 } // namespace tallyburn

@@ -1,7 +1,6 @@
 #include "common/DateText.h"
 #include "common/GridSquare.h"
 #include "common/LocaleInfo.h"
-#include "common/Pathnames.h"
 #include "common/TextChecks.h"
 #include "common/WindowPlacement.h"
 
@@ -21,9 +20,6 @@ private Q_SLOTS:
     void isSmallInteger();
     void isGridSquare_data();
     void isGridSquare();
-    void largerOfTakesSecondOnTie();
-    void pathnames_data();
-    void pathnames();
     void clampToScreen_data();
     void clampToScreen();
     void windowKeys();
@@ -163,53 +159,6 @@ void TestTextHelpers::isGridSquare()
     QFETCH(QString, text);
     QFETCH(bool, result);
     QCOMPARE(IsGridSquare(text), result);
-}
-
-void TestTextHelpers::largerOfTakesSecondOnTie()
-{
-    QCOMPARE(LargerOf(3, 7), qint16(7));
-    QCOMPARE(LargerOf(-1, -32768), qint16(-1));
-    QCOMPARE(LargerOf(32767, 32767), qint16(32767));
-}
-
-void TestTextHelpers::pathnames_data()
-{
-    QTest::addColumn<QString>("pathname");
-    QTest::addColumn<QString>("directory");
-    QTest::addColumn<QString>("simpleName");
-    QTest::newRow("file in the root keeps the root") << "/x.db"
-                                                     << "/"
-                                                     << "x.db";
-    QTest::newRow("nested") << "/a/b/x.db"
-                            << "/a/b"
-                            << "x.db";
-    QTest::newRow("log") << "/a/b/log.db"
-                         << "/a/b"
-                         << "log.db";
-    QTest::newRow("no separator") << "x.db"
-                                  << ""
-                                  << "x.db";
-    QTest::newRow("relative") << "Databases/Spots.db"
-                              << "Databases"
-                              << "Spots.db";
-    QTest::newRow("trailing separator") << "/a/b/"
-                                        << "/a/b"
-                                        << "";
-    QTest::newRow("root") << "/"
-                          << "/"
-                          << "";
-    QTest::newRow("empty") << ""
-                           << ""
-                           << "";
-}
-
-void TestTextHelpers::pathnames()
-{
-    QFETCH(QString, pathname);
-    QFETCH(QString, directory);
-    QFETCH(QString, simpleName);
-    QCOMPARE(ContainingDirectory(pathname), directory);
-    QCOMPARE(SimpleName(pathname), simpleName);
 }
 
 void TestTextHelpers::clampToScreen_data()

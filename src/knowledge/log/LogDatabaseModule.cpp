@@ -1,7 +1,6 @@
 #include "knowledge/log/LogDatabaseModule.h"
 
 #include "common/ErrorLog.h"
-#include "common/Pathnames.h"
 #include "common/sqlite/SqliteStatement.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -90,7 +89,7 @@ void LogDatabaseModule::openLog(const QString& pathname)
         return;
     }
     m_open = true;
-    m_simpleName = SimpleName(pathname);
+    m_simpleName = QFileInfo(pathname).fileName();
     m_pathname = pathname;
     if (!m_settings.save(settings::logPathname(), pathname))
         m_errorLog.logError(
