@@ -11,7 +11,7 @@
 #include "common/Clock.h"
 #include "common/UserMessages.h"
 #include "view/DisplayModel.h"
-#include "app/FirstRunPrompts.h"
+#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
 #include "spots/SpotStore.h"
 #include "cluster/ClusterSubsystem.h"

@@ -29,7 +29,7 @@
 #include "view/DisplayModel.h"
 #include "view/FilterState.h"
 #include "view/GridFilter.h"
-#include "app/FirstRunPrompts.h"
+#include "config/FirstRunPrompts.h"
 #include "spots/ParameterSetSpotParameters.h"
 #include "links/SiblingNotifier.h"
 #include "spots/SpotMaintenance.h"

@@ -11,7 +11,7 @@
 #include "knowledge/dxcc/CountryFileImport.h"
 #include "knowledge/dxcc/DxccDatabaseLocator.h"
 #include "knowledge/dxcc/DxccResolver.h"
-#include "app/FirstRunPrompts.h"
+#include "config/FirstRunPrompts.h"
 #include "links/ManualTransceiverLink.h"
 #include "app/Session.h"
 #include "links/StationRequests.h"

@@ -9,7 +9,7 @@
 #include "common/Clock.h"
 #include "common/UserMessages.h"
 #include "view/DisplayModel.h"
-#include "app/FirstRunPrompts.h"
+#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
 #include "support/TestSupport.h"
 

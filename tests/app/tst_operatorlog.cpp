@@ -5,7 +5,7 @@
 #include "common/UserMessages.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "view/DisplayModel.h"
-#include "app/FirstRunPrompts.h"
+#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
 #include "spots/SpotQueue.h"
 #include "support/TestSupport.h"

@@ -5,7 +5,7 @@
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
 #include "view/DisplayModel.h"
-#include "app/FirstRunPrompts.h"
+#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
 #include "spots/SpotQueue.h"
 #include "spots/SpotStore.h"

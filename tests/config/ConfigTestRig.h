@@ -6,7 +6,7 @@
 #include "common/UserMessages.h"
 #include "config/ui/Config.h"
 #include "config/ui/ConfigDialogs.h"
-#include "app/FirstRunPrompts.h"
+#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
 #include "support/TestSupport.h"
 

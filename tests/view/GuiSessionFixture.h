@@ -2,7 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/UserMessages.h"
-#include "app/FirstRunPrompts.h"
+#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
 #include "spots/SpotQueue.h"
 #include "support/TestSupport.h"

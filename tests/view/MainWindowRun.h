@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "common/DocumentOpener.h"
 #include "common/UserMessages.h"
-#include "app/FirstRunPrompts.h"
+#include "config/FirstRunPrompts.h"
 #include "links/ManualTransceiverLink.h"
 #include "app/Session.h"
 #include "links/StationRequests.h"

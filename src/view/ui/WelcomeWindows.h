@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FirstRunPrompts.h"
+#include "config/FirstRunPrompts.h"
 
 class QWidget;
 
