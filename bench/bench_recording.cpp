@@ -111,7 +111,7 @@ bool buildPrefill(const QString& path, const Prefill& plan)
             const int band = static_cast<int>(rng.bounded(9));
             const QString stored = spotschema::timeToStored(t);
             q.addBindValue(callsignOf(call));
-            q.addBindValue(QStringLiteral("Q") + QChar('A' + call % 26));
+            q.addBindValue(QString(QStringLiteral("Q") + QChar('A' + call % 26)));
             q.addBindValue(stationFrequency(call, band, rng));
             q.addBindValue(stored);
             q.addBindValue(stored);
