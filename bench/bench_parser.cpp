@@ -182,7 +182,7 @@ int main(int argc, char** argv)
                 ++spots;
             });
             incoming.setPropagationSink([](const PropagationReport&) {});
-            QObject::connect(&incoming, &ClusterIncoming::lineReceived, [&shown] { ++shown; });
+            QObject::connect(&incoming, &ClusterIncoming::lineReceived, &incoming, [&shown] { ++shown; });
             QElapsedTimer timer;
             timer.start();
             for (const QByteArray& chunk : chunks)

@@ -236,8 +236,8 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
         QObject::connect(&store, &SpotStore::entryChanged, &model, &DisplayModel::onEntryChanged);
     }
     RunResult result;
-    QObject::connect(&store, &SpotStore::entryAdded, [&] { ++result.added; });
-    QObject::connect(&store, &SpotStore::entryChanged, [&] { ++result.changed; });
+    QObject::connect(&store, &SpotStore::entryAdded, &store, [&] { ++result.added; });
+    QObject::connect(&store, &SpotStore::entryChanged, &store, [&] { ++result.changed; });
 
     QElapsedTimer elapsed;
     elapsed.start();
