@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors and runs every test;
-# then builds the widget-free core with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the core tests again under them.
+# Installs what is missing, checks the layout of the sources, builds everything with warnings
+# as errors and runs every test; then builds the widget-free core with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the core tests again under them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
+"$here/scripts/check-format.sh"
 
 export QT_QPA_PLATFORM=offscreen
 jobs=${JOBS:-$(nproc)}
