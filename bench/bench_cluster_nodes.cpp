@@ -8,7 +8,7 @@
 //   bench_cluster_nodes [--rate SPOTS_PER_S_PER_NODE] [--seconds N] [--runs N]
 //   bench_cluster_nodes --serve RATE SECONDS SEED [--flood]     (one node; used internally)
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UserMessages.h"
 #include "spotdb/DisplayModel.h"
 #include "spotdb/FirstRunPrompts.h"

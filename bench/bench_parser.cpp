@@ -8,7 +8,7 @@
 #include "cluster/BandModeTable.h"
 #include "cluster/ClusterIncoming.h"
 #include "cluster/ClusterLineParser.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "config/ParameterSet.h"

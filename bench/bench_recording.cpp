@@ -7,7 +7,7 @@
 //
 // --without-model leaves the grid's model out, to show what the model itself costs.
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "config/SettingsStore.h"

@@ -6,7 +6,7 @@
 #include "cluster/ClusterIncoming.h"
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/Propagation.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UserMessages.h"
 #include "spotdb/DisplayModel.h"
 #include "spotdb/FirstRunPrompts.h"

@@ -1,7 +1,7 @@
 // The operator's log end to end: an ADIF export imported with the real command into a new
 // program folder, then a run whose new entries carry the log's award progress and worked
 // flags next to the DXCC prefix of the shipped country file.
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UserMessages.h"
 #include "knowledge/LogDatabaseModule.h"
 #include "spotdb/DisplayModel.h"

@@ -1,6 +1,6 @@
 // The session's start-up and shutdown order and its first-run decisions, driven without
 // any window.
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UserMessages.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cluster/ClusterServices.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/UserMessages.h"
 #include "config/ParameterSet.h"

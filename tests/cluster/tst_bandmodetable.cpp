@@ -1,6 +1,6 @@
 #include "cluster/BandModeTable.h"
 #include "cluster/LineTokenizer.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/UserMessages.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "cluster/ClusterIncoming.h"
 #include "cluster/Propagation.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"

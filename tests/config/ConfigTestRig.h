@@ -2,7 +2,7 @@
 
 // A real session over temporary folders with a configured operator, the configuration window
 // over it, and the modal dialogs answered by the test.
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UserMessages.h"
 #include "config/ui/Config.h"
 #include "config/ui/ConfigDialogs.h"

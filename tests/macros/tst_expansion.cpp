@@ -1,4 +1,4 @@
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/UserMessages.h"
 #include "common/Version.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UserMessages.h"
 #include "spotdb/FirstRunPrompts.h"
 #include "spotdb/Session.h"

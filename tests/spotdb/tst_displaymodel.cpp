@@ -1,7 +1,7 @@
 #include "SpotTestDatabase.h"
 #include "support/TestSupport.h"
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "spotdb/DisplayModel.h"
 #include "spotdb/SpotSchema.h"

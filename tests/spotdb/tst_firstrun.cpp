@@ -1,7 +1,7 @@
 // The first-run windows on their own, and as the session asks them at start-up.
 #include "ModalAnswerer.h"
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UserMessages.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
