@@ -7,7 +7,7 @@
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/Propagation.h"
 #include "support/ManualClock.h"
-#include "common/UserMessages.h"
+#include "support/CollectedMessages.h"
 #include "spotdb/DisplayModel.h"
 #include "spotdb/FirstRunPrompts.h"
 #include "spotdb/Session.h"
@@ -19,11 +19,7 @@ using namespace tallyburn;
 
 namespace {
 
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
+using test::CollectedMessages;
 
 struct Expected {
     QString prefix, band, mode, origin, notes;

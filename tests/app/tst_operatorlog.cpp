@@ -2,7 +2,7 @@
 // program folder, then a run whose new entries carry the log's award progress and worked
 // flags next to the DXCC prefix of the shipped country file.
 #include "support/ManualClock.h"
-#include "common/UserMessages.h"
+#include "support/CollectedMessages.h"
 #include "knowledge/LogDatabaseModule.h"
 #include "spotdb/DisplayModel.h"
 #include "spotdb/FirstRunPrompts.h"
@@ -17,11 +17,7 @@ using namespace tallyburn;
 
 namespace {
 
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
+using test::CollectedMessages;
 
 const char* const Export = R"(Exported by another logger
 <ADIF_VER:5>3.1.4 <EOH>

@@ -3,7 +3,7 @@
 // A real session over temporary folders with a configured operator, the configuration window
 // over it, and the modal dialogs answered by the test.
 #include "support/ManualClock.h"
-#include "common/UserMessages.h"
+#include "support/CollectedMessages.h"
 #include "config/ui/Config.h"
 #include "config/ui/ConfigDialogs.h"
 #include "spotdb/FirstRunPrompts.h"
@@ -16,12 +16,6 @@
 #include <memory>
 
 namespace tallyburn::test {
-
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
 
 class NoPrompts final : public FirstRunPrompts {
 public:

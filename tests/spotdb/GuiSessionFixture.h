@@ -1,24 +1,17 @@
 #pragma once
 
 #include "support/ManualClock.h"
-#include "common/UserMessages.h"
+#include "support/CollectedMessages.h"
 #include "spotdb/FirstRunPrompts.h"
 #include "spotdb/Session.h"
 #include "spotdb/SpotQueue.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
-#include <QStringList>
 
 #include <memory>
 
 namespace tallyburn::test {
-
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
 
 // A configured operator's run in a fresh folder: nothing is asked at start-up, and the
 // clock never reaches the tick that would dial the factory cluster nodes.

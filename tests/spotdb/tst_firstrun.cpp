@@ -2,7 +2,7 @@
 #include "ModalAnswerer.h"
 
 #include "support/ManualClock.h"
-#include "common/UserMessages.h"
+#include "support/CollectedMessages.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
 #include "spotdb/Session.h"
@@ -22,11 +22,7 @@ using namespace tallyburn;
 
 namespace {
 
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
+using test::CollectedMessages;
 
 QString generalSetting(Session& session, const QString& key)
 {
