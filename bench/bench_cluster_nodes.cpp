@@ -8,7 +8,7 @@
 //   bench_cluster_nodes [--rate SPOTS_PER_S_PER_NODE] [--seconds N] [--runs N]
 //   bench_cluster_nodes --serve RATE SECONDS SEED [--flood]     (one node; used internally)
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UserMessages.h"
 #include "view/DisplayModel.h"
 #include "config/FirstRunPrompts.h"
@@ -65,7 +65,7 @@ int serve(int rate, int seconds, quint32 seed, bool flood)
     std::printf("%u\n", server.serverPort());
     std::fflush(stdout);
     QTcpSocket* client = nullptr;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
         client = server.nextPendingConnection();
         client->write("login: ");
         QRandomGenerator rng(seed);
@@ -158,8 +158,8 @@ RunResult runOnce(int rate, int seconds, bool withFlood)
         ++result.recorded;
         lastRecordNs = elapsed.isValid() ? elapsed.nsecsElapsed() : 0;
     };
-    QObject::connect(&session.spotStore(), &SpotStore::entryAdded, counted);
-    QObject::connect(&session.spotStore(), &SpotStore::entryChanged, counted);
+    QObject::connect(&session.spotStore(), &SpotStore::entryAdded, &session.spotStore(), counted);
+    QObject::connect(&session.spotStore(), &SpotStore::entryChanged, &session.spotStore(), counted);
 
     // The stall probe: a 1 ms timer whose late ticks show how long the loop was busy.
     QElapsedTimer probe;
@@ -168,7 +168,7 @@ RunResult runOnce(int rate, int seconds, bool withFlood)
     qint64 longest = 0;
     QTimer ticker;
     ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
         const qint64 t = probe.nsecsElapsed();
         longest = std::max(longest, t - last);
         last = t;
@@ -178,7 +178,7 @@ RunResult runOnce(int rate, int seconds, bool withFlood)
     bool started = false;
     QTimer watch;
     watch.setInterval(2);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
         if (!started && result.recorded > 0) {
             started = true;
             elapsed.start();

@@ -5,7 +5,7 @@
 //
 //   bench_log [--qsos N] [--lookups N] [--keep DIR] [--country-file PATH]
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/SettingsStore.h"
 #include "knowledge/log/DxccEntityTable.h"

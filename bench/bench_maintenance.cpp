@@ -6,7 +6,7 @@
 //
 //   bench_maintenance [--runs N] [--cache DIR] [--entries N]
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "common/UserMessages.h"

@@ -8,7 +8,7 @@
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/parsing/ClusterLineParser.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "config/ParameterSet.h"
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
                 ++spots;
             });
             incoming.setPropagationSink([](const PropagationReport&) {});
-            QObject::connect(&incoming, &ClusterIncoming::lineReceived, [&shown] { ++shown; });
+            QObject::connect(&incoming, &ClusterIncoming::lineReceived, &incoming, [&shown] { ++shown; });
             QElapsedTimer timer;
             timer.start();
             for (const QByteArray& chunk : chunks)

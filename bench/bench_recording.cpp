@@ -7,7 +7,7 @@
 //
 // --without-model leaves the grid's model out, to show what the model itself costs.
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "config/SettingsStore.h"
@@ -111,7 +111,7 @@ bool buildPrefill(const QString& path, const Prefill& plan)
             const int band = static_cast<int>(rng.bounded(9));
             const QString stored = spotschema::timeToStored(t);
             q.addBindValue(callsignOf(call));
-            q.addBindValue(QStringLiteral("Q") + QChar('A' + call % 26));
+            q.addBindValue(QString(QStringLiteral("Q") + QChar('A' + call % 26)));
             q.addBindValue(stationFrequency(call, band, rng));
             q.addBindValue(stored);
             q.addBindValue(stored);
@@ -236,8 +236,8 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
         QObject::connect(&store, &SpotStore::entryChanged, &model, &DisplayModel::onEntryChanged);
     }
     RunResult result;
-    QObject::connect(&store, &SpotStore::entryAdded, [&] { ++result.added; });
-    QObject::connect(&store, &SpotStore::entryChanged, [&] { ++result.changed; });
+    QObject::connect(&store, &SpotStore::entryAdded, &store, [&] { ++result.added; });
+    QObject::connect(&store, &SpotStore::entryChanged, &store, [&] { ++result.changed; });
 
     QElapsedTimer elapsed;
     elapsed.start();

@@ -6,13 +6,31 @@
 # QtWidgets: including any of their headers, even by full path, stops the build.
 
 add_library(tallyburn_settings INTERFACE)
-target_compile_options(tallyburn_settings INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(tallyburn_settings INTERFACE -Wall -Wextra -Wpedantic -Woverloaded-virtual -Wnon-virtual-dtor)
+# Qt's strict string rules: no silent narrowing in a connect, one allocation for a chain of
+# "+", and no guessing of an encoding when text and bytes meet. The program's own code takes
+# no implicit QString from a char string at all; test and benchmark code (folders that set
+# TALLYBURN_TEST_CODE) may still write a literal where a QString is wanted, which keeps the
+# tables of test cases readable, but not a char pointer or a QByteArray.
+define_property(TARGET PROPERTY TALLYBURN_TEST_CODE INHERITED
+  BRIEF_DOCS "Test or benchmark code: string literals convert to QString"
+  FULL_DOCS "Set on the tests and bench directories; read by tallyburn_settings.")
 target_compile_definitions(tallyburn_settings INTERFACE
   QT_NO_FOREACH
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_USE_QSTRINGBUILDER
+  QT_NO_CAST_TO_ASCII
+  QT_NO_CAST_FROM_BYTEARRAY
+  $<IF:$<BOOL:$<TARGET_PROPERTY:TALLYBURN_TEST_CODE>>,QT_RESTRICTED_CAST_FROM_ASCII,QT_NO_CAST_FROM_ASCII>
   TALLYBURN_VERSION="${PROJECT_VERSION}"
   TALLYBURN_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   TALLYBURN_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   TALLYBURN_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+# Qt 6.7 can refuse a connect to a lambda without a context object, which would outlive
+# the receiver it captures.
+if(Qt6_VERSION VERSION_GREATER_EQUAL 6.7)
+  target_compile_definitions(tallyburn_settings INTERFACE QT_NO_CONTEXTLESS_CONNECT)
+endif()
 if(TALLYBURN_WERROR)
   target_compile_options(tallyburn_settings INTERFACE -Werror)
 endif()

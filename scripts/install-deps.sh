@@ -10,6 +10,7 @@ packages=(
   dbus sqlite3 curl gnome-keyring
   hamradio-files
   fonts-dejavu-core xdg-utils
+  clang-format codespell
 )
 
 missing=()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors and runs every test;
-# then builds the widget-free core with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the core tests again under them.
+# Installs what is missing, checks the layout and spelling of the sources, builds everything
+# with warnings as errors and runs every test; then builds the widget-free core with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs the core tests again under them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
+"$here/scripts/check-format.sh"
+"$here/scripts/check-spelling.sh"
 
 export QT_QPA_PLATFORM=offscreen
 jobs=${JOBS:-$(nproc)}

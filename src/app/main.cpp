@@ -56,7 +56,7 @@ namespace {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         for (const char* option : {"--headless", "--import-cty", "--import-adif", "--version", "-v", "--help", "-h"})
-            if (arg == option || arg.startsWith(QByteArray(option) + '='))
+            if (arg == option || arg.startsWith(QByteArray(option).append('=')))
                 return true;
     }
     return false;

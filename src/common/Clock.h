@@ -5,7 +5,8 @@
 namespace tallyburn {
 
 // The one source of "now". Every spot time, caption clock and web time stamp comes from
-// utcNow(); tests and benchmarks inject a ManualClock so that nothing depends on the wall.
+// utcNow(); tests and benchmarks inject a ManualClock (tests/support) so that nothing
+// depends on the wall.
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -16,18 +17,6 @@ public:
 class SystemClock final : public Clock {
 public:
     QDateTime utcNow() const override;
-};
-
-// A clock that stands still until told to move.
-class ManualClock final : public Clock {
-public:
-    explicit ManualClock(const QDateTime& utc) : m_now(utc.toUTC()) {}
-    QDateTime utcNow() const override { return m_now; }
-    void set(const QDateTime& utc) { m_now = utc.toUTC(); }
-    void advanceSeconds(qint64 seconds) { m_now = m_now.addSecs(seconds); }
-
-private:
-    QDateTime m_now;
 };
 
 // Calendar minutes from a to b: both truncated to the minute, then subtracted; negative when

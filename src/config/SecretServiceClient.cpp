@@ -155,7 +155,7 @@ bool SecretServiceClient::store(const QString& account, const QByteArray& secret
         return false;
 
     QVariantMap properties;
-    properties.insert(kItemInterface + QStringLiteral(".Label"), QStringLiteral("Tallyburn ") + account);
+    properties.insert(kItemInterface + QStringLiteral(".Label"), QString(QStringLiteral("Tallyburn ") + account));
     properties.insert(kItemInterface + QStringLiteral(".Attributes"), QVariant::fromValue(attributesOf(account)));
     SecretStruct payload{QDBusObjectPath(*session), QByteArray(), secret, QStringLiteral("text/plain")};
 

@@ -45,7 +45,7 @@ FilterBoxSet makeBandSet()
         button("LowBandCmd", "Low", "click to show 80m and 40m spots", {2, 3}),
         button("TriBandCmd", "Tri", "click to show  20m, 15m, and 10m spots", {5, 7, 9}),
         button("WarcBandCmd", "Warc", "click to show  30m, 17m, and 12m spots", {4, 6, 8}),
-        button("VHFBandCmd", "VHF", "click to show  6m, 2m, adn 1.25m spots", {10, 11, 12}),
+        button("VHFBandCmd", "VHF", "click to show  6m, 2m, and 1.25m spots", {10, 11, 12}),
         button("UHFBandCmd", "UHF", "click to show 70cm, 33cm, and 23cm spots", {13, 14, 15}),
         button("MicroBandCmd", "Micro", "click to show 12cm spots", {16}),
         button("AllBandCmd", "All", "click to show spots on all bands", all),

@@ -6,8 +6,8 @@
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/parsing/Propagation.h"
-#include "common/Clock.h"
-#include "common/UserMessages.h"
+#include "support/ManualClock.h"
+#include "support/CollectedMessages.h"
 #include "view/DisplayModel.h"
 #include "config/FirstRunPrompts.h"
 #include "app/Session.h"
@@ -19,11 +19,7 @@ using namespace tallyburn;
 
 namespace {
 
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
+using test::CollectedMessages;
 
 struct Expected {
     QString prefix, band, mode, origin, notes;

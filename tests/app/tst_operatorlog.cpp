@@ -1,8 +1,8 @@
 // The operator's log end to end: an ADIF export imported with the real command into a new
 // program folder, then a run whose new entries carry the log's award progress and worked
 // flags next to the DXCC prefix of the shipped country file.
-#include "common/Clock.h"
-#include "common/UserMessages.h"
+#include "support/ManualClock.h"
+#include "support/CollectedMessages.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "view/DisplayModel.h"
 #include "config/FirstRunPrompts.h"
@@ -17,11 +17,7 @@ using namespace tallyburn;
 
 namespace {
 
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
+using test::CollectedMessages;
 
 const char* const Export = R"(Exported by another logger
 <ADIF_VER:5>3.1.4 <EOH>

@@ -1,7 +1,7 @@
 // The session's start-up and shutdown order and its first-run decisions, driven without
 // any window.
-#include "common/Clock.h"
-#include "common/UserMessages.h"
+#include "support/ManualClock.h"
+#include "support/CollectedMessages.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
 #include "view/DisplayModel.h"
@@ -38,11 +38,7 @@ public:
     }
 };
 
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
+using test::CollectedMessages;
 
 QDateTime at(int h, int m)
 {

@@ -1,52 +1,17 @@
 #pragma once
 
 #include "cluster/ClusterServices.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
-#include "common/UserMessages.h"
+#include "support/CollectedMessages.h"
 #include "config/ParameterSet.h"
 #include "macros/ExpansionEngine.h"
-#include "macros/ExpansionErrors.h"
+#include "support/CollectedExpansionErrors.h"
 #include "support/TestSupport.h"
-
-#include <QStringList>
-
-#include <functional>
 
 #include <memory>
 
 namespace tallyburn::test {
-
-// Keeps the parameter-error texts instead of showing them.
-class RecordedExpansionErrors final : public ExpansionErrors {
-public:
-    QStringList texts;
-    // Runs while the "message box" is up, as the operator's clicks would.
-    std::function<void()> onError;
-    void macroError(int macroNumber, const QString& error) override
-    {
-        texts << macroErrorText(macroNumber, error);
-    }
-    void parameterError(const QString& parameter, const QString& message) override
-    {
-        texts << parameterErrorText(parameter, message);
-        if (onError)
-            onError();
-    }
-};
-
-class RecordedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    // Runs while the "message box" is up.
-    std::function<void()> onMessage;
-    void showMessage(const QString& text) override
-    {
-        texts << text;
-        if (onMessage)
-            onMessage();
-    }
-};
 
 // Everything a cluster connection needs, in a fresh program folder: a clock standing at
 // 5 March 2024 13:07:42 UTC, English month names, a log, recorded messages.
@@ -55,8 +20,8 @@ struct ClusterTestRig {
     ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(13, 7, 42), Qt::UTC)};
     ErrorLog log{folders.home() + QStringLiteral("/ErrorLog.txt"), clock};
     ParameterSet parameters;
-    RecordedExpansionErrors expansionErrors;
-    RecordedMessages messages;
+    CollectedExpansionErrors expansionErrors;
+    CollectedMessages messages;
     ExpansionEngine expansion{parameters,     clock, expansionErrors,
                               folders.home(), &log,  QLocale(QLocale::English, QLocale::UnitedKingdom)};
     ClusterServices services{parameters,

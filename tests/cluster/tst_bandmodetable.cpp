@@ -1,8 +1,8 @@
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/parsing/LineTokenizer.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
-#include "common/UserMessages.h"
+#include "support/CollectedMessages.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -16,11 +16,7 @@ Q_DECLARE_METATYPE(std::vector<BandModeEntry>)
 
 namespace {
 
-class RecordedMessages final : public UserMessages {
-public:
-    QStringList shown;
-    void showMessage(const QString& text) override { shown << text; }
-};
+using test::CollectedMessages;
 
 // An error log in a temporary program folder, and what it has written.
 struct LogFixture {
@@ -167,11 +163,11 @@ void TestBandModeTable::unreadableEdgeKeepsTheEntriesBefore()
 void TestBandModeTable::missingFileIsToldAndLeavesTableEmpty()
 {
     LogFixture f;
-    RecordedMessages messages;
+    CollectedMessages messages;
     BandModeTable table;
     table.loadFromContent("1800,2000,CW,160M\n", &f.log);
     table.LoadBandModeData(f.folders.home(), &f.log, &messages);
-    QCOMPARE(messages.shown, QStringList{QStringLiteral("Band-Mode file ") + f.folders.home() +
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("Band-Mode file ") + f.folders.home() +
                                          QStringLiteral("/BandModes.txt does not exist")});
     QVERIFY(table.entries().empty());
     QCOMPARE(table.ModeOfFrequency(1820.0), QString());
@@ -182,11 +178,11 @@ void TestBandModeTable::missingFileIsToldAndLeavesTableEmpty()
 void TestBandModeTable::readsTheFileInTheProgramFolder()
 {
     LogFixture f;
-    RecordedMessages messages;
+    CollectedMessages messages;
     test::writeFile(BandModeTable::FilePath(f.folders.home()), "1800,2000,CW,160M\r\n7000,7300,LSB,40M\r\n");
     BandModeTable table;
     table.LoadBandModeData(f.folders.home(), &f.log, &messages);
-    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(messages.texts.isEmpty());
     QCOMPARE(table.entries(),
              std::vector({entry(1800, 2000, "CW", "160M"), entry(7000, 7300, "LSB", "40M")}));
 }

@@ -2,7 +2,7 @@
 
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/parsing/Propagation.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
@@ -42,7 +42,7 @@ struct IntakeFixture {
         incoming.setOriginLookup(fakeOrigin);
         incoming.setSpotSink([this](const SpotRequest& r) { spots << r; });
         incoming.setPropagationSink([this](const PropagationReport& r) { reports << r; });
-        QObject::connect(&incoming, &ClusterIncoming::lineReceived,
+        QObject::connect(&incoming, &ClusterIncoming::lineReceived, &incoming,
                          [this](const QString& text, PaneColorRole role) {
                              lines << text;
                              roles << role;
@@ -169,8 +169,8 @@ void TestClusterIncoming::textArrivalTouchesTheLinkFirst()
 {
     IntakeFixture f;
     QStringList order;
-    QObject::connect(&f.incoming, &ClusterIncoming::textArrived, [&] { order << QStringLiteral("touch"); });
-    QObject::connect(&f.incoming, &ClusterIncoming::lineReceived, [&] { order << QStringLiteral("line"); });
+    QObject::connect(&f.incoming, &ClusterIncoming::textArrived, &f.incoming, [&] { order << QStringLiteral("touch"); });
+    QObject::connect(&f.incoming, &ClusterIncoming::lineReceived, &f.incoming, [&] { order << QStringLiteral("line"); });
     f.incoming.processIncoming(QByteArrayView("one\r\ntwo\r\n"));
     QCOMPARE(order, QStringList({"touch", "line", "line"}));
 }

@@ -47,9 +47,9 @@ struct PumpRecorder {
     int finished = 0;
     explicit PumpRecorder(TransferPump& pump)
     {
-        QObject::connect(&pump, &TransferPump::textTyped, [this](const QString& t) { pane += t; });
-        QObject::connect(&pump, &TransferPump::lineEnded, [this] { sent << std::exchange(pane, QString()); });
-        QObject::connect(&pump, &TransferPump::finished, [this] { ++finished; });
+        QObject::connect(&pump, &TransferPump::textTyped, &pump, [this](const QString& t) { pane += t; });
+        QObject::connect(&pump, &TransferPump::lineEnded, &pump, [this] { sent << std::exchange(pane, QString()); });
+        QObject::connect(&pump, &TransferPump::finished, &pump, [this] { ++finished; });
     }
 };
 

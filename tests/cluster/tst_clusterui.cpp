@@ -11,7 +11,7 @@
 #include "cluster/ui/MessageGenerator.h"
 #include "cluster/ui/ReceivePane.h"
 #include "common/DesktopShell.h"
-#include "common/DocumentOpener.h"
+#include "support/RecordingOpener.h"
 #include "common/LocaleInfo.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -39,11 +39,7 @@ namespace {
 
 constexpr int kWait = 10000;
 
-class NoOpener final : public DocumentOpener {
-public:
-    QStringList opened;
-    void open(const QString& pathname, FailureHandler) override { opened << pathname; }
-};
+using test::RecordingOpener;
 
 class AnsweringChooser final : public FileChooser {
 public:
@@ -73,7 +69,7 @@ struct WindowRig {
     SettingsStore settings{rig.folders.configRoot()};
     BandModeTable bands;
     LocaleInfo locale{QLocale(QLocale::English, QLocale::UnitedKingdom)};
-    NoOpener opener;
+    RecordingOpener opener;
     DesktopShell desktop{rig.folders.home(), rig.log, rig.messages, opener};
     NoSiblingRequests siblings;
     ClickedLineDispatcher clickedLines{bands, siblings};

@@ -1,7 +1,7 @@
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
-#include "common/UserMessages.h"
+#include "support/CollectedMessages.h"
 #include "common/XdgDocumentOpener.h"
 #include "support/TestSupport.h"
 
@@ -13,11 +13,7 @@ using namespace tallyburn;
 
 namespace {
 
-class RecordedMessages final : public UserMessages {
-public:
-    void showMessage(const QString& text) override { texts.append(text); }
-    QStringList texts;
-};
+using test::CollectedMessages;
 
 // A program that writes its arguments, one a line, to a file and exits with the given code.
 // It writes a neighbour first and renames it, so a waiting test never reads half a file.
@@ -70,7 +66,7 @@ private:
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ErrorLog> m_log;
     std::unique_ptr<XdgDocumentOpener> m_opener;
-    std::unique_ptr<RecordedMessages> m_messages;
+    std::unique_ptr<CollectedMessages> m_messages;
     std::unique_ptr<DesktopShell> m_shell;
     QString m_logPath;
 };
@@ -82,7 +78,7 @@ void TestDesktopShell::init()
     m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
     m_log = std::make_unique<ErrorLog>(m_logPath, *m_clock);
     m_opener = std::make_unique<XdgDocumentOpener>();
-    m_messages = std::make_unique<RecordedMessages>();
+    m_messages = std::make_unique<CollectedMessages>();
     m_shell = std::make_unique<DesktopShell>(m_folders->home(), *m_log, *m_messages, *m_opener);
 }
 

@@ -1,4 +1,5 @@
 #include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/Version.h"
 #include "support/TestSupport.h"

@@ -2,8 +2,8 @@
 
 // A real session over temporary folders with a configured operator, the configuration window
 // over it, and the modal dialogs answered by the test.
-#include "common/Clock.h"
-#include "common/UserMessages.h"
+#include "support/ManualClock.h"
+#include "support/CollectedMessages.h"
 #include "config/ui/Config.h"
 #include "config/ui/ConfigDialogs.h"
 #include "config/FirstRunPrompts.h"
@@ -16,12 +16,6 @@
 #include <memory>
 
 namespace tallyburn::test {
-
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
 
 class NoPrompts final : public FirstRunPrompts {
 public:

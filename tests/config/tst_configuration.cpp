@@ -1,6 +1,6 @@
 #include "PrivateSessionBus.h"
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/ConfigurationStore.h"
 #include "config/PasswordVault.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "links/SiblingConnections.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "LogTestFiles.h"
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"

@@ -1,7 +1,7 @@
 // The window that asks which log to follow when Brinmark switched to another one.
 #include "LogTestFiles.h"
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"

@@ -1,4 +1,4 @@
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "links/AdifReader.h"
 #include "links/TaggedFieldScanner.h"

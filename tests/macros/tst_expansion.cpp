@@ -1,11 +1,11 @@
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
-#include "common/UserMessages.h"
+#include "support/CollectedMessages.h"
 #include "common/Version.h"
 #include "config/ParameterSet.h"
 #include "macros/DeSlash.h"
 #include "macros/ExpansionEngine.h"
-#include "macros/ExpansionErrors.h"
+#include "support/CollectedExpansionErrors.h"
 #include "macros/MessageExpansionErrors.h"
 #include "support/TestSupport.h"
 
@@ -18,25 +18,8 @@ using namespace tallyburn;
 
 namespace {
 
-// Keeps the message-box texts in order instead of showing them.
-class RecordedErrors final : public ExpansionErrors {
-public:
-    QStringList texts;
-    void macroError(int macroNumber, const QString& error) override
-    {
-        texts << macroErrorText(macroNumber, error);
-    }
-    void parameterError(const QString& parameter, const QString& message) override
-    {
-        texts << parameterErrorText(parameter, message);
-    }
-};
-
-class RecordedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
+using test::CollectedExpansionErrors;
+using test::CollectedMessages;
 
 QString chars(std::initializer_list<int> codes)
 {
@@ -74,7 +57,7 @@ private:
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ErrorLog> m_log;
     std::unique_ptr<ParameterSet> m_parameters;
-    RecordedErrors m_errors;
+    CollectedExpansionErrors m_errors;
     std::unique_ptr<ExpansionEngine> m_engine;
 };
 
@@ -299,7 +282,7 @@ void TestExpansion::slashedZeroBecomesZero()
 
 void TestExpansion::defaultReporterTellsTheOperatorAndTheLog()
 {
-    RecordedMessages messages;
+    CollectedMessages messages;
     MessageExpansionErrors reporter(messages, m_log.get());
     ExpansionEngine engine(*m_parameters, *m_clock, reporter, m_folders->home(), m_log.get());
     QCOMPARE(engine.expandMacroContents(12, QStringLiteral("<256>")), QString());

@@ -2,20 +2,13 @@
 
 #include "SpotFixture.h"
 
-#include "common/UserMessages.h"
+#include "support/CollectedMessages.h"
 #include "view/DisplayModel.h"
 #include "spots/SpotMaintenance.h"
 
 #include <QSqlDatabase>
-#include <QStringList>
 
 namespace tallyburn::test {
-
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
 
 // The spot pipeline of SpotFixture plus maintenance and a grid model wired to the store as
 // a run wires them.

@@ -1,6 +1,6 @@
 // A maintenance action killed in the middle leaves the spot database exactly as it was.
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "spots/SpotSchema.h"
 #include "spots/SpotStore.h"

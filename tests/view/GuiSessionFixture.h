@@ -1,24 +1,17 @@
 #pragma once
 
-#include "common/Clock.h"
-#include "common/UserMessages.h"
+#include "support/ManualClock.h"
+#include "support/CollectedMessages.h"
 #include "config/FirstRunPrompts.h"
 #include "app/Session.h"
 #include "spots/SpotQueue.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
-#include <QStringList>
 
 #include <memory>
 
 namespace tallyburn::test {
-
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
 
 // A configured operator's run in a fresh folder: nothing is asked at start-up, and the
 // clock never reaches the tick that would dial the factory cluster nodes.

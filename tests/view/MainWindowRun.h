@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/Clock.h"
-#include "common/DocumentOpener.h"
-#include "common/UserMessages.h"
+#include "support/ManualClock.h"
+#include "support/RecordingOpener.h"
+#include "support/CollectedMessages.h"
 #include "config/FirstRunPrompts.h"
 #include "links/ManualTransceiverLink.h"
 #include "app/Session.h"
@@ -15,18 +15,6 @@
 #include <memory>
 
 namespace tallyburn::test {
-
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
-
-class RecordingOpener final : public DocumentOpener {
-public:
-    QStringList opened;
-    void open(const QString& pathname, FailureHandler) override { opened << pathname; }
-};
 
 // The sibling requests of the main window, written down in order.
 class RecordingStations final : public StationRequests {

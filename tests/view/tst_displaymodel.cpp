@@ -1,7 +1,7 @@
 #include "SpotTestDatabase.h"
 #include "support/TestSupport.h"
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "view/DisplayModel.h"
 #include "spots/SpotSchema.h"
@@ -273,7 +273,7 @@ void DisplayModelTest::oddStoredTimes()
                            QVariant(qlonglong(20040101)),
                            QVariant(QByteArray("2004-01-01 00:00:00"))};
     QSqlQuery write(db.database());
-    QVERIFY(write.prepare(QStringLiteral("UPDATE Spots SET \"%1\" = ? WHERE rowid = ?").arg(spotFieldInfo(field).name)));
+    QVERIFY(write.prepare(QStringLiteral("UPDATE Spots SET \"%1\" = ? WHERE rowid = ?").arg(QLatin1String(spotFieldInfo(field).name))));
     QSqlQuery read(db.database());
     QVERIFY(read.prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid = ?").arg(spotschema::columnList())));
     for (int i = 0; i < 2 * int(odd.size()); ++i) {

@@ -174,7 +174,7 @@ void TestFilterWindows::groupButtonsCarryTheirCaptionsAndExplanations()
         {"BandFilterUI", "LowBandCmd", "Low", "click to show 80m and 40m spots"},
         {"BandFilterUI", "TriBandCmd", "Tri", "click to show  20m, 15m, and 10m spots"},
         {"BandFilterUI", "WarcBandCmd", "Warc", "click to show  30m, 17m, and 12m spots"},
-        {"BandFilterUI", "VHFBandCmd", "VHF", "click to show  6m, 2m, adn 1.25m spots"},
+        {"BandFilterUI", "VHFBandCmd", "VHF", "click to show  6m, 2m, and 1.25m spots"},
         {"BandFilterUI", "UHFBandCmd", "UHF", "click to show 70cm, 33cm, and 23cm spots"},
         {"BandFilterUI", "MicroBandCmd", "Micro", "click to show 12cm spots"},
         {"BandFilterUI", "AllBandCmd", "All", "click to show spots on all bands"},

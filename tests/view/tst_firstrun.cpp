@@ -1,8 +1,8 @@
 // The first-run windows on their own, and as the session asks them at start-up.
 #include "ModalAnswerer.h"
 
-#include "common/Clock.h"
-#include "common/UserMessages.h"
+#include "support/ManualClock.h"
+#include "support/CollectedMessages.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
 #include "app/Session.h"
@@ -22,11 +22,7 @@ using namespace tallyburn;
 
 namespace {
 
-class CollectedMessages final : public UserMessages {
-public:
-    QStringList texts;
-    void showMessage(const QString& text) override { texts << text; }
-};
+using test::CollectedMessages;
 
 QString generalSetting(Session& session, const QString& key)
 {

@@ -142,7 +142,7 @@ void TestSpotDatabaseUI::controlsCarryTheirNamesCaptionsAndExplanations()
          "click to reset spot database Need, Call, DXCC , or Freq filter (does not reset Band or Origin filters)"},
         {"FilterNeededCmd", "Need", "click to display only spots for unworked DXCC entities"},
         {"FilterCallCmd", "Call", "click to display only spots of the specified callsign"},
-        {"FilterDXCCCmd", "DXCC", "click to display only spots for stations from the specified DCXC entity"},
+        {"FilterDXCCCmd", "DXCC", "click to display only spots for stations from the specified DXCC entity"},
         {"FilterFreqCmd", "Freq",
          "click to display only spots that occurred near the transceiver's current frequency (\"near\" is defined by "
          "the \"frequency filter range\" parameter)"},

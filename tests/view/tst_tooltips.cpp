@@ -94,7 +94,7 @@ void TestTooltips::restoreBringsThemBack()
     QCOMPARE(main.window.findChild<QLineEdit*>(QStringLiteral("FilterField"))->toolTip(),
              QStringLiteral("expression used to filter the spot database display"));
     QCOMPARE(windows.band().findChild<QPushButton*>(QStringLiteral("VHFBandCmd"))->toolTip(),
-             QStringLiteral("click to show  6m, 2m, adn 1.25m spots"));
+             QStringLiteral("click to show  6m, 2m, and 1.25m spots"));
     QCOMPARE(windows.band().findChildren<QCheckBox*>(QStringLiteral("SpotCheck")).size(), 17);
     for (const QCheckBox* box : windows.band().findChildren<QCheckBox*>(QStringLiteral("SpotCheck")))
         QVERIFY(box->toolTip().startsWith(QLatin1String("check to show ")));

@@ -105,7 +105,7 @@ void TransferPump::fileBatch()
                 return; // cancelled meanwhile
             continue;
         }
-        typed += QChar(static_cast<uchar>(byte));
+        typed += QLatin1Char(byte);
     }
     if (!typed.isEmpty())
         Q_EMIT textTyped(typed);

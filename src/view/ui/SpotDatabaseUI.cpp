@@ -263,7 +263,7 @@ QGroupBox* SpotDatabaseUI::buildFilterFrame()
     add(QStringLiteral("FilterCallCmd"), QStringLiteral("Call"),
         QStringLiteral("click to display only spots of the specified callsign"), [this] { filterByField(false); });
     add(QStringLiteral("FilterDXCCCmd"), QStringLiteral("DXCC"),
-        QStringLiteral("click to display only spots for stations from the specified DCXC entity"),
+        QStringLiteral("click to display only spots for stations from the specified DXCC entity"),
         [this] { filterByField(true); });
     m_filterFreqCmd = add(QStringLiteral("FilterFreqCmd"), QStringLiteral("Freq"),
                           QStringLiteral("click to display only spots that occurred near the transceiver's current "
