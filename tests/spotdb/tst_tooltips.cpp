@@ -1,17 +1,20 @@
 // The explanation switch over the real windows: "Display"/"ShowTooltips" at start-up, and
-// restoring the texts as the configuration window's box does.
+// bringing the explanations back as the configuration window's box does.
 #include "GuiSessionFixture.h"
 
-#include "common/TooltipStore.h"
-#include "common/ui/WindowExplanations.h"
+#include "common/ui/ExplanationFilter.h"
+#include "config/ParameterSet.h"
 #include "spotdb/ui/BandFilterUI.h"
 #include "spotdb/ui/FilterWindows.h"
 #include "spotdb/ui/OriginFilterUI.h"
+#include "support/ExplanationProbe.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 using namespace tallyburn;
 
@@ -22,10 +25,17 @@ QStringList explanationsOf(const QWidget& window)
 {
     QStringList texts;
     const auto all = window.findChildren<QWidget*>();
-    for (const QWidget* w : all)
-        if (w->window() == &window && !w->toolTip().isEmpty())
+    for (QWidget* w : all)
+        if (w->window() == &window && !w->toolTip().isEmpty() && test::explanationShown(*w))
             texts << w->objectName() + QStringLiteral(": ") + w->toolTip();
     return texts;
+}
+
+// The switch as the windowed program sets it up.
+std::unique_ptr<ExplanationFilter> switchOf(Session& session)
+{
+    return std::make_unique<ExplanationFilter>(
+        [&parameters = session.parameters()] { return parameters.showTooltips; });
 }
 
 // A stand-in for the main window's controls, as they carry explanations.
@@ -56,10 +66,10 @@ void TestTooltips::shownByDefault()
 {
     test::GuiSessionFixture f;
     QVERIFY(f.session->start());
+    const auto explanations = switchOf(*f.session);
     MainWindowStandIn main;
-    WindowExplanations mainExplanations(f.session->tooltips(), QStringLiteral("SpotDatabaseUI"), main.window);
     FilterWindows windows(*f.session, &main.window);
-    QVERIFY(f.session->tooltips().explanationsShown());
+    QVERIFY(explanations->explanationsShown());
     QCOMPARE(explanationsOf(main.window).size(), 2);
     QCOMPARE(explanationsOf(windows.band()).size(), 17 + 9);
     QCOMPARE(explanationsOf(windows.origin()).size(), 9 + 2);
@@ -69,10 +79,10 @@ void TestTooltips::hiddenAtStartupWhenTheSettingSaysSo()
 {
     test::GuiSessionFixture f("[Display]\nShowTooltips=False\n");
     QVERIFY(f.session->start());
+    const auto explanations = switchOf(*f.session);
     MainWindowStandIn main;
-    WindowExplanations mainExplanations(f.session->tooltips(), QStringLiteral("SpotDatabaseUI"), main.window);
     FilterWindows windows(*f.session, &main.window);
-    QVERIFY(!f.session->tooltips().explanationsShown());
+    QVERIFY(!explanations->explanationsShown());
     QCOMPARE(explanationsOf(main.window), QStringList());
     QCOMPARE(explanationsOf(windows.band()), QStringList());
     QCOMPARE(explanationsOf(windows.origin()), QStringList());
@@ -82,21 +92,27 @@ void TestTooltips::restoreBringsThemBack()
 {
     test::GuiSessionFixture f("[Display]\nShowTooltips=False\n");
     QVERIFY(f.session->start());
+    const auto explanations = switchOf(*f.session);
     MainWindowStandIn main;
-    WindowExplanations mainExplanations(f.session->tooltips(), QStringLiteral("SpotDatabaseUI"), main.window);
     FilterWindows windows(*f.session, &main.window);
-    f.session->tooltips().restoreTooltips();
-    QVERIFY(f.session->tooltips().explanationsShown());
-    QCOMPARE(main.window.findChild<QLineEdit*>(QStringLiteral("FilterField"))->toolTip(),
-             QStringLiteral("expression used to filter the spot database display"));
-    QCOMPARE(windows.band().findChild<QPushButton*>(QStringLiteral("VHFBandCmd"))->toolTip(),
-             QStringLiteral("click to show  6m, 2m, adn 1.25m spots"));
+    // What the configuration window's box does when it is checked.
+    f.session->parameters().showTooltips = true;
+    QVERIFY(explanations->explanationsShown());
+    auto* field = main.window.findChild<QLineEdit*>(QStringLiteral("FilterField"));
+    QCOMPARE(field->toolTip(), QStringLiteral("expression used to filter the spot database display"));
+    QVERIFY(test::explanationShown(*field));
+    auto* vhf = windows.band().findChild<QPushButton*>(QStringLiteral("VHFBandCmd"));
+    QCOMPARE(vhf->toolTip(), QStringLiteral("click to show  6m, 2m, adn 1.25m spots"));
+    QVERIFY(test::explanationShown(*vhf));
     QCOMPARE(windows.band().findChildren<QCheckBox*>(QStringLiteral("SpotCheck")).size(), 17);
-    for (const QCheckBox* box : windows.band().findChildren<QCheckBox*>(QStringLiteral("SpotCheck")))
+    for (QCheckBox* box : windows.band().findChildren<QCheckBox*>(QStringLiteral("SpotCheck"))) {
         QVERIFY(box->toolTip().startsWith(QLatin1String("check to show ")));
+        QVERIFY(test::explanationShown(*box));
+    }
     QCOMPARE(explanationsOf(windows.origin()).size(), 9 + 2);
 
-    f.session->tooltips().removeTooltips();
+    // And cleared again.
+    f.session->parameters().showTooltips = false;
     QCOMPARE(explanationsOf(windows.band()), QStringList());
     QCOMPARE(explanationsOf(main.window), QStringList());
 }

@@ -1,7 +1,5 @@
 #include "spotdb/ui/FilterWindows.h"
 
-#include "common/TooltipStore.h"
-#include "common/ui/WindowExplanations.h"
 #include "spotdb/FilterState.h"
 #include "spotdb/Session.h"
 #include "spotdb/ui/BandFilterUI.h"
@@ -14,11 +12,7 @@ FilterWindows::FilterWindows(Session& session, QWidget* parent)
     : m_session(session),
       m_band(std::make_unique<BandFilterUI>(session.filters(), session.settings(), parent)),
       m_mode(std::make_unique<ModeFilterUI>(session.filters(), session.settings(), parent)),
-      m_origin(std::make_unique<OriginFilterUI>(session.filters(), session.settings(), parent)),
-      m_bandExplanations(
-          std::make_unique<WindowExplanations>(session.tooltips(), QStringLiteral("BandFilterUI"), *m_band)),
-      m_originExplanations(std::make_unique<WindowExplanations>(session.tooltips(),
-                                                                QStringLiteral("OriginFilterUI"), *m_origin))
+      m_origin(std::make_unique<OriginFilterUI>(session.filters(), session.settings(), parent))
 {
     for (FilterWindow* window :
          {static_cast<FilterWindow*>(m_band.get()), static_cast<FilterWindow*>(m_mode.get()),

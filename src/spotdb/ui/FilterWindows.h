@@ -15,7 +15,6 @@ class FilterWindow;
 class ModeFilterUI;
 class OriginFilterUI;
 class Session;
-class WindowExplanations;
 
 // The three filter windows of one run. They are made hidden once the session has loaded the
 // filters and show the boxes it loaded; a click in one rebuilds that window's part of the
@@ -56,9 +55,6 @@ private:
     std::unique_ptr<BandFilterUI> m_band;
     std::unique_ptr<ModeFilterUI> m_mode;
     std::unique_ptr<OriginFilterUI> m_origin;
-    // The band and origin windows carry explanations under the switch; the mode window has none.
-    std::unique_ptr<WindowExplanations> m_bandExplanations;
-    std::unique_ptr<WindowExplanations> m_originExplanations;
 };
 
 } // namespace tallyburn
