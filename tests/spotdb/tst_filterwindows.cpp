@@ -6,7 +6,6 @@
 #include "spotdb/DisplayModel.h"
 #include "spotdb/FilterState.h"
 #include "spotdb/ui/BandFilterUI.h"
-#include "spotdb/ui/ControlArray.h"
 #include "spotdb/ui/FilterWindows.h"
 #include "spotdb/ui/ModeFilterUI.h"
 #include "spotdb/ui/OriginFilterUI.h"
@@ -25,11 +24,6 @@ using namespace tallyburn;
 Q_DECLARE_METATYPE(tallyburn::FilterKind)
 
 namespace {
-
-QCheckBox* boxOf(const FilterWindow& w, int index)
-{
-    return controlarray::find<QCheckBox>(w, w.boxSet().boxName, index);
-}
 
 QString windowsSetting(Session& session, const QString& key)
 {
@@ -76,8 +70,8 @@ void TestFilterWindows::boxesLabelsExplanationsAndOrder_data()
     QTest::addColumn<QStringList>("labelsLeftToRight");
     QTest::addColumn<QStringList>("someExplanations"); // box: text
     QTest::newRow("band") << FilterKind::Band << QStringLiteral("Tallyburn Band Filter")
-                          << QStringList{"160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m",
-                                         "2m", "1.25m", "70cm", "33cm", "23cm", "12cm", "?"}
+                          << QStringList{"160m", "80m", "40m",   "30m",  "20m",  "17m",  "15m",  "12m", "10m",
+                                         "6m",   "2m",  "1.25m", "70cm", "33cm", "23cm", "12cm", "?"}
                           << QStringList{"0:check to show spots whose band is unknown",
                                          "1:check to show 160m spots", "2:check to show  80m spots",
                                          "12:check to show 1.25m spots", "16:check to show 12cm spots"};
@@ -91,8 +85,10 @@ void TestFilterWindows::boxesLabelsExplanationsAndOrder_data()
                                            "2:check to show spots from the North American Midwest",
                                            "3:check to show spots from the North American West",
                                            "4:check to show spots from South America",
-                                           "5:check to show spots from Europe", "6:check to show spots from Africa",
-                                           "7:check to show spots from Asia", "8:check to show spots from Oceania"};
+                                           "5:check to show spots from Europe",
+                                           "6:check to show spots from Africa",
+                                           "7:check to show spots from Asia",
+                                           "8:check to show spots from Oceania"};
 }
 
 void TestFilterWindows::boxesLabelsExplanationsAndOrder()
@@ -119,8 +115,8 @@ void TestFilterWindows::boxesLabelsExplanationsAndOrder()
     // Left to right by position on the screen, and each label under its own box.
     QList<QPair<int, QString>> byX;
     for (int i = 0; i < labelsLeftToRight.size(); ++i) {
-        QCheckBox* box = boxOf(w, i);
-        auto* label = controlarray::find<QLabel>(w, labelName, i);
+        QCheckBox* box = w.box(i);
+        QLabel* label = w.label(i);
         QVERIFY(box && label);
         QVERIFY2(box->isChecked(), qPrintable(QString::number(i)));
         QVERIFY(label->geometry().top() >= box->geometry().bottom());
@@ -137,7 +133,7 @@ void TestFilterWindows::boxesLabelsExplanationsAndOrder()
     for (const QString& entry : someExplanations) {
         const int colon = entry.indexOf(u':');
         const int box = entry.left(colon).toInt();
-        QCOMPARE(boxOf(w, box)->toolTip(), entry.mid(colon + 1));
+        QCOMPARE(w.box(box)->toolTip(), entry.mid(colon + 1));
     }
 }
 
@@ -199,7 +195,8 @@ void TestFilterWindows::clickingABoxAppliesThatWindowsFilter_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("40m off") << FilterKind::Band << 3 << QStringLiteral("QA1AA QA3CC")
                              << QStringLiteral("Filter: Band");
-    QTest::newRow("CW off") << FilterKind::Mode << 4 << QStringLiteral("QA2BB") << QStringLiteral("Filter: Mode");
+    QTest::newRow("CW off") << FilterKind::Mode << 4 << QStringLiteral("QA2BB")
+                            << QStringLiteral("Filter: Mode");
     QTest::newRow("EU off") << FilterKind::Origin << 5 << QStringLiteral("QA2BB QA3CC")
                             << QStringLiteral("Filter: Origin");
 }
@@ -222,7 +219,7 @@ void TestFilterWindows::clickingABoxAppliesThatWindowsFilter()
     FilterWindow& w = windows.window(kind);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCheckBox* target = boxOf(w, box);
+    QCheckBox* target = w.box(box);
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     QVERIFY(!target->isChecked());
 
@@ -249,7 +246,7 @@ void TestFilterWindows::clickedBoxGetsTheFocus()
     FilterWindows windows(*f.session, &main);
     windows.showFilterWindow(FilterKind::Band);
     QVERIFY(QTest::qWaitForWindowActive(&windows.band()));
-    QCheckBox* box = boxOf(windows.band(), 9);
+    QCheckBox* box = windows.band().box(9);
     box->setFocusPolicy(Qt::TabFocus); // a mouse click alone would not move the focus to it
     QCOMPARE(QApplication::focusWidget() == box, false);
     box->click();
@@ -270,7 +267,7 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
 
     band.SetIgnoreSpotCheck(true);
     QVERIFY(band.IgnoreSpotCheck());
-    boxOf(band, 5)->click();
+    band.box(5)->click();
     QCOMPARE(applied.count(), 0);
     QCOMPARE(f.session->displayModel().rowCount(), 3);
     QCOMPARE(f.session->filters().part(FilterKind::Band).expression, QStringLiteral("TRUE"));
@@ -278,7 +275,7 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     QVERIFY(!f.session->filters().isChecked(FilterKind::Band, 5));
 
     band.SetIgnoreSpotCheck(false);
-    boxOf(band, 3)->click();
+    band.box(3)->click();
     QCOMPARE(applied.count(), 1);
     QCOMPARE(f.session->displayModel().rowCount(), 1); // neither 20m nor 40m
 
@@ -288,7 +285,7 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     OriginFilterUI& origin = windows.origin();
     origin.SetIgnoreOriginCheck(true);
     QVERIFY(origin.IgnoreOriginCheck());
-    boxOf(origin, 7)->click();
+    origin.box(7)->click();
     QCOMPARE(applied.count(), 1);
 }
 
@@ -307,26 +304,27 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
     band.findChild<QPushButton*>(QStringLiteral("NoBandCmd"))->click();
     QCOMPARE(applied.count(), 1);
     for (int i = 0; i < 17; ++i)
-        QVERIFY(!boxOf(band, i)->isChecked());
+        QVERIFY(!band.box(i)->isChecked());
     QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("FALSE"));
     QCOMPARE(f.session->displayModel().rowCount(), 0);
     QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Filter: Band"));
     QVERIFY(!band.IgnoreSpotCheck());
 
-    boxOf(band, 5)->click(); // only 20m
+    band.box(5)->click(); // only 20m
     QCOMPARE(f.session->displayModel().rowCount(), 1);
     band.findChild<QPushButton*>(QStringLiteral("TopBandCmd"))->click();
-    QVERIFY(boxOf(band, 1)->isChecked());
-    QVERIFY(boxOf(band, 5)->isChecked());
-    QVERIFY(!boxOf(band, 3)->isChecked());
-    QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("((BAND = '160M') OR (BAND = '20M'))"));
+    QVERIFY(band.box(1)->isChecked());
+    QVERIFY(band.box(5)->isChecked());
+    QVERIFY(!band.box(3)->isChecked());
+    QCOMPARE(filters.part(FilterKind::Band).expression,
+             QStringLiteral("((BAND = '160M') OR (BAND = '20M'))"));
     QCOMPARE(f.session->displayModel().rowCount(), 2);
 
     applied.clear();
     band.findChild<QPushButton*>(QStringLiteral("AllBandCmd"))->click();
     QCOMPARE(applied.count(), 1);
     for (int i = 0; i < 17; ++i)
-        QVERIFY(boxOf(band, i)->isChecked());
+        QVERIFY(band.box(i)->isChecked());
     QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("TRUE"));
     QCOMPARE(filters.combinedExpression(), QStringLiteral("TRUE AND TRUE AND TRUE"));
     QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Filter: All"));
@@ -339,7 +337,7 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
 
     // The Call filter and a band filter combine, and the caption names both.
     filters.applyMain(FilterState::byCallsign(QStringLiteral("qa1aa")));
-    boxOf(band, 7)->click();
+    band.box(7)->click();
     QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Filter: Band and [Call=QA1AA]"));
     QCOMPARE(f.session->displayModel().rowCount(), 1);
 }
@@ -362,7 +360,7 @@ void TestFilterWindows::modeAndOriginGroupButtons()
 
     windows.origin().findChild<QPushButton*>(QStringLiteral("NoAreaCmd"))->click();
     QCOMPARE(filters.caption(), QStringLiteral("Filter: Origin"));
-    boxOf(windows.origin(), 7)->click(); // Asia
+    windows.origin().box(7)->click(); // Asia
     QCOMPARE(filters.part(FilterKind::Origin).expression, QStringLiteral("((AS = 'Y'))"));
     QCOMPARE(f.session->displayModel().rowCount(), 1);
     windows.origin().findChild<QPushButton*>(QStringLiteral("AllAreaCmd"))->click();
@@ -377,9 +375,9 @@ void TestFilterWindows::boxesPersistAcrossARestart()
     {
         QWidget main;
         FilterWindows windows(*f.session, &main);
-        boxOf(windows.band(), 3)->click();
-        boxOf(windows.mode(), 0)->click();
-        boxOf(windows.origin(), 8)->click();
+        windows.band().box(3)->click();
+        windows.mode().box(0)->click();
+        windows.origin().box(8)->click();
         f.session->shutdown(); // SaveFilters
     }
     QCOMPARE(f.session->settings().get(QStringLiteral("Tallyburn"), QStringLiteral("Spot"),
@@ -393,11 +391,11 @@ void TestFilterWindows::boxesPersistAcrossARestart()
     QVERIFY(f.session->start()); // LoadFilters
     QWidget main;
     FilterWindows windows(*f.session, &main);
-    QVERIFY(!boxOf(windows.band(), 3)->isChecked());
-    QVERIFY(boxOf(windows.band(), 4)->isChecked());
-    QVERIFY(!boxOf(windows.mode(), 0)->isChecked());
-    QVERIFY(!boxOf(windows.origin(), 8)->isChecked());
-    QVERIFY(boxOf(windows.origin(), 7)->isChecked());
+    QVERIFY(!windows.band().box(3)->isChecked());
+    QVERIFY(windows.band().box(4)->isChecked());
+    QVERIFY(!windows.mode().box(0)->isChecked());
+    QVERIFY(!windows.origin().box(8)->isChecked());
+    QVERIFY(windows.origin().box(7)->isChecked());
     QVERIFY(!windows.band().IgnoreSpotCheck());
     QCOMPARE(f.session->filters().caption(), QStringLiteral("Filter: Band and Mode and Origin"));
 }
@@ -419,10 +417,10 @@ void TestFilterWindows::closeBoxHidesAndKeepsThePosition()
         QCOMPARE(windowsSetting(*f.session, QStringLiteral("BandFilterUILeft")), QStringLiteral("123"));
         QCOMPARE(windowsSetting(*f.session, QStringLiteral("BandFilterUITop")), QStringLiteral("87"));
         // Shown again, it is the same window with the same boxes.
-        boxOf(band, 2)->click();
+        band.box(2)->click();
         windows.showFilterWindow(FilterKind::Band);
         QVERIFY(band.isVisible());
-        QVERIFY(!boxOf(band, 2)->isChecked());
+        QVERIFY(!band.box(2)->isChecked());
     }
     QWidget main;
     FilterWindows windows(*f.session, &main);

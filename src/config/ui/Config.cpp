@@ -11,6 +11,7 @@
 #include "config/ui/DigitKeyFilter.h"
 #include "spotdb/Session.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -140,15 +141,18 @@ QWidget* Config::buildGeneralTab()
     auto* locationFrame = new QGroupBox(QStringLiteral("Operator location"), page);
     locationFrame->setObjectName(QStringLiteral("OperatorLocationFrame"));
     auto* locations = new QGridLayout(locationFrame);
+    // The id of each option is its area, 1 to 8.
+    m_locations = new QButtonGroup(locationFrame);
     for (int i = 0; i < 8; ++i) {
         auto* button = new QRadioButton(QString::fromLatin1(kLocationLabels[size_t(i)]), locationFrame);
         button->setObjectName(QStringLiteral("OperatorLocation%1").arg(i + 1));
         button->setToolTip(QString::fromLatin1(kLocationExplanations[size_t(i)]));
         button->setChecked(m_parameters.operatorLocation == i + 1);
-        connect(button, &QRadioButton::clicked, this, [this, i] { m_parameters.operatorLocation = i + 1; });
         locations->addWidget(button, i / 4, i % 4);
-        m_locations[size_t(i)] = button;
+        m_locations->addButton(button, i + 1);
     }
+    connect(m_locations, &QButtonGroup::idClicked, this,
+            [this](int area) { m_parameters.operatorLocation = area; });
     layout->addWidget(locationFrame, 3, 0, 1, 2);
 
     auto* test = new QCheckBox(QStringLiteral("Test"), page);

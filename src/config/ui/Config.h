@@ -123,7 +123,7 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_callsign = nullptr;
-    std::array<QRadioButton*, 8> m_locations{};
+    QButtonGroup* m_locations = nullptr; // the operator location options
     std::array<QCheckBox*, 4> m_clusterEnabled{};
     std::array<QLineEdit*, 4> m_passwords{};
     QButtonGroup* m_outgoing = nullptr;
