@@ -35,7 +35,7 @@ class SpotStore : public QObject {
     Q_OBJECT
 public:
     // What a write reports: success, or the failure in the words of the statement that
-    // failed, taken as it failed. Every failed write is followed by a rollback, which runs
+    // failed, taken as it failed. A failed write is followed by a rollback, which runs
     // statements of its own: a "last error" read after it would describe those instead.
     class Result {
     public:
@@ -69,8 +69,8 @@ public:
     // counter to the number of entries. A file that is not a spot database, is locked or
     // cannot be written is not opened; the reason goes to the error log.
     void openSpotdatabase(const QString& pathname);
-    // Appends the missing fields 19 to 29 to an older table; false (logged) when the table
-    // has fewer than 19 fields or cannot be changed.
+    // Appends the missing fields 19 to 29 to an older table; fails when the table has fewer
+    // than 19 fields or cannot be changed (the open that calls it logs why).
     Result upgradeSpotTable();
     void closeSpotDatabase();
     bool isSpotDatabaseOpen() const { return m_open; }
