@@ -43,7 +43,6 @@ class SpotParameters;
 class SpotQueue;
 class SpotRecorder;
 class SpotStore;
-class TooltipStore;
 class UserMessages;
 
 // Owns the subsystems of one run and brings them up and down in their fixed order. The GUI
@@ -54,15 +53,38 @@ class Session : public QObject {
     Q_OBJECT
 public:
     enum class StartupStep {
-        WindowState = 1, Separators, ErrorLog, MainWindowPosition, ClusterSubsystem,
-        SpotDatabaseModule, OpenSpotDatabase, LoadFilters, InitializeLog, OpenDxccDatabase,
-        WebServer, ConfigurationLoaded, Tooltips, OriginNames, TransceiverButtons, SiblingLinks,
-        CommandServer, LastSortOrder, ClockStarted,
+        WindowState = 1,
+        Separators,
+        ErrorLog,
+        MainWindowPosition,
+        ClusterSubsystem,
+        SpotDatabaseModule,
+        OpenSpotDatabase,
+        LoadFilters,
+        InitializeLog,
+        OpenDxccDatabase,
+        WebServer,
+        ConfigurationLoaded,
+        Tooltips,
+        OriginNames,
+        TransceiverButtons,
+        SiblingLinks,
+        CommandServer,
+        LastSortOrder,
+        ClockStarted,
     };
     Q_ENUM(StartupStep)
     enum class ShutdownStep {
-        TestGenerator = 1, SaveFilters, SiblingLinks, ClusterSubsystem, CloseSpotDatabase,
-        Configuration, GridLayout, CloseLog, MainWindowPosition, LogShutdown,
+        TestGenerator = 1,
+        SaveFilters,
+        SiblingLinks,
+        ClusterSubsystem,
+        CloseSpotDatabase,
+        Configuration,
+        GridLayout,
+        CloseLog,
+        MainWindowPosition,
+        LogShutdown,
     };
     Q_ENUM(ShutdownStep)
 
@@ -102,9 +124,6 @@ public:
     BandModeTable& bandModes() { return *m_bandModes; }
     Propagation& propagation() { return *m_propagation; }
     ClusterSubsystem& clusters() { return *m_clusters; }
-    // The explanation switch: windows register as they are made; the configuration window's
-    // "Show control explanations" box calls its removeTooltips() and restoreTooltips().
-    TooltipStore& tooltips() { return *m_tooltips; }
     // What slot 0..3 receives, as lines for its pane and spots for the queue.
     ClusterIncoming& clusterIncoming(int slot) { return *m_clusterIncoming[size_t(slot)]; }
     // The origin-area label of a spotting station, as the cluster and IRC parsers give it.
@@ -169,7 +188,6 @@ private:
     std::unique_ptr<Propagation> m_propagation;
     std::unique_ptr<ClusterSubsystem> m_clusters;
     std::array<std::unique_ptr<ClusterIncoming>, 4> m_clusterIncoming;
-    std::unique_ptr<TooltipStore> m_tooltips;
 
     QTimer m_clockTimer;
     QString m_spotDatePattern;

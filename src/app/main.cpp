@@ -1,11 +1,11 @@
 #include "common/Clock.h"
+#include "common/ErrorLog.h"
 #include "common/ProgramFolders.h"
 #include "common/ShippedData.h"
 #include "common/TerminationSignals.h"
-#include "common/TooltipStore.h"
 #include "common/UserMessages.h"
 #include "common/Version.h"
-#include "common/ErrorLog.h"
+#include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
 #include "knowledge/log/AdifImportCommand.h"
 #include "knowledge/dxcc/CountryFileImport.h"
@@ -16,11 +16,11 @@
 #include "app/Session.h"
 #include "links/StationRequests.h"
 
+#include <cstdio>
+#include <memory>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 #ifdef TALLYBURN_WITH_GUI
@@ -32,7 +32,6 @@
 #include "cluster/ui/DialogFileChooser.h"
 #include "cluster/ui/MessageGenerator.h"
 #include "common/ui/DesktopServicesOpener.h"
-#include "common/ui/WindowExplanations.h"
 #include "knowledge/ui/NewLogUI.h"
 #include "app/ui/SessionWindows.h"
 #include "view/ui/FilterWindows.h"
@@ -41,6 +40,7 @@
 #include "view/ui/MessageBoxMessages.h"
 #include "view/ui/SpotDatabaseUI.h"
 #include "view/ui/WelcomeWindows.h"
+#include "common/ui/ExplanationFilter.h"
 
 #include <QApplication>
 #endif
@@ -133,14 +133,22 @@ int runWithWindows(const ProgramFolders& folders)
     NoSiblingRequests siblings; // until the sibling links are part of the program
     ClickedLineDispatcher clickedLines(session.bandModes(), siblings);
     // A spot double-clicked in a cluster pane lands in the main window's callsign box.
-    QObject::connect(&clickedLines, &ClickedLineDispatcher::callsignSelected, &window, &SpotDatabaseUI::setCallsign);
+    QObject::connect(&clickedLines, &ClickedLineDispatcher::callsignSelected, &window,
+                     &SpotDatabaseUI::setCallsign);
     DialogFileChooser files;
-    const ClusterWindowServices clusterServices{session.clusters(), session.parameters(), session.settings(),
-                                                session.expansion(), session.desktop(),    session.errorLog(),
-                                                messages,            clickedLines,         files};
+    const ClusterWindowServices clusterServices{session.clusters(),
+                                                session.parameters(),
+                                                session.settings(),
+                                                session.expansion(),
+                                                session.desktop(),
+                                                session.errorLog(),
+                                                messages,
+                                                clickedLines,
+                                                files};
     std::vector<std::unique_ptr<ClusterUI>> clusterWindows;
     for (int slot = 0; slot < ClusterSubsystem::kSlotCount; ++slot)
-        clusterWindows.push_back(std::make_unique<ClusterUI>(slot, clusterServices, session.clusterIncoming(slot)));
+        clusterWindows.push_back(
+            std::make_unique<ClusterUI>(slot, clusterServices, session.clusterIncoming(slot)));
 
     // The configuration window's "Test" box shows the generator; TALLYBURN_MESSAGE_GENERATOR=1
     // also shows it at start-up, for trying line forms without a node.
@@ -175,20 +183,12 @@ int runWithWindows(const ProgramFolders& folders)
         }
     });
 
-    WindowExplanations mainExplanations(session.tooltips(), QStringLiteral("SpotDatabaseUI"), window);
-    // The four cluster windows share one list of explanations.
-    std::vector<std::unique_ptr<WindowExplanations>> clusterExplanations;
-    for (const auto& cluster : clusterWindows)
-        clusterExplanations.push_back(
-            std::make_unique<WindowExplanations>(session.tooltips(), QStringLiteral("ClusterUI"), *cluster));
-    QObject::connect(&config, &Config::explanationsToggled, &window, [&session](bool shown) {
-        if (shown)
-            session.tooltips().restoreTooltips();
-        else
-            session.tooltips().removeTooltips();
-    });
+    // Every window of the run follows the configuration window's "Show control explanations".
+    const ExplanationFilter explanations(
+        [&parameters = session.parameters()] { return parameters.showTooltips; });
     NewLogUI::answerChoicesOf(session.log(), &window);
-    QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, filterWindows.get(), &FilterWindows::showFilterWindow);
+    QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, filterWindows.get(),
+                     &FilterWindows::showFilterWindow);
     window.show();
     for (const auto& cluster : clusterWindows)
         cluster->start();
@@ -218,19 +218,37 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(versionString());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tallyburn collects DX spots from clusters, IRC and local notes."));
+    parser.setApplicationDescription(
+        QStringLiteral("Tallyburn collects DX spots from clusters, IRC and local notes."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Program folder (error log, databases, band plan, help)."), QStringLiteral("DIR"));
-    const QCommandLineOption configOption(QStringLiteral("config-dir"), QStringLiteral("Root of the suite's settings (default: $XDG_CONFIG_HOME)."), QStringLiteral("DIR"));
-    const QCommandLineOption headlessOption(QStringLiteral("headless"), QStringLiteral("Run without any window until SIGINT or SIGTERM."));
-    const QCommandLineOption importCtyOption(QStringLiteral("import-cty"), QStringLiteral("Replace the DXCC database of the program folder with one built from a country file (cty.dat format), then end."), QStringLiteral("FILE"));
-    const QCommandLineOption importAdifOption(QStringLiteral("import-adif"), QStringLiteral("Write the operator's log from an ADIF export, then end."), QStringLiteral("FILE"));
-    const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("With --import-adif: the log file to write (default: <home>/Databases/Log.db, which Brinmark's log setting is then pointed at)."), QStringLiteral("PATH"));
-    parser.addOptions({homeOption, configOption, headlessOption, importCtyOption, importAdifOption, logOption});
+    const QCommandLineOption homeOption(
+        QStringLiteral("home"), QStringLiteral("Program folder (error log, databases, band plan, help)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption configOption(
+        QStringLiteral("config-dir"),
+        QStringLiteral("Root of the suite's settings (default: $XDG_CONFIG_HOME)."), QStringLiteral("DIR"));
+    const QCommandLineOption headlessOption(
+        QStringLiteral("headless"), QStringLiteral("Run without any window until SIGINT or SIGTERM."));
+    const QCommandLineOption importCtyOption(
+        QStringLiteral("import-cty"),
+        QStringLiteral("Replace the DXCC database of the program folder with one built from a country file "
+                       "(cty.dat format), then end."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption importAdifOption(
+        QStringLiteral("import-adif"),
+        QStringLiteral("Write the operator's log from an ADIF export, then end."), QStringLiteral("FILE"));
+    const QCommandLineOption logOption(
+        QStringLiteral("log"),
+        QStringLiteral("With --import-adif: the log file to write (default: <home>/Databases/Log.db, which "
+                       "Brinmark's log setting is then pointed at)."),
+        QStringLiteral("PATH"));
+    parser.addOptions(
+        {homeOption, configOption, headlessOption, importCtyOption, importAdifOption, logOption});
     parser.process(*app);
 
-    const ProgramFolders folders = ProgramFolders::resolve(parser.value(homeOption), parser.value(configOption));
+    const ProgramFolders folders =
+        ProgramFolders::resolve(parser.value(homeOption), parser.value(configOption));
     if (parser.isSet(importCtyOption))
         return CountryFileImport::runCommand(parser.value(importCtyOption), folders);
     if (parser.isSet(importAdifOption))

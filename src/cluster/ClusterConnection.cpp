@@ -131,31 +131,25 @@ void ClusterConnection::close()
 
 void ClusterConnection::makeConnection()
 {
-    try {
-        m_link.enterIdle();
-        abortSocket();
-        if (m_socket.state() != QAbstractSocket::UnconnectedState) {
-            const OperatorWait wait(m_operatorWaits);
-            m_services.messages.showMessage(clustertext::cantConnect(socketStateName()));
-            return;
-        }
-        const QString host = row().hostName;
-        const std::optional<quint16> port = parseTelnetPort(row().hostPort);
-        if (!port) {
-            const OperatorWait wait(m_operatorWaits);
-            m_services.messages.showMessage(QString::fromLatin1(clustertext::kIllegalPort));
-            return;
-        }
-        m_socket.connectToHost(host, *port);
-        m_link.connectionStarted();
-        if (!m_linkTimer.isActive())
-            m_linkTimer.start();
-    } catch (const std::exception& e) {
-        m_services.errorLog.logError(kInternalError, QStringLiteral("me.MakeConnection"), describe(e));
-    } catch (...) {
-        m_services.errorLog.logError(kInternalError, QStringLiteral("me.MakeConnection"),
-                                     QStringLiteral("unexpected failure"));
+    m_link.enterIdle();
+    abortSocket();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState) {
+        const OperatorWait wait(m_operatorWaits);
+        m_services.messages.showMessage(clustertext::cantConnect(socketStateName()));
+        return;
     }
+    const QString host = row().hostName;
+    const std::optional<quint16> port = parseTelnetPort(row().hostPort);
+    if (!port) {
+        const OperatorWait wait(m_operatorWaits);
+        m_services.messages.showMessage(QString::fromLatin1(clustertext::kIllegalPort));
+        return;
+    }
+    // A host that cannot be found or reached is reported through errorOccurred.
+    m_socket.connectToHost(host, *port);
+    m_link.connectionStarted();
+    if (!m_linkTimer.isActive())
+        m_linkTimer.start();
 }
 
 void ClusterConnection::connectClicked()
@@ -264,29 +258,31 @@ void ClusterConnection::touchLink()
 void ClusterConnection::onReadyRead()
 {
     updateCaption();
-    try {
-        const quint64 generation = m_generation;
-        while (m_socket.bytesAvailable() > 0) {
-            if (m_socket.state() != QAbstractSocket::ConnectedState) {
-                // Not for the parser; dropped so that it does not pile up in the socket.
-                m_socket.skip(m_socket.bytesAvailable());
+    const quint64 generation = m_generation;
+    while (m_socket.bytesAvailable() > 0) {
+        if (m_socket.state() != QAbstractSocket::ConnectedState) {
+            // Not for the parser; dropped so that it does not pile up in the socket.
+            m_socket.skip(m_socket.bytesAvailable());
+            return;
+        }
+        const QByteArray chunk = m_socket.read(kReadChunk);
+        if (chunk.isEmpty())
+            return;
+        if (m_incoming) {
+            // The handler is handed in from outside; what it throws must not unwind through
+            // Qt's event loop, which does not support that. The rest waits in the socket for
+            // the next readyRead.
+            try {
+                m_incoming(chunk);
+            } catch (const std::exception& e) {
+                m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
+                                             describe(e));
                 return;
             }
-            const QByteArray chunk = m_socket.read(kReadChunk);
-            if (chunk.isEmpty())
-                return;
-            if (m_incoming)
-                m_incoming(chunk);
-            // The handler may have closed or replaced the connection.
-            if (generation != m_generation)
-                return;
         }
-    } catch (const std::exception& e) {
-        m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
-                                     describe(e));
-    } catch (...) {
-        m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
-                                     QStringLiteral("unexpected failure"));
+        // The handler may have closed or replaced the connection.
+        if (generation != m_generation)
+            return;
     }
 }
 

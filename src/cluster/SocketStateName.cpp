@@ -1,38 +1,52 @@
 #include "cluster/SocketStateName.h"
 
+#include <array>
+#include <optional>
+
 namespace tallyburn {
+
+namespace {
+
+// One state of the windows' numbering, and the Qt state shown under it.
+struct StateEntry {
+    const char* name;
+    std::optional<QAbstractSocket::SocketState> qtState;
+};
+
+// By number. The names are this program's own; Qt's enumerator names are not shown.
+constexpr std::array<StateEntry, 10> kStates{{
+    {"closed", QAbstractSocket::UnconnectedState},
+    {"open", QAbstractSocket::BoundState},
+    {"listening", QAbstractSocket::ListeningState},
+    {"connection pending", std::nullopt},
+    {"resolving host", QAbstractSocket::HostLookupState},
+    {"host resolved", std::nullopt},
+    {"connecting", QAbstractSocket::ConnectingState},
+    {"connected", QAbstractSocket::ConnectedState},
+    // Qt's "closing, data still to write" is the nearest thing to a link on its way down.
+    {"peer is closing", QAbstractSocket::ClosingState},
+    {"error", std::nullopt},
+}};
+
+constexpr int kErrorNumber = 9;
+
+} // namespace
 
 int socketStateNumber(QAbstractSocket::SocketState state, bool errored)
 {
-    switch (state) {
-    case QAbstractSocket::UnconnectedState:
-        return errored ? 9 : 0;
-    case QAbstractSocket::BoundState:
-        return 1;
-    case QAbstractSocket::ListeningState:
-        return 2;
-    case QAbstractSocket::HostLookupState:
-        return 4;
-    case QAbstractSocket::ConnectingState:
-        return 6;
-    case QAbstractSocket::ConnectedState:
-        return 7;
-    case QAbstractSocket::ClosingState:
-        // Qt's "closing, data still to write" is the nearest thing to a link on its way down.
-        return 8;
-    }
+    if (errored && state == QAbstractSocket::UnconnectedState)
+        return kErrorNumber;
+    for (size_t number = 0; number < kStates.size(); ++number)
+        if (kStates[number].qtState == state)
+            return static_cast<int>(number);
     return -1;
 }
 
 QString socketStateName(int number)
 {
-    static const char* const kNames[] = {
-        "closed",        "open",       "listening", "connection pending", "resolving host",
-        "host resolved", "connecting", "connected", "peer is closing",    "error",
-    };
-    if (number < 0 || number > 9)
+    if (number < 0 || number >= static_cast<int>(kStates.size()))
         return QStringLiteral("unknown");
-    return QString::fromLatin1(kNames[number]);
+    return QString::fromLatin1(kStates[size_t(number)].name);
 }
 
 } // namespace tallyburn

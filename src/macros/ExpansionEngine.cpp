@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <exception>
 #include <functional>
+#include <optional>
 
 namespace tallyburn {
 
@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kFileAccessError = 75;
 constexpr int kOutOfMemory = 7;
-constexpr int kInternalError = 51;
 const QString kWithheld = QStringLiteral("(not shown: password)");
 
 // A failure the expansion does not expect: logged, and the whole result is empty.
@@ -69,6 +68,45 @@ int controlCode(const QString& digits)
         return -1;
     const int value = significant.toInt();
     return value > 255 ? -1 : value;
+}
+
+// Only regular files: a FIFO or a device would block the user interface or never end. Each
+// line (ended by CR LF, LF or CR) comes out followed by a carriage return. `writtenPath` is
+// what the error log may name.
+std::optional<UnexpectedFailure> readIncludedFile(const QString& resolvedPath, const QString& writtenPath,
+                                                  QString& content)
+{
+    const qsizetype limit = ExpansionEngine::kMaxIncludedBytes;
+    const auto tooLarge = [&] {
+        return UnexpectedFailure{kOutOfMemory,
+                                 QStringLiteral("file larger than %1 bytes: %2").arg(limit).arg(writtenPath)};
+    };
+    const QFileInfo info(resolvedPath);
+    if (!info.isFile())
+        return UnexpectedFailure{kFileAccessError, QStringLiteral("not a regular file: ") + writtenPath};
+    if (info.size() > limit)
+        return tooLarge();
+    QFile file(resolvedPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return UnexpectedFailure{kFileAccessError, writtenPath + QStringLiteral(": ") + file.errorString()};
+    const QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit)
+        return tooLarge();
+    const QString text = QString::fromLatin1(bytes);
+    content.clear();
+    content.reserve(text.size() + 1);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = i;
+        while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        content += QStringView(text).mid(i, end - i);
+        content += u'\r';
+        if (end < text.size() && text.at(end) == u'\r' && end + 1 < text.size() && text.at(end + 1) == u'\n')
+            ++end;
+        i = end + 1;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -123,131 +161,92 @@ QString ExpansionEngine::utcDate() const
     return m_locale.toString(m_clock.utcNow().toUTC().date(), QStringLiteral("dd-MMM-yyyy"));
 }
 
-QString ExpansionEngine::includedFile(const QString& resolvedPath, const QString& writtenPath) const
-{
-    const QFileInfo info(resolvedPath);
-    // Only regular files: a FIFO or a device would block the user interface or never end.
-    if (!info.isFile())
-        throw UnexpectedFailure{kFileAccessError, QStringLiteral("not a regular file: ") + writtenPath};
-    if (info.size() > kMaxIncludedBytes)
-        throw UnexpectedFailure{kOutOfMemory, QStringLiteral("file larger than %1 bytes: %2")
-                                                  .arg(kMaxIncludedBytes)
-                                                  .arg(writtenPath)};
-    QFile file(resolvedPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UnexpectedFailure{kFileAccessError, writtenPath + QStringLiteral(": ") + file.errorString()};
-    const QByteArray bytes = file.read(kMaxIncludedBytes + 1);
-    if (bytes.size() > kMaxIncludedBytes)
-        throw UnexpectedFailure{kOutOfMemory, QStringLiteral("file larger than %1 bytes: %2")
-                                                  .arg(kMaxIncludedBytes)
-                                                  .arg(writtenPath)};
-    const QString content = QString::fromLatin1(bytes);
-    QString out;
-    out.reserve(content.size() + 1);
-    qsizetype i = 0;
-    while (i < content.size()) {
-        qsizetype end = i;
-        while (end < content.size() && content.at(end) != u'\r' && content.at(end) != u'\n')
-            ++end;
-        out += QStringView(content).mid(i, end - i);
-        out += u'\r';
-        if (end < content.size() && content.at(end) == u'\r' && end + 1 < content.size() &&
-            content.at(end + 1) == u'\n')
-            ++end;
-        i = end + 1;
-    }
-    return out;
-}
-
 QString ExpansionEngine::expand(const FrontEnd& front, const QString& original)
 {
     const QString text = deSlash(original, m_parameters.showSlashedZero);
     QString out;
-    qsizetype rest = 0;       // start of the part not yet expanded
-    qsizetype failedAt = 0;   // start of the command being expanded, for the error log
-    try {
-        for (;;) {
-            failedAt = rest;
-            const qsizetype open = text.indexOf(u'<', rest);
-            if (open < 0)
-                return out + text.mid(rest);
-            if (text.size() - rest < 2) {
-                front.report(QStringLiteral("malformed command"));
-                return {};
-            }
-            if (open + 1 < text.size() && text.at(open + 1) == u'<') {
-                out += QStringView(text).mid(rest, open - rest);
-                out += u'<';
-                rest = open + 2;
-                continue;
-            }
-            const qsizetype close = text.indexOf(u'>', open + 1);
-            if (close < 0) {
-                front.report(QStringLiteral("< without matching >"));
-                return {};
-            }
-            out += QStringView(text).mid(rest, open - rest);
-            failedAt = open;
-            const QString written = text.mid(open + 1, close - open - 1);
-            const QString command = written.toLower();
-            rest = close + 1;
-
-            if (command.isEmpty())
-                continue;
-            if (allDigits(command)) {
-                const int code = controlCode(command);
-                if (code < 0) {
-                    front.report(QStringLiteral("control code larger than 255"));
-                    return {};
-                }
-                out += QChar(code);
-            } else if (command.startsWith(QLatin1String("file: "))) {
-                // The pathname as written: file names are case-sensitive here.
-                const QString pathname = written.mid(6);
-                const QString resolved =
-                    QFileInfo(pathname).isRelative() ? QDir(m_programFolder).filePath(pathname) : pathname;
-                if (pathname.isEmpty() || !QFileInfo::exists(resolved)) {
-                    front.report(QStringLiteral("Filename does not exist: ") + (front.secret ? kWithheld : pathname));
-                    continue;
-                }
-                out += includedFile(resolved, front.secret ? kWithheld : pathname);
-            } else if (command == QLatin1String("mycall")) {
-                out += callsign();
-            } else if (front.callsignCaseCommands && command == QLatin1String("mylowercasecall")) {
-                out += callsign().toLower();
-            } else if (front.callsignCaseCommands && command == QLatin1String("myuppercasecall")) {
-                out += callsign().toUpper();
-            } else if (command == QLatin1String("utc")) {
-                out += utcTime();
-            } else if (command == QLatin1String("date")) {
-                out += utcDate();
-            } else if (command == QLatin1String("enter")) {
-                out += u'\r';
-            } else if (command == QLatin1String("newline")) {
-                out += u'\n';
-            } else if (command == QLatin1String("revision")) {
-                out += versionString();
-            } else {
-                front.report(QStringLiteral("unknown command: ") + (front.secret ? kWithheld : command));
-                return {};
-            }
-            if (out.size() > kMaxResultChars)
-                throw UnexpectedFailure{kOutOfMemory,
-                                        QStringLiteral("expansion longer than %1 characters").arg(kMaxResultChars)};
-        }
-    } catch (const UnexpectedFailure& failure) {
-        if (m_errorLog) {
+    qsizetype rest = 0;     // start of the part not yet expanded
+    qsizetype failedAt = 0; // start of the command being expanded, for the error log
+    const auto unexpected = [&](const UnexpectedFailure& failure) {
+        if (m_errorLog)
             m_errorLog->logError(failure.number,
                                  front.procedure + (front.secret ? kWithheld : text.mid(failedAt)),
                                  failure.description);
+        return QString();
+    };
+    for (;;) {
+        failedAt = rest;
+        const qsizetype open = text.indexOf(u'<', rest);
+        if (open < 0)
+            return out + text.mid(rest);
+        if (text.size() - rest < 2) {
+            front.report(QStringLiteral("malformed command"));
+            return {};
         }
-    } catch (const std::exception& failure) {
-        if (m_errorLog) {
-            m_errorLog->logError(kInternalError, front.procedure + (front.secret ? kWithheld : text.mid(failedAt)),
-                                 QString::fromLocal8Bit(failure.what()));
+        if (open + 1 < text.size() && text.at(open + 1) == u'<') {
+            out += QStringView(text).mid(rest, open - rest);
+            out += u'<';
+            rest = open + 2;
+            continue;
         }
+        const qsizetype close = text.indexOf(u'>', open + 1);
+        if (close < 0) {
+            front.report(QStringLiteral("< without matching >"));
+            return {};
+        }
+        out += QStringView(text).mid(rest, open - rest);
+        failedAt = open;
+        const QString written = text.mid(open + 1, close - open - 1);
+        const QString command = written.toLower();
+        rest = close + 1;
+
+        if (command.isEmpty())
+            continue;
+        if (allDigits(command)) {
+            const int code = controlCode(command);
+            if (code < 0) {
+                front.report(QStringLiteral("control code larger than 255"));
+                return {};
+            }
+            out += QChar(code);
+        } else if (command.startsWith(QLatin1String("file: "))) {
+            // The pathname as written: file names are case-sensitive here.
+            const QString pathname = written.mid(6);
+            const QString resolved =
+                QFileInfo(pathname).isRelative() ? QDir(m_programFolder).filePath(pathname) : pathname;
+            if (pathname.isEmpty() || !QFileInfo::exists(resolved)) {
+                front.report(QStringLiteral("Filename does not exist: ") +
+                             (front.secret ? kWithheld : pathname));
+                continue;
+            }
+            QString content;
+            if (const auto failure = readIncludedFile(resolved, front.secret ? kWithheld : pathname, content))
+                return unexpected(*failure);
+            out += content;
+        } else if (command == QLatin1String("mycall")) {
+            out += callsign();
+        } else if (front.callsignCaseCommands && command == QLatin1String("mylowercasecall")) {
+            out += callsign().toLower();
+        } else if (front.callsignCaseCommands && command == QLatin1String("myuppercasecall")) {
+            out += callsign().toUpper();
+        } else if (command == QLatin1String("utc")) {
+            out += utcTime();
+        } else if (command == QLatin1String("date")) {
+            out += utcDate();
+        } else if (command == QLatin1String("enter")) {
+            out += u'\r';
+        } else if (command == QLatin1String("newline")) {
+            out += u'\n';
+        } else if (command == QLatin1String("revision")) {
+            out += versionString();
+        } else {
+            front.report(QStringLiteral("unknown command: ") + (front.secret ? kWithheld : command));
+            return {};
+        }
+        if (out.size() > kMaxResultChars)
+            return unexpected(
+                {kOutOfMemory, QStringLiteral("expansion longer than %1 characters").arg(kMaxResultChars)});
     }
-    return {};
 }
 
 } // namespace tallyburn

@@ -36,7 +36,8 @@ public:
     // macroNumber 1..16, used only in error messages. Empty when expansion stopped on an error.
     QString expandMacroContents(int macroNumber, const QString& text);
     // parameterName e.g. "TelnetCluster0 Username". Empty when expansion stopped on an error.
-    QString expandParameter(const QString& parameterName, const QString& text, Secrecy secrecy = Secrecy::Plain);
+    QString expandParameter(const QString& parameterName, const QString& text,
+                            Secrecy secrecy = Secrecy::Plain);
 
 private:
     struct FrontEnd;
@@ -44,7 +45,6 @@ private:
     QString callsign() const;
     QString utcTime() const;
     QString utcDate() const;
-    QString includedFile(const QString& resolvedPath, const QString& writtenPath) const;
 
     const ParameterSet& m_parameters;
     const Clock& m_clock;

@@ -47,8 +47,8 @@ private:
 
 } // namespace
 
-SpotMaintenance::SpotMaintenance(SpotStore& store, const LocaleInfo& locale, UserMessages& messages, ErrorLog& log,
-                                 const SpotQueue* queue, QObject* parent)
+SpotMaintenance::SpotMaintenance(SpotStore& store, const LocaleInfo& locale, UserMessages& messages,
+                                 ErrorLog& log, const SpotQueue* queue, QObject* parent)
     : QObject(parent), m_store(store), m_locale(locale), m_messages(messages), m_log(log), m_queue(queue)
 {
 }
@@ -118,8 +118,8 @@ MaintenanceResult SpotMaintenance::deleteWhere(const QString& procedure, const Q
                                                const QVariantList& values, bool restartCounter)
 {
     RunningFlag running(m_running);
-    if (!m_store.beginMaintenance())
-        return fail(procedure, QStringLiteral("cannot begin the transaction: ") + m_store.lastError());
+    if (const SpotStore::Result begun = m_store.beginMaintenance(); !begun)
+        return fail(procedure, QStringLiteral("cannot begin the transaction: ") + begun.error());
     const qint64 before = m_store.entryCount();
     {
         QSqlQuery q(m_store.database());
@@ -133,14 +133,15 @@ MaintenanceResult SpotMaintenance::deleteWhere(const QString& procedure, const Q
             const QSqlError error = q.lastError();
             q.finish();
             m_store.rollbackMaintenance();
-            m_log.logError(errorNumber(error), procedure, QStringLiteral("the entries could not be deleted: ") + error.text());
+            m_log.logError(errorNumber(error), procedure,
+                           QStringLiteral("the entries could not be deleted: ") + error.text());
             MaintenanceResult result;
             result.status = MaintenanceResult::Status::Failed;
             return result;
         }
     }
-    if (!m_store.commitMaintenance())
-        return fail(procedure, QStringLiteral("the deletion could not be saved: ") + m_store.lastError());
+    if (const SpotStore::Result committed = m_store.commitMaintenance(); !committed)
+        return fail(procedure, QStringLiteral("the deletion could not be saved: ") + committed.error());
     // The counter restarts only once the deletion is durable: Index numbers stay increasing
     // in a database that a failed clear left as it was.
     if (restartCounter)
@@ -169,8 +170,8 @@ MaintenanceResult SpotMaintenance::updateAwardProgress(const QString& callsign, 
         return refused;
     }
     RunningFlag running(m_running);
-    if (!m_store.beginMaintenance())
-        return fail(AwardProcedure, QStringLiteral("cannot begin the transaction: ") + m_store.lastError());
+    if (const SpotStore::Result begun = m_store.beginMaintenance(); !begun)
+        return fail(AwardProcedure, QStringLiteral("cannot begin the transaction: ") + begun.error());
 
     // Read first, write afterwards: only the entries that change are kept whole.
     std::vector<std::pair<SpotRecord, SpotRecord>> changes;
@@ -179,15 +180,17 @@ MaintenanceResult SpotMaintenance::updateAwardProgress(const QString& callsign, 
         q.setForwardOnly(true);
         // The prefix is a bound value: DXCCPrefix compares without case, as the original
         // criterion did, and a quote in it is just a character.
-        bool ok = q.prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE DXCCPrefix = ? ORDER BY rowid DESC")
-                                .arg(spotschema::columnList()));
+        bool ok =
+            q.prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE DXCCPrefix = ? ORDER BY rowid DESC")
+                          .arg(spotschema::columnList()));
         q.addBindValue(prefix);
         ok = ok && q.exec();
         if (!ok) {
             const QSqlError error = q.lastError();
             q.finish();
             m_store.rollbackMaintenance();
-            m_log.logError(errorNumber(error), AwardProcedure, QStringLiteral("cannot read the entries: ") + error.text());
+            m_log.logError(errorNumber(error), AwardProcedure,
+                           QStringLiteral("cannot read the entries: ") + error.text());
             MaintenanceResult result;
             result.status = MaintenanceResult::Status::Failed;
             return result;
@@ -200,15 +203,16 @@ MaintenanceResult SpotMaintenance::updateAwardProgress(const QString& callsign, 
         }
     }
     for (const auto& [before, after] : changes) {
-        if (!m_store.updateEntryFields(before, after)) {
-            const QString reason = m_store.lastError();
+        if (const SpotStore::Result updated = m_store.updateEntryFields(before, after); !updated) {
             m_store.rollbackMaintenance();
-            return fail(AwardProcedure, QStringLiteral("entry %1 could not be updated: %2").arg(before.rowId).arg(reason));
+            return fail(
+                AwardProcedure,
+                QStringLiteral("entry %1 could not be updated: %2").arg(before.rowId).arg(updated.error()));
         }
     }
     // The commit announces every changed entry, so the grid redraws just those rows.
-    if (!m_store.commitMaintenance())
-        return fail(AwardProcedure, QStringLiteral("the updates could not be saved: ") + m_store.lastError());
+    if (const SpotStore::Result committed = m_store.commitMaintenance(); !committed)
+        return fail(AwardProcedure, QStringLiteral("the updates could not be saved: ") + committed.error());
     MaintenanceResult result;
     result.entries = qint64(changes.size());
     result.ignoredPieces = update.ignoredPieces();

@@ -41,7 +41,8 @@ const QString No = QStringLiteral("N");
 } // namespace
 
 SpotRecorder::SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
-                           const SpotParameters& parameters, const Clock& clock, ErrorLog& log, const LocaleInfo& locale)
+                           const SpotParameters& parameters, const Clock& clock, ErrorLog& log,
+                           const LocaleInfo& locale)
     : m_store(store), m_annotator(annotator), m_sibling(sibling), m_parameters(parameters), m_clock(clock),
       m_log(log), m_locale(locale)
 {
@@ -82,7 +83,8 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
     const std::optional<double> age = m_locale.ParseUserNumber(m_parameters.spotAgeConstraint());
     const double ageValue = age.value_or(0);
     if (!age || std::abs(ageValue) > 1e12) {
-        logError(QStringLiteral("the spot age limit \"%1\" is not a number").arg(m_parameters.spotAgeConstraint()));
+        logError(QStringLiteral("the spot age limit \"%1\" is not a number")
+                     .arg(m_parameters.spotAgeConstraint()));
         return;
     }
     const qint64 ageLimit = static_cast<qint64>(std::trunc(ageValue));
@@ -117,22 +119,24 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
     }
 
     if (!m_store.isSpotDatabaseOpen()) {
-        logError(QStringLiteral("no spot database is open; the spot of %1 is not recorded").arg(request.callsign.left(20)));
+        logError(QStringLiteral("no spot database is open; the spot of %1 is not recorded")
+                     .arg(request.callsign.left(20)));
         return;
     }
-    if (!m_store.beginChange()) {
-        logError(QStringLiteral("cannot begin recording: ") + m_store.lastError());
+    if (const SpotStore::Result begun = m_store.beginChange(); !begun) {
+        logError(QStringLiteral("cannot begin recording: ") + begun.error());
         return;
     }
 
     const std::optional<double> frequency = m_locale.ParseUserNumber(request.frequency);
     QString prefix;
     if (m_store.entryCount() > 0) {
+        QString searchError;
         const auto found = m_store.findCombination(request.callsign, spotTime, *timeLimit, frequency,
-                                                   static_cast<double>(*freqLimit));
+                                                   static_cast<double>(*freqLimit), &searchError);
         if (!found) {
             // The spot is not lost: it becomes a new entry, as when nothing matched.
-            logError(QStringLiteral("the combination search failed, recording a new entry: ") + m_store.lastError());
+            logError(QStringLiteral("the combination search failed, recording a new entry: ") + searchError);
         } else {
             prefix = found->rememberedPrefix;
             if (found->entry) {
@@ -152,7 +156,8 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
 }
 
 SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, const SpotRecord& entry,
-                                                  const QDateTime& spotTime, const QDateTime& now, double frequency)
+                                                  const QDateTime& spotTime, const QDateTime& now,
+                                                  double frequency)
 {
     const qint64 d = minuteDifference(entry.time(SpotField::LastTime), spotTime);
     const QString notes = cut(request.notes, SpotField::Notes);
@@ -169,13 +174,14 @@ SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, co
     after.set(SpotField::Network, cut(request.network, SpotField::Network));
     after.set(SpotField::Origin, cut(request.origin, SpotField::Origin));
     after.set(originField(request.origin), Yes);
-    if (!m_store.updateEntry(entry, after)) {
+    if (const SpotStore::Result updated = m_store.updateEntry(entry, after); !updated) {
         logError(QStringLiteral("cannot update the entry of %1, recording a new entry: %2")
-                     .arg(entry.text(SpotField::Callsign), m_store.lastError()));
+                     .arg(entry.text(SpotField::Callsign), updated.error()));
         return CombineResult::Failed;
     }
-    if (!m_store.commitChange()) {
-        logError(QStringLiteral("cannot save the entry of %1: %2").arg(entry.text(SpotField::Callsign), m_store.lastError()));
+    if (const SpotStore::Result committed = m_store.commitChange(); !committed) {
+        logError(QStringLiteral("cannot save the entry of %1: %2")
+                     .arg(entry.text(SpotField::Callsign), committed.error()));
         return CombineResult::Combined; // nothing to retry: the change is rolled back
     }
     m_sibling.sendPlotFullCall(entry.text(SpotField::DXCCPrefix), request.band, request.mode, request.origin,
@@ -184,7 +190,8 @@ SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, co
     return CombineResult::Combined;
 }
 
-void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDateTime& spotTime, const QDateTime& now)
+void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDateTime& spotTime,
+                          const QDateTime& now)
 {
     SpotRecord record;
     record.set(SpotField::Callsign, cut(request.callsign, SpotField::Callsign));
@@ -234,18 +241,20 @@ void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDat
         return;
     }
     record.set(SpotField::Index, *index);
-    if (!m_store.addEntry(record)) {
-        const QString reason = m_store.lastError();
+    if (const SpotStore::Result added = m_store.addEntry(record); !added) {
         m_store.rollbackChange();
-        logError(QStringLiteral("cannot add the entry of %1: %2").arg(record.text(SpotField::Callsign), reason));
+        logError(QStringLiteral("cannot add the entry of %1: %2")
+                     .arg(record.text(SpotField::Callsign), added.error()));
         return;
     }
-    if (!m_store.commitChange()) {
-        logError(QStringLiteral("cannot save the entry of %1: %2").arg(record.text(SpotField::Callsign), m_store.lastError()));
+    if (const SpotStore::Result committed = m_store.commitChange(); !committed) {
+        logError(QStringLiteral("cannot save the entry of %1: %2")
+                     .arg(record.text(SpotField::Callsign), committed.error()));
         return;
     }
-    m_sibling.sendPlotFullCall(prefix, band, request.mode, request.origin, request.callsign, request.frequency,
-                               generalDateTimeText(now, m_locale), QString::number(*index));
+    m_sibling.sendPlotFullCall(prefix, band, request.mode, request.origin, request.callsign,
+                               request.frequency, generalDateTimeText(now, m_locale),
+                               QString::number(*index));
 }
 
 } // namespace tallyburn

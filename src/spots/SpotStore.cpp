@@ -24,8 +24,12 @@ const QString OpenProcedure = QStringLiteral("SpotDatabaseModule.OpenSpotdatabas
 const QString DrainProcedure = QStringLiteral("SpotDatabaseModule.DequeueSpots");
 
 // By SpotStore::Control.
-const char* const ControlStatements[] = {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT spot_request",
-                                         "RELEASE spot_request", "ROLLBACK TO spot_request"};
+const char* const ControlStatements[] = {"BEGIN",
+                                         "COMMIT",
+                                         "ROLLBACK",
+                                         "SAVEPOINT spot_request",
+                                         "RELEASE spot_request",
+                                         "ROLLBACK TO spot_request"};
 
 // Busy waits block the user-interface thread: a file locked by another program is reported
 // after a short wait instead of the driver's five seconds.
@@ -42,6 +46,13 @@ int errorNumber(const QSqlError& error)
     bool ok = false;
     const int number = error.nativeErrorCode().toInt(&ok);
     return ok ? number : -1;
+}
+
+QString tooFewFields(int fields)
+{
+    return fields == 0
+               ? QStringLiteral("the file holds no table Spots")
+               : QStringLiteral("table Spots has %1 fields, too few to upgrade (19 needed)").arg(fields);
 }
 
 QString placeholders(int count)
@@ -107,11 +118,8 @@ bool SpotStore::createSpotDatabase(const QString& pathname)
 {
     const bool existed = QFileInfo::exists(pathname);
     bool ok = false;
-    QString reason;
     const QString name = nextConnectionName();
-    if (existed) {
-        reason = QStringLiteral("a file of that name exists");
-    } else {
+    if (!existed) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(pathname);
         db.setConnectOptions(ConnectOptions);
@@ -121,12 +129,8 @@ bool SpotStore::createSpotDatabase(const QString& pathname)
             for (const QString& statement : spotschema::createStatements())
                 ok = ok && q.exec(statement);
             ok = ok && q.exec(QStringLiteral("COMMIT"));
-            if (!ok) {
-                reason = q.lastError().text();
+            if (!ok)
                 q.exec(QStringLiteral("ROLLBACK"));
-            }
-        } else {
-            reason = db.lastError().text();
         }
         db.close();
     }
@@ -138,25 +142,23 @@ bool SpotStore::createSpotDatabase(const QString& pathname)
                 QFile::remove(pathname + QLatin1String(suffix));
         }
         m_log.logEvent(QStringLiteral("Unable to create spot database ") + pathname);
-        m_lastError = reason;
         return false;
     }
     Q_EMIT spotDatabaseCreated(pathname);
     return true;
 }
 
-bool SpotStore::failOpen(const QString& description, int number)
+void SpotStore::failOpen(const Result& failure)
 {
-    m_lastError = description;
     const bool wasOpen = m_open;
     if (wasOpen)
         Q_EMIT aboutToClose();
     releaseConnection();
     m_open = false;
-    m_log.logError(number, OpenProcedure, description + QStringLiteral(" (") + m_pathname + QStringLiteral(")"));
+    m_log.logError(failure.number(), OpenProcedure,
+                   failure.error() + QStringLiteral(" (") + m_pathname + QStringLiteral(")"));
     if (wasOpen)
         Q_EMIT entriesReset();
-    return false;
 }
 
 void SpotStore::openSpotdatabase(const QString& pathname)
@@ -168,10 +170,9 @@ void SpotStore::openSpotdatabase(const QString& pathname)
     releaseConnection();
     m_pathname = pathname;
     m_connectionName = nextConnectionName();
-    m_lastErrorNumber = 0;
     // Every query of the attempt is gone before a failure releases the connection.
-    if (!prepareOpen(pathname)) {
-        failOpen(m_lastError, m_lastErrorNumber);
+    if (const Result prepared = prepareOpen(pathname); !prepared) {
+        failOpen(prepared);
         return;
     }
     m_entryCounter = static_cast<qint32>(std::min<qint64>(m_entryCount, std::numeric_limits<qint32>::max()));
@@ -180,12 +181,10 @@ void SpotStore::openSpotdatabase(const QString& pathname)
     Q_EMIT entryCountChanged(m_entryCount);
 }
 
-bool SpotStore::prepareOpen(const QString& pathname)
+SpotStore::Result SpotStore::prepareOpen(const QString& pathname)
 {
-    const auto problem = [this](const QString& description, const QSqlError& error) {
-        m_lastError = description + error.text();
-        m_lastErrorNumber = errorNumber(error);
-        return false;
+    const auto problem = [](const QString& description, const QSqlError& error) {
+        return Result::failure(description + error.text(), errorNumber(error));
     };
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
@@ -201,11 +200,8 @@ bool SpotStore::prepareOpen(const QString& pathname)
         while (q.next())
             ++fields;
         q.finish();
-        if (fields < static_cast<int>(SpotField::UN)) {
-            m_lastError = fields == 0 ? QStringLiteral("the file holds no table Spots")
-                                      : QStringLiteral("table Spots has %1 fields, too few to upgrade (19 needed)").arg(fields);
-            return false;
-        }
+        if (fields < static_cast<int>(SpotField::UN))
+            return Result::failure(tooFewFields(fields));
         // A file that reads but cannot be written (read-only, or locked by another program)
         // would lose every spot: find out now with a write that is rolled back.
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
@@ -220,13 +216,12 @@ bool SpotStore::prepareOpen(const QString& pathname)
             return problem(QStringLiteral("cannot switch to the WAL journal: "), q.lastError());
         const QString mode = q.next() ? q.value(0).toString() : QString();
         q.finish();
-        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-            m_lastError = QStringLiteral("the spot database cannot use the WAL journal (mode %1)").arg(mode);
-            return false;
-        }
+        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return Result::failure(
+                QStringLiteral("the spot database cannot use the WAL journal (mode %1)").arg(mode));
     }
-    if (!upgradeSpotTable())
-        return false;
+    if (const Result upgraded = upgradeSpotTable(); !upgraded)
+        return upgraded;
 
     QSqlDatabase db = database();
     QSqlQuery q(db);
@@ -246,71 +241,66 @@ bool SpotStore::prepareOpen(const QString& pathname)
     const QString selectColumns = QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM Spots ");
     const auto prepare = [this](SqliteStatement& statement, const QString& sql) {
         if (statement.prepare(m_statements->handle, sql))
-            return true;
-        m_lastError = QStringLiteral("cannot prepare the statements: ") + statement.lastError();
-        return false;
+            return Result();
+        return Result::failure(QStringLiteral("cannot prepare the statements: ") + statement.lastError());
     };
-    bool ok = prepare(m_statements->insert, QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)")
-                                                 .arg(columns, placeholders(SpotFieldCount)))
-        && prepare(m_statements->fetch, selectColumns + QStringLiteral("WHERE rowid = ?"))
-        && prepare(m_statements->candidates, QStringLiteral("SELECT rowid, DXCCPrefix, Frequency, LastTime FROM Spots"
-                                                            " WHERE Callsign = ? AND rowid > ? ORDER BY rowid DESC"));
-    for (size_t i = 0; ok && i < m_statements->control.size(); ++i)
-        ok = prepare(m_statements->control[i], QString::fromLatin1(ControlStatements[i]));
-    if (!ok)
-        return false;
-    if (!m_timeIndex.attach(db)) {
-        m_lastError = QStringLiteral("cannot prepare the time window queries: ") + m_timeIndex.lastError();
-        return false;
-    }
-    if (!recount()) {
-        m_lastError = QStringLiteral("cannot count the entries: ") + m_lastError;
-        return false;
-    }
-    return true;
+    Result prepared = prepare(
+        m_statements->insert,
+        QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)").arg(columns, placeholders(SpotFieldCount)));
+    if (prepared)
+        prepared = prepare(m_statements->fetch, selectColumns + QStringLiteral("WHERE rowid = ?"));
+    if (prepared)
+        prepared =
+            prepare(m_statements->candidates, QStringLiteral("SELECT rowid, DXCCPrefix, Frequency, LastTime"
+                                                             " FROM Spots WHERE Callsign = ? AND rowid > ?"
+                                                             " ORDER BY rowid DESC"));
+    for (size_t i = 0; prepared && i < m_statements->control.size(); ++i)
+        prepared = prepare(m_statements->control[i], QString::fromLatin1(ControlStatements[i]));
+    if (!prepared)
+        return prepared;
+    if (!m_timeIndex.attach(db))
+        return Result::failure(QStringLiteral("cannot prepare the time window queries: ") +
+                               m_timeIndex.lastError());
+    if (const Result counted = recount(); !counted)
+        return Result::failure(QStringLiteral("cannot count the entries: ") + counted.error());
+    return Result();
 }
 
-bool SpotStore::recount()
+SpotStore::Result SpotStore::recount()
 {
     QSqlQuery q(database());
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM Spots")) || !q.next()) {
-        m_lastError = q.lastError().text();
-        return false;
-    }
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM Spots")) || !q.next())
+        return Result::failure(q.lastError().text());
     m_entryCount = q.value(0).toLongLong();
-    return true;
+    return Result();
 }
 
-bool SpotStore::upgradeSpotTable()
+SpotStore::Result SpotStore::upgradeSpotTable()
 {
     QSqlDatabase db = database();
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(Spots)"))) {
-        m_lastError = QStringLiteral("cannot read table Spots: ") + q.lastError().text();
-        return false;
-    }
+    if (!q.exec(QStringLiteral("PRAGMA table_info(Spots)")))
+        return Result::failure(QStringLiteral("cannot read table Spots: ") + q.lastError().text());
     int fields = 0;
     while (q.next())
         ++fields;
     q.finish();
     if (fields >= SpotFieldCount)
-        return true;
-    if (fields < static_cast<int>(SpotField::UN)) {
-        m_lastError = fields == 0 ? QStringLiteral("the file holds no table Spots")
-                                  : QStringLiteral("table Spots has %1 fields, too few to upgrade (19 needed)").arg(fields);
-        return false;
-    }
+        return Result();
+    if (fields < static_cast<int>(SpotField::UN))
+        return Result::failure(tooFewFields(fields));
     // All added fields or none: a half-upgraded table would be refused at the next open.
     bool ok = q.exec(QStringLiteral("BEGIN"));
     for (int i = fields; ok && i < SpotFieldCount; ++i)
-        ok = q.exec(QStringLiteral("ALTER TABLE Spots ADD COLUMN ")
-                    + spotschema::columnDefinition(static_cast<SpotField>(i)));
+        ok = q.exec(QStringLiteral("ALTER TABLE Spots ADD COLUMN ") +
+                    spotschema::columnDefinition(static_cast<SpotField>(i)));
     ok = ok && q.exec(QStringLiteral("COMMIT"));
-    if (!ok) {
-        m_lastError = QStringLiteral("cannot upgrade table Spots: ") + q.lastError().text();
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
-    return ok;
+    if (ok)
+        return Result();
+    const Result failed =
+        Result::failure(QStringLiteral("cannot upgrade table Spots: ") + q.lastError().text());
+    q.exec(QStringLiteral("ROLLBACK"));
+    return failed;
 }
 
 void SpotStore::releaseConnection()
@@ -343,10 +333,13 @@ void SpotStore::closeSpotDatabase()
         Q_EMIT entriesReset();
 }
 
-std::optional<SpotRecord> SpotStore::fetch(qint64 rowId)
+std::optional<SpotRecord> SpotStore::fetch(qint64 rowId, QString* error)
 {
-    if (!m_open)
+    if (!m_open) {
+        if (error)
+            *error = QStringLiteral("no spot database is open");
         return std::nullopt;
+    }
     SqliteStatement& q = m_statements->fetch;
     q.reset();
     q.bindInt64(1, rowId);
@@ -354,10 +347,11 @@ std::optional<SpotRecord> SpotStore::fetch(qint64 rowId)
     if (q.next())
         record = spotschema::recordFromStatement(q);
     if (q.failed()) {
-        m_lastError = q.lastError();
+        if (error)
+            *error = q.lastError();
         record.reset();
-    } else if (!record) {
-        m_lastError = QStringLiteral("entry %1 does not exist").arg(rowId);
+    } else if (!record && error) {
+        *error = QStringLiteral("entry %1 does not exist").arg(rowId);
     }
     q.reset();
     return record;
@@ -370,77 +364,80 @@ std::optional<qint32> SpotStore::nextEntryIndex()
     return ++m_entryCounter;
 }
 
-bool SpotStore::run(Control control)
+SpotStore::Result SpotStore::run(Control control)
 {
     SqliteStatement& statement = m_statements->control[size_t(control)];
-    const bool ok = statement.runOnce();
-    if (!ok)
-        m_lastError = statement.lastError();
-    return ok;
+    if (statement.runOnce())
+        return Result();
+    return Result::failure(statement.lastError());
 }
 
-bool SpotStore::beginPass()
+SpotStore::Result SpotStore::beginPass()
 {
-    if (!m_open || m_inPass || m_inChange || !run(Control::Begin))
-        return false;
+    if (!m_open)
+        return Result::failure(QStringLiteral("no spot database is open"));
+    if (m_inPass || m_inChange)
+        return Result::failure(QStringLiteral("a pass or a change is already open"));
+    if (const Result begun = run(Control::Begin); !begun)
+        return begun;
     m_inPass = true;
     m_counterAtPass = m_entryCounter;
     m_countAtPass = m_entryCount;
     m_passNotices.clear();
-    return true;
+    return Result();
 }
 
-bool SpotStore::endPass()
+SpotStore::Result SpotStore::endPass()
 {
     if (!m_inPass)
-        return false;
+        return Result::failure(QStringLiteral("no pass is open"));
     if (m_inChange)
         rollbackChange();
     m_inPass = false;
-    if (run(Control::Commit)) {
+    const Result committed = run(Control::Commit);
+    if (committed) {
         publishAll(m_passNotices);
-        return true;
+        return committed;
     }
     // Nothing of the pass is stored: forget what the views and summaries were told to expect.
-    const QString reason = m_lastError;
     run(Control::Rollback);
     m_passNotices.clear();
     m_entryCounter = m_counterAtPass;
     m_entryCount = m_countAtPass;
     m_timeIndex.invalidate();
-    m_log.logError(0, DrainProcedure, QStringLiteral("the recorded spots could not be saved: ") + reason);
+    m_log.logError(0, DrainProcedure,
+                   QStringLiteral("the recorded spots could not be saved: ") + committed.error());
     Q_EMIT entriesReset();
     Q_EMIT entryCountChanged(m_entryCount);
-    m_lastError = reason;
-    return false;
+    return committed;
 }
 
-bool SpotStore::beginChange()
+SpotStore::Result SpotStore::beginChange()
 {
-    if (!m_open || m_inChange)
-        return false;
-    const bool ok = m_inPass ? run(Control::Savepoint) : run(Control::Begin);
-    if (!ok)
-        return false;
+    if (!m_open)
+        return Result::failure(QStringLiteral("no spot database is open"));
+    if (m_inChange)
+        return Result::failure(m_inMaintenance ? QStringLiteral("a maintenance action is in progress")
+                                               : QStringLiteral("another change is in progress"));
+    if (const Result begun = m_inPass ? run(Control::Savepoint) : run(Control::Begin); !begun)
+        return begun;
     m_inChange = true;
     m_changeIsTransaction = !m_inPass;
     m_counterAtChange = m_entryCounter;
     m_countAtChange = m_entryCount;
     m_changeNotices.clear();
     m_changeTimes.clear();
-    return true;
+    return Result();
 }
 
-bool SpotStore::commitChange()
+SpotStore::Result SpotStore::commitChange()
 {
     if (!m_inChange)
-        return false;
-    const bool ok = m_changeIsTransaction ? run(Control::Commit) : run(Control::Release);
-    if (!ok) {
-        const QString reason = m_lastError;
+        return Result::failure(QStringLiteral("no change is open"));
+    const Result committed = m_changeIsTransaction ? run(Control::Commit) : run(Control::Release);
+    if (!committed) {
         rollbackChange();
-        m_lastError = reason;
-        return false;
+        return committed;
     }
     m_inChange = false;
     for (const auto& [rowId, lastTime] : m_changeTimes)
@@ -453,21 +450,21 @@ bool SpotStore::commitChange()
             m_passNotices.push_back(std::move(n));
         m_changeNotices.clear();
     }
-    return true;
+    return Result();
 }
 
 void SpotStore::rollbackChange()
 {
     if (!m_inChange)
         return;
-    const QString reason = m_lastError;
+    // What fails here has nothing to add: the failure that led to the rollback is already
+    // in the caller's hands, and a transaction the engine ended by itself is simply gone.
     if (m_changeIsTransaction) {
         run(Control::Rollback);
     } else {
         run(Control::RollbackToSavepoint);
         run(Control::Release);
     }
-    m_lastError = reason;
     m_inChange = false;
     m_entryCounter = m_counterAtChange;
     m_entryCount = m_countAtChange;
@@ -475,20 +472,20 @@ void SpotStore::rollbackChange()
     m_changeTimes.clear();
 }
 
-bool SpotStore::beginMaintenance()
+SpotStore::Result SpotStore::beginMaintenance()
 {
-    if (!m_open || m_inPass || m_inChange || m_inMaintenance)
-        return false;
-    if (!beginChange())
-        return false;
+    if (m_inPass)
+        return Result::failure(QStringLiteral("spots are being recorded"));
+    if (const Result begun = beginChange(); !begun)
+        return begun;
     m_inMaintenance = true;
-    return true;
+    return Result();
 }
 
-bool SpotStore::commitMaintenance()
+SpotStore::Result SpotStore::commitMaintenance()
 {
     if (!m_inMaintenance)
-        return false;
+        return Result::failure(QStringLiteral("no maintenance action is open"));
     // Cleared before the commit publishes its notices: whoever reacts to them may record.
     m_inMaintenance = false;
     return commitChange();
@@ -510,58 +507,54 @@ void SpotStore::publishAll(std::vector<Notice>& notices)
         n();
 }
 
-bool SpotStore::addEntry(SpotRecord& record)
+SpotStore::Result SpotStore::addEntry(SpotRecord& record)
 {
-    if (!m_inChange) {
-        m_lastError = QStringLiteral("entry added outside a change");
-        return false;
-    }
+    if (!m_inChange)
+        return Result::failure(QStringLiteral("entry added outside a change"));
     SqliteStatement& q = m_statements->insert;
     q.reset();
     for (int i = 0; i < SpotFieldCount; ++i)
         q.bindValue(i + 1, spotschema::toStored(static_cast<SpotField>(i), record.values[size_t(i)]));
-    const bool ok = !q.failed() && q.run();
-    if (!ok) {
-        m_lastError = q.lastError();
+    if (q.failed() || !q.run()) {
+        const Result failed = Result::failure(q.lastError());
         q.reset();
-        return false;
+        return failed;
     }
     record.rowId = q.lastInsertRowId();
     q.reset();
     ++m_entryCount;
-    m_changeTimes.emplace_back(record.rowId, spotschema::toStored(SpotField::LastTime, record.value(SpotField::LastTime)));
+    m_changeTimes.emplace_back(record.rowId,
+                               spotschema::toStored(SpotField::LastTime, record.value(SpotField::LastTime)));
     const qint64 count = m_entryCount;
     m_changeNotices.push_back([this, record, count] {
         Q_EMIT entryAdded(record);
         Q_EMIT entryCountChanged(count);
     });
-    return true;
+    return Result();
 }
 
-bool SpotStore::updateEntry(const SpotRecord& before, const SpotRecord& after)
+SpotStore::Result SpotStore::updateEntry(const SpotRecord& before, const SpotRecord& after)
 {
     // Only the fields that differ are written: an indexed field that did not change costs no
     // index work, and a stored value this program cannot read is not overwritten with null.
-    if (!updateEntryFields(before, after))
-        return false;
+    if (const Result updated = updateEntryFields(before, after); !updated)
+        return updated;
     if (before.value(SpotField::LastTime) == after.value(SpotField::LastTime))
-        m_changeTimes.emplace_back(after.rowId,
-                                   spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
-    return true;
+        m_changeTimes.emplace_back(
+            after.rowId, spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
+    return Result();
 }
 
-bool SpotStore::updateEntryFields(const SpotRecord& before, const SpotRecord& after)
+SpotStore::Result SpotStore::updateEntryFields(const SpotRecord& before, const SpotRecord& after)
 {
-    if (!m_inChange) {
-        m_lastError = QStringLiteral("entry changed outside a change");
-        return false;
-    }
+    if (!m_inChange)
+        return Result::failure(QStringLiteral("entry changed outside a change"));
     quint32 fields = 0;
     for (int i = 0; i < SpotFieldCount; ++i)
         if (before.values[size_t(i)] != after.values[size_t(i)])
             fields |= 1u << i;
     if (fields == 0)
-        return true;
+        return Result();
     std::unique_ptr<SqliteStatement>& statement = m_statements->partialUpdates[fields];
     if (!statement) {
         QStringList sets;
@@ -569,11 +562,12 @@ bool SpotStore::updateEntryFields(const SpotRecord& before, const SpotRecord& af
             if (fields & (1u << i))
                 sets << QStringLiteral("\"%1\" = ?").arg(QLatin1String(spotFields()[size_t(i)].name));
         auto prepared = std::make_unique<SqliteStatement>();
-        if (!prepared->prepare(m_statements->handle,
-                               QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", "))))) {
-            m_lastError = prepared->lastError();
+        if (!prepared->prepare(
+                m_statements->handle,
+                QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", "))))) {
+            const Result failed = Result::failure(prepared->lastError());
             m_statements->partialUpdates.erase(fields);
-            return false;
+            return failed;
         }
         statement = std::move(prepared);
     }
@@ -585,35 +579,36 @@ bool SpotStore::updateEntryFields(const SpotRecord& before, const SpotRecord& af
             q.bindValue(position++, spotschema::toStored(static_cast<SpotField>(i), after.values[size_t(i)]));
     q.bindInt64(position, after.rowId);
     if (q.failed() || !q.run()) {
-        m_lastError = q.lastError();
+        const Result failed = Result::failure(q.lastError());
         q.reset();
-        return false;
+        return failed;
     }
     const qint64 affected = q.changes();
     q.reset();
-    if (affected != 1) {
-        m_lastError = QStringLiteral("entry %1 no longer exists").arg(after.rowId);
-        return false;
-    }
+    if (affected != 1)
+        return Result::failure(QStringLiteral("entry %1 no longer exists").arg(after.rowId));
     if (fields & (1u << int(SpotField::LastTime)))
-        m_changeTimes.emplace_back(after.rowId,
-                                   spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
+        m_changeTimes.emplace_back(
+            after.rowId, spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
     m_changeNotices.push_back([this, before, after] { Q_EMIT entryChanged(before, after); });
-    return true;
+    return Result();
 }
 
 std::optional<CombinationMatch> SpotStore::findCombination(const QString& callsign, const QDateTime& t,
                                                            qint64 timeLimitMinutes,
                                                            std::optional<double> frequency,
-                                                           double frequencyLimit)
+                                                           double frequencyLimit, QString* error)
 {
+    const auto fail = [error](const QString& description) {
+        if (error)
+            *error = description;
+        return std::nullopt;
+    };
     if (!m_open)
-        return std::nullopt;
+        return fail(QStringLiteral("no spot database is open"));
     const auto stop = m_timeIndex.stopRowId(t, timeLimitMinutes);
-    if (!stop) {
-        m_lastError = m_timeIndex.lastError();
-        return std::nullopt;
-    }
+    if (!stop)
+        return fail(m_timeIndex.lastError());
     SqliteStatement& q = m_statements->candidates;
     q.reset();
     q.bindText(1, foldCallsign(callsign));
@@ -636,13 +631,13 @@ std::optional<CombinationMatch> SpotStore::findCombination(const QString& callsi
         }
     }
     if (q.failed()) {
-        m_lastError = q.lastError();
+        const QString description = q.lastError();
         q.reset();
-        return std::nullopt;
+        return fail(description);
     }
     q.reset();
     if (matched != 0) {
-        result.entry = fetch(matched);
+        result.entry = fetch(matched, error);
         if (!result.entry)
             return std::nullopt;
     }

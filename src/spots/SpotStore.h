@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tallyburn {
@@ -33,6 +34,31 @@ struct CombinationMatch {
 class SpotStore : public QObject {
     Q_OBJECT
 public:
+    // What a write reports: success, or the failure in the words of the statement that
+    // failed, taken as it failed. A failed write is followed by a rollback, which runs
+    // statements of its own: a "last error" read after it would describe those instead.
+    class Result {
+    public:
+        Result() = default;
+        static Result failure(QString error, int number = 0)
+        {
+            Result result;
+            result.m_failed = true;
+            result.m_error = std::move(error);
+            result.m_number = number;
+            return result;
+        }
+        explicit operator bool() const { return !m_failed; }
+        const QString& error() const { return m_error; }
+        // The engine's error number where one is known, else 0.
+        int number() const { return m_number; }
+
+    private:
+        bool m_failed = false;
+        QString m_error;
+        int m_number = 0;
+    };
+
     explicit SpotStore(ErrorLog& log, QObject* parent = nullptr);
     ~SpotStore() override;
 
@@ -43,9 +69,9 @@ public:
     // counter to the number of entries. A file that is not a spot database, is locked or
     // cannot be written is not opened; the reason goes to the error log.
     void openSpotdatabase(const QString& pathname);
-    // Appends the missing fields 19 to 29 to an older table; false (logged) when the table
-    // has fewer than 19 fields or cannot be changed.
-    bool upgradeSpotTable();
+    // Appends the missing fields 19 to 29 to an older table; fails when the table has fewer
+    // than 19 fields or cannot be changed (the open that calls it logs why).
+    Result upgradeSpotTable();
     void closeSpotDatabase();
     bool isSpotDatabaseOpen() const { return m_open; }
 
@@ -55,7 +81,9 @@ public:
     QSqlDatabase database() const;
 
     qint64 entryCount() const { return m_entryCount; }
-    std::optional<SpotRecord> fetch(qint64 rowId);
+    // Nothing when the entry does not exist or cannot be read; `error`, when given, then
+    // says which.
+    std::optional<SpotRecord> fetch(qint64 rowId, QString* error = nullptr);
 
     // The field that records a report from a spotter of this origin area: "NAE" for "NA-E",
     // ... and "UN" for "?" and anything unknown.
@@ -68,12 +96,14 @@ public:
     // For maintenance and tests that need a counter far from the entry count.
     void setEntryCounter(qint32 value) { m_entryCounter = value; }
 
-    bool beginPass();
-    bool endPass();
+    Result beginPass();
+    // A commit that fails is logged here, with everything the pass recorded rolled back.
+    Result endPass();
     bool inPass() const { return m_inPass; }
 
-    bool beginChange();
-    bool commitChange();
+    Result beginChange();
+    // A commit that fails rolls the change back.
+    Result commitChange();
     void rollbackChange();
 
     // One maintenance action (prune, clear, award update) is one transaction of its own. It
@@ -81,18 +111,18 @@ public:
     // change can start, so recording never interleaves with it: the queue holds its
     // requests until the action has finished (SpotRecorder::canDrain). The changes it
     // announces are sent after its commit, with inMaintenance() already false again.
-    bool beginMaintenance();
-    bool commitMaintenance();
+    Result beginMaintenance();
+    Result commitMaintenance();
     void rollbackMaintenance();
     bool inMaintenance() const { return m_inMaintenance; }
 
     // Inside a change. addEntry sets the record's rowId.
-    bool addEntry(SpotRecord& record);
-    bool updateEntry(const SpotRecord& before, const SpotRecord& after);
+    Result addEntry(SpotRecord& record);
+    Result updateEntry(const SpotRecord& before, const SpotRecord& after);
     // Writes only the fields in which `after` differs from `before`; nothing at all when
     // they are equal. A value the schema cannot read back (an older file's odd time text,
     // say) is never rewritten by accident this way.
-    bool updateEntryFields(const SpotRecord& before, const SpotRecord& after);
+    Result updateEntryFields(const SpotRecord& before, const SpotRecord& after);
 
     // The combination search for a spot of `callsign` (compared with ASCII letters folded,
     // as the NOCASE column does) at time t: exactly what a walk from the newest entry
@@ -100,17 +130,14 @@ public:
     // the time window, first same-callsign entry within the frequency limit wins), but at a
     // cost independent of the window's population. Without a frequency (the spot's text
     // was not a number) the walk fails at the first same-callsign entry it examines.
-    // nullopt on an engine error.
+    // nullopt on an engine error, which `error` describes when given.
     std::optional<CombinationMatch> findCombination(const QString& callsign, const QDateTime& t,
-                                                    qint64 timeLimitMinutes,
-                                                    std::optional<double> frequency,
-                                                    double frequencyLimit);
+                                                    qint64 timeLimitMinutes, std::optional<double> frequency,
+                                                    double frequencyLimit, QString* error = nullptr);
 
     // After entries were deleted behind the recorder's back (maintenance): recount, drop the
     // summaries and tell the views to reload.
     void entriesDeleted();
-
-    QString lastError() const { return m_lastError; }
 
     // ASCII upper-casing, the case rule of callsign comparison.
     static QString foldCallsign(const QString& callsign);
@@ -129,13 +156,13 @@ private:
     using Notice = std::function<void()>;
     enum class Control { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
 
-    bool run(Control control);
-    bool failOpen(const QString& description, int number = 0);
-    bool prepareOpen(const QString& pathname);
+    Result run(Control control);
+    void failOpen(const Result& failure);
+    Result prepareOpen(const QString& pathname);
     void releaseConnection();
     void publish(Notice notice);
     void publishAll(std::vector<Notice>& notices);
-    bool recount();
+    Result recount();
 
     ErrorLog& m_log;
     QString m_connectionName;
@@ -157,8 +184,6 @@ private:
     std::vector<Notice> m_changeNotices; // effects of the change in progress
     std::vector<Notice> m_passNotices;   // of the pass, sent after its commit
     std::vector<std::pair<qint64, QVariant>> m_changeTimes;
-    QString m_lastError;
-    int m_lastErrorNumber = 0;
 };
 
 } // namespace tallyburn

@@ -3,6 +3,7 @@
 #include "cluster/SocketStateName.h"
 #include "cluster/TelnetPort.h"
 
+#include <QMetaEnum>
 #include <QTest>
 #include <QTimeZone>
 
@@ -76,6 +77,8 @@ private Q_SLOTS:
 
     void socketStates_data();
     void socketStates();
+    void everyQtStateHasANumberOfItsOwn_data();
+    void everyQtStateHasANumberOfItsOwn();
     void stateNumbersOutsideTheTableAreUnknown();
 
     void ports_data();
@@ -198,6 +201,29 @@ void TestLinkSupervision::socketStates()
     QCOMPARE(socketStateNumber(state, errored), number);
     QCOMPARE(socketStateName(number), name);
     QCOMPARE(socketStateName(state, errored), name);
+}
+
+void TestLinkSupervision::everyQtStateHasANumberOfItsOwn_data()
+{
+    QTest::addColumn<QAbstractSocket::SocketState>("state");
+    // Whatever states this Qt has, so that one added later cannot show as "unknown".
+    const QMetaEnum states = QMetaEnum::fromType<QAbstractSocket::SocketState>();
+    for (int i = 0; i < states.keyCount(); ++i)
+        QTest::newRow(states.key(i)) << static_cast<QAbstractSocket::SocketState>(states.value(i));
+}
+
+void TestLinkSupervision::everyQtStateHasANumberOfItsOwn()
+{
+    QFETCH(QAbstractSocket::SocketState, state);
+    const int number = socketStateNumber(state);
+    QVERIFY2(number >= 0 && number <= 8, qPrintable(QString::number(number)));
+    QVERIFY(socketStateName(state) != QLatin1String("unknown"));
+    const QMetaEnum states = QMetaEnum::fromType<QAbstractSocket::SocketState>();
+    for (int i = 0; i < states.keyCount(); ++i) {
+        const auto other = static_cast<QAbstractSocket::SocketState>(states.value(i));
+        if (other != state)
+            QVERIFY2(socketStateNumber(other) != number, states.key(i));
+    }
 }
 
 void TestLinkSupervision::stateNumbersOutsideTheTableAreUnknown()

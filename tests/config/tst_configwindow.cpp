@@ -4,7 +4,9 @@
 
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
+#include "cluster/panes/PaneStyle.h"
 #include "cluster/ui/MessageGenerator.h"
+#include "common/ui/ExplanationFilter.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include "spots/SpotQueue.h"
 #include "spots/SpotStore.h"
+#include "support/ExplanationProbe.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -22,10 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
-#include <QTcpServer>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace tallyburn;
@@ -126,13 +129,17 @@ void TestConfigWindow::fieldsShowAndEditTheParameterSet()
     slash->click();
     QVERIFY(p.showSlashedZero);
 
+    // The switch as the windowed program sets it up.
+    const ExplanationFilter explanations([&p] { return p.showTooltips; });
     auto* tooltips = rig.find<QCheckBox>(QStringLiteral("TooltipsCheckbox"));
     QVERIFY(tooltips->isChecked());
+    QVERIFY(test::explanationShown(*callsign));
     tooltips->click();
     QVERIFY(!p.showTooltips);
-    QVERIFY(callsign->toolTip().isEmpty());
+    QVERIFY(!test::explanationShown(*callsign));
     tooltips->click();
     QCOMPARE(callsign->toolTip(), QStringLiteral("operator callsign"));
+    QVERIFY(test::explanationShown(*callsign));
 }
 
 void TestConfigWindow::spotBoxesTakeDigitsAndBackspace_data()
@@ -317,11 +324,11 @@ void TestConfigWindow::pruneDeletesBeforeTheRetentionDate()
     ConfigTestRig rig(at(20, 23, 59));
     Session& session = *rig.session;
     const auto spot = [&session](const char* call, const QDateTime& when) {
-        session.spotQueue().enqueueSpot(QString::fromLatin1(call), QStringLiteral("14025.0"),
-                                        when.toString(QStringLiteral("hhmm")) + QLatin1Char('Z'),
-                                        when.date().toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
-                                        QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                        QStringLiteral("NA-E"), QString());
+        session.spotQueue().enqueueSpot(
+            QString::fromLatin1(call), QStringLiteral("14025.0"),
+            when.toString(QStringLiteral("hhmm")) + QLatin1Char('Z'),
+            when.date().toString(session.spotDatePattern()), QStringLiteral("K1ABC"), QStringLiteral("NODE"),
+            QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("NA-E"), QString());
     };
     spot("QA1OLD", at(20, 23, 59));
     QTRY_COMPARE(session.displayModel().rowCount(), 1);
@@ -353,10 +360,11 @@ void TestConfigWindow::clearAsksFirst()
 {
     ConfigTestRig rig(at(21, 14, 31));
     Session& session = *rig.session;
-    session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z"),
-                                    QDate(2026, 12, 21).toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
-                                    QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                    QStringLiteral("NA-E"), QString());
+    session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"),
+                                    QStringLiteral("1430Z"),
+                                    QDate(2026, 12, 21).toString(session.spotDatePattern()),
+                                    QStringLiteral("K1ABC"), QStringLiteral("NODE"), QStringLiteral("20M"),
+                                    QStringLiteral("CW"), QStringLiteral("NA-E"), QString());
     QTRY_COMPARE(session.displayModel().rowCount(), 1);
     auto* clear = rig.find<QPushButton>(QStringLiteral("ClearDatabaseCmd"));
     QCOMPARE(clear->toolTip(), QStringLiteral("click to clear the database"));
@@ -390,8 +398,10 @@ void TestConfigWindow::closingHidesAndSaves()
     QCOMPARE(store.get(settings::spotAgeConstraint()), QStringLiteral("25"));
     QCOMPARE(store.get(settings::freqFilterRange()), QStringLiteral("30"));
     QCOMPARE(store.get(settings::spotCombinationTimeConstraint()), QStringLiteral("90"));
-    QCOMPARE(store.get(settings::configWindowPosition(QStringLiteral("Left"))), QString::number(rig.config->x()));
-    QCOMPARE(store.get(settings::configWindowPosition(QStringLiteral("Top"))), QString::number(rig.config->y()));
+    QCOMPARE(store.get(settings::configWindowPosition(QStringLiteral("Left"))),
+             QString::number(rig.config->x()));
+    QCOMPARE(store.get(settings::configWindowPosition(QStringLiteral("Top"))),
+             QString::number(rig.config->y()));
 }
 
 void TestConfigWindow::showConfigPlacesAndPicksTheTab()
@@ -465,8 +475,9 @@ void TestConfigWindow::colorButtonsApplyTheSelectedColor()
     rig.find<QPushButton>(QStringLiteral("ClusterDisplayColorCmd3"))->click();
     QCOMPARE(styles.count(), 1);
     QCOMPARE(styles.at(0).at(0).value<PaneStyle>().roleColors[3], rig.config->selectedColor());
-    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd3Swatch"))->property("tallyburnColor").toInt(),
-             rig.config->selectedColor());
+    QCOMPARE(
+        rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd3Swatch"))->property("tallyburnColor").toInt(),
+        rig.config->selectedColor());
     QCOMPARE(PaneStyle::load(rig.session->settings()).roleColors[3], rig.config->selectedColor());
     rig.find<QPushButton>(QStringLiteral("ClusterKeyboardTextColorCmd"))->click();
     QCOMPARE(styles.last().at(0).value<PaneStyle>().keyboardColor, rig.config->selectedColor());
@@ -479,7 +490,8 @@ void TestConfigWindow::colorButtonsApplyTheSelectedColor()
     QVERIFY(gridColors.count() >= 1);
 
     rig.find<QPushButton>(QStringLiteral("IRCDisplayColorCmd4"))->click();
-    QCOMPARE(rig.session->settings().get(settings::ircPaneColor(3)), QString::number(rig.config->selectedColor()));
+    QCOMPARE(rig.session->settings().get(settings::ircPaneColor(3)),
+             QString::number(rig.config->selectedColor()));
 }
 
 void TestConfigWindow::resetRestoresTheFactoryColors()
@@ -498,7 +510,9 @@ void TestConfigWindow::resetRestoresTheFactoryColors()
     QCOMPARE(rig.session->spotColors().spotColor(0), 0);
     QCOMPARE(rig.session->spotColors().spotColor(1), 16711680);
     QCOMPARE(rig.session->spotColors().spotColor(2), 255);
-    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd0Swatch"))->property("tallyburnColor").toInt(), 16777215);
+    QCOMPARE(
+        rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd0Swatch"))->property("tallyburnColor").toInt(),
+        16777215);
 }
 
 void TestConfigWindow::fontSelectorOpensOneChooserAndApplies()

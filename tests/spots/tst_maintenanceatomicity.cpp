@@ -69,9 +69,10 @@ void TestMaintenanceAtomicity::initTestCase()
         QSqlDatabase db = store.database();
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("BEGIN")));
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO Spots (Callsign, DXCCPrefix, Frequency, FirstTime, LastTime, Band,"
-                                         " Mode, BandProgress, ModeProgress, CountryProgress, CountryWorked, \"Index\")"
-                                         " VALUES (?, ?, ?, ?, ?, '20M', 'CW', '?', '?', '?', 'N', ?)")));
+        QVERIFY(q.prepare(
+            QStringLiteral("INSERT INTO Spots (Callsign, DXCCPrefix, Frequency, FirstTime, LastTime, Band,"
+                           " Mode, BandProgress, ModeProgress, CountryProgress, CountryWorked, \"Index\")"
+                           " VALUES (?, ?, ?, ?, ?, '20M', 'CW', '?', '?', '?', 'N', ?)")));
         // One entry a minute from October 2003: two thirds lie before 2004.
         const QDateTime start(QDate(2003, 10, 1), QTime(0, 0), QTimeZone::utc());
         for (int i = 0; i < EntryCount; ++i) {
@@ -100,11 +101,16 @@ void TestMaintenanceAtomicity::killedInTheMiddleLeavesEveryEntry_data()
     QTest::addColumn<int>("rows");           // entries deleted or changed before the kill
     QTest::addColumn<bool>("framesWritten"); // changed pages already in the log when killed
     // The prune deletes 132,480 entries, the award update changes 40,000.
-    QTest::newRow("prune, while deleting") << "prune" << "rows" << 100000 << true;
-    QTest::newRow("prune, at the commit") << "prune" << "commit" << 0 << true;
-    QTest::newRow("clear, at the commit") << "clear" << "commit" << 0 << false;
-    QTest::newRow("award update, while updating") << "award" << "rows" << 30000 << true;
-    QTest::newRow("award update, at the commit") << "award" << "commit" << 0 << true;
+    QTest::newRow("prune, while deleting") << "prune"
+                                           << "rows" << 100000 << true;
+    QTest::newRow("prune, at the commit") << "prune"
+                                          << "commit" << 0 << true;
+    QTest::newRow("clear, at the commit") << "clear"
+                                          << "commit" << 0 << false;
+    QTest::newRow("award update, while updating") << "award"
+                                                  << "rows" << 30000 << true;
+    QTest::newRow("award update, at the commit") << "award"
+                                                 << "commit" << 0 << true;
 }
 
 void TestMaintenanceAtomicity::killedInTheMiddleLeavesEveryEntry()
@@ -133,7 +139,8 @@ void TestMaintenanceAtomicity::killedInTheMiddleLeavesEveryEntry()
     ErrorLog log(m_folders.home() + QStringLiteral("/ErrorLog.txt"), clock);
     SpotStore store(log);
     store.openSpotdatabase(path);
-    QVERIFY2(store.isSpotDatabaseOpen(), qPrintable(store.lastError()));
+    // A refused open says why in the error log.
+    QVERIFY2(store.isSpotDatabaseOpen(), test::readFile(log.pathname()).constData());
     QCOMPARE(store.entryCount(), EntryCount);
     QCOMPARE(store.entryCounter(), EntryCount);
     qint64 count = 0;

@@ -6,7 +6,6 @@
 #include "view/DisplayModel.h"
 #include "view/FilterState.h"
 #include "view/ui/BandFilterUI.h"
-#include "view/ui/ControlArray.h"
 #include "app/ui/SessionWindows.h"
 #include "view/ui/FilterWindows.h"
 #include "view/ui/ModeFilterUI.h"
@@ -26,11 +25,6 @@ using namespace tallyburn;
 Q_DECLARE_METATYPE(tallyburn::FilterKind)
 
 namespace {
-
-QCheckBox* boxOf(const FilterWindow& w, int index)
-{
-    return controlarray::find<QCheckBox>(w, w.boxSet().boxName, index);
-}
 
 QString windowsSetting(Session& session, const QString& key)
 {
@@ -77,8 +71,8 @@ void TestFilterWindows::boxesLabelsExplanationsAndOrder_data()
     QTest::addColumn<QStringList>("labelsLeftToRight");
     QTest::addColumn<QStringList>("someExplanations"); // box: text
     QTest::newRow("band") << FilterKind::Band << QStringLiteral("Tallyburn Band Filter")
-                          << QStringList{"160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m",
-                                         "2m", "1.25m", "70cm", "33cm", "23cm", "12cm", "?"}
+                          << QStringList{"160m", "80m", "40m",   "30m",  "20m",  "17m",  "15m",  "12m", "10m",
+                                         "6m",   "2m",  "1.25m", "70cm", "33cm", "23cm", "12cm", "?"}
                           << QStringList{"0:check to show spots whose band is unknown",
                                          "1:check to show 160m spots", "2:check to show  80m spots",
                                          "12:check to show 1.25m spots", "16:check to show 12cm spots"};
@@ -92,8 +86,10 @@ void TestFilterWindows::boxesLabelsExplanationsAndOrder_data()
                                            "2:check to show spots from the North American Midwest",
                                            "3:check to show spots from the North American West",
                                            "4:check to show spots from South America",
-                                           "5:check to show spots from Europe", "6:check to show spots from Africa",
-                                           "7:check to show spots from Asia", "8:check to show spots from Oceania"};
+                                           "5:check to show spots from Europe",
+                                           "6:check to show spots from Africa",
+                                           "7:check to show spots from Asia",
+                                           "8:check to show spots from Oceania"};
 }
 
 void TestFilterWindows::boxesLabelsExplanationsAndOrder()
@@ -121,8 +117,8 @@ void TestFilterWindows::boxesLabelsExplanationsAndOrder()
     // Left to right by position on the screen, and each label under its own box.
     QList<QPair<int, QString>> byX;
     for (int i = 0; i < labelsLeftToRight.size(); ++i) {
-        QCheckBox* box = boxOf(w, i);
-        auto* label = controlarray::find<QLabel>(w, labelName, i);
+        QCheckBox* box = w.box(i);
+        QLabel* label = w.label(i);
         QVERIFY(box && label);
         QVERIFY2(box->isChecked(), qPrintable(QString::number(i)));
         QVERIFY(label->geometry().top() >= box->geometry().bottom());
@@ -139,7 +135,7 @@ void TestFilterWindows::boxesLabelsExplanationsAndOrder()
     for (const QString& entry : someExplanations) {
         const int colon = entry.indexOf(u':');
         const int box = entry.left(colon).toInt();
-        QCOMPARE(boxOf(w, box)->toolTip(), entry.mid(colon + 1));
+        QCOMPARE(w.box(box)->toolTip(), entry.mid(colon + 1));
     }
 }
 
@@ -203,7 +199,8 @@ void TestFilterWindows::clickingABoxAppliesThatWindowsFilter_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("40m off") << FilterKind::Band << 3 << QStringLiteral("QA1AA QA3CC")
                              << QStringLiteral("Filter: Band");
-    QTest::newRow("CW off") << FilterKind::Mode << 4 << QStringLiteral("QA2BB") << QStringLiteral("Filter: Mode");
+    QTest::newRow("CW off") << FilterKind::Mode << 4 << QStringLiteral("QA2BB")
+                            << QStringLiteral("Filter: Mode");
     QTest::newRow("EU off") << FilterKind::Origin << 5 << QStringLiteral("QA2BB QA3CC")
                             << QStringLiteral("Filter: Origin");
 }
@@ -227,7 +224,7 @@ void TestFilterWindows::clickingABoxAppliesThatWindowsFilter()
     FilterWindow& w = windows.window(kind);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCheckBox* target = boxOf(w, box);
+    QCheckBox* target = w.box(box);
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     QVERIFY(!target->isChecked());
 
@@ -255,7 +252,7 @@ void TestFilterWindows::clickedBoxGetsTheFocus()
     FilterWindows& windows = *ownedWindows;
     windows.showFilterWindow(FilterKind::Band);
     QVERIFY(QTest::qWaitForWindowActive(&windows.band()));
-    QCheckBox* box = boxOf(windows.band(), 9);
+    QCheckBox* box = windows.band().box(9);
     box->setFocusPolicy(Qt::TabFocus); // a mouse click alone would not move the focus to it
     QCOMPARE(QApplication::focusWidget() == box, false);
     box->click();
@@ -277,7 +274,7 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
 
     band.SetIgnoreSpotCheck(true);
     QVERIFY(band.IgnoreSpotCheck());
-    boxOf(band, 5)->click();
+    band.box(5)->click();
     QCOMPARE(applied.count(), 0);
     QCOMPARE(f.session->displayModel().rowCount(), 3);
     QCOMPARE(f.session->filters().part(FilterKind::Band).expression, QStringLiteral("TRUE"));
@@ -285,7 +282,7 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     QVERIFY(!f.session->filters().isChecked(FilterKind::Band, 5));
 
     band.SetIgnoreSpotCheck(false);
-    boxOf(band, 3)->click();
+    band.box(3)->click();
     QCOMPARE(applied.count(), 1);
     QCOMPARE(f.session->displayModel().rowCount(), 1); // neither 20m nor 40m
 
@@ -295,7 +292,7 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     OriginFilterUI& origin = windows.origin();
     origin.SetIgnoreOriginCheck(true);
     QVERIFY(origin.IgnoreOriginCheck());
-    boxOf(origin, 7)->click();
+    origin.box(7)->click();
     QCOMPARE(applied.count(), 1);
 }
 
@@ -315,26 +312,27 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
     band.findChild<QPushButton*>(QStringLiteral("NoBandCmd"))->click();
     QCOMPARE(applied.count(), 1);
     for (int i = 0; i < 17; ++i)
-        QVERIFY(!boxOf(band, i)->isChecked());
+        QVERIFY(!band.box(i)->isChecked());
     QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("FALSE"));
     QCOMPARE(f.session->displayModel().rowCount(), 0);
     QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Filter: Band"));
     QVERIFY(!band.IgnoreSpotCheck());
 
-    boxOf(band, 5)->click(); // only 20m
+    band.box(5)->click(); // only 20m
     QCOMPARE(f.session->displayModel().rowCount(), 1);
     band.findChild<QPushButton*>(QStringLiteral("TopBandCmd"))->click();
-    QVERIFY(boxOf(band, 1)->isChecked());
-    QVERIFY(boxOf(band, 5)->isChecked());
-    QVERIFY(!boxOf(band, 3)->isChecked());
-    QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("((BAND = '160M') OR (BAND = '20M'))"));
+    QVERIFY(band.box(1)->isChecked());
+    QVERIFY(band.box(5)->isChecked());
+    QVERIFY(!band.box(3)->isChecked());
+    QCOMPARE(filters.part(FilterKind::Band).expression,
+             QStringLiteral("((BAND = '160M') OR (BAND = '20M'))"));
     QCOMPARE(f.session->displayModel().rowCount(), 2);
 
     applied.clear();
     band.findChild<QPushButton*>(QStringLiteral("AllBandCmd"))->click();
     QCOMPARE(applied.count(), 1);
     for (int i = 0; i < 17; ++i)
-        QVERIFY(boxOf(band, i)->isChecked());
+        QVERIFY(band.box(i)->isChecked());
     QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("TRUE"));
     QCOMPARE(filters.combinedExpression(), QStringLiteral("TRUE AND TRUE AND TRUE"));
     QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Filter: All"));
@@ -347,7 +345,7 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
 
     // The Call filter and a band filter combine, and the caption names both.
     filters.applyMain(FilterState::byCallsign(QStringLiteral("qa1aa")));
-    boxOf(band, 7)->click();
+    band.box(7)->click();
     QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Filter: Band and [Call=QA1AA]"));
     QCOMPARE(f.session->displayModel().rowCount(), 1);
 }
@@ -371,7 +369,7 @@ void TestFilterWindows::modeAndOriginGroupButtons()
 
     windows.origin().findChild<QPushButton*>(QStringLiteral("NoAreaCmd"))->click();
     QCOMPARE(filters.caption(), QStringLiteral("Filter: Origin"));
-    boxOf(windows.origin(), 7)->click(); // Asia
+    windows.origin().box(7)->click(); // Asia
     QCOMPARE(filters.part(FilterKind::Origin).expression, QStringLiteral("((AS = 'Y'))"));
     QCOMPARE(f.session->displayModel().rowCount(), 1);
     windows.origin().findChild<QPushButton*>(QStringLiteral("AllAreaCmd"))->click();
@@ -387,9 +385,9 @@ void TestFilterWindows::boxesPersistAcrossARestart()
         QWidget main;
         const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
         FilterWindows& windows = *ownedWindows;
-        boxOf(windows.band(), 3)->click();
-        boxOf(windows.mode(), 0)->click();
-        boxOf(windows.origin(), 8)->click();
+        windows.band().box(3)->click();
+        windows.mode().box(0)->click();
+        windows.origin().box(8)->click();
         f.session->shutdown(); // SaveFilters
     }
     QCOMPARE(f.session->settings().get(QStringLiteral("Tallyburn"), QStringLiteral("Spot"),
@@ -404,11 +402,11 @@ void TestFilterWindows::boxesPersistAcrossARestart()
     QWidget main;
     const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
     FilterWindows& windows = *ownedWindows;
-    QVERIFY(!boxOf(windows.band(), 3)->isChecked());
-    QVERIFY(boxOf(windows.band(), 4)->isChecked());
-    QVERIFY(!boxOf(windows.mode(), 0)->isChecked());
-    QVERIFY(!boxOf(windows.origin(), 8)->isChecked());
-    QVERIFY(boxOf(windows.origin(), 7)->isChecked());
+    QVERIFY(!windows.band().box(3)->isChecked());
+    QVERIFY(windows.band().box(4)->isChecked());
+    QVERIFY(!windows.mode().box(0)->isChecked());
+    QVERIFY(!windows.origin().box(8)->isChecked());
+    QVERIFY(windows.origin().box(7)->isChecked());
     QVERIFY(!windows.band().IgnoreSpotCheck());
     QCOMPARE(f.session->filters().caption(), QStringLiteral("Filter: Band and Mode and Origin"));
 }
@@ -431,10 +429,10 @@ void TestFilterWindows::closeBoxHidesAndKeepsThePosition()
         QCOMPARE(windowsSetting(*f.session, QStringLiteral("BandFilterUILeft")), QStringLiteral("123"));
         QCOMPARE(windowsSetting(*f.session, QStringLiteral("BandFilterUITop")), QStringLiteral("87"));
         // Shown again, it is the same window with the same boxes.
-        boxOf(band, 2)->click();
+        band.box(2)->click();
         windows.showFilterWindow(FilterKind::Band);
         QVERIFY(band.isVisible());
-        QVERIFY(!boxOf(band, 2)->isChecked());
+        QVERIFY(!band.box(2)->isChecked());
     }
     QWidget main;
     const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);

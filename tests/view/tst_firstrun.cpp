@@ -8,7 +8,6 @@
 #include "app/Session.h"
 #include "view/ui/CaptureCallsign.h"
 #include "view/ui/CaptureOrigin.h"
-#include "view/ui/ControlArray.h"
 #include "view/ui/WelcomeWindows.h"
 #include "support/TestSupport.h"
 
@@ -39,7 +38,9 @@ void typeCallsignAndOk(QWidget& window, const QString& text)
 
 void chooseAreaAndOk(QWidget& window, int area)
 {
-    auto* option = controlarray::find<QRadioButton>(window, QStringLiteral("OperatorLocation"), area);
+    auto* origin = qobject_cast<CaptureOrigin*>(&window);
+    QVERIFY(origin);
+    QRadioButton* option = origin->option(area);
     QVERIFY(option);
     option->click();
     window.findChild<QPushButton*>(QStringLiteral("OKCmd"))->click();
@@ -139,15 +140,20 @@ void TestFirstRun::originWindowHasItsControlsAndAHiddenChoice()
     QVERIFY(hidden->isChecked());
     QVERIFY(!hidden->isVisible());
     const QStringList names{"NA-E", "NA-M", "NA-W", "SA", "EU", "AF", "AS", "OC"};
-    const QStringList explanations{"North American East", "North American Midwest", "North American West",
-                                   "South America",       "Europe",                 "Africa",
-                                   "Asia",                "Oceana"};
+    const QStringList explanations{"North American East",
+                                   "North American Midwest",
+                                   "North American West",
+                                   "South America",
+                                   "Europe",
+                                   "Africa",
+                                   "Asia",
+                                   "Oceana"};
     for (int area = 1; area <= 8; ++area) {
         QRadioButton* option = window.option(area);
         QVERIFY(option->isVisible());
         QVERIFY(!option->isChecked());
         QCOMPARE(option->toolTip(), explanations[area - 1]);
-        auto* label = controlarray::find<QLabel>(window, QStringLiteral("OriginLabel"), area);
+        QLabel* label = window.label(area);
         QVERIFY(label);
         QCOMPARE(label->text(), names[area - 1]);
     }
@@ -190,7 +196,7 @@ void TestFirstRun::originChosenByOptionOrByItsName()
     CaptureOrigin window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* name = controlarray::find<QLabel>(window, QStringLiteral("OriginLabel"), 7);
+    QLabel* name = window.label(7);
     QTest::mouseClick(name, Qt::LeftButton);
     QVERIFY(window.option(7)->isChecked());
     window.okButton()->click();
@@ -225,7 +231,8 @@ void TestFirstRun::firstRunAsksCallsignThenFillsHostsThenAsksLocation()
         chooseAreaAndOk(window, 6);
     });
     QVERIFY(session.start());
-    QCOMPARE(answers.met(), (QStringList{QStringLiteral("CaptureCallsign"), QStringLiteral("CaptureOrigin")}));
+    QCOMPARE(answers.met(),
+             (QStringList{QStringLiteral("CaptureCallsign"), QStringLiteral("CaptureOrigin")}));
     // Asked while the configuration loads, long before the start-up ends and a window shows.
     QCOMPARE(stepWhenAskedForCallsign, Session::StartupStep::MainWindowPosition);
     QVERIFY(!hostWhenAskedForLocation.isEmpty());

@@ -1,18 +1,21 @@
 // The explanation switch over the real windows: "Display"/"ShowTooltips" at start-up, and
-// restoring the texts as the configuration window's box does.
+// bringing the explanations back as the configuration window's box does.
 #include "GuiSessionFixture.h"
 
-#include "common/TooltipStore.h"
-#include "common/ui/WindowExplanations.h"
 #include "view/ui/BandFilterUI.h"
 #include "app/ui/SessionWindows.h"
 #include "view/ui/FilterWindows.h"
 #include "view/ui/OriginFilterUI.h"
+#include "common/ui/ExplanationFilter.h"
+#include "config/ParameterSet.h"
+#include "support/ExplanationProbe.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 using namespace tallyburn;
 
@@ -23,10 +26,17 @@ QStringList explanationsOf(const QWidget& window)
 {
     QStringList texts;
     const auto all = window.findChildren<QWidget*>();
-    for (const QWidget* w : all)
-        if (w->window() == &window && !w->toolTip().isEmpty())
+    for (QWidget* w : all)
+        if (w->window() == &window && !w->toolTip().isEmpty() && test::explanationShown(*w))
             texts << w->objectName() + QStringLiteral(": ") + w->toolTip();
     return texts;
+}
+
+// The switch as the windowed program sets it up.
+std::unique_ptr<ExplanationFilter> switchOf(Session& session)
+{
+    return std::make_unique<ExplanationFilter>(
+        [&parameters = session.parameters()] { return parameters.showTooltips; });
 }
 
 // A stand-in for the main window's controls, as they carry explanations.
@@ -57,11 +67,11 @@ void TestTooltips::shownByDefault()
 {
     test::GuiSessionFixture f;
     QVERIFY(f.session->start());
+    const auto explanations = switchOf(*f.session);
     MainWindowStandIn main;
-    WindowExplanations mainExplanations(f.session->tooltips(), QStringLiteral("SpotDatabaseUI"), main.window);
     const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main.window);
     FilterWindows& windows = *ownedWindows;
-    QVERIFY(f.session->tooltips().explanationsShown());
+    QVERIFY(explanations->explanationsShown());
     QCOMPARE(explanationsOf(main.window).size(), 2);
     QCOMPARE(explanationsOf(windows.band()).size(), 17 + 9);
     QCOMPARE(explanationsOf(windows.origin()).size(), 9 + 2);
@@ -71,11 +81,11 @@ void TestTooltips::hiddenAtStartupWhenTheSettingSaysSo()
 {
     test::GuiSessionFixture f("[Display]\nShowTooltips=False\n");
     QVERIFY(f.session->start());
+    const auto explanations = switchOf(*f.session);
     MainWindowStandIn main;
-    WindowExplanations mainExplanations(f.session->tooltips(), QStringLiteral("SpotDatabaseUI"), main.window);
     const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main.window);
     FilterWindows& windows = *ownedWindows;
-    QVERIFY(!f.session->tooltips().explanationsShown());
+    QVERIFY(!explanations->explanationsShown());
     QCOMPARE(explanationsOf(main.window), QStringList());
     QCOMPARE(explanationsOf(windows.band()), QStringList());
     QCOMPARE(explanationsOf(windows.origin()), QStringList());
@@ -85,22 +95,28 @@ void TestTooltips::restoreBringsThemBack()
 {
     test::GuiSessionFixture f("[Display]\nShowTooltips=False\n");
     QVERIFY(f.session->start());
+    const auto explanations = switchOf(*f.session);
     MainWindowStandIn main;
-    WindowExplanations mainExplanations(f.session->tooltips(), QStringLiteral("SpotDatabaseUI"), main.window);
     const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main.window);
     FilterWindows& windows = *ownedWindows;
-    f.session->tooltips().restoreTooltips();
-    QVERIFY(f.session->tooltips().explanationsShown());
-    QCOMPARE(main.window.findChild<QLineEdit*>(QStringLiteral("FilterField"))->toolTip(),
-             QStringLiteral("expression used to filter the spot database display"));
-    QCOMPARE(windows.band().findChild<QPushButton*>(QStringLiteral("VHFBandCmd"))->toolTip(),
-             QStringLiteral("click to show  6m, 2m, and 1.25m spots"));
+    // What the configuration window's box does when it is checked.
+    f.session->parameters().showTooltips = true;
+    QVERIFY(explanations->explanationsShown());
+    auto* field = main.window.findChild<QLineEdit*>(QStringLiteral("FilterField"));
+    QCOMPARE(field->toolTip(), QStringLiteral("expression used to filter the spot database display"));
+    QVERIFY(test::explanationShown(*field));
+    auto* vhf = windows.band().findChild<QPushButton*>(QStringLiteral("VHFBandCmd"));
+    QCOMPARE(vhf->toolTip(), QStringLiteral("click to show  6m, 2m, and 1.25m spots"));
+    QVERIFY(test::explanationShown(*vhf));
     QCOMPARE(windows.band().findChildren<QCheckBox*>(QStringLiteral("SpotCheck")).size(), 17);
-    for (const QCheckBox* box : windows.band().findChildren<QCheckBox*>(QStringLiteral("SpotCheck")))
+    for (QCheckBox* box : windows.band().findChildren<QCheckBox*>(QStringLiteral("SpotCheck"))) {
         QVERIFY(box->toolTip().startsWith(QLatin1String("check to show ")));
+        QVERIFY(test::explanationShown(*box));
+    }
     QCOMPARE(explanationsOf(windows.origin()).size(), 9 + 2);
 
-    f.session->tooltips().removeTooltips();
+    // And cleared again.
+    f.session->parameters().showTooltips = false;
     QCOMPARE(explanationsOf(windows.band()), QStringList());
     QCOMPARE(explanationsOf(main.window), QStringList());
 }

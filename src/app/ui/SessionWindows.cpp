@@ -23,8 +23,8 @@ Config::Services configServices(Session& session)
 
 std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* mainWindow)
 {
-    auto windows = std::make_unique<FilterWindows>(session.filters(), session.gridFilter(), session.settings(),
-                                                   session.tooltips(), mainWindow);
+    auto windows =
+        std::make_unique<FilterWindows>(session.filters(), session.gridFilter(), session.settings(), mainWindow);
     connectFilterWindows(session, *windows);
     return windows;
 }

@@ -7,15 +7,12 @@
 #include "config/ParameterSet.h"
 #include "spots/SpotQueue.h"
 
-#include <exception>
-
 namespace tallyburn {
 
 namespace {
 const QString kProcedure = QStringLiteral("ClusterUI.ProcessIncoming");
 constexpr int kTypeMismatch = 13;
 constexpr int kLineTooLong = 14; // "out of string space", the nearest the old numbers have
-constexpr int kInternalError = 51;
 } // namespace
 
 ClusterIncoming::ClusterIncoming(int slot, const ParameterSet& parameters, const BandModeTable& bands,
@@ -71,12 +68,7 @@ void ClusterIncoming::processIncoming(QByteArrayView bytes)
     if (bytes.isEmpty())
         return;
     Q_EMIT textArrived();
-    try {
-        handleChunk(bytes);
-    } catch (const std::exception& e) {
-        m_assembler.clear();
-        m_log.logError(kInternalError, kProcedure, QString::fromLocal8Bit(e.what()));
-    }
+    handleChunk(bytes);
 }
 
 void ClusterIncoming::handleChunk(QByteArrayView bytes)

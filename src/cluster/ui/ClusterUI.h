@@ -13,6 +13,7 @@
 #include <array>
 
 class QAction;
+class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -36,7 +37,8 @@ public:
     static constexpr int kConfigDisplayFontsTab = 2;
     static inline const QString kHelpPage = QStringLiteral("DXClusterInteraction.htm");
 
-    ClusterUI(int slot, const ClusterWindowServices& services, ClusterIncoming& incoming, QWidget* parent = nullptr);
+    ClusterUI(int slot, const ClusterWindowServices& services, ClusterIncoming& incoming,
+              QWidget* parent = nullptr);
     ~ClusterUI() override;
 
     int slot() const { return m_slot; }
@@ -103,7 +105,7 @@ private:
     KeyboardPane* m_keyboard = nullptr;
     QPushButton* m_clearButton = nullptr;
     std::array<QLabel*, MacroBank::kBankSize> m_macroLabels{};
-    std::array<QPushButton*, MacroBank::kBankSize> m_macroButtons{};
+    QButtonGroup* m_macroButtons = nullptr; // by key 0..7 of the bank showing
     QCheckBox* m_altBox = nullptr;
     QPushButton* m_connectButton = nullptr;
     QPushButton* m_disconnectButton = nullptr;

@@ -10,6 +10,8 @@
 #include "config/ui/ConfigDialogs.h"
 #include "config/ui/DigitKeyFilter.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -29,13 +30,15 @@ namespace tallyburn {
 
 namespace {
 
-// Where a control keeps its explanation while explanations are switched off.
-constexpr const char* kExplanationProperty = "tallyburnExplanation";
-
 const std::array<const char*, 8> kLocationLabels{"NA-E", "NA-M", "NA-W", "SA", "EU", "AF", "AS", "OC"};
-const std::array<const char*, 8> kLocationExplanations{"North American East", "North American Midwest",
-                                                       "North American West", "South America", "Europe",
-                                                       "Africa",              "Asia",        "Oceana"};
+const std::array<const char*, 8> kLocationExplanations{"North American East",
+                                                       "North American Midwest",
+                                                       "North American West",
+                                                       "South America",
+                                                       "Europe",
+                                                       "Africa",
+                                                       "Asia",
+                                                       "Oceana"};
 
 } // namespace
 
@@ -59,7 +62,6 @@ Config::Config(const Services& services, UserMessages& messages, ConfigDialogs& 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
 
-    showExplanations(m_parameters.showTooltips);
     // A fixed border: the layout decides the size.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -70,7 +72,7 @@ QLineEdit* Config::addLineEdit(const QString& name, const QString& text, const Q
 {
     auto* box = new QLineEdit(text, this);
     box->setObjectName(name);
-    explain(box, explanation);
+    box->setToolTip(explanation);
     return box;
 }
 
@@ -86,14 +88,8 @@ QPushButton* Config::addButton(const QString& name, const QString& caption, cons
 {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
-    explain(button, explanation);
+    button->setToolTip(explanation);
     return button;
-}
-
-void Config::explain(QWidget* widget, const QString& explanation)
-{
-    widget->setProperty(kExplanationProperty, explanation);
-    widget->setToolTip(explanation);
 }
 
 void Config::setMessageGenerator(MessageGenerator* generator)
@@ -107,42 +103,34 @@ void Config::setMessageGenerator(MessageGenerator* generator)
         });
 }
 
-void Config::showExplanations(bool show)
-{
-    for (QWidget* widget : findChildren<QWidget*>()) {
-        const QVariant explanation = widget->property(kExplanationProperty);
-        if (explanation.isValid())
-            widget->setToolTip(show ? explanation.toString() : QString());
-    }
-}
-
 QWidget* Config::buildGeneralTab()
 {
     auto* page = new QWidget(this);
     auto* layout = new QGridLayout(page);
 
-    m_callsign = addLineEdit(QStringLiteral("MyCallsign"), m_parameters.myCallsign, QStringLiteral("operator callsign"));
-    connect(m_callsign, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.myCallsign = text; });
+    m_callsign = addLineEdit(QStringLiteral("MyCallsign"), m_parameters.myCallsign,
+                             QStringLiteral("operator callsign"));
+    connect(m_callsign, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.myCallsign = text; });
     layout->addWidget(new QLabel(QStringLiteral("Operator callsign"), page), 0, 0);
     layout->addWidget(m_callsign, 0, 1);
 
     auto* tooltips = new QCheckBox(QStringLiteral("Show control explanations"), page);
     tooltips->setObjectName(QStringLiteral("TooltipsCheckbox"));
     tooltips->setChecked(m_parameters.showTooltips);
-    explain(tooltips, QStringLiteral(
-                          "when checked, explanations like this one appear when the mouse lingers over a control"));
+    tooltips->setToolTip(QStringLiteral(
+        "when checked, explanations like this one appear when the mouse lingers over a control"));
     connect(tooltips, &QCheckBox::toggled, this, [this](bool checked) {
+        // The explanation filter of the program asks the parameter at every tool tip.
         m_parameters.showTooltips = checked;
-        showExplanations(checked);
         m_parameters.notifyChanged();
-        Q_EMIT explanationsToggled(checked);
     });
     layout->addWidget(tooltips, 1, 0, 1, 2);
 
     auto* slashZero = new QCheckBox(QStringLiteral("Show 0 as \u00D8"), page);
     slashZero->setObjectName(QStringLiteral("SlashZeroCheckbox"));
     slashZero->setChecked(m_parameters.showSlashedZero);
-    explain(slashZero, QStringLiteral("when checked, displays zero as \u00D8"));
+    slashZero->setToolTip(QStringLiteral("when checked, displays zero as \u00D8"));
     connect(slashZero, &QCheckBox::toggled, this, [this](bool checked) {
         m_parameters.showSlashedZero = checked;
         m_parameters.notifyChanged();
@@ -152,31 +140,36 @@ QWidget* Config::buildGeneralTab()
     auto* locationFrame = new QGroupBox(QStringLiteral("Operator location"), page);
     locationFrame->setObjectName(QStringLiteral("OperatorLocationFrame"));
     auto* locations = new QGridLayout(locationFrame);
+    // The id of each option is its area, 1 to 8.
+    m_locations = new QButtonGroup(locationFrame);
     for (int i = 0; i < 8; ++i) {
         auto* button = new QRadioButton(QString::fromLatin1(kLocationLabels[size_t(i)]), locationFrame);
         button->setObjectName(QStringLiteral("OperatorLocation%1").arg(i + 1));
-        explain(button, QString::fromLatin1(kLocationExplanations[size_t(i)]));
+        button->setToolTip(QString::fromLatin1(kLocationExplanations[size_t(i)]));
         button->setChecked(m_parameters.operatorLocation == i + 1);
-        connect(button, &QRadioButton::clicked, this, [this, i] { m_parameters.operatorLocation = i + 1; });
         locations->addWidget(button, i / 4, i % 4);
-        m_locations[size_t(i)] = button;
+        m_locations->addButton(button, i + 1);
     }
+    connect(m_locations, &QButtonGroup::idClicked, this,
+            [this](int area) { m_parameters.operatorLocation = area; });
     layout->addWidget(locationFrame, 3, 0, 1, 2);
 
     auto* test = new QCheckBox(QStringLiteral("Test"), page);
     test->setObjectName(QStringLiteral("TestEnable"));
     test->setChecked(m_parameters.testEnable);
-    explain(test, QStringLiteral("activate message generator"));
+    test->setToolTip(QStringLiteral("activate message generator"));
     connect(test, &QCheckBox::toggled, this, &Config::onTestToggled);
     layout->addWidget(test, 4, 0);
 
     auto* browserFrame = new QGroupBox(QStringLiteral("Help Browser"), page);
     browserFrame->setObjectName(QStringLiteral("HelpBrowserFrame"));
     auto* browserLayout = new QHBoxLayout(browserFrame);
-    m_browser = addLineEdit(QStringLiteral("BrowserPathname"), m_parameters.browserPathname,
-                            QStringLiteral("if empty, your system's default browser is used to view online help pages"));
+    m_browser = addLineEdit(
+        QStringLiteral("BrowserPathname"), m_parameters.browserPathname,
+        QStringLiteral("if empty, your system's default browser is used to view online help pages"));
     // The help service took the browser at load; an edit here counts from the next start.
-    connect(m_browser, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.browserPathname = text; });
+    connect(m_browser, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.browserPathname = text; });
     QPushButton* select = addButton(
         QStringLiteral("BrowserSelectCmd"), QStringLiteral("Select"),
         QStringLiteral("click to select the browser with which you wish to view online help pages"));
@@ -241,7 +234,8 @@ void Config::restorePlace()
     const SettingsStore& store = m_services.settings;
     bool okLeft = false;
     bool okTop = false;
-    const int left = store.get(settings::configWindowPosition(QStringLiteral("Left"))).trimmed().toInt(&okLeft);
+    const int left =
+        store.get(settings::configWindowPosition(QStringLiteral("Left"))).trimmed().toInt(&okLeft);
     const int top = store.get(settings::configWindowPosition(QStringLiteral("Top"))).trimmed().toInt(&okTop);
     const QScreen* screen = this->screen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);

@@ -87,8 +87,6 @@ Q_SIGNALS:
     void clusterStyleChanged(const tallyburn::PaneStyle& style);
     // The spot grid's font (the need colours go through SpotColors).
     void spotGridFontChanged(const QFont& font);
-    // "Show control explanations" changed: every covered window shows or hides its texts.
-    void explanationsToggled(bool shown);
     // The Restart button of the web frame.
     void webRestartRequested();
 
@@ -106,10 +104,9 @@ private:
     QWidget* buildColorSelector();
 
     QLineEdit* addLineEdit(const QString& name, const QString& text, const QString& explanation);
-    QLineEdit* addNumericEdit(const QString& name, const QString& text, const QString& explanation, bool backspace);
+    QLineEdit* addNumericEdit(const QString& name, const QString& text, const QString& explanation,
+                              bool backspace);
     QPushButton* addButton(const QString& name, const QString& caption, const QString& explanation);
-    void explain(QWidget* widget, const QString& explanation);
-    void showExplanations(bool show);
 
     void onClusterEnabledClicked(int row, bool checked);
     void onUserNameChanged(int row, const QString& text);
@@ -121,11 +118,13 @@ private:
     void clearDatabase();
     void updateSelectedColor();
     // A colour button with its swatch in row `row` of `grid`; a click applies the selected colour.
-    void addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name, const QString& caption,
-                        const QString& explanation, int color, std::function<void(int)> apply);
+    void addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name,
+                        const QString& caption, const QString& explanation, int color,
+                        std::function<void(int)> apply);
     void paintSwatch(const QString& buttonName, int color);
     // A font frame: the name label (double-click: the font chooser), the size slider and label.
-    QWidget* addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font, std::function<void()> applied);
+    QWidget* addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font,
+                          std::function<void()> applied);
     void chooseFont(const QString& prefix, PaneFontSpec* font, const std::function<void()>& applied);
     void saveIrcStyle();
     void applyClusterStyle();
@@ -144,7 +143,7 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_callsign = nullptr;
-    std::array<QRadioButton*, 8> m_locations{};
+    QButtonGroup* m_locations = nullptr; // the operator location options
     std::array<QCheckBox*, 4> m_clusterEnabled{};
     std::array<QLineEdit*, 4> m_passwords{};
     QButtonGroup* m_outgoing = nullptr;

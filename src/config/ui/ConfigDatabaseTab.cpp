@@ -32,29 +32,34 @@ QWidget* Config::buildDatabaseTab()
     auto* controls = new QGroupBox(QStringLiteral("Controls"), page);
     controls->setObjectName(QStringLiteral("ControlsFrame"));
     auto* controlsForm = new QFormLayout(controls);
-    QLineEdit* age = addNumericEdit(QStringLiteral("SpotAgeConstraint"), m_parameters.spotAgeConstraint,
-                                    QStringLiteral("incoming spots bearing times older than this will be discarded"),
-                                    true);
-    connect(age, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.spotAgeConstraint = text; });
+    QLineEdit* age = addNumericEdit(
+        QStringLiteral("SpotAgeConstraint"), m_parameters.spotAgeConstraint,
+        QStringLiteral("incoming spots bearing times older than this will be discarded"), true);
+    connect(age, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.spotAgeConstraint = text; });
     controlsForm->addRow(QStringLiteral("Maximum age of valid incoming spots (minutes) "), age);
-    QLineEdit* range = addNumericEdit(QStringLiteral("FreqFilterRange"), m_parameters.freqFilterRange, QString(), true);
-    connect(range, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.freqFilterRange = text; });
+    QLineEdit* range =
+        addNumericEdit(QStringLiteral("FreqFilterRange"), m_parameters.freqFilterRange, QString(), true);
+    connect(range, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.freqFilterRange = text; });
     controlsForm->addRow(QStringLiteral("Frequency filter range (kHz)"), range);
     layout->addWidget(controls);
 
     auto* combination = new QGroupBox(QStringLiteral("Combination Criteria"), page);
     combination->setObjectName(QStringLiteral("CombinationCriteriaFrame"));
     auto* combinationForm = new QFormLayout(combination);
-    const QString separate = QStringLiteral("spots of the same DX station separated by this much %1 will be considered "
-                                            "separate appearances and not combined into a single entry");
+    const QString separate =
+        QStringLiteral("spots of the same DX station separated by this much %1 will be considered "
+                       "separate appearances and not combined into a single entry");
     QLineEdit* time = addNumericEdit(QStringLiteral("SpotCombinationTimeConstraint"),
-                                     m_parameters.spotCombinationTimeConstraint, separate.arg(QStringLiteral("time")), true);
+                                     m_parameters.spotCombinationTimeConstraint,
+                                     separate.arg(QStringLiteral("time")), true);
     connect(time, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.spotCombinationTimeConstraint = text; });
     combinationForm->addRow(QStringLiteral("Maximum separation in  time (minutes)"), time);
-    QLineEdit* frequency =
-        addNumericEdit(QStringLiteral("SpotCombinationFreqConstraint"), m_parameters.spotCombinationFreqConstraint,
-                       separate.arg(QStringLiteral("frequency")), true);
+    QLineEdit* frequency = addNumericEdit(QStringLiteral("SpotCombinationFreqConstraint"),
+                                          m_parameters.spotCombinationFreqConstraint,
+                                          separate.arg(QStringLiteral("frequency")), true);
     connect(frequency, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.spotCombinationFreqConstraint = text; });
     combinationForm->addRow(QStringLiteral("Maximum separation in  frequency (kHz)"), frequency);
@@ -63,7 +68,8 @@ QWidget* Config::buildDatabaseTab()
     auto* file = new QGroupBox(QStringLiteral("Spot Database File"), page);
     file->setObjectName(QStringLiteral("SpotDatabaseFileFrame"));
     auto* fileLayout = new QHBoxLayout(file);
-    m_pathname = addLineEdit(QStringLiteral("SpotDatabasePathname"), m_parameters.spotDatabasePathname, QString());
+    m_pathname =
+        addLineEdit(QStringLiteral("SpotDatabasePathname"), m_parameters.spotDatabasePathname, QString());
     QPushButton* select = addButton(QStringLiteral("SpotDatabaseSelectCmd"), QStringLiteral("Select"),
                                     QStringLiteral("click to select the database pathname"));
     m_openButton = addButton(QStringLiteral("SpotDatabaseOpenCmd"), QStringLiteral("Open"), QString());
@@ -84,10 +90,11 @@ QWidget* Config::buildDatabaseTab()
     connect(&m_services.spotStore, &SpotStore::entryCountChanged, m_sizeFrame,
             [this](qint64 count) { m_sizeFrame->setTitle(spotDatabaseSizeCaption(count)); });
     auto* sizeLayout = new QHBoxLayout(m_sizeFrame);
-    m_pruneDate = addLineEdit(QStringLiteral("PruneDate"), QString(),
-                              QStringLiteral("entries with LastTimes older than this date will be deleted if you click Prune"));
-    QPushButton* pruneButton =
-        addButton(QStringLiteral("PruneCmd"), QStringLiteral("Prune"), QStringLiteral("click to prune the database"));
+    m_pruneDate = addLineEdit(
+        QStringLiteral("PruneDate"), QString(),
+        QStringLiteral("entries with LastTimes older than this date will be deleted if you click Prune"));
+    QPushButton* pruneButton = addButton(QStringLiteral("PruneCmd"), QStringLiteral("Prune"),
+                                         QStringLiteral("click to prune the database"));
     QPushButton* clearButton = addButton(QStringLiteral("ClearDatabaseCmd"), QStringLiteral("Clear"),
                                          QStringLiteral("click to clear the database"));
     connect(pruneButton, &QPushButton::clicked, this, &Config::prune);
@@ -101,19 +108,23 @@ QWidget* Config::buildDatabaseTab()
     auto* web = new QGroupBox(QStringLiteral("Web Server"), page);
     web->setObjectName(QStringLiteral("WebServerFrame"));
     auto* webForm = new QFormLayout(web);
-    QLineEdit* port = addNumericEdit(QStringLiteral("WebServerPort"), m_parameters.webServerPort, QString(), false);
-    connect(port, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.webServerPort = text; });
+    QLineEdit* port =
+        addNumericEdit(QStringLiteral("WebServerPort"), m_parameters.webServerPort, QString(), false);
+    connect(port, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.webServerPort = text; });
     webForm->addRow(QStringLiteral("Port"), port);
     QLineEdit* count = addNumericEdit(QStringLiteral("WebSpotCount"), m_parameters.webSpotCount,
                                       QStringLiteral("number of spots shown on generated web page"), false);
-    connect(count, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.webSpotCount = text; });
+    connect(count, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.webSpotCount = text; });
     webForm->addRow(QStringLiteral("Spots per page"), count);
     QLineEdit* refresh = addNumericEdit(QStringLiteral("WebRefreshInterval"), m_parameters.webRefreshInterval,
                                         QStringLiteral("number of seconds between web page updates"), false);
-    connect(refresh, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.webRefreshInterval = text; });
+    connect(refresh, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.webRefreshInterval = text; });
     webForm->addRow(QStringLiteral("Refresh interval (seconds)"), refresh);
-    QPushButton* restart =
-        addButton(QStringLiteral("RestartWebCmd"), QStringLiteral("Restart"), QStringLiteral("restart the web server"));
+    QPushButton* restart = addButton(QStringLiteral("RestartWebCmd"), QStringLiteral("Restart"),
+                                     QStringLiteral("restart the web server"));
     connect(restart, &QPushButton::clicked, this, &Config::webRestartRequested);
     webForm->addRow(restart);
     layout->addWidget(web);
@@ -130,9 +141,7 @@ void Config::updateOpenCreateButton()
 {
     const DatabaseButtonText text = spotDatabaseButtonText(m_pathname->text());
     m_openButton->setText(text.caption);
-    explain(m_openButton, text.explanation);
-    if (!m_parameters.showTooltips)
-        m_openButton->setToolTip(QString());
+    m_openButton->setToolTip(text.explanation);
 }
 
 void Config::onPathnameChanged(const QString& text)

@@ -43,10 +43,13 @@ PaneFontSpec readIrcFont(const SettingsStore& store, const QString& prefix)
     PaneFontSpec font;
     font.name = store.get(settings::ircPaneStyle(prefix + QStringLiteral("FontName"))).trimmed();
     bool ok = false;
-    const int size = store.get(settings::ircPaneStyle(prefix + QStringLiteral("FontSize"))).trimmed().toInt(&ok);
+    const int size =
+        store.get(settings::ircPaneStyle(prefix + QStringLiteral("FontSize"))).trimmed().toInt(&ok);
     font.pointSize = ok && size >= 4 && size <= 96 ? size : 10;
     const auto flag = [&](const char* what) {
-        return store.get(settings::ircPaneStyle(prefix + QLatin1String(what))).trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        return store.get(settings::ircPaneStyle(prefix + QLatin1String(what)))
+                   .trimmed()
+                   .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
     };
     font.bold = flag("FontBold");
     font.italic = flag("FontItalic");
@@ -71,9 +74,11 @@ QWidget* Config::buildDisplayTab()
     const SettingsStore& store = m_services.settings;
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         m_ircColors[size_t(i)] = readColor(store, settings::ircPaneColor(i), kIrcDefaultColors[i]);
-    m_ircKeyboardColor = readColor(store, settings::ircPaneStyle(QStringLiteral("KeyboardColor"), QStringLiteral("16711680")), 16711680);
-    m_ircKeyboardBackgroundColor =
-        readColor(store, settings::ircPaneStyle(QStringLiteral("KeyboardBackgroundColor"), QStringLiteral("16777215")), 16777215);
+    m_ircKeyboardColor = readColor(
+        store, settings::ircPaneStyle(QStringLiteral("KeyboardColor"), QStringLiteral("16711680")), 16711680);
+    m_ircKeyboardBackgroundColor = readColor(
+        store, settings::ircPaneStyle(QStringLiteral("KeyboardBackgroundColor"), QStringLiteral("16777215")),
+        16777215);
     m_ircPaneFont = readIrcFont(store, QStringLiteral("Pane"));
     m_ircKeyboardFont = readIrcFont(store, QStringLiteral("Keyboard"));
     const QFont gridFont = QApplication::font();
@@ -91,8 +96,9 @@ QWidget* Config::buildDisplayTab()
     layout->addWidget(inner);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* reset = addButton(QStringLiteral("ResetDisplayColorCmd"), QStringLiteral("Reset"),
-                                   QStringLiteral("sets colors to their original \"factory-delivered\" values "));
+    QPushButton* reset =
+        addButton(QStringLiteral("ResetDisplayColorCmd"), QStringLiteral("Reset"),
+                  QStringLiteral("sets colors to their original \"factory-delivered\" values "));
     connect(reset, &QPushButton::clicked, this, &Config::resetColors);
     QPushButton* help = addButton(QStringLiteral("ConfigDisplayHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
@@ -125,7 +131,7 @@ QWidget* Config::buildColorSelector()
         auto* slider = new QSlider(Qt::Horizontal, channel);
         slider->setObjectName(QStringLiteral("ColorSlider%1").arg(i));
         slider->setRange(0, 255);
-        explain(slider, QString::fromLatin1(explanations[size_t(i)]));
+        slider->setToolTip(QString::fromLatin1(explanations[size_t(i)]));
         auto* value = new QLabel(QStringLiteral("0"), channel);
         value->setObjectName(QStringLiteral("ColorValue%1").arg(i));
         value->setMinimumWidth(28);
@@ -144,14 +150,16 @@ void Config::updateSelectedColor()
 {
     for (size_t i = 0; i < 3; ++i)
         m_colorValues[i]->setNum(m_colorSliders[i]->value());
-    m_selectedColor = m_colorSliders[0]->value() + 256 * m_colorSliders[1]->value() + 65536 * m_colorSliders[2]->value();
+    m_selectedColor =
+        m_colorSliders[0]->value() + 256 * m_colorSliders[1]->value() + 65536 * m_colorSliders[2]->value();
     QPalette palette = m_selectedSwatch->palette();
     palette.setColor(QPalette::Window, colorOf(m_selectedColor));
     m_selectedSwatch->setPalette(palette);
 }
 
-void Config::addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name, const QString& caption,
-                            const QString& explanation, int color, std::function<void(int)> apply)
+void Config::addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name,
+                            const QString& caption, const QString& explanation, int color,
+                            std::function<void(int)> apply)
 {
     QPushButton* button = addButton(name, caption, explanation);
     button->setParent(parent);
@@ -180,13 +188,14 @@ void Config::paintSwatch(const QString& buttonName, int color)
     swatch->setProperty("tallyburnColor", color);
 }
 
-QWidget* Config::addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font, std::function<void()> applied)
+QWidget* Config::addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font,
+                              std::function<void()> applied)
 {
     auto* frame = new QGroupBox(QStringLiteral("Font"), parent);
     auto* layout = new QHBoxLayout(frame);
     auto* name = new FontNameLabel(font->name, frame);
     name->setObjectName(prefix + QStringLiteral("FontSelector"));
-    explain(name, QStringLiteral("double-click to select a font"));
+    name->setToolTip(QStringLiteral("double-click to select a font"));
     auto* slider = new QSlider(Qt::Horizontal, frame);
     slider->setObjectName(prefix + QStringLiteral("FontSizeSlider"));
     slider->setRange(kSmallestFont, kLargestFont);
@@ -211,7 +220,8 @@ QWidget* Config::addFontFrame(QWidget* parent, const QString& prefix, PaneFontSp
         slider->setValue(std::clamp(font->pointSize, kSmallestFont, kLargestFont));
         size->setNum(font->pointSize);
     });
-    connect(name, &FontNameLabel::doubleClicked, this, [this, prefix, font, applied] { chooseFont(prefix, font, applied); });
+    connect(name, &FontNameLabel::doubleClicked, this,
+            [this, prefix, font, applied] { chooseFont(prefix, font, applied); });
     return frame;
 }
 
@@ -242,7 +252,7 @@ QWidget* Config::buildClusterDisplayPage()
 
     auto* receive = new QGroupBox(QStringLiteral("Receive Pane"), page);
     auto* receiveGrid = new QGridLayout(receive);
-    const std::array<const char*, PaneStyle::kRoleCount> roles{"Background", "Received", "WWV",
+    const std::array<const char*, PaneStyle::kRoleCount> roles{"Background", "Received",    "WWV",
                                                                "DX",         "Transmitted", "Error message"};
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         addColorButton(receive, receiveGrid, i, QStringLiteral("ClusterDisplayColorCmd%1").arg(i),
@@ -251,24 +261,27 @@ QWidget* Config::buildClusterDisplayPage()
                            m_clusterStyle.roleColors[size_t(i)] = color;
                            applyClusterStyle();
                        });
-    receiveGrid->addWidget(addFontFrame(receive, QStringLiteral("ClusterDisplay"), &m_clusterStyle.paneFont, clusterChanged),
-                           0, 2, PaneStyle::kRoleCount, 1);
+    receiveGrid->addWidget(
+        addFontFrame(receive, QStringLiteral("ClusterDisplay"), &m_clusterStyle.paneFont, clusterChanged), 0,
+        2, PaneStyle::kRoleCount, 1);
     layout->addWidget(receive);
 
     auto* transmit = new QGroupBox(QStringLiteral("Transmit Pane"), page);
     auto* transmitGrid = new QGridLayout(transmit);
     addColorButton(transmit, transmitGrid, 0, QStringLiteral("ClusterKeyboardBackgroundColorCmd"),
-                   QStringLiteral("Background"), QString(), m_clusterStyle.keyboardBackgroundColor, [this](int color) {
+                   QStringLiteral("Background"), QString(), m_clusterStyle.keyboardBackgroundColor,
+                   [this](int color) {
                        m_clusterStyle.keyboardBackgroundColor = color;
                        applyClusterStyle();
                    });
-    addColorButton(transmit, transmitGrid, 1, QStringLiteral("ClusterKeyboardTextColorCmd"), QStringLiteral("Text"),
-                   QString(), m_clusterStyle.keyboardColor, [this](int color) {
+    addColorButton(transmit, transmitGrid, 1, QStringLiteral("ClusterKeyboardTextColorCmd"),
+                   QStringLiteral("Text"), QString(), m_clusterStyle.keyboardColor, [this](int color) {
                        m_clusterStyle.keyboardColor = color;
                        applyClusterStyle();
                    });
-    transmitGrid->addWidget(
-        addFontFrame(transmit, QStringLiteral("ClusterKeyboard"), &m_clusterStyle.keyboardFont, clusterChanged), 0, 2, 2, 1);
+    transmitGrid->addWidget(addFontFrame(transmit, QStringLiteral("ClusterKeyboard"),
+                                         &m_clusterStyle.keyboardFont, clusterChanged),
+                            0, 2, 2, 1);
     layout->addWidget(transmit);
     return page;
 }
@@ -286,13 +299,14 @@ QWidget* Config::buildIrcDisplayPage()
                                                                "Status",     "Private",  "Error message"};
     const std::array<int, PaneStyle::kRoleCount> buttonNumbers{0, 1, 2, 4, 5, 6};
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
-        addColorButton(receive, receiveGrid, i, QStringLiteral("IRCDisplayColorCmd%1").arg(buttonNumbers[size_t(i)]),
-                       QString::fromLatin1(roles[size_t(i)]), QString(), m_ircColors[size_t(i)], [this, i](int color) {
-                           m_ircColors[size_t(i)] = color;
-                           saveIrcStyle();
-                       });
-    receiveGrid->addWidget(addFontFrame(receive, QStringLiteral("IRCDisplay"), &m_ircPaneFont, ircChanged), 0, 2,
-                           PaneStyle::kRoleCount, 1);
+        addColorButton(
+            receive, receiveGrid, i, QStringLiteral("IRCDisplayColorCmd%1").arg(buttonNumbers[size_t(i)]),
+            QString::fromLatin1(roles[size_t(i)]), QString(), m_ircColors[size_t(i)], [this, i](int color) {
+                m_ircColors[size_t(i)] = color;
+                saveIrcStyle();
+            });
+    receiveGrid->addWidget(addFontFrame(receive, QStringLiteral("IRCDisplay"), &m_ircPaneFont, ircChanged), 0,
+                           2, PaneStyle::kRoleCount, 1);
     layout->addWidget(receive);
 
     auto* transmit = new QGroupBox(QStringLiteral("Transmit Pane"), page);
@@ -302,13 +316,13 @@ QWidget* Config::buildIrcDisplayPage()
                        m_ircKeyboardBackgroundColor = color;
                        saveIrcStyle();
                    });
-    addColorButton(transmit, transmitGrid, 1, QStringLiteral("IRCKeyboardTextColorCmd"), QStringLiteral("Text"),
-                   QString(), m_ircKeyboardColor, [this](int color) {
+    addColorButton(transmit, transmitGrid, 1, QStringLiteral("IRCKeyboardTextColorCmd"),
+                   QStringLiteral("Text"), QString(), m_ircKeyboardColor, [this](int color) {
                        m_ircKeyboardColor = color;
                        saveIrcStyle();
                    });
-    transmitGrid->addWidget(addFontFrame(transmit, QStringLiteral("IRCKeyboard"), &m_ircKeyboardFont, ircChanged), 0, 2,
-                            2, 1);
+    transmitGrid->addWidget(
+        addFontFrame(transmit, QStringLiteral("IRCKeyboard"), &m_ircKeyboardFont, ircChanged), 0, 2, 2, 1);
     layout->addWidget(transmit);
     return page;
 }
@@ -319,7 +333,8 @@ QWidget* Config::buildSpotDisplayPage()
     auto* layout = new QVBoxLayout(page);
     auto* colors = new QGroupBox(QStringLiteral("Colors"), page);
     auto* grid = new QGridLayout(colors);
-    const std::array<const char*, SpotColors::LevelCount> captions{"Unneeded DX", "Unconfirmed DX", "Unworked DX"};
+    const std::array<const char*, SpotColors::LevelCount> captions{"Unneeded DX", "Unconfirmed DX",
+                                                                   "Unworked DX"};
     const std::array<const char*, SpotColors::LevelCount> explanations{
         "", "sets the spot color for worked but unconfirmed DX to that of the color selector",
         "sets the spot color for unworked DX to that of the color selector"};
@@ -353,7 +368,8 @@ void Config::saveIrcStyle()
     for (const auto& [prefix, font] : {std::pair{QStringLiteral("Pane"), &m_ircPaneFont},
                                        std::pair{QStringLiteral("Keyboard"), &m_ircKeyboardFont}}) {
         store.save(settings::ircPaneStyle(prefix + QStringLiteral("FontName")), font->name);
-        store.save(settings::ircPaneStyle(prefix + QStringLiteral("FontSize")), QString::number(font->pointSize));
+        store.save(settings::ircPaneStyle(prefix + QStringLiteral("FontSize")),
+                   QString::number(font->pointSize));
         store.save(settings::ircPaneStyle(prefix + QStringLiteral("FontBold")), flag(font->bold));
         store.save(settings::ircPaneStyle(prefix + QStringLiteral("FontItalic")), flag(font->italic));
     }

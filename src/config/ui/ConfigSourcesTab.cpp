@@ -56,15 +56,16 @@ QWidget* Config::buildSourcesTab()
         auto* enabled = new QCheckBox(telnet);
         enabled->setObjectName(QStringLiteral("ClusterEnabled%1").arg(i));
         enabled->setChecked(row.enabled);
-        explain(enabled, QStringLiteral("Check to enable this DX Cluster"));
-        connect(enabled, &QCheckBox::clicked, this, [this, i](bool checked) { onClusterEnabledClicked(i, checked); });
+        enabled->setToolTip(QStringLiteral("Check to enable this DX Cluster"));
+        connect(enabled, &QCheckBox::clicked, this,
+                [this, i](bool checked) { onClusterEnabledClicked(i, checked); });
         m_clusterEnabled[size_t(i)] = enabled;
         grid->addWidget(enabled, line, 0);
 
         auto* autoConnect = new QCheckBox(telnet);
         autoConnect->setObjectName(QStringLiteral("ClusterAutoConnect%1").arg(i));
         autoConnect->setChecked(row.autoConnect);
-        explain(autoConnect, QStringLiteral("Check to automatically connect on startup"));
+        autoConnect->setToolTip(QStringLiteral("Check to automatically connect on startup"));
         connect(autoConnect, &QCheckBox::toggled, this,
                 [this, i](bool checked) { m_parameters.clusters[size_t(i)].autoConnect = checked; });
         grid->addWidget(autoConnect, line, 1);
@@ -75,10 +76,11 @@ QWidget* Config::buildSourcesTab()
                 [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostName = text; });
         grid->addWidget(host, line, 2);
 
-        QLineEdit* port = addNumericEdit(QStringLiteral("HostPort%1").arg(i), row.hostPort,
-                                         i == 0 ? QStringLiteral("Port used by this Telnet DX Cluster (default is 23)")
-                                                : QStringLiteral("Telnet port"),
-                                         true);
+        QLineEdit* port =
+            addNumericEdit(QStringLiteral("HostPort%1").arg(i), row.hostPort,
+                           i == 0 ? QStringLiteral("Port used by this Telnet DX Cluster (default is 23)")
+                                  : QStringLiteral("Telnet port"),
+                           true);
         port->setMaximumWidth(70);
         connect(port, &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostPort = text; });
@@ -92,8 +94,9 @@ QWidget* Config::buildSourcesTab()
         grid->addWidget(caption, line, 4);
 
         DoubleClickLineEdit* user = loginBox(telnet, QStringLiteral("UserName%1").arg(i), row.userName);
-        explain(user, QStringLiteral("Telnet DX Cluster username (double-click for your callsign)"));
-        connect(user, &QLineEdit::textChanged, this, [this, i](const QString& text) { onUserNameChanged(i, text); });
+        user->setToolTip(QStringLiteral("Telnet DX Cluster username (double-click for your callsign)"));
+        connect(user, &QLineEdit::textChanged, this,
+                [this, i](const QString& text) { onUserNameChanged(i, text); });
         connect(user, &DoubleClickLineEdit::doubleClicked, this,
                 [this, user] { user->setText(m_parameters.myCallsign); });
         grid->addWidget(user, line, 5);
@@ -101,7 +104,7 @@ QWidget* Config::buildSourcesTab()
         // A credential: masked, and never written anywhere but through the configuration store.
         DoubleClickLineEdit* password = loginBox(telnet, QStringLiteral("Password%1").arg(i), row.password);
         password->setEchoMode(QLineEdit::Password);
-        explain(password, QStringLiteral("Telnet DX Cluster password (double-click for your callsign)"));
+        password->setToolTip(QStringLiteral("Telnet DX Cluster password (double-click for your callsign)"));
         password->setEnabled(!row.userName.isEmpty());
         connect(password, &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { m_parameters.clusters[size_t(i)].password = text; });
@@ -118,9 +121,10 @@ QWidget* Config::buildSourcesTab()
 
         auto* outgoing = new QRadioButton(telnet);
         outgoing->setObjectName(QStringLiteral("OutgoingSpots%1").arg(i));
-        explain(outgoing, i == 0 ? QStringLiteral(
-                                       "click to designate that this Telnet DX Cluster will handle your outgoing spots")
-                                 : QStringLiteral("click to select associated Telnet host"));
+        outgoing->setToolTip(
+            i == 0 ? QStringLiteral(
+                         "click to designate that this Telnet DX Cluster will handle your outgoing spots")
+                   : QStringLiteral("click to select associated Telnet host"));
         outgoing->setChecked(m_parameters.outgoingSpots == i);
         m_outgoing->addButton(outgoing, i);
         grid->addWidget(outgoing, line, 8);
@@ -141,7 +145,7 @@ QWidget* Config::buildSourcesTab()
     auto* ircEnabled = new QCheckBox(irc);
     ircEnabled->setObjectName(QStringLiteral("IRCEnabled"));
     ircEnabled->setChecked(fields.enabled);
-    explain(ircEnabled, QStringLiteral("Check to enable access to IRC"));
+    ircEnabled->setToolTip(QStringLiteral("Check to enable access to IRC"));
     // The IRC window follows the parameter when it exists; until then the box keeps the value.
     connect(ircEnabled, &QCheckBox::clicked, this, [this](bool checked) {
         m_parameters.irc.enabled = checked;
@@ -152,8 +156,9 @@ QWidget* Config::buildSourcesTab()
     auto* ircAuto = new QCheckBox(irc);
     ircAuto->setObjectName(QStringLiteral("IRCAutoConnect"));
     ircAuto->setChecked(fields.autoConnect);
-    explain(ircAuto, QStringLiteral("Check to automatically connect to IRC on startup"));
-    connect(ircAuto, &QCheckBox::toggled, this, [this](bool checked) { m_parameters.irc.autoConnect = checked; });
+    ircAuto->setToolTip(QStringLiteral("Check to automatically connect to IRC on startup"));
+    connect(ircAuto, &QCheckBox::toggled, this,
+            [this](bool checked) { m_parameters.irc.autoConnect = checked; });
     ircGrid->addWidget(ircAuto, 1, 1);
 
     struct IrcText {
@@ -171,14 +176,17 @@ QWidget* Config::buildSourcesTab()
     const std::array<int, 4> columns{2, 3, 4, 6};
     for (size_t k = 0; k < texts.size(); ++k) {
         const IrcText& t = texts[k];
-        QLineEdit* box = addLineEdit(QString::fromLatin1(t.name), fields.*(t.field), QString::fromLatin1(t.explanation));
+        QLineEdit* box =
+            addLineEdit(QString::fromLatin1(t.name), fields.*(t.field), QString::fromLatin1(t.explanation));
         const auto field = t.field;
-        connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) { m_parameters.irc.*field = text; });
+        connect(box, &QLineEdit::textChanged, this,
+                [this, field](const QString& text) { m_parameters.irc.*field = text; });
         ircGrid->addWidget(box, 1, columns[k]);
     }
     DoubleClickLineEdit* ircUser = loginBox(irc, QStringLiteral("IRCUserName"), fields.userName);
-    explain(ircUser, QStringLiteral("IRC username (double-click for your callsign)"));
-    connect(ircUser, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.irc.userName = text; });
+    ircUser->setToolTip(QStringLiteral("IRC username (double-click for your callsign)"));
+    connect(ircUser, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.irc.userName = text; });
     connect(ircUser, &DoubleClickLineEdit::doubleClicked, this,
             [this, ircUser] { ircUser->setText(m_parameters.myCallsign); });
     ircGrid->addWidget(ircUser, 1, 5);

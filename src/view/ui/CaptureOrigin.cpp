@@ -1,7 +1,6 @@
 #include "view/ui/CaptureOrigin.h"
 
-#include "view/ui/ControlArray.h"
-
+#include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -26,7 +25,7 @@ const char* const areaExplanations[] = {"North American East",
 } // namespace
 
 CaptureOrigin::CaptureOrigin(QWidget* parent)
-    : QDialog(parent), m_ok(new QPushButton(QStringLiteral("OK"), this))
+    : QDialog(parent), m_options(new QButtonGroup(this)), m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("CaptureOrigin"));
     setWindowTitle(QStringLiteral("Welcome to Tallyburn!"));
@@ -37,8 +36,8 @@ CaptureOrigin::CaptureOrigin(QWidget* parent)
     auto* options = new QGridLayout;
     for (int area = 0; area <= 8; ++area) {
         auto* option = new QRadioButton(this);
-        controlarray::name(*option, QStringLiteral("OperatorLocation"), area);
-        m_options.push_back(option);
+        option->setObjectName(QStringLiteral("OperatorLocation"));
+        m_options->addButton(option, area);
         if (area == 0) {
             // Selected and out of sight: the group then shows no choice at all.
             option->setChecked(true);
@@ -47,7 +46,8 @@ CaptureOrigin::CaptureOrigin(QWidget* parent)
         }
         option->setToolTip(QString::fromLatin1(areaExplanations[area - 1]));
         auto* label = new QLabel(QString::fromLatin1(areaLabels[area - 1]), this);
-        controlarray::name(*label, QStringLiteral("OriginLabel"), area);
+        label->setObjectName(QStringLiteral("OriginLabel"));
+        label->setBuddy(option);
         // A click on the name picks its option, as the name is what the operator reads.
         label->installEventFilter(this);
         options->addWidget(option, 0, area - 1, Qt::AlignHCenter);
@@ -67,30 +67,37 @@ CaptureOrigin::CaptureOrigin(QWidget* parent)
 
 QRadioButton* CaptureOrigin::option(int area) const
 {
-    if (area < 0 || area >= static_cast<int>(m_options.size()))
-        return nullptr;
-    return m_options[static_cast<size_t>(area)];
+    return qobject_cast<QRadioButton*>(m_options->button(area));
+}
+
+QLabel* CaptureOrigin::label(int area) const
+{
+    const QRadioButton* named = option(area);
+    const auto labels = findChildren<QLabel*>(QStringLiteral("OriginLabel"));
+    for (QLabel* candidate : labels)
+        if (named && candidate->buddy() == named)
+            return candidate;
+    return nullptr;
 }
 
 bool CaptureOrigin::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        watched->objectName() == QLatin1String("OriginLabel")) {
-        if (QRadioButton* picked = option(controlarray::indexOf(*watched)))
-            picked->setChecked(true);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (const auto* name = qobject_cast<QLabel*>(watched))
+            if (auto* picked = qobject_cast<QRadioButton*>(name->buddy()))
+                picked->setChecked(true);
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void CaptureOrigin::onOk()
 {
-    for (int area = 1; area < static_cast<int>(m_options.size()); ++area) {
-        if (m_options[static_cast<size_t>(area)]->isChecked()) {
-            m_location = area;
-            accept();
-            return;
-        }
-    }
+    // Option 0 is the hidden "none yet".
+    const int area = m_options->checkedId();
+    if (area <= 0)
+        return;
+    m_location = area;
+    accept();
 }
 
 } // namespace tallyburn

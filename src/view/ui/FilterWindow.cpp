@@ -1,9 +1,9 @@
 #include "view/ui/FilterWindow.h"
 
 #include "view/FilterState.h"
-#include "view/ui/ControlArray.h"
 #include "view/ui/WindowPositionStore.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -17,7 +17,7 @@ namespace tallyburn {
 FilterWindow::FilterWindow(FilterKind kind, FilterState& state, SettingsStore& settings,
                            const QString& windowName, Qt::WindowFlags flags, QWidget* parent)
     : QWidget(parent, flags), m_set(filterBoxSet(kind)), m_state(state), m_settings(settings),
-      m_windowName(windowName)
+      m_windowName(windowName), m_boxes(new QButtonGroup(this)), m_buttons(new QButtonGroup(this))
 {
     setObjectName(windowName);
     setWindowTitle(m_set.windowTitle);
@@ -29,22 +29,23 @@ void FilterWindow::buildControls()
 {
     auto* boxes = new QGridLayout;
     boxes->setHorizontalSpacing(10);
-    m_boxes.assign(static_cast<size_t>(m_set.boxCount()), nullptr);
+    // Boxes, not options: any number of them may be checked.
+    m_boxes->setExclusive(false);
     int column = 0;
     for (int index : m_set.layoutOrder) {
         auto* box = new QCheckBox(this);
-        controlarray::name(*box, m_set.boxName, index);
+        box->setObjectName(m_set.boxName);
         box->setToolTip(m_set.explanations.value(index));
         box->setChecked(m_state.isChecked(m_set.kind, index));
         auto* label = new QLabel(m_set.labels.value(index), this);
-        controlarray::name(*label, m_set.labelName, index);
+        label->setObjectName(m_set.labelName);
+        label->setBuddy(box);
         boxes->addWidget(box, 0, column, Qt::AlignHCenter);
         boxes->addWidget(label, 1, column, Qt::AlignHCenter);
-        connect(box, &QCheckBox::toggled, this,
-                [this, index](bool checked) { onBoxToggled(index, checked); });
-        m_boxes[static_cast<size_t>(index)] = box;
+        m_boxes->addButton(box, index);
         ++column;
     }
+    connect(m_boxes, &QButtonGroup::idToggled, this, &FilterWindow::onBoxToggled);
 
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < static_cast<int>(m_set.buttons.size()); ++i) {
@@ -53,10 +54,10 @@ void FilterWindow::buildControls()
         button->setObjectName(group.objectName);
         button->setToolTip(group.explanation);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, i] { onGroupButton(i); });
         buttons->addWidget(button);
-        m_buttons.push_back(button);
+        m_buttons->addButton(button, i);
     }
+    connect(m_buttons, &QButtonGroup::idClicked, this, &FilterWindow::onGroupButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(boxes);
@@ -68,22 +69,28 @@ void FilterWindow::buildControls()
 
 QCheckBox* FilterWindow::box(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(m_boxes.size()))
-        return nullptr;
-    return m_boxes[static_cast<size_t>(index)];
+    return qobject_cast<QCheckBox*>(m_boxes->button(index));
+}
+
+QLabel* FilterWindow::label(int index) const
+{
+    const QCheckBox* named = box(index);
+    const auto labels = findChildren<QLabel*>(m_set.labelName);
+    for (QLabel* candidate : labels)
+        if (named && candidate->buddy() == named)
+            return candidate;
+    return nullptr;
 }
 
 QPushButton* FilterWindow::groupButton(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(m_buttons.size()))
-        return nullptr;
-    return m_buttons[static_cast<size_t>(index)];
+    return qobject_cast<QPushButton*>(m_buttons->button(index));
 }
 
 void FilterWindow::showBoxesOf(const FilterState& state)
 {
-    for (int index = 0; index < static_cast<int>(m_boxes.size()); ++index)
-        m_boxes[static_cast<size_t>(index)]->setChecked(state.isChecked(m_set.kind, index));
+    for (int index = 0; index < m_set.boxCount(); ++index)
+        box(index)->setChecked(state.isChecked(m_set.kind, index));
 }
 
 void FilterWindow::onBoxToggled(int index, bool checked)
@@ -92,7 +99,7 @@ void FilterWindow::onBoxToggled(int index, bool checked)
     if (m_ignoreClicks)
         return;
     Q_EMIT applyRequested(m_set.kind);
-    m_boxes[static_cast<size_t>(index)]->setFocus(Qt::MouseFocusReason);
+    box(index)->setFocus(Qt::MouseFocusReason);
 }
 
 void FilterWindow::onGroupButton(int index)

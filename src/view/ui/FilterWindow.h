@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
-#include <vector>
-
+class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace tallyburn {
@@ -15,7 +15,9 @@ class FilterState;
 class SettingsStore;
 
 // What the band, mode and origin filter windows share: a row of check boxes with a label
-// under each, the group buttons beneath, and the ignore-clicks flag. The boxes are the
+// under each (its buddy), the group buttons beneath, and the ignore-clicks flag. The boxes
+// share one object name and are told apart by their id in a button group, the index of
+// the FilterState box. The boxes are the
 // operator's view of the FilterState boxes and are mirrored into it on every change, so
 // that SaveFilters always writes what the window shows; the filter itself is rebuilt and
 // applied only for a click of the operator's (applyRequested), never while the program sets
@@ -29,6 +31,7 @@ public:
     FilterKind kind() const { return m_set.kind; }
     const FilterBoxSet& boxSet() const { return m_set; }
     QCheckBox* box(int index) const;
+    QLabel* label(int index) const;
     QPushButton* groupButton(int index) const;
 
     // True after the window is made and while the program itself changes the boxes.
@@ -58,8 +61,8 @@ private:
     FilterState& m_state;
     SettingsStore& m_settings;
     QString m_windowName;
-    std::vector<QCheckBox*> m_boxes;
-    std::vector<QPushButton*> m_buttons;
+    QButtonGroup* m_boxes;   // by box index
+    QButtonGroup* m_buttons; // by position, left to right
     bool m_ignoreClicks = true;
     bool m_unloading = false;
 };

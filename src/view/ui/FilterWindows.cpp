@@ -1,7 +1,5 @@
 #include "view/ui/FilterWindows.h"
 
-#include "common/TooltipStore.h"
-#include "common/ui/WindowExplanations.h"
 #include "view/FilterState.h"
 #include "view/GridFilter.h"
 #include "view/ui/BandFilterUI.h"
@@ -10,16 +8,12 @@
 
 namespace tallyburn {
 
-FilterWindows::FilterWindows(FilterState& filters, GridFilter& gridFilter, SettingsStore& settings,
-                             TooltipStore& tooltips, QWidget* parent)
+FilterWindows::FilterWindows(FilterState& filters, GridFilter& gridFilter, SettingsStore& settings, QWidget* parent)
     : m_filters(filters),
       m_gridFilter(gridFilter),
       m_band(std::make_unique<BandFilterUI>(filters, settings, parent)),
       m_mode(std::make_unique<ModeFilterUI>(filters, settings, parent)),
-      m_origin(std::make_unique<OriginFilterUI>(filters, settings, parent)),
-      m_bandExplanations(std::make_unique<WindowExplanations>(tooltips, QStringLiteral("BandFilterUI"), *m_band)),
-      m_originExplanations(
-          std::make_unique<WindowExplanations>(tooltips, QStringLiteral("OriginFilterUI"), *m_origin))
+      m_origin(std::make_unique<OriginFilterUI>(filters, settings, parent))
 {
     for (FilterWindow* window :
          {static_cast<FilterWindow*>(m_band.get()), static_cast<FilterWindow*>(m_mode.get()),

@@ -17,8 +17,6 @@ class OriginFilterUI;
 class FilterState;
 class GridFilter;
 class SettingsStore;
-class TooltipStore;
-class WindowExplanations;
 
 // The three filter windows of one run. They are made hidden once the session has loaded the
 // filters and show the boxes it loaded; a click in one rebuilds that window's part of the
@@ -30,8 +28,7 @@ public:
     // `parent` is the main window: the filter windows stay in front of it and never keep the
     // program alive once it has closed. They are owned here, so this object must go before
     // the parent does.
-    FilterWindows(FilterState& filters, GridFilter& gridFilter, SettingsStore& settings, TooltipStore& tooltips,
-                  QWidget* parent);
+    FilterWindows(FilterState& filters, GridFilter& gridFilter, SettingsStore& settings, QWidget* parent);
     ~FilterWindows() override;
 
     BandFilterUI& band() const { return *m_band; }
@@ -61,9 +58,6 @@ private:
     std::unique_ptr<BandFilterUI> m_band;
     std::unique_ptr<ModeFilterUI> m_mode;
     std::unique_ptr<OriginFilterUI> m_origin;
-    // The band and origin windows carry explanations under the switch; the mode window has none.
-    std::unique_ptr<WindowExplanations> m_bandExplanations;
-    std::unique_ptr<WindowExplanations> m_originExplanations;
 };
 
 } // namespace tallyburn
