@@ -270,10 +270,10 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     FilterWindows& windows = *ownedWindows;
     QSignalSpy applied(&windows, &FilterWindows::filterApplied);
     BandFilterUI& band = windows.band();
-    QVERIFY(!band.IgnoreSpotCheck()); // cleared once the filters are loaded
+    QVERIFY(!band.ignoreSpotCheck()); // cleared once the filters are loaded
 
-    band.SetIgnoreSpotCheck(true);
-    QVERIFY(band.IgnoreSpotCheck());
+    band.setIgnoreSpotCheck(true);
+    QVERIFY(band.ignoreSpotCheck());
     band.box(5)->click();
     QCOMPARE(applied.count(), 0);
     QCOMPARE(f.session->displayModel().rowCount(), 3);
@@ -281,17 +281,17 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     // What the window shows is still what SaveFilters writes.
     QVERIFY(!f.session->filters().isChecked(FilterKind::Band, 5));
 
-    band.SetIgnoreSpotCheck(false);
+    band.setIgnoreSpotCheck(false);
     band.box(3)->click();
     QCOMPARE(applied.count(), 1);
     QCOMPARE(f.session->displayModel().rowCount(), 1); // neither 20m nor 40m
 
     ModeFilterUI& mode = windows.mode();
-    mode.SetIgnoreModeCheck(true);
-    QVERIFY(mode.IgnoreModeCheck());
+    mode.setIgnoreModeCheck(true);
+    QVERIFY(mode.ignoreModeCheck());
     OriginFilterUI& origin = windows.origin();
-    origin.SetIgnoreOriginCheck(true);
-    QVERIFY(origin.IgnoreOriginCheck());
+    origin.setIgnoreOriginCheck(true);
+    QVERIFY(origin.ignoreOriginCheck());
     origin.box(7)->click();
     QCOMPARE(applied.count(), 1);
 }
@@ -316,7 +316,7 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
     QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("FALSE"));
     QCOMPARE(f.session->displayModel().rowCount(), 0);
     QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Filter: Band"));
-    QVERIFY(!band.IgnoreSpotCheck());
+    QVERIFY(!band.ignoreSpotCheck());
 
     band.box(5)->click(); // only 20m
     QCOMPARE(f.session->displayModel().rowCount(), 1);
@@ -407,7 +407,7 @@ void TestFilterWindows::boxesPersistAcrossARestart()
     QVERIFY(!windows.mode().box(0)->isChecked());
     QVERIFY(!windows.origin().box(8)->isChecked());
     QVERIFY(windows.origin().box(7)->isChecked());
-    QVERIFY(!windows.band().IgnoreSpotCheck());
+    QVERIFY(!windows.band().ignoreSpotCheck());
     QCOMPARE(f.session->filters().caption(), QStringLiteral("Filter: Band and Mode and Origin"));
 }
 

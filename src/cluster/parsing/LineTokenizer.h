@@ -18,7 +18,7 @@ enum class TokenKind : qint16 {
     GridSquare = 4, // a Word shaped like a Maidenhead locator: FN42 or FN42HN, either case
 };
 
-// A received line split by TokenizeLine: at most 80 tokens, numbered from 1, each with its
+// A received line split by tokenizeLine(): at most 80 tokens, numbered from 1, each with its
 // text, kind and the 1-based columns of its first and last character in the line. Columns
 // are what the parsers cut comments by, so they always refer to the line as it was given.
 class LineTokens {
@@ -41,7 +41,7 @@ public:
             m_tokens[k - 1].text = text;
     }
 
-    // Used by TokenizeLine; appends a token when fewer than MaxTokens are held.
+    // Used by tokenizeLine(); appends a token when fewer than MaxTokens are held.
     void append(const QString& text, TokenKind kind, int start, int end)
     {
         if (m_count < MaxTokens)
@@ -70,10 +70,10 @@ private:
 // none; carriage return and line feed are no delimiters, so the terminator of a line stays
 // glued to its last token (or forms a token of its own after a trailing delimiter).
 // Tokens beyond the 80th are not produced.
-LineTokens TokenizeLine(QStringView line);
+LineTokens tokenizeLine(QStringView line);
 
 // Blank, ":", ",", "+", ">", "<" and "=", also with the high bit of their 8-bit code set.
 // Letters, digits, ".", "-", "/", "#", carriage return and line feed belong to tokens.
-bool IsTokenDelimiter(QChar ch);
+bool isTokenDelimiter(QChar ch);
 
 } // namespace tallyburn

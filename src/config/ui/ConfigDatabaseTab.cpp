@@ -132,7 +132,7 @@ QWidget* Config::buildDatabaseTab()
     QPushButton* help = addButton(QStringLiteral("ConfigDatabaseHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
     connect(help, &QPushButton::clicked, this,
-            [this] { m_services.desktop.InvokeHelp(QStringLiteral("ConfigurationDatabase.htm")); });
+            [this] { m_services.desktop.invokeHelp(QStringLiteral("ConfigurationDatabase.htm")); });
     layout->addWidget(help, 0, Qt::AlignRight);
     return page;
 }

@@ -195,7 +195,7 @@ QWidget* Config::buildSourcesTab()
     QPushButton* help = addButton(QStringLiteral("ConfigSourcesHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
     connect(help, &QPushButton::clicked, this,
-            [this] { m_services.desktop.InvokeHelp(QStringLiteral("ConfigurationSources.htm")); });
+            [this] { m_services.desktop.invokeHelp(QStringLiteral("ConfigurationSources.htm")); });
     layout->addWidget(help, 0, Qt::AlignRight);
     return page;
 }

@@ -288,7 +288,7 @@ QPushButton* SpotDatabaseUI::button(const QString& name, const QString& caption,
     if (name == u"ConfigCmd")
         connect(b, &QPushButton::clicked, this, &SpotDatabaseUI::configRequested);
     else if (name == u"HelpCmd")
-        connect(b, &QPushButton::clicked, this, [this] { m_services.desktop.InvokeHelp(QStringLiteral("index.htm")); });
+        connect(b, &QPushButton::clicked, this, [this] { m_services.desktop.invokeHelp(QStringLiteral("index.htm")); });
     return b;
 }
 
@@ -435,7 +435,7 @@ void SpotDatabaseUI::filterByFrequency()
     if (!hold || !m_transceiver.isLinkUp())
         return;
     // A frequency or range that is no number leaves the filter as it is.
-    const std::optional<double> kHz = m_services.locale.ParseUserNumber(m_transceiver.frequencyText().trimmed());
+    const std::optional<double> kHz = m_services.locale.parseUserNumber(m_transceiver.frequencyText().trimmed());
     if (!kHz)
         return;
     const std::optional<FilterState::MainFilter> main =
@@ -531,7 +531,7 @@ void SpotDatabaseUI::spotViaTelnet()
         text += QStringLiteral(" RTTY");
         m_callsign->setText(text);
     }
-    const std::optional<double> kHz = m_services.locale.ParseUserNumber(frequencyText.trimmed());
+    const std::optional<double> kHz = m_services.locale.parseUserNumber(frequencyText.trimmed());
     if (kHz)
         m_services.clusters.sendOutgoingSpot(*kHz, text);
     else // no readable frequency: it goes out as the link gave it
@@ -560,8 +560,8 @@ void SpotDatabaseUI::onEntryClicked(const QModelIndex& index)
     m_callsign->setText(callsign);
     if (mode == u"SSB") {
         // The radio needs the sideband the band plan uses there.
-        const std::optional<double> kHz = m_services.locale.ParseUserNumber(frequency.trimmed());
-        mode = m_services.bandModes.ModeOfFrequency(kHz.value_or(0.0));
+        const std::optional<double> kHz = m_services.locale.parseUserNumber(frequency.trimmed());
+        mode = m_services.bandModes.modeOfFrequency(kHz.value_or(0.0));
     }
     m_stations.sendTransceiverFreqMode(frequency, mode);
     if (m_stations.isLoggingLinkUp()) {
