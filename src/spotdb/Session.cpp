@@ -1,5 +1,11 @@
 #include "spotdb/Session.h"
 
+#include "cluster/BandModeTable.h"
+#include "cluster/ClusterConnection.h"
+#include "cluster/ClusterIncoming.h"
+#include "cluster/ClusterServices.h"
+#include "cluster/ClusterSubsystem.h"
+#include "cluster/Propagation.h"
 #include "common/Clock.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
@@ -8,12 +14,6 @@
 #include "common/TooltipStore.h"
 #include "common/UserMessages.h"
 #include "common/XdgDocumentOpener.h"
-#include "cluster/BandModeTable.h"
-#include "cluster/ClusterConnection.h"
-#include "cluster/ClusterIncoming.h"
-#include "cluster/ClusterServices.h"
-#include "cluster/ClusterSubsystem.h"
-#include "cluster/Propagation.h"
 #include "config/ConfigurationStore.h"
 #include "config/ParameterSet.h"
 #include "config/PasswordVault.h"
@@ -31,8 +31,8 @@
 #include "spotdb/FirstRunPrompts.h"
 #include "spotdb/ParameterSetSpotParameters.h"
 #include "spotdb/SiblingNotifier.h"
-#include "spotdb/SpotMaintenance.h"
 #include "spotdb/SpotColors.h"
+#include "spotdb/SpotMaintenance.h"
 #include "spotdb/SpotQueue.h"
 #include "spotdb/SpotRecorder.h"
 #include "spotdb/SpotStore.h"
@@ -64,16 +64,16 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     m_vault = std::make_unique<PasswordVault>(QDBusConnection::sessionBus(),
                                               m_settings->suiteFolder() + QStringLiteral("/Tallyburn.key"));
     m_parameters = std::make_unique<ParameterSet>();
-    m_configuration = std::make_unique<ConfigurationStore>(*m_settings, *m_vault, *m_parameters, m_folders.home,
-                                                           m_errorLog.get());
+    m_configuration = std::make_unique<ConfigurationStore>(*m_settings, *m_vault, *m_parameters, *m_locale,
+                                                           m_folders.home, m_errorLog.get());
     if (!opener) {
         m_ownOpener = std::make_unique<XdgDocumentOpener>();
         opener = m_ownOpener.get();
     }
     m_desktop = std::make_unique<DesktopShell>(m_folders.home, *m_errorLog, m_messages, *opener);
     m_expansionErrors = std::make_unique<MessageExpansionErrors>(m_messages, m_errorLog.get());
-    m_expansion = std::make_unique<ExpansionEngine>(*m_parameters, m_clock, *m_expansionErrors, m_folders.home,
-                                                    m_errorLog.get());
+    m_expansion = std::make_unique<ExpansionEngine>(*m_parameters, m_clock, *m_expansionErrors,
+                                                    m_folders.home, m_errorLog.get());
 
     m_spotStore = std::make_unique<SpotStore>(*m_errorLog);
     m_spotParameters = std::make_unique<ParameterSetSpotParameters>(*m_parameters);
@@ -82,11 +82,12 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     m_log = std::make_unique<LogDatabaseModule>(*m_settings, *m_errorLog);
     m_annotator = std::make_unique<LogSpotAnnotator>(*m_log, m_dxcc.get());
     m_sibling = std::make_unique<SiblingNotifier>();
-    m_recorder = std::make_unique<SpotRecorder>(*m_spotStore, *m_annotator, *m_sibling, *m_spotParameters, m_clock,
-                                                *m_errorLog, *m_locale);
+    m_recorder = std::make_unique<SpotRecorder>(*m_spotStore, *m_annotator, *m_sibling, *m_spotParameters,
+                                                m_clock, *m_errorLog, *m_locale);
     m_queue = std::make_unique<SpotQueue>(*m_errorLog);
     m_queue->setSink(m_recorder.get());
-    m_maintenance = std::make_unique<SpotMaintenance>(*m_spotStore, *m_locale, m_messages, *m_errorLog, m_queue.get());
+    m_maintenance =
+        std::make_unique<SpotMaintenance>(*m_spotStore, *m_locale, m_messages, *m_errorLog, m_queue.get());
     m_filters = std::make_unique<FilterState>();
     m_spotColors = std::make_unique<SpotColors>(*m_settings);
     m_model = std::make_unique<DisplayModel>(QSqlDatabase(), m_errorLog.get());
@@ -99,7 +100,8 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     connect(m_spotStore.get(), &SpotStore::entryChanged, m_model.get(), &DisplayModel::onEntryChanged);
     // The grid reads through the store's connection: it lets go before the store closes it,
     // and shows the rows again once a database is open.
-    connect(m_spotStore.get(), &SpotStore::aboutToClose, this, [this] { m_model->setDatabase(QSqlDatabase()); });
+    connect(m_spotStore.get(), &SpotStore::aboutToClose, this,
+            [this] { m_model->setDatabase(QSqlDatabase()); });
     connect(m_spotStore.get(), &SpotStore::entriesReset, this, [this] {
         if (!m_spotStore->isSpotDatabaseOpen())
             return;
@@ -109,17 +111,18 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
 
     m_bandModes = std::make_unique<BandModeTable>();
     m_propagation = std::make_unique<Propagation>(*m_settings, *m_locale);
-    m_clusters = std::make_unique<ClusterSubsystem>(ClusterServices{*m_parameters, *m_expansion, *m_errorLog, m_messages,
-                                                                    m_clock, m_folders.home, m_locale->locale()});
+    m_clusters = std::make_unique<ClusterSubsystem>(ClusterServices{
+        *m_parameters, *m_expansion, *m_errorLog, m_messages, m_clock, m_folders.home, m_locale->locale()});
     for (int slot = 0; slot < int(m_clusterIncoming.size()); ++slot) {
-        auto incoming = std::make_unique<ClusterIncoming>(slot, *m_parameters, *m_bandModes, *m_locale, m_clock,
-                                                          *m_errorLog);
+        auto incoming = std::make_unique<ClusterIncoming>(slot, *m_parameters, *m_bandModes, *m_locale,
+                                                          m_clock, *m_errorLog);
         incoming->setSpotQueue(m_queue.get());
         incoming->setPropagation(m_propagation.get());
         incoming->setOriginLookup([this](const QString& spotter) { return originLabelOf(spotter); });
         ClusterConnection& connection = m_clusters->connection(slot);
         ClusterIncoming* sink = incoming.get();
-        connection.setIncomingTextHandler([sink](const QByteArray& bytes) { sink->processIncoming(QByteArrayView(bytes)); });
+        connection.setIncomingTextHandler(
+            [sink](const QByteArray& bytes) { sink->processIncoming(QByteArrayView(bytes)); });
         // Text from the node is what tells the supervisor that the link lives.
         connect(sink, &ClusterIncoming::textArrived, &connection, &ClusterConnection::touchLink);
         connect(&connection, &ClusterConnection::connected, sink, &ClusterIncoming::startConnection);
@@ -212,9 +215,11 @@ bool Session::loadConfiguration()
     if (m_configuration->needsCallsign()) {
         const std::optional<QString> callsign = m_prompts.captureCallsign();
         if (!callsign || callsign->trimmed().isEmpty()) {
-            m_messages.showMessage(QStringLiteral(
-                "no operator callsign is set: run Tallyburn once with its windows to enter it, or set "
-                "Callsign in section [General] of %1").arg(m_settings->filePath(settings::kApplication)));
+            m_messages.showMessage(
+                QStringLiteral(
+                    "no operator callsign is set: run Tallyburn once with its windows to enter it, or set "
+                    "Callsign in section [General] of %1")
+                    .arg(m_settings->filePath(settings::kApplication)));
             m_exitCode = ExitNoOperator;
             return false;
         }

@@ -41,7 +41,8 @@ const QString No = QStringLiteral("N");
 } // namespace
 
 SpotRecorder::SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
-                           const SpotParameters& parameters, const Clock& clock, ErrorLog& log, const LocaleInfo& locale)
+                           const SpotParameters& parameters, const Clock& clock, ErrorLog& log,
+                           const LocaleInfo& locale)
     : m_store(store), m_annotator(annotator), m_sibling(sibling), m_parameters(parameters), m_clock(clock),
       m_log(log), m_locale(locale)
 {
@@ -77,47 +78,45 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
     const QDateTime now = m_clock.utcNow();
     QDateTime spotTime = spotDateTime(request.date, request.time, m_locale);
 
-    // A number of minutes, truncated; the configuration boxes hold digits only, but an empty
-    // or foreign text must not be taken for 0.
-    const std::optional<double> age = m_locale.ParseUserNumber(m_parameters.spotAgeConstraint());
-    const double ageValue = age.value_or(0);
-    if (!age || std::abs(ageValue) > 1e12) {
-        logError(QStringLiteral("the spot age limit \"%1\" is not a number").arg(m_parameters.spotAgeConstraint()));
+    // Minutes; the settings layer has truncated a fraction. A limit that was no number must
+    // not be taken for 0: each spot is refused and the log says why.
+    const std::optional<int> ageLimit = m_parameters.spotAgeConstraint();
+    if (!ageLimit) {
+        logError(QStringLiteral("the spot age limit is not a number"));
         return;
     }
-    const qint64 ageLimit = static_cast<qint64>(std::trunc(ageValue));
     if (!spotTime.isValid())
         return;
-    if (std::abs(minuteDifference(now, spotTime)) > ageLimit)
+    if (std::abs(minuteDifference(now, spotTime)) > *ageLimit)
         return;
     if (spotTime > now)
         spotTime = now;
 
-    // Both limits are 16-bit integers, rounded as such.
-    const auto shortValue = [this](const QString& text) -> std::optional<qint64> {
-        const std::optional<double> value = m_locale.ParseUserNumber(text);
-        if (!value)
-            return std::nullopt;
-        const double rounded = std::nearbyint(*value);
-        if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
-            return std::nullopt;
-        return static_cast<qint64>(rounded);
+    // Both limits are 16-bit integers (the settings layer has rounded a fraction).
+    const auto shortValue = [](std::optional<int> value) {
+        return value && *value >= std::numeric_limits<qint16>::min() &&
+               *value <= std::numeric_limits<qint16>::max();
     };
-    const auto timeLimit = shortValue(m_parameters.spotCombinationTimeConstraint());
-    if (!timeLimit) {
-        logError(QStringLiteral("the combination time limit \"%1\" is not a 16-bit number")
-                     .arg(m_parameters.spotCombinationTimeConstraint()));
+    const auto shortFailure = [](const char* which, std::optional<int> value) {
+        const QString what = QString::fromLatin1(which);
+        if (!value)
+            return QStringLiteral("the %1 limit is not a 16-bit number").arg(what);
+        return QStringLiteral("the %1 limit \"%2\" is not a 16-bit number").arg(what).arg(*value);
+    };
+    const std::optional<int> timeLimit = m_parameters.spotCombinationTimeConstraint();
+    if (!shortValue(timeLimit)) {
+        logError(shortFailure("combination time", timeLimit));
         return;
     }
-    const auto freqLimit = shortValue(m_parameters.spotCombinationFreqConstraint());
-    if (!freqLimit) {
-        logError(QStringLiteral("the combination frequency limit \"%1\" is not a 16-bit number")
-                     .arg(m_parameters.spotCombinationFreqConstraint()));
+    const std::optional<int> freqLimit = m_parameters.spotCombinationFreqConstraint();
+    if (!shortValue(freqLimit)) {
+        logError(shortFailure("combination frequency", freqLimit));
         return;
     }
 
     if (!m_store.isSpotDatabaseOpen()) {
-        logError(QStringLiteral("no spot database is open; the spot of %1 is not recorded").arg(request.callsign.left(20)));
+        logError(QStringLiteral("no spot database is open; the spot of %1 is not recorded")
+                     .arg(request.callsign.left(20)));
         return;
     }
     if (!m_store.beginChange()) {
@@ -132,7 +131,8 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
                                                    static_cast<double>(*freqLimit));
         if (!found) {
             // The spot is not lost: it becomes a new entry, as when nothing matched.
-            logError(QStringLiteral("the combination search failed, recording a new entry: ") + m_store.lastError());
+            logError(QStringLiteral("the combination search failed, recording a new entry: ") +
+                     m_store.lastError());
         } else {
             prefix = found->rememberedPrefix;
             if (found->entry) {
@@ -152,7 +152,8 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
 }
 
 SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, const SpotRecord& entry,
-                                                  const QDateTime& spotTime, const QDateTime& now, double frequency)
+                                                  const QDateTime& spotTime, const QDateTime& now,
+                                                  double frequency)
 {
     const qint64 d = minuteDifference(entry.time(SpotField::LastTime), spotTime);
     const QString notes = cut(request.notes, SpotField::Notes);
@@ -175,7 +176,8 @@ SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, co
         return CombineResult::Failed;
     }
     if (!m_store.commitChange()) {
-        logError(QStringLiteral("cannot save the entry of %1: %2").arg(entry.text(SpotField::Callsign), m_store.lastError()));
+        logError(QStringLiteral("cannot save the entry of %1: %2")
+                     .arg(entry.text(SpotField::Callsign), m_store.lastError()));
         return CombineResult::Combined; // nothing to retry: the change is rolled back
     }
     m_sibling.sendPlotFullCall(entry.text(SpotField::DXCCPrefix), request.band, request.mode, request.origin,
@@ -184,7 +186,8 @@ SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, co
     return CombineResult::Combined;
 }
 
-void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDateTime& spotTime, const QDateTime& now)
+void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDateTime& spotTime,
+                          const QDateTime& now)
 {
     SpotRecord record;
     record.set(SpotField::Callsign, cut(request.callsign, SpotField::Callsign));
@@ -237,15 +240,18 @@ void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDat
     if (!m_store.addEntry(record)) {
         const QString reason = m_store.lastError();
         m_store.rollbackChange();
-        logError(QStringLiteral("cannot add the entry of %1: %2").arg(record.text(SpotField::Callsign), reason));
+        logError(
+            QStringLiteral("cannot add the entry of %1: %2").arg(record.text(SpotField::Callsign), reason));
         return;
     }
     if (!m_store.commitChange()) {
-        logError(QStringLiteral("cannot save the entry of %1: %2").arg(record.text(SpotField::Callsign), m_store.lastError()));
+        logError(QStringLiteral("cannot save the entry of %1: %2")
+                     .arg(record.text(SpotField::Callsign), m_store.lastError()));
         return;
     }
-    m_sibling.sendPlotFullCall(prefix, band, request.mode, request.origin, request.callsign, request.frequency,
-                               generalDateTimeText(now, m_locale), QString::number(*index));
+    m_sibling.sendPlotFullCall(prefix, band, request.mode, request.origin, request.callsign,
+                               request.frequency, generalDateTimeText(now, m_locale),
+                               QString::number(*index));
 }
 
 } // namespace tallyburn

@@ -1,31 +1,33 @@
-// The configuration window over a real session: the parameter fields, the key filters, the
+// The configuration window over a real session: the parameter fields, the digit-only boxes, the
 // cluster rows, the spot database frame and the load/close sequence.
 #include "ConfigTestRig.h"
 
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
+#include "cluster/PaneStyle.h"
 #include "cluster/ui/MessageGenerator.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "config/ui/FontNameLabel.h"
 #include "spotdb/DisplayModel.h"
 #include "spotdb/SpotColors.h"
-#include "cluster/PaneStyle.h"
-#include "config/ui/FontNameLabel.h"
-#include <QLabel>
 #include "spotdb/SpotQueue.h"
 #include "spotdb/SpotStore.h"
+#include <QLabel>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
-#include <QTcpServer>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace tallyburn;
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void spotBoxesTakeDigitsAndBackspace();
     void webBoxesTakeDigitsOnly_data();
     void webBoxesTakeDigitsOnly();
+    void numericBoxesHoldNumbers();
     void passwordFollowsTheUserName();
     void doubleClickCopiesTheCallsign();
     void enablingAClusterRowOpensItsSlotAndAutoConnects();
@@ -113,13 +116,13 @@ void TestConfigWindow::fieldsShowAndEditTheParameterSet()
     auto* age = rig.find<QLineEdit>(QStringLiteral("SpotAgeConstraint"));
     QCOMPARE(age->text(), QStringLiteral("15"));
     age->setText(QStringLiteral("30"));
-    QCOMPARE(p.spotAgeConstraint, QStringLiteral("30"));
+    QCOMPARE(p.spotAgeConstraint, std::optional<int>(30));
     rig.find<QLineEdit>(QStringLiteral("HostName2"))->setText(QStringLiteral("dx.example.net"));
     QCOMPARE(p.clusters[2].hostName, QStringLiteral("dx.example.net"));
     rig.find<QLineEdit>(QStringLiteral("IRCChannel"))->setText(QStringLiteral("#CQDX"));
     QCOMPARE(p.irc.channel, QStringLiteral("#CQDX"));
     rig.find<QLineEdit>(QStringLiteral("WebSpotCount"))->setText(QStringLiteral("40"));
-    QCOMPARE(p.webSpotCount, QStringLiteral("40"));
+    QCOMPARE(p.webSpotCount, std::optional<int>(40));
 
     auto* slash = rig.find<QCheckBox>(QStringLiteral("SlashZeroCheckbox"));
     QCOMPARE(slash->text(), QStringLiteral("Show 0 as \u00D8"));
@@ -174,6 +177,33 @@ void TestConfigWindow::webBoxesTakeDigitsOnly()
     QCOMPARE(box->text(), QStringLiteral("80"));
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(box->text(), QStringLiteral("80"));
+}
+
+void TestConfigWindow::numericBoxesHoldNumbers()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    ParameterSet& p = rig.session->parameters();
+    auto* age = rig.find<QLineEdit>(QStringLiteral("SpotAgeConstraint"));
+    age->clear();
+    QCOMPARE(p.spotAgeConstraint, std::optional<int>());
+    QTest::keyClicks(age, QStringLiteral("45"));
+    QCOMPARE(p.spotAgeConstraint, std::optional<int>(45));
+    rig.find<QLineEdit>(QStringLiteral("FreqFilterRange"))->setText(QStringLiteral("30"));
+    QCOMPARE(p.freqFilterRange, std::optional<double>(30));
+    rig.find<QLineEdit>(QStringLiteral("HostPort1"))->setText(QStringLiteral("7300"));
+    QCOMPARE(p.clusters[1].hostPort, std::optional<int>(7300));
+
+    // Pasted text is held to digits too.
+    QApplication::clipboard()->setText(QStringLiteral("1x"));
+    age->paste();
+    QCOMPARE(age->text(), QStringLiteral("45"));
+
+    // An emptied box is no number, and is saved as it reads: empty.
+    rig.find<QLineEdit>(QStringLiteral("SpotCombinationTimeConstraint"))->clear();
+    QCOMPARE(p.spotCombinationTimeConstraint, std::optional<int>());
+    rig.config->close();
+    QCOMPARE(rig.session->settings().get(settings::spotCombinationTimeConstraint()), QString());
+    QCOMPARE(rig.session->settings().get(settings::spotAgeConstraint()), QStringLiteral("45"));
 }
 
 void TestConfigWindow::passwordFollowsTheUserName()
@@ -317,11 +347,11 @@ void TestConfigWindow::pruneDeletesBeforeTheRetentionDate()
     ConfigTestRig rig(at(20, 23, 59));
     Session& session = *rig.session;
     const auto spot = [&session](const char* call, const QDateTime& when) {
-        session.spotQueue().enqueueSpot(QString::fromLatin1(call), QStringLiteral("14025.0"),
-                                        when.toString(QStringLiteral("hhmm")) + QLatin1Char('Z'),
-                                        when.date().toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
-                                        QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                        QStringLiteral("NA-E"), QString());
+        session.spotQueue().enqueueSpot(
+            QString::fromLatin1(call), QStringLiteral("14025.0"),
+            when.toString(QStringLiteral("hhmm")) + QLatin1Char('Z'),
+            when.date().toString(session.spotDatePattern()), QStringLiteral("K1ABC"), QStringLiteral("NODE"),
+            QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("NA-E"), QString());
     };
     spot("QA1OLD", at(20, 23, 59));
     QTRY_COMPARE(session.displayModel().rowCount(), 1);
@@ -353,10 +383,11 @@ void TestConfigWindow::clearAsksFirst()
 {
     ConfigTestRig rig(at(21, 14, 31));
     Session& session = *rig.session;
-    session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z"),
-                                    QDate(2026, 12, 21).toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
-                                    QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                    QStringLiteral("NA-E"), QString());
+    session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"),
+                                    QStringLiteral("1430Z"),
+                                    QDate(2026, 12, 21).toString(session.spotDatePattern()),
+                                    QStringLiteral("K1ABC"), QStringLiteral("NODE"), QStringLiteral("20M"),
+                                    QStringLiteral("CW"), QStringLiteral("NA-E"), QString());
     QTRY_COMPARE(session.displayModel().rowCount(), 1);
     auto* clear = rig.find<QPushButton>(QStringLiteral("ClearDatabaseCmd"));
     QCOMPARE(clear->toolTip(), QStringLiteral("click to clear the database"));
@@ -390,8 +421,10 @@ void TestConfigWindow::closingHidesAndSaves()
     QCOMPARE(store.get(settings::spotAgeConstraint()), QStringLiteral("25"));
     QCOMPARE(store.get(settings::freqFilterRange()), QStringLiteral("30"));
     QCOMPARE(store.get(settings::spotCombinationTimeConstraint()), QStringLiteral("90"));
-    QCOMPARE(store.get(settings::configWindowPosition(QStringLiteral("Left"))), QString::number(rig.config->x()));
-    QCOMPARE(store.get(settings::configWindowPosition(QStringLiteral("Top"))), QString::number(rig.config->y()));
+    QCOMPARE(store.get(settings::configWindowPosition(QStringLiteral("Left"))),
+             QString::number(rig.config->x()));
+    QCOMPARE(store.get(settings::configWindowPosition(QStringLiteral("Top"))),
+             QString::number(rig.config->y()));
 }
 
 void TestConfigWindow::showConfigPlacesAndPicksTheTab()

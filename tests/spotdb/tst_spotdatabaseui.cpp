@@ -388,7 +388,7 @@ void TestSpotDatabaseUI::frequencyFilterUsesTheRadio()
     QCOMPARE(frame->title(), QStringLiteral("Filter: All"));
     run.transceiver.setReadout(QStringLiteral("14020.0"), QStringLiteral("CW"));
     freq->click();
-    QCOMPARE(run.session->filters().mainFilter(), *FilterState::byFrequency(14020.0, QStringLiteral("60")));
+    QCOMPARE(run.session->filters().mainFilter(), *FilterState::byFrequency(14020.0, 60));
     QCOMPARE(frame->title(), QStringLiteral("Filter: [Freq=14020 +/- 60]"));
     QCOMPARE(run.session->displayModel().rowCount(), 1);
     QCOMPARE(cell(run.window->grid(), 0, SpotField::Callsign), QStringLiteral("QA1BC"));

@@ -17,6 +17,8 @@ using namespace tallyburn::test;
 
 namespace {
 
+constexpr int kNoNumber = std::numeric_limits<int>::min();
+
 class FixedTransceiver : public TransceiverReadout {
 public:
     QString freq;
@@ -60,7 +62,8 @@ void TestSpotRecorder::laterReportCombinesIntoFirstEntry()
     f.clock.set(utc(2004, 3, 5, 14, 30, 10));
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z")));
     f.clock.set(utc(2004, 3, 5, 15, 0, 5));
-    f.record(SpotFixture::spot(QStringLiteral("qa1bc"), QStringLiteral("14026.5"), QStringLiteral("1500Z"), QStringLiteral("up")));
+    f.record(SpotFixture::spot(QStringLiteral("qa1bc"), QStringLiteral("14026.5"), QStringLiteral("1500Z"),
+                               QStringLiteral("up")));
 
     const QList<SpotRecord> all = f.entries();
     QCOMPARE(all.size(), 1);
@@ -84,12 +87,14 @@ void TestSpotRecorder::duplicateChangesNothingButNewCommentUpdates()
 {
     SpotFixture f;
     f.clock.set(utc(2004, 3, 5, 14, 30, 10));
-    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z"), QStringLiteral("cq")));
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z"),
+                               QStringLiteral("cq")));
     const SpotRecord first = f.entries().first();
     QSignalSpy changed(&f.store, &SpotStore::entryChanged);
 
     f.clock.set(utc(2004, 3, 5, 14, 30, 50));
-    SpotRequest again = SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.5"), QStringLiteral("1430Z"), QStringLiteral("cq"));
+    SpotRequest again = SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.5"),
+                                          QStringLiteral("1430Z"), QStringLiteral("cq"));
     f.record(again);
     QCOMPARE(f.entries().first(), first);
     QCOMPARE(f.notifier.sent.size(), 1);
@@ -122,11 +127,16 @@ void TestSpotRecorder::newEntryIsAnnotatedInOrder()
     f.annotator.modeWorked = true;
     f.record(SpotFixture::spot(QStringLiteral("qa1bc"), QStringLiteral("14025.0"), QStringLiteral("1500Z")));
     QCOMPARE(f.annotator.calls, (QStringList{
-                                    QStringLiteral("lookup qa1bc"), QStringLiteral("band QA 20M"),
-                                    QStringLiteral("mode QA CW"), QStringLiteral("country QA"),
-                                    QStringLiteral("bandIndex 20M"), QStringLiteral("sought 7"),
-                                    QStringLiteral("modeIndex CW"), QStringLiteral("sought 15"),
-                                    QStringLiteral("workedBand qa1bc 20M"), QStringLiteral("workedMode qa1bc CW"),
+                                    QStringLiteral("lookup qa1bc"),
+                                    QStringLiteral("band QA 20M"),
+                                    QStringLiteral("mode QA CW"),
+                                    QStringLiteral("country QA"),
+                                    QStringLiteral("bandIndex 20M"),
+                                    QStringLiteral("sought 7"),
+                                    QStringLiteral("modeIndex CW"),
+                                    QStringLiteral("sought 15"),
+                                    QStringLiteral("workedBand qa1bc 20M"),
+                                    QStringLiteral("workedMode qa1bc CW"),
                                 }));
     const SpotRecord e = f.entries().first();
     QCOMPARE(e.text(SpotField::Callsign), QStringLiteral("qa1bc"));
@@ -144,9 +154,9 @@ void TestSpotRecorder::newEntryIsAnnotatedInOrder()
     QVERIFY(e.value(SpotField::UN).isNull());
     QCOMPARE(e.index(), 1);
     QCOMPARE(f.notifier.sent.first(),
-             (QStringList{QStringLiteral("QA"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"),
-                          QStringLiteral("qa1bc"), QStringLiteral("14025.0"), QStringLiteral("3/5/2004 15:00:30"),
-                          QStringLiteral("1")}));
+             (QStringList{QStringLiteral("QA"), QStringLiteral("20M"), QStringLiteral("CW"),
+                          QStringLiteral("EU"), QStringLiteral("qa1bc"), QStringLiteral("14025.0"),
+                          QStringLiteral("3/5/2004 15:00:30"), QStringLiteral("1")}));
 }
 
 void TestSpotRecorder::nearbyFrequencyMakesSecondEntryWithRememberedPrefix()
@@ -172,9 +182,11 @@ void TestSpotRecorder::ageLimitAndFutureClamp_data()
     QTest::addColumn<bool>("recorded");
     QTest::addColumn<QDateTime>("firstTime");
     QTest::newRow("20 minutes old") << utc(2004, 3, 5, 12, 20, 5) << "1200Z" << false << QDateTime();
-    QTest::newRow("15 minutes old is still young") << utc(2004, 3, 5, 12, 20, 5) << "1205Z" << true << utc(2004, 3, 5, 12, 5);
+    QTest::newRow("15 minutes old is still young")
+        << utc(2004, 3, 5, 12, 20, 5) << "1205Z" << true << utc(2004, 3, 5, 12, 5);
     QTest::newRow("16 calendar minutes") << utc(2004, 3, 5, 12, 20, 0) << "1204Z" << false << QDateTime();
-    QTest::newRow("10 minutes ahead") << utc(2004, 3, 5, 12, 0, 30) << "1210Z" << true << utc(2004, 3, 5, 12, 0, 30);
+    QTest::newRow("10 minutes ahead")
+        << utc(2004, 3, 5, 12, 0, 30) << "1210Z" << true << utc(2004, 3, 5, 12, 0, 30);
     QTest::newRow("16 minutes ahead") << utc(2004, 3, 5, 12, 0, 30) << "1216Z" << false << QDateTime();
 }
 
@@ -202,16 +214,36 @@ void TestSpotRecorder::spotDateTimeReadsDateAndTime_data()
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("localeName");
     QTest::addColumn<QDateTime>("expected");
-    QTest::newRow("pattern date") << "3/5/2004" << "1432Z" << "en_US" << utc(2004, 3, 5, 14, 32);
-    QTest::newRow("European pattern") << "05.03.2004" << "2359" << "de_DE" << utc(2004, 3, 5, 23, 59);
-    QTest::newRow("English month name") << "05-Mar-2004" << "1432Z" << "de_DE" << utc(2004, 3, 5, 14, 32);
-    QTest::newRow("minutes as a count") << "05-Mar-2004" << "0075" << "en_US" << utc(2004, 3, 5, 1, 15);
-    QTest::newRow("hours past midnight") << "3/5/2004" << "2460" << "en_US" << utc(2004, 3, 6, 1, 0);
-    QTest::newRow("not a date") << "yesterday" << "1432Z" << "en_US" << QDateTime();
-    QTest::newRow("impossible date") << "13/45/2004" << "1432Z" << "en_US" << QDateTime();
-    QTest::newRow("letter in time") << "3/5/2004" << "14a2Z" << "en_US" << QDateTime();
-    QTest::newRow("three digits") << "3/5/2004" << "143" << "en_US" << QDateTime();
-    QTest::newRow("empty time") << "3/5/2004" << "" << "en_US" << QDateTime();
+    QTest::newRow("pattern date") << "3/5/2004"
+                                  << "1432Z"
+                                  << "en_US" << utc(2004, 3, 5, 14, 32);
+    QTest::newRow("European pattern") << "05.03.2004"
+                                      << "2359"
+                                      << "de_DE" << utc(2004, 3, 5, 23, 59);
+    QTest::newRow("English month name") << "05-Mar-2004"
+                                        << "1432Z"
+                                        << "de_DE" << utc(2004, 3, 5, 14, 32);
+    QTest::newRow("minutes as a count") << "05-Mar-2004"
+                                        << "0075"
+                                        << "en_US" << utc(2004, 3, 5, 1, 15);
+    QTest::newRow("hours past midnight") << "3/5/2004"
+                                         << "2460"
+                                         << "en_US" << utc(2004, 3, 6, 1, 0);
+    QTest::newRow("not a date") << "yesterday"
+                                << "1432Z"
+                                << "en_US" << QDateTime();
+    QTest::newRow("impossible date") << "13/45/2004"
+                                     << "1432Z"
+                                     << "en_US" << QDateTime();
+    QTest::newRow("letter in time") << "3/5/2004"
+                                    << "14a2Z"
+                                    << "en_US" << QDateTime();
+    QTest::newRow("three digits") << "3/5/2004"
+                                  << "143"
+                                  << "en_US" << QDateTime();
+    QTest::newRow("empty time") << "3/5/2004"
+                                << ""
+                                << "en_US" << QDateTime();
     QTest::newRow("non-ASCII digits") << "3/5/2004" << QString::fromUtf8("١٤٣٢") << "en_US" << QDateTime();
 }
 
@@ -230,7 +262,8 @@ void TestSpotRecorder::spotDateTimeReadsDateAndTime()
 void TestSpotRecorder::unusableDateOrTimeIsDiscardedSilently()
 {
     SpotFixture f;
-    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z"), {}, QStringLiteral("someday")));
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z"), {},
+                               QStringLiteral("someday")));
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("15h0Z")));
     QCOMPARE(f.entries().size(), 0);
     QCOMPARE(f.notifier.sent.size(), 0);
@@ -242,12 +275,14 @@ void TestSpotRecorder::searchStopsAtFirstEntryOutsideWindow()
     for (const bool laterEntryOutside : {false, true}) {
         SpotFixture f;
         f.clock.set(utc(2004, 3, 5, 13, 0, 10));
-        f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1300Z")));
+        f.record(
+            SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1300Z")));
         // Created later, but its report is older: 65 minutes before the coming report.
         const QString otherTime = laterEntryOutside ? QStringLiteral("1250Z") : QStringLiteral("1259Z");
         f.record(SpotFixture::spot(QStringLiteral("QA2XX"), QStringLiteral("7005"), otherTime));
         f.clock.set(utc(2004, 3, 5, 13, 55, 10));
-        f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14026"), QStringLiteral("1355Z")));
+        f.record(
+            SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14026"), QStringLiteral("1355Z")));
         QCOMPARE(f.entries().size(), laterEntryOutside ? 3 : 2);
     }
 }
@@ -277,19 +312,19 @@ void TestSpotRecorder::frequencyText()
     // A text that is no number cannot be compared: the search gives up and a new entry
     // is made, with the prefix of the newest same-callsign entry and no lookup.
     f.annotator.calls.clear();
-    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), text, QStringLiteral("1500Z"), QStringLiteral("again")));
+    f.record(
+        SpotFixture::spot(QStringLiteral("QA1BC"), text, QStringLiteral("1500Z"), QStringLiteral("again")));
     const auto value = f.locale.ParseUserNumber(text);
     const bool combines = value && std::abs(*value - stored) <= 2;
     QCOMPARE(f.entries().size(), combines ? 1 : 2);
     QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
-
 }
 
 void TestSpotRecorder::longTextsAreCutToTheirFields()
 {
     SpotFixture f;
-    SpotRequest r = SpotFixture::spot(QStringLiteral("QA1BCDEFGHIJKLMN"), QStringLiteral("14025"), QStringLiteral("1500Z"),
-                                      QString(40, QLatin1Char('n')));
+    SpotRequest r = SpotFixture::spot(QStringLiteral("QA1BCDEFGHIJKLMN"), QStringLiteral("14025"),
+                                      QStringLiteral("1500Z"), QString(40, QLatin1Char('n')));
     r.spotter = QStringLiteral("QA9SPOTTERLONG1");
     r.network = QStringLiteral("Cluster-Node14"); // a 14-character cluster caption
     r.band = QStringLiteral("160M-X");
@@ -308,7 +343,8 @@ void TestSpotRecorder::longTextsAreCutToTheirFields()
     QCOMPARE(all[0].text(SpotField::Origin), QStringLiteral("NA-E"));
 
     // The same node reporting again combines as usual.
-    SpotRequest again = SpotFixture::spot(QStringLiteral("QA7AB"), QStringLiteral("7010"), QStringLiteral("1500Z"));
+    SpotRequest again =
+        SpotFixture::spot(QStringLiteral("QA7AB"), QStringLiteral("7010"), QStringLiteral("1500Z"));
     again.network = r.network;
     again.origin = r.origin;
     f.record(again);
@@ -323,27 +359,34 @@ void TestSpotRecorder::longTextsAreCutToTheirFields()
 
 void TestSpotRecorder::nonNumericParameterIsLoggedAndSpotDropped_data()
 {
-    QTest::addColumn<QString>("age");
-    QTest::addColumn<QString>("time");
-    QTest::addColumn<QString>("freq");
-    QTest::newRow("empty age") << "" << "60" << "2";
-    QTest::newRow("letters in age") << "1x5" << "60" << "2";
-    QTest::newRow("time beyond 16 bits") << "15" << "40000" << "2";
-    QTest::newRow("letters in frequency limit") << "15" << "60" << "two";
+    // kNoNumber stands for a limit whose text was no number (empty, "1x5", "two"): the
+    // settings layer gives the recorder no value for it.
+    QTest::addColumn<int>("age");
+    QTest::addColumn<int>("time");
+    QTest::addColumn<int>("freq");
+    QTest::newRow("empty age") << kNoNumber << 60 << 2;
+    QTest::newRow("letters in age") << kNoNumber << 60 << 2;
+    QTest::newRow("time beyond 16 bits") << 15 << 40000 << 2;
+    QTest::newRow("letters in frequency limit") << 15 << 60 << kNoNumber;
+    QTest::newRow("frequency limit below 16 bits") << 15 << 60 << -40000;
 }
 
 void TestSpotRecorder::nonNumericParameterIsLoggedAndSpotDropped()
 {
-    QFETCH(QString, age);
-    QFETCH(QString, time);
-    QFETCH(QString, freq);
+    const auto typed = [](int value) {
+        return value == kNoNumber ? std::nullopt : std::optional<int>(value);
+    };
+    QFETCH(int, age);
+    QFETCH(int, time);
+    QFETCH(int, freq);
     SpotFixture f;
-    f.parameters.age = age;
-    f.parameters.combinationTime = time;
-    f.parameters.combinationFreq = freq;
+    f.parameters.age = typed(age);
+    f.parameters.combinationTime = typed(time);
+    f.parameters.combinationFreq = typed(freq);
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
     QCOMPARE(f.entries().size(), 0);
-    QVERIFY(f.errorLog().contains(QStringLiteral("program error 0 in module SpotDatabaseModule.RecordSpot:")));
+    QVERIFY(
+        f.errorLog().contains(QStringLiteral("program error 0 in module SpotDatabaseModule.RecordSpot:")));
 }
 
 void TestSpotRecorder::failingRequestRollsBackAlone()
@@ -351,17 +394,23 @@ void TestSpotRecorder::failingRequestRollsBackAlone()
     SpotFixture f;
     {
         QSqlQuery q(f.store.database());
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Spots WHEN NEW.Callsign = 'QA0BAD' "
-                                      "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")));
+        QVERIFY(
+            q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Spots WHEN NEW.Callsign = 'QA0BAD' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")));
     }
     f.store.setEntryCounter(std::numeric_limits<qint32>::max() - 2);
     QSignalSpy added(&f.store, &SpotStore::entryAdded);
     QSignalSpy changed(&f.store, &SpotStore::entryChanged);
-    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA1AA"), QStringLiteral("14025"), QStringLiteral("1500Z")));
-    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA0BAD"), QStringLiteral("14030"), QStringLiteral("1500Z")));
-    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA2BB"), QStringLiteral("14035"), QStringLiteral("1500Z")));
-    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA3CC"), QStringLiteral("14040"), QStringLiteral("1500Z"))); // overflow
-    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA1AA"), QStringLiteral("14025"), QStringLiteral("1500Z"), QStringLiteral("up 5")));
+    f.queue.enqueueSpot(
+        SpotFixture::spot(QStringLiteral("QA1AA"), QStringLiteral("14025"), QStringLiteral("1500Z")));
+    f.queue.enqueueSpot(
+        SpotFixture::spot(QStringLiteral("QA0BAD"), QStringLiteral("14030"), QStringLiteral("1500Z")));
+    f.queue.enqueueSpot(
+        SpotFixture::spot(QStringLiteral("QA2BB"), QStringLiteral("14035"), QStringLiteral("1500Z")));
+    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA3CC"), QStringLiteral("14040"),
+                                          QStringLiteral("1500Z"))); // overflow
+    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA1AA"), QStringLiteral("14025"),
+                                          QStringLiteral("1500Z"), QStringLiteral("up 5")));
     QVERIFY(added.wait(2000) || added.size() > 0);
     QTRY_COMPARE(f.queue.waitingCount(), 0);
 
@@ -392,10 +441,12 @@ void TestSpotRecorder::failedCombinationBecomesNewEntry()
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
     {
         QSqlQuery q(f.store.database());
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Spots BEGIN SELECT RAISE(ABORT, 'no edits'); END")));
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON Spots BEGIN SELECT RAISE(ABORT, 'no edits'); END")));
     }
     f.annotator.calls.clear();
-    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z"), QStringLiteral("new")));
+    f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z"),
+                               QStringLiteral("new")));
     const QList<SpotRecord> all = f.entries();
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[1].text(SpotField::Notes), QStringLiteral("new"));
@@ -416,7 +467,8 @@ void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
     SpotRequest r = note.makeRequest(QStringLiteral("  qa1bc up 2 "));
     QCOMPARE(r, (SpotRequest{QStringLiteral("QA1BC"), QStringLiteral("14,025.0"), QStringLiteral("0907Z"),
                              QStringLiteral("05-Mar-2004"), QStringLiteral("QA9OP"), QStringLiteral("local"),
-                             QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"), QStringLiteral("up 2")}));
+                             QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"),
+                             QStringLiteral("up 2")}));
     radio.freq = QStringLiteral("not tuned");
     r = note.makeRequest(QStringLiteral("qa1bc"));
     QCOMPARE(r.callsign, QStringLiteral("QA1BC"));
@@ -466,7 +518,8 @@ void TestSpotRecorder::defaultAnnotationWithoutLog()
     });
     RecordingNotifier notifier;
     SpotRecorder recorder(f.store, annotator, notifier, f.parameters, f.clock, f.log, f.locale);
-    recorder.recordSpot(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
+    recorder.recordSpot(
+        SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
     const SpotRecord e = f.entries().first();
     QCOMPARE(e.text(SpotField::DXCCPrefix), QStringLiteral("?"));
     QCOMPARE(e.text(SpotField::BandProgress), QStringLiteral("?"));

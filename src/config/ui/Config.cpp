@@ -8,20 +8,21 @@
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "config/ui/ConfigDialogs.h"
-#include "config/ui/DigitKeyFilter.h"
 #include "spotdb/Session.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -34,22 +35,26 @@ namespace {
 constexpr const char* kExplanationProperty = "tallyburnExplanation";
 
 const std::array<const char*, 8> kLocationLabels{"NA-E", "NA-M", "NA-W", "SA", "EU", "AF", "AS", "OC"};
-const std::array<const char*, 8> kLocationExplanations{"North American East", "North American Midwest",
-                                                       "North American West", "South America", "Europe",
-                                                       "Africa",              "Asia",        "Oceana"};
+const std::array<const char*, 8> kLocationExplanations{"North American East",
+                                                       "North American Midwest",
+                                                       "North American West",
+                                                       "South America",
+                                                       "Europe",
+                                                       "Africa",
+                                                       "Asia",
+                                                       "Oceana"};
 
 } // namespace
 
 Config::Config(Session& session, UserMessages& messages, ConfigDialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_session(session), m_parameters(session.parameters()), m_messages(messages), m_dialogs(dialogs),
       m_clusterStyle(PaneStyle::load(session.settings()))
 {
     setObjectName(QStringLiteral("Config"));
     setWindowTitle(QStringLiteral("Tallyburn Configuration"));
-    m_digitsAndBackspace = new DigitKeyFilter(DigitKeyFilter::Backspace::Accepted, this);
-    m_digitsOnly = new DigitKeyFilter(DigitKeyFilter::Backspace::Discarded, this);
+    m_digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("Tabs"));
@@ -76,11 +81,21 @@ QLineEdit* Config::addLineEdit(const QString& name, const QString& text, const Q
 }
 
 QLineEdit* Config::addNumericEdit(const QString& name, const QString& text, const QString& explanation,
-                                  bool backspace)
+                                  Backspace backspace)
 {
     QLineEdit* box = addLineEdit(name, text, explanation);
-    box->installEventFilter(backspace ? m_digitsAndBackspace : m_digitsOnly);
+    box->setValidator(m_digits);
+    if (backspace == Backspace::Discarded)
+        box->installEventFilter(this);
     return box;
+}
+
+bool Config::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the boxes that discard Backspace have this filter.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 QPushButton* Config::addButton(const QString& name, const QString& caption, const QString& explanation)
@@ -122,16 +137,19 @@ QWidget* Config::buildGeneralTab()
     auto* page = new QWidget(this);
     auto* layout = new QGridLayout(page);
 
-    m_callsign = addLineEdit(QStringLiteral("MyCallsign"), m_parameters.myCallsign, QStringLiteral("operator callsign"));
-    connect(m_callsign, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.myCallsign = text; });
+    m_callsign = addLineEdit(QStringLiteral("MyCallsign"), m_parameters.myCallsign,
+                             QStringLiteral("operator callsign"));
+    connect(m_callsign, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.myCallsign = text; });
     layout->addWidget(new QLabel(QStringLiteral("Operator callsign"), page), 0, 0);
     layout->addWidget(m_callsign, 0, 1);
 
     auto* tooltips = new QCheckBox(QStringLiteral("Show control explanations"), page);
     tooltips->setObjectName(QStringLiteral("TooltipsCheckbox"));
     tooltips->setChecked(m_parameters.showTooltips);
-    explain(tooltips, QStringLiteral(
-                          "when checked, explanations like this one appear when the mouse lingers over a control"));
+    explain(tooltips,
+            QStringLiteral(
+                "when checked, explanations like this one appear when the mouse lingers over a control"));
     connect(tooltips, &QCheckBox::toggled, this, [this](bool checked) {
         m_parameters.showTooltips = checked;
         showExplanations(checked);
@@ -174,10 +192,12 @@ QWidget* Config::buildGeneralTab()
     auto* browserFrame = new QGroupBox(QStringLiteral("Help Browser"), page);
     browserFrame->setObjectName(QStringLiteral("HelpBrowserFrame"));
     auto* browserLayout = new QHBoxLayout(browserFrame);
-    m_browser = addLineEdit(QStringLiteral("BrowserPathname"), m_parameters.browserPathname,
-                            QStringLiteral("if empty, your system's default browser is used to view online help pages"));
+    m_browser = addLineEdit(
+        QStringLiteral("BrowserPathname"), m_parameters.browserPathname,
+        QStringLiteral("if empty, your system's default browser is used to view online help pages"));
     // The help service took the browser at load; an edit here counts from the next start.
-    connect(m_browser, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.browserPathname = text; });
+    connect(m_browser, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.browserPathname = text; });
     QPushButton* select = addButton(
         QStringLiteral("BrowserSelectCmd"), QStringLiteral("Select"),
         QStringLiteral("click to select the browser with which you wish to view online help pages"));
@@ -240,17 +260,15 @@ void Config::showConfig(int tab)
 void Config::restorePlace()
 {
     const SettingsStore& store = m_session.settings();
-    bool okLeft = false;
-    bool okTop = false;
-    const int left = store.get(settings::configWindowPosition(QStringLiteral("Left"))).trimmed().toInt(&okLeft);
-    const int top = store.get(settings::configWindowPosition(QStringLiteral("Top"))).trimmed().toInt(&okTop);
+    const std::optional<int> left = store.integer(settings::configWindowPosition(QStringLiteral("Left")));
+    const std::optional<int> top = store.integer(settings::configWindowPosition(QStringLiteral("Top")));
     const QScreen* screen = this->screen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     QPoint place = pos();
-    if (okLeft && left != -1)
-        place.setX(WindowPlacement::ClampToScreen(left, area.width()));
-    if (okTop && top != -1)
-        place.setY(WindowPlacement::ClampToScreen(top, area.height()));
+    if (left && *left != -1)
+        place.setX(WindowPlacement::ClampToScreen(*left, area.width()));
+    if (top && *top != -1)
+        place.setY(WindowPlacement::ClampToScreen(*top, area.height()));
     move(place);
 }
 
@@ -264,8 +282,8 @@ void Config::saveConfiguration()
     if (state & (Qt::WindowMinimized | Qt::WindowMaximized))
         setWindowState(Qt::WindowNoState);
     SettingsStore& store = m_session.settings();
-    store.save(settings::configWindowPosition(QStringLiteral("Left")), QString::number(x()));
-    store.save(settings::configWindowPosition(QStringLiteral("Top")), QString::number(y()));
+    store.saveInteger(settings::configWindowPosition(QStringLiteral("Left")), x());
+    store.saveInteger(settings::configWindowPosition(QStringLiteral("Top")), y());
     if (state != windowState())
         setWindowState(state);
     configuration.saveGeneralSettings();

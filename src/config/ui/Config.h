@@ -18,13 +18,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QRegularExpressionValidator;
 class QSlider;
 class QTabWidget;
 
 namespace tallyburn {
 
 class ConfigDialogs;
-class DigitKeyFilter;
 class DoubleClickLineEdit;
 class FontNameLabel;
 class MessageGenerator;
@@ -74,6 +74,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Drops Backspace in the web boxes, which only take digits.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildGeneralTab();
@@ -86,7 +88,10 @@ private:
     QWidget* buildColorSelector();
 
     QLineEdit* addLineEdit(const QString& name, const QString& text, const QString& explanation);
-    QLineEdit* addNumericEdit(const QString& name, const QString& text, const QString& explanation, bool backspace);
+    enum class Backspace { Accepted, Discarded };
+    // A box that takes the digits 0-9 only (typed or pasted), and Backspace where accepted.
+    QLineEdit* addNumericEdit(const QString& name, const QString& text, const QString& explanation,
+                              Backspace backspace);
     QPushButton* addButton(const QString& name, const QString& caption, const QString& explanation);
     void explain(QWidget* widget, const QString& explanation);
     void showExplanations(bool show);
@@ -101,11 +106,13 @@ private:
     void clearDatabase();
     void updateSelectedColor();
     // A colour button with its swatch in row `row` of `grid`; a click applies the selected colour.
-    void addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name, const QString& caption,
-                        const QString& explanation, int color, std::function<void(int)> apply);
+    void addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name,
+                        const QString& caption, const QString& explanation, int color,
+                        std::function<void(int)> apply);
     void paintSwatch(const QString& buttonName, int color);
     // A font frame: the name label (double-click: the font chooser), the size slider and label.
-    QWidget* addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font, std::function<void()> applied);
+    QWidget* addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font,
+                          std::function<void()> applied);
     void chooseFont(const QString& prefix, PaneFontSpec* font, const std::function<void()>& applied);
     void saveIrcStyle();
     void applyClusterStyle();
@@ -119,8 +126,7 @@ private:
     ConfigDialogs& m_dialogs;
     MessageGenerator* m_generator = nullptr;
 
-    DigitKeyFilter* m_digitsAndBackspace = nullptr;
-    DigitKeyFilter* m_digitsOnly = nullptr;
+    QRegularExpressionValidator* m_digits = nullptr;
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_callsign = nullptr;

@@ -8,6 +8,7 @@
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "config/SettingValues.h"
 #include "config/ui/ConfigDialogs.h"
 #include "spotdb/Session.h"
 #include "spotdb/SpotMaintenance.h"
@@ -33,38 +34,53 @@ QWidget* Config::buildDatabaseTab()
     auto* controls = new QGroupBox(QStringLiteral("Controls"), page);
     controls->setObjectName(QStringLiteral("ControlsFrame"));
     auto* controlsForm = new QFormLayout(controls);
-    QLineEdit* age = addNumericEdit(QStringLiteral("SpotAgeConstraint"), m_parameters.spotAgeConstraint,
-                                    QStringLiteral("incoming spots bearing times older than this will be discarded"),
-                                    true);
-    connect(age, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.spotAgeConstraint = text; });
+    using settingvalues::Fraction;
+    using settingvalues::numberText;
+    using settingvalues::parseLimit;
+    QLineEdit* age =
+        addNumericEdit(QStringLiteral("SpotAgeConstraint"), numberText(m_parameters.spotAgeConstraint),
+                       QStringLiteral("incoming spots bearing times older than this will be discarded"),
+                       Backspace::Accepted);
+    connect(age, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_parameters.spotAgeConstraint = parseLimit(text, m_session.locale(), Fraction::Truncated);
+    });
     controlsForm->addRow(QStringLiteral("Maximum age of valid incoming spots (minutes) "), age);
-    QLineEdit* range = addNumericEdit(QStringLiteral("FreqFilterRange"), m_parameters.freqFilterRange, QString(), true);
-    connect(range, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.freqFilterRange = text; });
+    QLineEdit* range = addNumericEdit(QStringLiteral("FreqFilterRange"),
+                                      settingvalues::decimalText(m_parameters.freqFilterRange), QString(),
+                                      Backspace::Accepted);
+    connect(range, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_parameters.freqFilterRange = settingvalues::parseDecimal(text);
+    });
     controlsForm->addRow(QStringLiteral("Frequency filter range (kHz)"), range);
     layout->addWidget(controls);
 
     auto* combination = new QGroupBox(QStringLiteral("Combination Criteria"), page);
     combination->setObjectName(QStringLiteral("CombinationCriteriaFrame"));
     auto* combinationForm = new QFormLayout(combination);
-    const QString separate = QStringLiteral("spots of the same DX station separated by this much %1 will be considered "
-                                            "separate appearances and not combined into a single entry");
+    const QString separate =
+        QStringLiteral("spots of the same DX station separated by this much %1 will be considered "
+                       "separate appearances and not combined into a single entry");
     QLineEdit* time = addNumericEdit(QStringLiteral("SpotCombinationTimeConstraint"),
-                                     m_parameters.spotCombinationTimeConstraint, separate.arg(QStringLiteral("time")), true);
-    connect(time, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_parameters.spotCombinationTimeConstraint = text; });
+                                     numberText(m_parameters.spotCombinationTimeConstraint),
+                                     separate.arg(QStringLiteral("time")), Backspace::Accepted);
+    connect(time, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_parameters.spotCombinationTimeConstraint = parseLimit(text, m_session.locale(), Fraction::Rounded);
+    });
     combinationForm->addRow(QStringLiteral("Maximum separation in  time (minutes)"), time);
-    QLineEdit* frequency =
-        addNumericEdit(QStringLiteral("SpotCombinationFreqConstraint"), m_parameters.spotCombinationFreqConstraint,
-                       separate.arg(QStringLiteral("frequency")), true);
-    connect(frequency, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_parameters.spotCombinationFreqConstraint = text; });
+    QLineEdit* frequency = addNumericEdit(QStringLiteral("SpotCombinationFreqConstraint"),
+                                          numberText(m_parameters.spotCombinationFreqConstraint),
+                                          separate.arg(QStringLiteral("frequency")), Backspace::Accepted);
+    connect(frequency, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_parameters.spotCombinationFreqConstraint = parseLimit(text, m_session.locale(), Fraction::Rounded);
+    });
     combinationForm->addRow(QStringLiteral("Maximum separation in  frequency (kHz)"), frequency);
     layout->addWidget(combination);
 
     auto* file = new QGroupBox(QStringLiteral("Spot Database File"), page);
     file->setObjectName(QStringLiteral("SpotDatabaseFileFrame"));
     auto* fileLayout = new QHBoxLayout(file);
-    m_pathname = addLineEdit(QStringLiteral("SpotDatabasePathname"), m_parameters.spotDatabasePathname, QString());
+    m_pathname =
+        addLineEdit(QStringLiteral("SpotDatabasePathname"), m_parameters.spotDatabasePathname, QString());
     QPushButton* select = addButton(QStringLiteral("SpotDatabaseSelectCmd"), QStringLiteral("Select"),
                                     QStringLiteral("click to select the database pathname"));
     m_openButton = addButton(QStringLiteral("SpotDatabaseOpenCmd"), QStringLiteral("Open"), QString());
@@ -80,15 +96,17 @@ QWidget* Config::buildDatabaseTab()
 
     m_sizeFrame = new QGroupBox(m_session.maintenance().sizeCaption(), page);
     m_sizeFrame->setObjectName(QStringLiteral("SizeLimitFrame"));
-    connect(&m_session.maintenance(), &SpotMaintenance::sizeCaptionUpdated, m_sizeFrame, &QGroupBox::setTitle);
+    connect(&m_session.maintenance(), &SpotMaintenance::sizeCaptionUpdated, m_sizeFrame,
+            &QGroupBox::setTitle);
     // Recording changes the count too, and an open of another file.
     connect(&m_session.spotStore(), &SpotStore::entryCountChanged, m_sizeFrame,
             [this](qint64 count) { m_sizeFrame->setTitle(spotDatabaseSizeCaption(count)); });
     auto* sizeLayout = new QHBoxLayout(m_sizeFrame);
-    m_pruneDate = addLineEdit(QStringLiteral("PruneDate"), QString(),
-                              QStringLiteral("entries with LastTimes older than this date will be deleted if you click Prune"));
-    QPushButton* pruneButton =
-        addButton(QStringLiteral("PruneCmd"), QStringLiteral("Prune"), QStringLiteral("click to prune the database"));
+    m_pruneDate = addLineEdit(
+        QStringLiteral("PruneDate"), QString(),
+        QStringLiteral("entries with LastTimes older than this date will be deleted if you click Prune"));
+    QPushButton* pruneButton = addButton(QStringLiteral("PruneCmd"), QStringLiteral("Prune"),
+                                         QStringLiteral("click to prune the database"));
     QPushButton* clearButton = addButton(QStringLiteral("ClearDatabaseCmd"), QStringLiteral("Clear"),
                                          QStringLiteral("click to clear the database"));
     connect(pruneButton, &QPushButton::clicked, this, &Config::prune);
@@ -102,19 +120,26 @@ QWidget* Config::buildDatabaseTab()
     auto* web = new QGroupBox(QStringLiteral("Web Server"), page);
     web->setObjectName(QStringLiteral("WebServerFrame"));
     auto* webForm = new QFormLayout(web);
-    QLineEdit* port = addNumericEdit(QStringLiteral("WebServerPort"), m_parameters.webServerPort, QString(), false);
-    connect(port, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.webServerPort = text; });
+    using settingvalues::parseDigits;
+    QLineEdit* port = addNumericEdit(QStringLiteral("WebServerPort"), numberText(m_parameters.webServerPort),
+                                     QString(), Backspace::Discarded);
+    connect(port, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.webServerPort = parseDigits(text); });
     webForm->addRow(QStringLiteral("Port"), port);
-    QLineEdit* count = addNumericEdit(QStringLiteral("WebSpotCount"), m_parameters.webSpotCount,
-                                      QStringLiteral("number of spots shown on generated web page"), false);
-    connect(count, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.webSpotCount = text; });
+    QLineEdit* count =
+        addNumericEdit(QStringLiteral("WebSpotCount"), numberText(m_parameters.webSpotCount),
+                       QStringLiteral("number of spots shown on generated web page"), Backspace::Discarded);
+    connect(count, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.webSpotCount = parseDigits(text); });
     webForm->addRow(QStringLiteral("Spots per page"), count);
-    QLineEdit* refresh = addNumericEdit(QStringLiteral("WebRefreshInterval"), m_parameters.webRefreshInterval,
-                                        QStringLiteral("number of seconds between web page updates"), false);
-    connect(refresh, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.webRefreshInterval = text; });
+    QLineEdit* refresh =
+        addNumericEdit(QStringLiteral("WebRefreshInterval"), numberText(m_parameters.webRefreshInterval),
+                       QStringLiteral("number of seconds between web page updates"), Backspace::Discarded);
+    connect(refresh, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.webRefreshInterval = parseDigits(text); });
     webForm->addRow(QStringLiteral("Refresh interval (seconds)"), refresh);
-    QPushButton* restart =
-        addButton(QStringLiteral("RestartWebCmd"), QStringLiteral("Restart"), QStringLiteral("restart the web server"));
+    QPushButton* restart = addButton(QStringLiteral("RestartWebCmd"), QStringLiteral("Restart"),
+                                     QStringLiteral("restart the web server"));
     connect(restart, &QPushButton::clicked, this, &Config::webRestartRequested);
     webForm->addRow(restart);
     layout->addWidget(web);

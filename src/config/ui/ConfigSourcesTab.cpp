@@ -4,6 +4,7 @@
 #include "cluster/ClusterSubsystem.h"
 #include "common/DesktopShell.h"
 #include "config/ParameterSet.h"
+#include "config/SettingValues.h"
 #include "config/ui/DoubleClickLineEdit.h"
 #include "spotdb/Session.h"
 
@@ -58,7 +59,8 @@ QWidget* Config::buildSourcesTab()
         enabled->setObjectName(QStringLiteral("ClusterEnabled%1").arg(i));
         enabled->setChecked(row.enabled);
         explain(enabled, QStringLiteral("Check to enable this DX Cluster"));
-        connect(enabled, &QCheckBox::clicked, this, [this, i](bool checked) { onClusterEnabledClicked(i, checked); });
+        connect(enabled, &QCheckBox::clicked, this,
+                [this, i](bool checked) { onClusterEnabledClicked(i, checked); });
         m_clusterEnabled[size_t(i)] = enabled;
         grid->addWidget(enabled, line, 0);
 
@@ -76,13 +78,15 @@ QWidget* Config::buildSourcesTab()
                 [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostName = text; });
         grid->addWidget(host, line, 2);
 
-        QLineEdit* port = addNumericEdit(QStringLiteral("HostPort%1").arg(i), row.hostPort,
-                                         i == 0 ? QStringLiteral("Port used by this Telnet DX Cluster (default is 23)")
-                                                : QStringLiteral("Telnet port"),
-                                         true);
+        QLineEdit* port =
+            addNumericEdit(QStringLiteral("HostPort%1").arg(i), settingvalues::numberText(row.hostPort),
+                           i == 0 ? QStringLiteral("Port used by this Telnet DX Cluster (default is 23)")
+                                  : QStringLiteral("Telnet port"),
+                           Backspace::Accepted);
         port->setMaximumWidth(70);
-        connect(port, &QLineEdit::textChanged, this,
-                [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostPort = text; });
+        connect(port, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            m_parameters.clusters[size_t(i)].hostPort = settingvalues::parseDigits(text);
+        });
         grid->addWidget(port, line, 3);
 
         QLineEdit* caption = addLineEdit(
@@ -94,7 +98,8 @@ QWidget* Config::buildSourcesTab()
 
         DoubleClickLineEdit* user = loginBox(telnet, QStringLiteral("UserName%1").arg(i), row.userName);
         explain(user, QStringLiteral("Telnet DX Cluster username (double-click for your callsign)"));
-        connect(user, &QLineEdit::textChanged, this, [this, i](const QString& text) { onUserNameChanged(i, text); });
+        connect(user, &QLineEdit::textChanged, this,
+                [this, i](const QString& text) { onUserNameChanged(i, text); });
         connect(user, &DoubleClickLineEdit::doubleClicked, this,
                 [this, user] { user->setText(m_parameters.myCallsign); });
         grid->addWidget(user, line, 5);
@@ -119,9 +124,10 @@ QWidget* Config::buildSourcesTab()
 
         auto* outgoing = new QRadioButton(telnet);
         outgoing->setObjectName(QStringLiteral("OutgoingSpots%1").arg(i));
-        explain(outgoing, i == 0 ? QStringLiteral(
-                                       "click to designate that this Telnet DX Cluster will handle your outgoing spots")
-                                 : QStringLiteral("click to select associated Telnet host"));
+        explain(outgoing,
+                i == 0 ? QStringLiteral(
+                             "click to designate that this Telnet DX Cluster will handle your outgoing spots")
+                       : QStringLiteral("click to select associated Telnet host"));
         outgoing->setChecked(m_parameters.outgoingSpots == i);
         m_outgoing->addButton(outgoing, i);
         grid->addWidget(outgoing, line, 8);
@@ -154,7 +160,8 @@ QWidget* Config::buildSourcesTab()
     ircAuto->setObjectName(QStringLiteral("IRCAutoConnect"));
     ircAuto->setChecked(fields.autoConnect);
     explain(ircAuto, QStringLiteral("Check to automatically connect to IRC on startup"));
-    connect(ircAuto, &QCheckBox::toggled, this, [this](bool checked) { m_parameters.irc.autoConnect = checked; });
+    connect(ircAuto, &QCheckBox::toggled, this,
+            [this](bool checked) { m_parameters.irc.autoConnect = checked; });
     ircGrid->addWidget(ircAuto, 1, 1);
 
     struct IrcText {
@@ -172,14 +179,17 @@ QWidget* Config::buildSourcesTab()
     const std::array<int, 4> columns{2, 3, 4, 6};
     for (size_t k = 0; k < texts.size(); ++k) {
         const IrcText& t = texts[k];
-        QLineEdit* box = addLineEdit(QString::fromLatin1(t.name), fields.*(t.field), QString::fromLatin1(t.explanation));
+        QLineEdit* box =
+            addLineEdit(QString::fromLatin1(t.name), fields.*(t.field), QString::fromLatin1(t.explanation));
         const auto field = t.field;
-        connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) { m_parameters.irc.*field = text; });
+        connect(box, &QLineEdit::textChanged, this,
+                [this, field](const QString& text) { m_parameters.irc.*field = text; });
         ircGrid->addWidget(box, 1, columns[k]);
     }
     DoubleClickLineEdit* ircUser = loginBox(irc, QStringLiteral("IRCUserName"), fields.userName);
     explain(ircUser, QStringLiteral("IRC username (double-click for your callsign)"));
-    connect(ircUser, &QLineEdit::textChanged, this, [this](const QString& text) { m_parameters.irc.userName = text; });
+    connect(ircUser, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_parameters.irc.userName = text; });
     connect(ircUser, &DoubleClickLineEdit::doubleClicked, this,
             [this, ircUser] { ircUser->setText(m_parameters.myCallsign); });
     ircGrid->addWidget(ircUser, 1, 5);
