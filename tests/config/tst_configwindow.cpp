@@ -6,6 +6,7 @@
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/PaneStyle.h"
 #include "cluster/ui/MessageGenerator.h"
+#include "common/ui/ColorConversion.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -489,30 +490,34 @@ void selectColor(ConfigTestRig& rig, int red, int green, int blue)
 void TestConfigWindow::colorButtonsApplyTheSelectedColor()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    QCOMPARE(rig.config->selectedColor(), 0); // black at load
+    QCOMPARE(rig.config->selectedColor(), QColor(Qt::black)); // black at load
     selectColor(rig, 1, 2, 3);
-    QCOMPARE(rig.config->selectedColor(), 1 + 256 * 2 + 65536 * 3);
+    QCOMPARE(rig.config->selectedColor(), QColor(1, 2, 3));
     QCOMPARE(rig.find<QLabel>(QStringLiteral("ColorValue1"))->text(), QStringLiteral("2"));
 
     QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
     rig.find<QPushButton>(QStringLiteral("ClusterDisplayColorCmd3"))->click();
     QCOMPARE(styles.count(), 1);
-    QCOMPARE(styles.at(0).at(0).value<PaneStyle>().roleColors[3], rig.config->selectedColor());
-    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd3Swatch"))->property("tallyburnColor").toInt(),
+    QCOMPARE(toQColor(styles.at(0).at(0).value<PaneStyle>().roleColors[3]), rig.config->selectedColor());
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd3Swatch"))
+                 ->property("tallyburnColor")
+                 .value<QColor>(),
              rig.config->selectedColor());
-    QCOMPARE(PaneStyle::load(rig.session->settings()).roleColors[3], rig.config->selectedColor());
+    QCOMPARE(toQColor(PaneStyle::load(rig.session->settings()).roleColors[3]), rig.config->selectedColor());
     rig.find<QPushButton>(QStringLiteral("ClusterKeyboardTextColorCmd"))->click();
-    QCOMPARE(styles.last().at(0).value<PaneStyle>().keyboardColor, rig.config->selectedColor());
+    QCOMPARE(toQColor(styles.last().at(0).value<PaneStyle>().keyboardColor), rig.config->selectedColor());
 
     QSignalSpy gridColors(&rig.session->spotColors(), &SpotColors::changed);
     auto* unworked = rig.find<QPushButton>(QStringLiteral("SpotDisplayColorCmd2"));
     QCOMPARE(unworked->text(), QStringLiteral("Unworked DX"));
     unworked->click();
-    QCOMPARE(rig.session->spotColors().spotColor(2), rig.config->selectedColor());
+    QCOMPARE(toQColor(rig.session->spotColors().spotColor(2)), rig.config->selectedColor());
     QVERIFY(gridColors.count() >= 1);
 
     rig.find<QPushButton>(QStringLiteral("IRCDisplayColorCmd4"))->click();
-    QCOMPARE(rig.session->settings().get(settings::ircPaneColor(3)), QString::number(rig.config->selectedColor()));
+    // Stored as red + 256 x green + 65536 x blue, as ever.
+    QCOMPARE(rig.session->settings().get(settings::ircPaneColor(3)),
+             QString::number(1 + 256 * 2 + 65536 * 3));
 }
 
 void TestConfigWindow::resetRestoresTheFactoryColors()
@@ -526,12 +531,16 @@ void TestConfigWindow::resetRestoresTheFactoryColors()
     QCOMPARE(reset->toolTip(), QStringLiteral("sets colors to their original \"factory-delivered\" values "));
     reset->click();
     const PaneStyle style = PaneStyle::load(rig.session->settings());
-    QCOMPARE(style.roleColors[0], 16777215);
-    QCOMPARE(style.keyboardBackgroundColor, 16777215);
-    QCOMPARE(rig.session->spotColors().spotColor(0), 0);
-    QCOMPARE(rig.session->spotColors().spotColor(1), 16711680);
-    QCOMPARE(rig.session->spotColors().spotColor(2), 255);
-    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd0Swatch"))->property("tallyburnColor").toInt(), 16777215);
+    const RgbColor white{255, 255, 255};
+    QCOMPARE(style.roleColors[0], white);
+    QCOMPARE(style.keyboardBackgroundColor, white);
+    QCOMPARE(rig.session->spotColors().spotColor(0), (RgbColor{0, 0, 0}));
+    QCOMPARE(rig.session->spotColors().spotColor(1), (RgbColor{0, 0, 255}));
+    QCOMPARE(rig.session->spotColors().spotColor(2), (RgbColor{255, 0, 0}));
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd0Swatch"))
+                 ->property("tallyburnColor")
+                 .value<QColor>(),
+             QColor(Qt::white));
 }
 
 void TestConfigWindow::fontSelectorOpensOneChooserAndApplies()

@@ -5,17 +5,18 @@
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterIncoming.h"
 #include "cluster/ClusterSubsystem.h"
+#include "cluster/ui/FileChooser.h"
+#include "cluster/ui/KeyboardPane.h"
+#include "cluster/ui/PaneLook.h"
+#include "cluster/ui/ReceivePane.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
+#include "common/ui/ColorConversion.h"
 #include "common/UserMessages.h"
 #include "common/WindowPlacement.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "cluster/ui/FileChooser.h"
-#include "cluster/ui/KeyboardPane.h"
-#include "cluster/ui/PaneLook.h"
-#include "cluster/ui/ReceivePane.h"
 #include "macros/ExpansionEngine.h"
 
 #include <QCheckBox>
@@ -50,13 +51,15 @@ const QString kTextSuffix = QStringLiteral(".txt");
 std::optional<int> storedNumber(const SettingsStore& store, const Setting& setting)
 {
     bool ok = false;
-    const int value = store.get(setting.application, setting.section, setting.key, QString()).trimmed().toInt(&ok);
+    const int value =
+        store.get(setting.application, setting.section, setting.key, QString()).trimmed().toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 } // namespace
 
-ClusterUI::ClusterUI(int slot, const ClusterWindowServices& services, ClusterIncoming& incoming, QWidget* parent)
+ClusterUI::ClusterUI(int slot, const ClusterWindowServices& services, ClusterIncoming& incoming,
+                     QWidget* parent)
     : QWidget(parent, Qt::Window), m_slot(slot), m_services(services),
       m_connection(services.clusters.connection(slot)), m_incoming(incoming), m_macros(services.settings),
       m_style(PaneStyle::load(services.settings))
@@ -100,7 +103,8 @@ void ClusterUI::buildControls()
         label->setAlignment(Qt::AlignCenter);
         auto* button = new QPushButton(frame);
         button->setObjectName(QStringLiteral("Macro%1").arg(k));
-        button->setToolTip(QStringLiteral("click or strike function key to invoke macro; hold control key to edit macro"));
+        button->setToolTip(
+            QStringLiteral("click or strike function key to invoke macro; hold control key to edit macro"));
         button->setFocusPolicy(Qt::NoFocus);
         macroGrid->addWidget(label, 0, k);
         macroGrid->addWidget(button, 1, k);
@@ -169,7 +173,8 @@ void ClusterUI::buildControls()
         m_services.desktop.InvokeHelp(kHelpPage);
         focusKeyboard();
     });
-    connect(setup, &QPushButton::clicked, this, [this] { Q_EMIT configurationRequested(kConfigDisplayFontsTab); });
+    connect(setup, &QPushButton::clicked, this,
+            [this] { Q_EMIT configurationRequested(kConfigDisplayFontsTab); });
 }
 
 void ClusterUI::wire()
@@ -239,7 +244,8 @@ void ClusterUI::wire()
     connect(&m_pump, &TransferPump::textTyped, m_keyboard, &KeyboardPane::appendAtEnd);
     connect(&m_pump, &TransferPump::lineEnded, this, &ClusterUI::transmitKeyboard);
     connect(&m_pump, &TransferPump::readFailed, this, [this](const QString& description) {
-        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.TransmitFile"), description);
+        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.TransmitFile"),
+                                     description);
     });
 }
 
@@ -253,14 +259,14 @@ void ClusterUI::applyStyle(const PaneStyle& style)
 {
     m_style = style;
     QPalette display = m_display->palette();
-    display.setColor(QPalette::Base, colorFromStored(style.colorOf(PaneColorRole::Background)));
-    display.setColor(QPalette::Text, colorFromStored(style.colorOf(PaneColorRole::Received)));
+    display.setColor(QPalette::Base, toQColor(style.colorOf(PaneColorRole::Background)));
+    display.setColor(QPalette::Text, toQColor(style.colorOf(PaneColorRole::Received)));
     m_display->setPalette(display);
     m_display->setFont(fontFromSpec(style.paneFont));
 
     QPalette keyboard = m_keyboard->palette();
-    keyboard.setColor(QPalette::Base, colorFromStored(style.keyboardBackgroundColor));
-    keyboard.setColor(QPalette::Text, colorFromStored(style.keyboardColor));
+    keyboard.setColor(QPalette::Base, toQColor(style.keyboardBackgroundColor));
+    keyboard.setColor(QPalette::Text, toQColor(style.keyboardColor));
     m_keyboard->setPalette(keyboard);
     m_keyboard->setFont(fontFromSpec(style.keyboardFont));
     fitKeyboardHeight();
@@ -276,7 +282,7 @@ void ClusterUI::fitKeyboardHeight()
 
 void ClusterUI::appendLine(const QString& text, PaneColorRole role)
 {
-    m_display->appendText(text, colorFromStored(m_style.colorOf(role)));
+    m_display->appendText(text, toQColor(m_style.colorOf(role)));
 }
 
 void ClusterUI::echoTransmitted(const QString& text)
@@ -285,7 +291,7 @@ void ClusterUI::echoTransmitted(const QString& text)
     // Slashed zeros only in the echo: the node gets the zeros as typed.
     if (m_services.parameters.showSlashedZero)
         shown.replace(u'0', QChar(0xD8));
-    const QColor color = colorFromStored(m_style.colorOf(PaneColorRole::Transmitted));
+    const QColor color = toQColor(m_style.colorOf(PaneColorRole::Transmitted));
     m_display->appendEcho(shown, color);
     m_display->appendText(QStringLiteral("\n"), color);
 }
@@ -352,7 +358,8 @@ void ClusterUI::selectClickedLine(int position)
     const QString line = block.text();
     // Position 0 of the whole pane is excluded above; within the block any position serves.
     const ClickedLineAction action = decideClickedLine(line);
-    m_services.clickedLines.perform(action, [this](const QString& command) { m_connection.transmitUnechoed(command); });
+    m_services.clickedLines.perform(
+        action, [this](const QString& command) { m_connection.transmitUnechoed(command); });
 }
 
 QMenu* ClusterUI::preparePaneMenu(bool fromReceivePane)
@@ -362,8 +369,10 @@ QMenu* ClusterUI::preparePaneMenu(bool fromReceivePane)
     m_saveAction->setVisible(fromReceivePane);
     m_clearAction->setVisible(fromReceivePane);
     m_separator->setVisible(fromReceivePane);
-    m_saveAction->setText(fromReceivePane ? QStringLiteral("Save receive pane to file") : QStringLiteral("Save to file"));
-    m_clearAction->setText(fromReceivePane ? QStringLiteral("Clear receive pane ") : QStringLiteral("Clear receive pane"));
+    m_saveAction->setText(fromReceivePane ? QStringLiteral("Save receive pane to file")
+                                          : QStringLiteral("Save to file"));
+    m_clearAction->setText(fromReceivePane ? QStringLiteral("Clear receive pane ")
+                                           : QStringLiteral("Clear receive pane"));
     return m_menu;
 }
 
@@ -376,21 +385,24 @@ void ClusterUI::clearReceivePane()
 void ClusterUI::saveFile()
 {
     const Setting folderSetting = settings::clusterSaveFileDirectory(m_slot);
-    const QString chosen = m_services.files.saveFileName(this, QStringLiteral("Save text to selected file"),
-                                                         m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
+    const QString chosen =
+        m_services.files.saveFileName(this, QStringLiteral("Save text to selected file"),
+                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
     if (chosen.isEmpty())
         return;
     m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
     QFile file(chosen);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"), file.errorString());
+        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"),
+                                     file.errorString());
         return;
     }
     QTextStream out(&file);
     out << m_display->toPlainText();
     out.flush();
     if (out.status() != QTextStream::Ok || !file.flush())
-        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"), file.errorString());
+        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"),
+                                     file.errorString());
 }
 
 void ClusterUI::transmitClipboard()
@@ -406,8 +418,9 @@ void ClusterUI::transmitFile()
     if (m_pump.isBusy())
         return;
     const Setting folderSetting = settings::clusterTransmitFileDirectory(m_slot);
-    const QString chosen = m_services.files.openFileName(this, QStringLiteral("Transmit contents of selected file"),
-                                                         m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
+    const QString chosen =
+        m_services.files.openFileName(this, QStringLiteral("Transmit contents of selected file"),
+                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
     if (chosen.isEmpty())
         return;
     m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
@@ -442,7 +455,8 @@ void ClusterUI::showAtSavedPlace()
 {
     const SettingsStore& store = m_services.settings;
     const auto value = [&](const char* what) {
-        return storedNumber(store, settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()));
+        return storedNumber(store,
+                            settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()));
     };
     setWindowState(Qt::WindowNoState);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -499,7 +513,8 @@ void ClusterUI::saveWindowPlace()
         return; // never shown this run: the stored place is still the right one
     SettingsStore& store = m_services.settings;
     const auto save = [&](const char* what, int number) {
-        store.save(settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()), QString::number(number));
+        store.save(settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()),
+                   QString::number(number));
     };
     const Qt::WindowStates state = windowState();
     save("WindowState", state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);

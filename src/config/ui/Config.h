@@ -2,6 +2,7 @@
 
 #include "cluster/PaneStyle.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <QHash>
@@ -56,7 +57,7 @@ public:
     // The "Test" box shows and hides it.
     void setMessageGenerator(MessageGenerator* generator);
 
-    int selectedColor() const { return m_selectedColor; }
+    QColor selectedColor() const { return m_selectedColor; }
     bool isDialogBusy() const { return m_dialogBusy; }
 
     // The Open/Create button of the spot database frame.
@@ -107,9 +108,9 @@ private:
     void updateSelectedColor();
     // A colour button with its swatch in row `row` of `grid`; a click applies the selected colour.
     void addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name,
-                        const QString& caption, const QString& explanation, int color,
-                        std::function<void(int)> apply);
-    void paintSwatch(const QString& buttonName, int color);
+                        const QString& caption, const QString& explanation, const RgbColor& color,
+                        std::function<void(const RgbColor&)> apply);
+    void paintSwatch(const QString& buttonName, const RgbColor& color);
     // A font frame: the name label (double-click: the font chooser), the size slider and label.
     QWidget* addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font,
                           std::function<void()> applied);
@@ -143,13 +144,13 @@ private:
     std::array<QSlider*, 3> m_colorSliders{};
     std::array<QLabel*, 3> m_colorValues{};
     QLabel* m_selectedSwatch = nullptr;
-    int m_selectedColor = 0;
+    QColor m_selectedColor{Qt::black};
 
     PaneStyle m_clusterStyle;
     // The IRC window reads these from the settings; its colours live in the same shape.
-    std::array<int, PaneStyle::kRoleCount> m_ircColors{};
-    int m_ircKeyboardColor = 16711680;
-    int m_ircKeyboardBackgroundColor = 16777215;
+    std::array<RgbColor, PaneStyle::kRoleCount> m_ircColors{};
+    RgbColor m_ircKeyboardColor = PaneStyle().keyboardColor;
+    RgbColor m_ircKeyboardBackgroundColor = PaneStyle().keyboardBackgroundColor;
     PaneFontSpec m_ircPaneFont;
     PaneFontSpec m_ircKeyboardFont;
     PaneFontSpec m_spotFont;
