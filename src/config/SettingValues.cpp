@@ -55,7 +55,7 @@ std::optional<int> parseDigits(const QString& text)
 
 std::optional<int> parseLimit(const QString& text, const LocaleInfo& locale, Fraction fraction)
 {
-    const std::optional<double> number = locale.ParseUserNumber(text);
+    const std::optional<double> number = locale.parseUserNumber(text);
     if (!number)
         return std::nullopt;
     const double whole = fraction == Fraction::Truncated ? std::trunc(*number) : std::nearbyint(*number);

@@ -90,11 +90,11 @@ MaintenanceResult SpotMaintenance::fail(const QString& procedure, const QString&
 
 MaintenanceResult SpotMaintenance::prune(const QString& retentionDate)
 {
-    const QDate day = ParseDateText(retentionDate, m_locale);
+    const QDate day = parseDateText(retentionDate, m_locale);
     // The boundary is written and read back through the filter language, as a typed filter
     // would be, so that "before the date" means one thing everywhere. Without a time of
     // day the literal stands for 00:00 of that day.
-    const QString pattern = m_locale.SpotDatePattern();
+    const QString pattern = m_locale.spotDatePattern();
     FilterExpression expression;
     if (day.isValid())
         expression = FilterExpression::parse(

@@ -124,7 +124,7 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
         return;
     }
 
-    const std::optional<double> frequency = m_locale.ParseUserNumber(request.frequency);
+    const std::optional<double> frequency = m_locale.parseUserNumber(request.frequency);
     QString prefix;
     if (m_store.entryCount() > 0) {
         const auto found = m_store.findCombination(request.callsign, spotTime, *timeLimit, frequency,
@@ -201,7 +201,7 @@ void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDat
 
     double frequency = 0;
     if (request.frequency.size() <= 12)
-        frequency = m_locale.ParseUserNumber(request.frequency).value_or(0.0);
+        frequency = m_locale.parseUserNumber(request.frequency).value_or(0.0);
     record.set(SpotField::Frequency, frequency);
     record.set(SpotField::FirstTime, spotTime);
     record.set(SpotField::LastTime, spotTime);

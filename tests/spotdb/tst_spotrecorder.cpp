@@ -314,7 +314,7 @@ void TestSpotRecorder::frequencyText()
     f.annotator.calls.clear();
     f.record(
         SpotFixture::spot(QStringLiteral("QA1BC"), text, QStringLiteral("1500Z"), QStringLiteral("again")));
-    const auto value = f.locale.ParseUserNumber(text);
+    const auto value = f.locale.parseUserNumber(text);
     const bool combines = value && std::abs(*value - stored) <= 2;
     QCOMPARE(f.entries().size(), combines ? 1 : 2);
     QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
