@@ -1,12 +1,5 @@
 #include "app/Session.h"
 
-#include "common/Clock.h"
-#include "common/DesktopShell.h"
-#include "common/ErrorLog.h"
-#include "common/LocaleInfo.h"
-#include "common/ShippedData.h"
-#include "common/UserMessages.h"
-#include "common/XdgDocumentOpener.h"
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/ClusterConnection.h"
 #include "cluster/parsing/ClusterIncoming.h"
@@ -71,7 +64,7 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     m_vault = std::make_unique<PasswordVault>(QDBusConnection::sessionBus(),
                                               m_settings->suiteFolder() + QStringLiteral("/Tallyburn.key"));
     m_parameters = std::make_unique<ParameterSet>();
-    m_configuration = std::make_unique<ConfigurationStore>(*m_settings, *m_vault, *m_parameters,
+    m_configuration = std::make_unique<ConfigurationStore>(*m_settings, *m_vault, *m_parameters, *m_locale,
                                                            m_folders.home, m_errorLog.get());
     if (!opener) {
         m_ownOpener = std::make_unique<XdgDocumentOpener>();

@@ -139,7 +139,7 @@ void ClusterConnection::makeConnection()
         return;
     }
     const QString host = row().hostName;
-    const std::optional<quint16> port = parseTelnetPort(row().hostPort);
+    const std::optional<quint16> port = telnetPort(row().hostPort);
     if (!port) {
         const OperatorWait wait(m_operatorWaits);
         m_services.messages.showMessage(QString::fromLatin1(clustertext::kIllegalPort));

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
 namespace tallyburn {
 
-// The port of a cluster slot as typed: decimal digits, blanks around them allowed, 1-65535.
-// Anything else (letters, an empty text, a sign, a number out of range, port 0, which no
-// node can listen on) is no port.
-std::optional<quint16> parseTelnetPort(const QString& text);
+// The port of a cluster slot as the configuration holds it: 1-65535. No number (the box
+// held letters, a sign or nothing), a number out of range or port 0, which no node can
+// listen on, is no port.
+std::optional<quint16> telnetPort(std::optional<int> number);
 
 } // namespace tallyburn

@@ -3,9 +3,9 @@
 #include "common/ErrorLog.h"
 #include "config/FactoryHosts.h"
 #include "config/PasswordVault.h"
-#include "config/SettingValues.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "config/SettingValues.h"
 
 namespace tallyburn {
 
@@ -22,9 +22,9 @@ QString latin(const char* text)
 } // namespace
 
 ConfigurationStore::ConfigurationStore(SettingsStore& store, PasswordVault& vault, ParameterSet& parameters,
-                                       QString programFolder, ErrorLog* errorLog)
-    : m_store(store), m_vault(vault), m_parameters(parameters), m_programFolder(std::move(programFolder)),
-      m_errorLog(errorLog)
+                                       const LocaleInfo& locale, QString programFolder, ErrorLog* errorLog)
+    : m_store(store), m_vault(vault), m_parameters(parameters), m_locale(locale),
+      m_programFolder(std::move(programFolder)), m_errorLog(errorLog)
 {
 }
 
@@ -40,14 +40,16 @@ bool ConfigurationStore::readCheckState(const Setting& setting, bool& field, con
     const std::optional<bool> flag = settingvalues::parseFlag(text);
     if (!flag) {
         logError(kTypeMismatch, procedure,
-                 QStringLiteral("%1/%2 holds \"%3\", not a check-box state").arg(setting.section, setting.key, text));
+                 QStringLiteral("%1/%2 holds \"%3\", not a check-box state")
+                     .arg(setting.section, setting.key, text));
         return false;
     }
     field = *flag;
     return true;
 }
 
-bool ConfigurationStore::readIndex(const Setting& setting, int low, int high, int& field, const char* procedure)
+bool ConfigurationStore::readIndex(const Setting& setting, int low, int high, int& field,
+                                   const char* procedure)
 {
     const QString text = m_store.get(setting);
     const std::optional<int> number = settingvalues::parseInteger(text);
@@ -71,7 +73,8 @@ void ConfigurationStore::saveCheckState(const Setting& setting, bool checked)
 void ConfigurationStore::loadGeneralSettings()
 {
     m_parameters.myCallsign = m_store.get(settings::callsign());
-    readIndex(settings::operatorLocation(), 0, 8, m_parameters.operatorLocation, "Config.LoadGeneralSettings");
+    readIndex(settings::operatorLocation(), 0, 8, m_parameters.operatorLocation,
+              "Config.LoadGeneralSettings");
     m_parameters.browserPathname = m_store.get(settings::helpBrowser());
     m_parameters.notifyChanged();
 }
@@ -79,33 +82,41 @@ void ConfigurationStore::loadGeneralSettings()
 void ConfigurationStore::saveGeneralSettings()
 {
     m_store.save(settings::callsign(), m_parameters.myCallsign);
-    m_store.save(settings::operatorLocation(), QString::number(m_parameters.operatorLocation));
+    m_store.saveInteger(settings::operatorLocation(), m_parameters.operatorLocation);
 }
 
 void ConfigurationStore::loadSpotParameters()
 {
-    m_parameters.spotAgeConstraint = m_store.get(settings::spotAgeConstraint());
-    m_parameters.spotCombinationTimeConstraint = m_store.get(settings::spotCombinationTimeConstraint());
-    m_parameters.spotCombinationFreqConstraint = m_store.get(settings::spotCombinationFreqConstraint());
+    using settingvalues::Fraction;
+    using settingvalues::parseLimit;
+    m_parameters.spotAgeConstraint =
+        parseLimit(m_store.get(settings::spotAgeConstraint()), m_locale, Fraction::Truncated);
+    m_parameters.spotCombinationTimeConstraint =
+        parseLimit(m_store.get(settings::spotCombinationTimeConstraint()), m_locale, Fraction::Rounded);
+    m_parameters.spotCombinationFreqConstraint =
+        parseLimit(m_store.get(settings::spotCombinationFreqConstraint()), m_locale, Fraction::Rounded);
     m_parameters.notifyChanged();
 }
 
 void ConfigurationStore::saveSpotParameters()
 {
-    m_store.save(settings::spotAgeConstraint(), m_parameters.spotAgeConstraint);
-    m_store.save(settings::spotCombinationTimeConstraint(), m_parameters.spotCombinationTimeConstraint);
-    m_store.save(settings::spotCombinationFreqConstraint(), m_parameters.spotCombinationFreqConstraint);
+    using settingvalues::numberText;
+    m_store.save(settings::spotAgeConstraint(), numberText(m_parameters.spotAgeConstraint));
+    m_store.save(settings::spotCombinationTimeConstraint(),
+                 numberText(m_parameters.spotCombinationTimeConstraint));
+    m_store.save(settings::spotCombinationFreqConstraint(),
+                 numberText(m_parameters.spotCombinationFreqConstraint));
 }
 
 void ConfigurationStore::loadFilterParameters()
 {
-    m_parameters.freqFilterRange = m_store.get(settings::freqFilterRange());
+    m_parameters.freqFilterRange = settingvalues::parseDecimal(m_store.get(settings::freqFilterRange()));
     m_parameters.notifyChanged();
 }
 
 void ConfigurationStore::saveFilterParameters()
 {
-    m_store.save(settings::freqFilterRange(), m_parameters.freqFilterRange);
+    m_store.save(settings::freqFilterRange(), settingvalues::decimalText(m_parameters.freqFilterRange));
 }
 
 QString ConfigurationStore::defaultSpotDatabasePathname() const
@@ -138,9 +149,9 @@ void ConfigurationStore::saveShowSlashedZero()
 
 void ConfigurationStore::loadWebParameters()
 {
-    m_parameters.webSpotCount = m_store.get(settings::webSpotCount());
-    m_parameters.webRefreshInterval = m_store.get(settings::webRefreshInterval());
-    m_parameters.webServerPort = m_store.get(settings::webServerPort());
+    m_parameters.webSpotCount = settingvalues::parseDigits(m_store.get(settings::webSpotCount()));
+    m_parameters.webRefreshInterval = settingvalues::parseDigits(m_store.get(settings::webRefreshInterval()));
+    m_parameters.webServerPort = settingvalues::parseDigits(m_store.get(settings::webServerPort()));
     m_parameters.notifyChanged();
 }
 
@@ -185,7 +196,7 @@ void ConfigurationStore::loadClusterSettings()
         readCheckState(settings::clusterEnabled(row), cluster.enabled, procedure);
         readCheckState(settings::clusterAutoConnect(row), cluster.autoConnect, procedure);
         cluster.hostName = m_store.get(settings::clusterHost(row));
-        cluster.hostPort = m_store.get(settings::clusterPort(row));
+        cluster.hostPort = settingvalues::parseDigits(m_store.get(settings::clusterPort(row)));
         cluster.hostCaption = m_store.get(settings::clusterCaption(row));
         cluster.userName = m_store.get(settings::clusterUsername(row));
         cluster.password = readPassword(settings::clusterPassword(row));
@@ -212,13 +223,13 @@ void ConfigurationStore::saveClusterSettings()
         saveCheckState(settings::clusterEnabled(row), cluster.enabled);
         saveCheckState(settings::clusterAutoConnect(row), cluster.autoConnect);
         m_store.save(settings::clusterHost(row), cluster.hostName);
-        m_store.save(settings::clusterPort(row), cluster.hostPort);
+        m_store.save(settings::clusterPort(row), settingvalues::numberText(cluster.hostPort));
         m_store.save(settings::clusterCaption(row), cluster.hostCaption);
         m_store.save(settings::clusterUsername(row), cluster.userName);
         savePassword(settings::clusterPassword(row), cluster.password);
         m_store.save(settings::clusterHostCmd(row), cluster.hostCmd);
     }
-    m_store.save(settings::clusterOutgoingSpots(), QString::number(m_parameters.outgoingSpots));
+    m_store.saveInteger(settings::clusterOutgoingSpots(), m_parameters.outgoingSpots);
 
     const IrcFields& irc = m_parameters.irc;
     saveCheckState(settings::ircEnabled(), irc.enabled);
@@ -231,8 +242,8 @@ void ConfigurationStore::saveClusterSettings()
     savePassword(settings::ircPassword(), irc.password);
 }
 
-void ConfigurationStore::setupDefaultHost(int row, const QString& address, const QString& port,
-                                          const QString& caption, const QString& user, const QString& password,
+void ConfigurationStore::setupDefaultHost(int row, const QString& address, int port, const QString& caption,
+                                          const QString& user, const QString& password,
                                           const QString& command)
 {
     if (row < 0 || row >= static_cast<int>(m_parameters.clusters.size()))
@@ -252,7 +263,7 @@ void ConfigurationStore::setupDefaultHosts()
 {
     for (int row = 0; row < 4; ++row) {
         const factory::ClusterNode& node = factory::kClusterNodes[row];
-        setupDefaultHost(row, latin(node.hostName), latin(node.port), latin(node.caption), QString(), QString(),
+        setupDefaultHost(row, latin(node.hostName), node.port, latin(node.caption), QString(), QString(),
                          latin(node.initialCommand));
     }
     m_parameters.outgoingSpots = 0;

@@ -8,6 +8,7 @@
 namespace tallyburn {
 
 class ErrorLog;
+class LocaleInfo;
 class PasswordVault;
 class SettingsStore;
 struct Setting;
@@ -17,12 +18,14 @@ struct Setting;
 // prompts are not here: where the first run must ask the operator, needsCallsign() and
 // needsLocation() tell the session, which asks and then calls setupDefaultHosts().
 //
-// A stored value that is not a number where one is expected is reported to the error log and
-// the field keeps the value it had.
+// A stored location, outgoing row or check state that is not one is reported to the error
+// log and the field keeps the value it had. A stored number of the spot, filter, cluster port
+// or web fields that is none loads as no number, silently: its reader reports it at its use,
+// as it reports an empty box. Spot limits are read in the user's number notation (`locale`).
 class ConfigurationStore {
 public:
     ConfigurationStore(SettingsStore& store, PasswordVault& vault, ParameterSet& parameters,
-                       QString programFolder, ErrorLog* errorLog = nullptr);
+                       const LocaleInfo& locale, QString programFolder, ErrorLog* errorLog = nullptr);
 
     // "General": callsign, operator location, help browser.
     void loadGeneralSettings();
@@ -48,7 +51,7 @@ public:
     void loadClusterSettings();
     void saveClusterSettings();
 
-    void setupDefaultHost(int row, const QString& address, const QString& port, const QString& caption,
+    void setupDefaultHost(int row, const QString& address, int port, const QString& caption,
                           const QString& user, const QString& password, const QString& command);
     void setupDefaultHosts();
 
@@ -66,6 +69,7 @@ private:
     SettingsStore& m_store;
     PasswordVault& m_vault;
     ParameterSet& m_parameters;
+    const LocaleInfo& m_locale;
     QString m_programFolder;
     ErrorLog* m_errorLog;
     // Passwords stored in protected form that could not be opened at load: an untouched

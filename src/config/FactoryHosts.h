@@ -7,16 +7,16 @@ namespace tallyburn::factory {
 // the nodes themselves are ours to choose and easy to change here.
 struct ClusterNode {
     const char* hostName;
-    const char* port;
+    int port;
     const char* caption;
     const char* initialCommand;
 };
 
 inline constexpr ClusterNode kClusterNodes[4] = {
-    {"dxc.nc7j.com", "23", "NC7J", ""},
-    {"dxc.ve7cc.net", "23", "VE7CC", ""},
-    {"dxc.ai9t.com", "23", "AI9T", "DXC"},
-    {"dxc.w1nr.net", "41112", "W1NR", ""},
+    {"dxc.nc7j.com", 23, "NC7J", ""},
+    {"dxc.ve7cc.net", 23, "VE7CC", ""},
+    {"dxc.ai9t.com", 23, "AI9T", "DXC"},
+    {"dxc.w1nr.net", 41112, "W1NR", ""},
 };
 
 inline constexpr const char* kIrcHostName = "irc.libera.chat";

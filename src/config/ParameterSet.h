@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace tallyburn {
 
@@ -12,7 +13,7 @@ class SettingsStore;
 // One Telnet cluster slot as the configuration holds it.
 struct ClusterRow {
     QString hostName;
-    QString hostPort;
+    std::optional<int> hostPort; // as typed: no number, or one the connection may still refuse
     QString hostCaption;
     QString userName;
     QString password; // a credential: stored protected, never logged or shown
@@ -33,25 +34,27 @@ struct IrcFields {
 };
 
 // The live parameters the configuration window edits and every other part reads at the
-// moment of use, so that an edit takes effect at its next use. Text fields keep exactly
-// the text typed: a numeric field that does not hold a number is the reader's failure to
-// report, not this object's.
+// moment of use, so that an edit takes effect at its next use. The settings layer turns the
+// stored and typed texts into these values (config/SettingValues.h). A number field is
+// empty when its text was no number: what that means (a refused spot, an unchanged filter,
+// an illegal port) is the reader's to decide and report, so a damaged value keeps failing
+// where the operator sees it rather than silently turning into a default.
 class ParameterSet : public QObject {
     Q_OBJECT
 public:
     explicit ParameterSet(QObject* parent = nullptr);
 
     QString myCallsign;
-    int operatorLocation = 0; // OriginArea 1..8, 0 = not chosen
-    QString spotAgeConstraint = QStringLiteral("15");
-    QString spotCombinationTimeConstraint = QStringLiteral("60");
-    QString spotCombinationFreqConstraint = QStringLiteral("2");
-    QString freqFilterRange = QStringLiteral("60");
+    int operatorLocation = 0;                              // OriginArea 1..8, 0 = not chosen
+    std::optional<int> spotAgeConstraint = 15;             // minutes
+    std::optional<int> spotCombinationTimeConstraint = 60; // minutes
+    std::optional<int> spotCombinationFreqConstraint = 2;  // kHz
+    std::optional<double> freqFilterRange = 60;            // kHz, either side of the dial
     QString spotDatabasePathname;
     QString browserPathname;
-    QString webSpotCount = QStringLiteral("25");
-    QString webRefreshInterval = QStringLiteral("300");
-    QString webServerPort = QStringLiteral("80");
+    std::optional<int> webSpotCount = 25;
+    std::optional<int> webRefreshInterval = 300; // seconds
+    std::optional<int> webServerPort = 80;
     std::array<ClusterRow, 4> clusters;
     int outgoingSpots = 0;
     IrcFields irc;

@@ -23,10 +23,12 @@ QString pick(int index, std::initializer_list<const char*> values)
 
 const QString kDefaultFontName = QStringLiteral("MS Sans Serif");
 
-QString paneStyleDefault(const QString& what, const QString& currentColor)
+QString paneStyleDefault(const QString& what)
 {
+    if (what.endsWith(QLatin1String("BackgroundColor")))
+        return QStringLiteral("16777215"); // white
     if (what.endsWith(QLatin1String("Color")))
-        return currentColor;
+        return QStringLiteral("16711680"); // blue
     if (what.endsWith(QLatin1String("FontName")))
         return kDefaultFontName;
     if (what.endsWith(QLatin1String("FontSize")))
@@ -43,9 +45,18 @@ QString positionDefault(const QString& what, const QString& currentValue)
 
 } // namespace
 
-Setting callsign() { return own("General", QStringLiteral("Callsign")); }
-Setting operatorLocation() { return own("General", QStringLiteral("OperatorLocation"), QStringLiteral("0")); }
-Setting helpBrowser() { return own("General", QStringLiteral("HelpBrowser")); }
+Setting callsign()
+{
+    return own("General", QStringLiteral("Callsign"));
+}
+Setting operatorLocation()
+{
+    return own("General", QStringLiteral("OperatorLocation"), QStringLiteral("0"));
+}
+Setting helpBrowser()
+{
+    return own("General", QStringLiteral("HelpBrowser"));
+}
 
 Setting clusterWindowGeometry(const QString& what, int slot, const QString& currentValue)
 {
@@ -65,7 +76,8 @@ Setting macroWindowPosition(const QString& what)
 
 Setting spotDatabasePathname(const QString& programFolder)
 {
-    return own("Spot", QStringLiteral("SpotDatabasePathname"), programFolder + QStringLiteral("/Databases/Spots.db"));
+    return own("Spot", QStringLiteral("SpotDatabasePathname"),
+               programFolder + QStringLiteral("/Databases/Spots.db"));
 }
 
 Setting spotDatabaseDirectory(const QString& programFolder)
@@ -73,7 +85,10 @@ Setting spotDatabaseDirectory(const QString& programFolder)
     return own("Spot", QStringLiteral("SpotDatabaseDirectory"), programFolder);
 }
 
-Setting spotAgeConstraint() { return own("Spot", QStringLiteral("SpotAgeConstraint"), QStringLiteral("15")); }
+Setting spotAgeConstraint()
+{
+    return own("Spot", QStringLiteral("SpotAgeConstraint"), QStringLiteral("15"));
+}
 
 Setting spotCombinationTimeConstraint()
 {
@@ -85,18 +100,36 @@ Setting spotCombinationFreqConstraint()
     return own("Spot", QStringLiteral("SpotCombinationFreqConstraint"), QStringLiteral("2"));
 }
 
-Setting freqFilterRange() { return own("Spot", QStringLiteral("FreqFilterRangeKey"), QStringLiteral("60")); }
-Setting bandFilter(int index) { return own("Spot", indexed("BandFilter", index), QStringLiteral("1")); }
-Setting modeFilter(int index) { return own("Spot", indexed("ModeFilter", index), QStringLiteral("1")); }
-Setting originFilter(int index) { return own("Spot", indexed("OriginFilter", index), QStringLiteral("1")); }
+Setting freqFilterRange()
+{
+    return own("Spot", QStringLiteral("FreqFilterRangeKey"), QStringLiteral("60"));
+}
+Setting bandFilter(int index)
+{
+    return own("Spot", indexed("BandFilter", index), QStringLiteral("1"));
+}
+Setting modeFilter(int index)
+{
+    return own("Spot", indexed("ModeFilter", index), QStringLiteral("1"));
+}
+Setting originFilter(int index)
+{
+    return own("Spot", indexed("OriginFilter", index), QStringLiteral("1"));
+}
 
 Setting spotColumnWidth(int column, const QString& fieldWidth)
 {
     return own("Spot", indexed("SpotColWidth", column), fieldWidth);
 }
 
-Setting spotFieldOrder(int column) { return own("Spot", indexed("SpotFieldOrder", column), QString::number(column)); }
-Setting propagation(const QString& what) { return own("Spot", what); }
+Setting spotFieldOrder(int column)
+{
+    return own("Spot", indexed("SpotFieldOrder", column), QString::number(column));
+}
+Setting propagation(const QString& what)
+{
+    return own("Spot", what);
+}
 
 Setting spotPaneColor(int index)
 {
@@ -108,14 +141,26 @@ Setting configWindowPosition(const QString& what)
     return own("Spot", QStringLiteral("Config") + what, QStringLiteral("-1"));
 }
 
-Setting showTooltips() { return own("Display", QStringLiteral("ShowTooltips"), QStringLiteral("True")); }
-Setting showSlashedZero() { return own("Display", QStringLiteral("ShowSlashedZero"), QStringLiteral("0")); }
-Setting clusterSaveFileDirectory(int slot) { return own("Display", indexed("SaveFileDirectory", slot)); }
-Setting clusterTransmitFileDirectory(int slot) { return own("Display", indexed("TransmitFileDirectory", slot)); }
-
-Setting clusterPaneStyle(const QString& what, const QString& currentColor)
+Setting showTooltips()
 {
-    return own("Display", what, paneStyleDefault(what, currentColor));
+    return own("Display", QStringLiteral("ShowTooltips"), QStringLiteral("True"));
+}
+Setting showSlashedZero()
+{
+    return own("Display", QStringLiteral("ShowSlashedZero"), QStringLiteral("0"));
+}
+Setting clusterSaveFileDirectory(int slot)
+{
+    return own("Display", indexed("SaveFileDirectory", slot));
+}
+Setting clusterTransmitFileDirectory(int slot)
+{
+    return own("Display", indexed("TransmitFileDirectory", slot));
+}
+
+Setting clusterPaneStyle(const QString& what)
+{
+    return own("Display", what, paneStyleDefault(what));
 }
 
 Setting clusterPaneColor(int index)
@@ -124,12 +169,18 @@ Setting clusterPaneColor(int index)
                pick(index, {"16777215", "0", "65280", "16711935", "16711680", "255"}));
 }
 
-Setting ircSaveFileDirectory() { return own("IRCDisplay", QStringLiteral("SaveFileDirectory")); }
-Setting ircTransmitFileDirectory() { return own("IRCDisplay", QStringLiteral("TransmitFileDirectory")); }
-
-Setting ircPaneStyle(const QString& what, const QString& currentColor)
+Setting ircSaveFileDirectory()
 {
-    return own("IRCDisplay", what, paneStyleDefault(what, currentColor));
+    return own("IRCDisplay", QStringLiteral("SaveFileDirectory"));
+}
+Setting ircTransmitFileDirectory()
+{
+    return own("IRCDisplay", QStringLiteral("TransmitFileDirectory"));
+}
+
+Setting ircPaneStyle(const QString& what)
+{
+    return own("IRCDisplay", what, paneStyleDefault(what));
 }
 
 Setting ircPaneColor(int index)
@@ -140,14 +191,30 @@ Setting ircPaneColor(int index)
 
 Setting clusterEnabled(int slot)
 {
-    return own("Cluster", indexed("ClusterEnabled", slot), slot == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    return own("Cluster", indexed("ClusterEnabled", slot),
+               slot == 0 ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-Setting clusterAutoConnect(int slot) { return own("Cluster", indexed("ClusterAutoConnect", slot), QStringLiteral("0")); }
-Setting clusterHost(int slot) { return own("Cluster", indexed("ClusterHost", slot)); }
-Setting clusterPort(int slot) { return own("Cluster", indexed("ClusterPort", slot)); }
-Setting clusterCaption(int slot) { return own("Cluster", indexed("ClusterCaption", slot)); }
-Setting clusterUsername(int slot) { return own("Cluster", indexed("ClusterUsername", slot)); }
+Setting clusterAutoConnect(int slot)
+{
+    return own("Cluster", indexed("ClusterAutoConnect", slot), QStringLiteral("0"));
+}
+Setting clusterHost(int slot)
+{
+    return own("Cluster", indexed("ClusterHost", slot));
+}
+Setting clusterPort(int slot)
+{
+    return own("Cluster", indexed("ClusterPort", slot));
+}
+Setting clusterCaption(int slot)
+{
+    return own("Cluster", indexed("ClusterCaption", slot));
+}
+Setting clusterUsername(int slot)
+{
+    return own("Cluster", indexed("ClusterUsername", slot));
+}
 
 Setting clusterPassword(int slot)
 {
@@ -156,15 +223,42 @@ Setting clusterPassword(int slot)
     return setting;
 }
 
-Setting clusterHostCmd(int slot) { return own("Cluster", indexed("ClusterHostCmd", slot)); }
-Setting clusterOutgoingSpots() { return own("Cluster", QStringLiteral("ClusterOutgoingSpots"), QStringLiteral("0")); }
-Setting ircEnabled() { return own("Cluster", QStringLiteral("IRCEnabled"), QStringLiteral("1")); }
-Setting ircAutoConnect() { return own("Cluster", QStringLiteral("IRCAutoConnect"), QStringLiteral("0")); }
-Setting ircHost() { return own("Cluster", QStringLiteral("IRCHost")); }
-Setting ircChannel() { return own("Cluster", QStringLiteral("IRCChannel")); }
-Setting ircCaption() { return own("Cluster", QStringLiteral("IRCCaption")); }
-Setting ircUsername() { return own("Cluster", QStringLiteral("IRCUsername")); }
-Setting ircFirstName() { return own("Cluster", QStringLiteral("IRCFirstName")); }
+Setting clusterHostCmd(int slot)
+{
+    return own("Cluster", indexed("ClusterHostCmd", slot));
+}
+Setting clusterOutgoingSpots()
+{
+    return own("Cluster", QStringLiteral("ClusterOutgoingSpots"), QStringLiteral("0"));
+}
+Setting ircEnabled()
+{
+    return own("Cluster", QStringLiteral("IRCEnabled"), QStringLiteral("1"));
+}
+Setting ircAutoConnect()
+{
+    return own("Cluster", QStringLiteral("IRCAutoConnect"), QStringLiteral("0"));
+}
+Setting ircHost()
+{
+    return own("Cluster", QStringLiteral("IRCHost"));
+}
+Setting ircChannel()
+{
+    return own("Cluster", QStringLiteral("IRCChannel"));
+}
+Setting ircCaption()
+{
+    return own("Cluster", QStringLiteral("IRCCaption"));
+}
+Setting ircUsername()
+{
+    return own("Cluster", QStringLiteral("IRCUsername"));
+}
+Setting ircFirstName()
+{
+    return own("Cluster", QStringLiteral("IRCFirstName"));
+}
 
 Setting ircPassword()
 {
@@ -173,13 +267,31 @@ Setting ircPassword()
     return setting;
 }
 
-Setting webSpotCount() { return own("WebServer", QStringLiteral("WebSpotCount"), QStringLiteral("25")); }
-Setting webRefreshInterval() { return own("WebServer", QStringLiteral("WebRefreshInterval"), QStringLiteral("300")); }
-Setting webServerPort() { return own("WebServer", QStringLiteral("WebServerPort"), QStringLiteral("80")); }
+Setting webSpotCount()
+{
+    return own("WebServer", QStringLiteral("WebSpotCount"), QStringLiteral("25"));
+}
+Setting webRefreshInterval()
+{
+    return own("WebServer", QStringLiteral("WebRefreshInterval"), QStringLiteral("300"));
+}
+Setting webServerPort()
+{
+    return own("WebServer", QStringLiteral("WebServerPort"), QStringLiteral("80"));
+}
 
-Setting macroTitle(int index) { return own("Macros", indexed("Title", index)); }
-Setting macroContent(int index) { return own("Macros", indexed("Content", index)); }
-Setting generatorMessage(int index) { return own("MessageGenerator", indexed("Message", index)); }
+Setting macroTitle(int index)
+{
+    return own("Macros", indexed("Title", index));
+}
+Setting macroContent(int index)
+{
+    return own("Macros", indexed("Content", index));
+}
+Setting generatorMessage(int index)
+{
+    return own("MessageGenerator", indexed("Message", index));
+}
 
 Setting windowGeometry(const QString& formName, const QString& what, const QString& currentValue)
 {
@@ -189,13 +301,16 @@ Setting windowGeometry(const QString& formName, const QString& what, const QStri
 Setting dxccDatabaseDownloadLocation()
 {
     // The database is built from the country file, so the hint names both steps.
-    return own("DXCC", QStringLiteral("DXCCDatabaseDownloadLocation"),
-               QStringLiteral("https://www.country-files.com/ the file cty.dat and running tallyburn --import-cty cty.dat"));
+    return own(
+        "DXCC", QStringLiteral("DXCCDatabaseDownloadLocation"),
+        QStringLiteral(
+            "https://www.country-files.com/ the file cty.dat and running tallyburn --import-cty cty.dat"));
 }
 
 Setting dxccDatabasePathname(const QString& programFolder)
 {
-    return Setting{kPrefixDisplayApplication, QStringLiteral("DXCCDatabase"), QStringLiteral("DXCCDatabasePathname"),
+    return Setting{kPrefixDisplayApplication, QStringLiteral("DXCCDatabase"),
+                   QStringLiteral("DXCCDatabasePathname"),
                    programFolder + QStringLiteral("/Databases/DXCC.db")};
 }
 

@@ -60,14 +60,14 @@ Setting clusterSaveFileDirectory(int slot);
 Setting clusterTransmitFileDirectory(int slot);
 // what: "KeyboardColor", "KeyboardBackgroundColor", "KeyboardFontName", "KeyboardFontSize",
 // "KeyboardFontBold", "KeyboardFontItalic", "PaneFontName", "PaneFontSize", "PaneFontBold",
-// "PaneFontItalic". Colours default to the pane's current colour.
-Setting clusterPaneStyle(const QString& what, const QString& currentColor = {});
+// "PaneFontItalic". The transmit pane's colours default to blue text on white.
+Setting clusterPaneStyle(const QString& what);
 Setting clusterPaneColor(int index); // 0..5
 
 // "IRCDisplay"
 Setting ircSaveFileDirectory();
 Setting ircTransmitFileDirectory();
-Setting ircPaneStyle(const QString& what, const QString& currentColor = {});
+Setting ircPaneStyle(const QString& what);
 Setting ircPaneColor(int index); // 0..5
 
 // "Cluster"
@@ -95,8 +95,8 @@ Setting webRefreshInterval();
 Setting webServerPort();
 
 // "Macros", "MessageGenerator"
-Setting macroTitle(int index);   // 0..15
-Setting macroContent(int index); // 0..15
+Setting macroTitle(int index);       // 0..15
+Setting macroContent(int index);     // 0..15
 Setting generatorMessage(int index); // 0..7
 
 // "Windows": form name + "Left", "Top", "Width", "Height" or "WindowState".

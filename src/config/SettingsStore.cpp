@@ -2,6 +2,7 @@
 
 #include "common/ErrorLog.h"
 #include "config/IniSettingsFormat.h"
+#include "config/SettingValues.h"
 
 #include <QDir>
 #include <QSettings>
@@ -70,9 +71,9 @@ bool SettingsStore::save(const QString& application, const QString& section, con
     // file lets the next save try again and report its own outcome.
     m_files.erase(application);
     if (m_errorLog) {
-        m_errorLog->logError(75, QStringLiteral("Config.SaveSetting"),
-                             QStringLiteral("cannot write %1 (section %2, key %3)")
-                                 .arg(filePath(application), section, key));
+        m_errorLog->logError(
+            75, QStringLiteral("Config.SaveSetting"),
+            QStringLiteral("cannot write %1 (section %2, key %3)").arg(filePath(application), section, key));
     }
     return false;
 }
@@ -85,6 +86,43 @@ QString SettingsStore::get(const Setting& setting) const
 bool SettingsStore::save(const Setting& setting, const QString& value)
 {
     return save(setting.application, setting.section, setting.key, value);
+}
+
+std::optional<RgbColor> SettingsStore::color(const Setting& setting) const
+{
+    if (const std::optional<RgbColor> stored = settingvalues::parseColor(get(setting)))
+        return stored;
+    return settingvalues::parseColor(setting.defaultValue);
+}
+
+RgbColor SettingsStore::defaultColor(const Setting& setting)
+{
+    return settingvalues::parseColor(setting.defaultValue).value_or(RgbColor{});
+}
+
+bool SettingsStore::saveColor(const Setting& setting, const RgbColor& color)
+{
+    return save(setting, settingvalues::colorText(color));
+}
+
+std::optional<int> SettingsStore::integer(const Setting& setting) const
+{
+    return settingvalues::parseInteger(get(setting));
+}
+
+bool SettingsStore::saveInteger(const Setting& setting, int value)
+{
+    return save(setting, QString::number(value));
+}
+
+bool SettingsStore::isTrue(const Setting& setting) const
+{
+    return settingvalues::isTrue(get(setting));
+}
+
+bool SettingsStore::saveBoolean(const Setting& setting, bool value)
+{
+    return save(setting, settingvalues::boolean(value));
 }
 
 } // namespace tallyburn

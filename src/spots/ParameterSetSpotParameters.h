@@ -12,9 +12,15 @@ class ParameterSetSpotParameters final : public SpotParameters {
 public:
     explicit ParameterSetSpotParameters(const ParameterSet& parameters) : m_parameters(parameters) {}
 
-    QString spotAgeConstraint() const override { return m_parameters.spotAgeConstraint; }
-    QString spotCombinationTimeConstraint() const override { return m_parameters.spotCombinationTimeConstraint; }
-    QString spotCombinationFreqConstraint() const override { return m_parameters.spotCombinationFreqConstraint; }
+    std::optional<int> spotAgeConstraint() const override { return m_parameters.spotAgeConstraint; }
+    std::optional<int> spotCombinationTimeConstraint() const override
+    {
+        return m_parameters.spotCombinationTimeConstraint;
+    }
+    std::optional<int> spotCombinationFreqConstraint() const override
+    {
+        return m_parameters.spotCombinationFreqConstraint;
+    }
     QString myCallsign() const override { return m_parameters.myCallsign; }
     QString operatorLocationName() const override { return m_parameters.operatorLocationName(); }
 

@@ -2,34 +2,36 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tallyburn {
 
-// The live configuration texts the recorder and the local note read at the moment of use,
-// exactly as typed: turning them into numbers (and reporting text that is not one) is the
-// reader's job.
+// The live configuration values the recorder and the local note read at the moment of use.
+// A limit is empty when its text was no number; the recorder then refuses each spot and
+// says so in the error log, so a damaged limit is never taken for 0.
 class SpotParameters {
 public:
     virtual ~SpotParameters() = default;
-    virtual QString spotAgeConstraint() const = 0;
-    virtual QString spotCombinationTimeConstraint() const = 0;
-    virtual QString spotCombinationFreqConstraint() const = 0;
+    virtual std::optional<int> spotAgeConstraint() const = 0;             // minutes
+    virtual std::optional<int> spotCombinationTimeConstraint() const = 0; // minutes
+    virtual std::optional<int> spotCombinationFreqConstraint() const = 0; // kHz
     virtual QString myCallsign() const = 0;
     // The label of the operator's own origin area ("?" when not chosen).
     virtual QString operatorLocationName() const = 0;
 };
 
-// Fixed texts: tests, benchmarks and the headless tools.
+// Fixed values: tests, benchmarks and the headless tools.
 class FixedSpotParameters : public SpotParameters {
 public:
-    QString age = QStringLiteral("15");
-    QString combinationTime = QStringLiteral("60");
-    QString combinationFreq = QStringLiteral("2");
+    std::optional<int> age = 15;
+    std::optional<int> combinationTime = 60;
+    std::optional<int> combinationFreq = 2;
     QString callsign;
     QString locationName = QStringLiteral("?");
 
-    QString spotAgeConstraint() const override { return age; }
-    QString spotCombinationTimeConstraint() const override { return combinationTime; }
-    QString spotCombinationFreqConstraint() const override { return combinationFreq; }
+    std::optional<int> spotAgeConstraint() const override { return age; }
+    std::optional<int> spotCombinationTimeConstraint() const override { return combinationTime; }
+    std::optional<int> spotCombinationFreqConstraint() const override { return combinationFreq; }
     QString myCallsign() const override { return callsign; }
     QString operatorLocationName() const override { return locationName; }
 };

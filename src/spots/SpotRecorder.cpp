@@ -78,43 +78,39 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
     const QDateTime now = m_clock.utcNow();
     QDateTime spotTime = spotDateTime(request.date, request.time, m_locale);
 
-    // A number of minutes, truncated; the configuration boxes hold digits only, but an empty
-    // or foreign text must not be taken for 0.
-    const std::optional<double> age = m_locale.parseUserNumber(m_parameters.spotAgeConstraint());
-    const double ageValue = age.value_or(0);
-    if (!age || std::abs(ageValue) > 1e12) {
-        logError(QStringLiteral("the spot age limit \"%1\" is not a number")
-                     .arg(m_parameters.spotAgeConstraint()));
+    // Minutes; the settings layer has truncated a fraction. A limit that was no number must
+    // not be taken for 0: each spot is refused and the log says why.
+    const std::optional<int> ageLimit = m_parameters.spotAgeConstraint();
+    if (!ageLimit) {
+        logError(QStringLiteral("the spot age limit is not a number"));
         return;
     }
-    const qint64 ageLimit = static_cast<qint64>(std::trunc(ageValue));
     if (!spotTime.isValid())
         return;
-    if (std::abs(minuteDifference(now, spotTime)) > ageLimit)
+    if (std::abs(minuteDifference(now, spotTime)) > *ageLimit)
         return;
     if (spotTime > now)
         spotTime = now;
 
-    // Both limits are 16-bit integers, rounded as such.
-    const auto shortValue = [this](const QString& text) -> std::optional<qint64> {
-        const std::optional<double> value = m_locale.parseUserNumber(text);
-        if (!value)
-            return std::nullopt;
-        const double rounded = std::nearbyint(*value);
-        if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
-            return std::nullopt;
-        return static_cast<qint64>(rounded);
+    // Both limits are 16-bit integers (the settings layer has rounded a fraction).
+    const auto shortValue = [](std::optional<int> value) {
+        return value && *value >= std::numeric_limits<qint16>::min() &&
+               *value <= std::numeric_limits<qint16>::max();
     };
-    const auto timeLimit = shortValue(m_parameters.spotCombinationTimeConstraint());
-    if (!timeLimit) {
-        logError(QStringLiteral("the combination time limit \"%1\" is not a 16-bit number")
-                     .arg(m_parameters.spotCombinationTimeConstraint()));
+    const auto shortFailure = [](const char* which, std::optional<int> value) {
+        const QString what = QString::fromLatin1(which);
+        if (!value)
+            return QStringLiteral("the %1 limit is not a 16-bit number").arg(what);
+        return QStringLiteral("the %1 limit \"%2\" is not a 16-bit number").arg(what).arg(*value);
+    };
+    const std::optional<int> timeLimit = m_parameters.spotCombinationTimeConstraint();
+    if (!shortValue(timeLimit)) {
+        logError(shortFailure("combination time", timeLimit));
         return;
     }
-    const auto freqLimit = shortValue(m_parameters.spotCombinationFreqConstraint());
-    if (!freqLimit) {
-        logError(QStringLiteral("the combination frequency limit \"%1\" is not a 16-bit number")
-                     .arg(m_parameters.spotCombinationFreqConstraint()));
+    const std::optional<int> freqLimit = m_parameters.spotCombinationFreqConstraint();
+    if (!shortValue(freqLimit)) {
+        logError(shortFailure("combination frequency", freqLimit));
         return;
     }
 

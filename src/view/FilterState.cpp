@@ -95,8 +95,8 @@ QString FilterState::combinedExpression() const
     QString text;
     if (!m_main.expression.isEmpty())
         text = u'(' + m_main.expression + QStringLiteral(") AND ");
-    return text + part(FilterKind::Band).expression + QStringLiteral(" AND ") + part(FilterKind::Mode).expression
-           + QStringLiteral(" AND ") + part(FilterKind::Origin).expression;
+    return text + part(FilterKind::Band).expression + QStringLiteral(" AND ") +
+           part(FilterKind::Mode).expression + QStringLiteral(" AND ") + part(FilterKind::Origin).expression;
 }
 
 QString FilterState::caption() const
@@ -166,15 +166,14 @@ QString FilterState::plainDecimal(double value)
     return text;
 }
 
-std::optional<FilterState::MainFilter> FilterState::byFrequency(double kHz, const QString& rangeText)
+std::optional<FilterState::MainFilter> FilterState::byFrequency(double kHz, double rangeKHz)
 {
-    bool ok = false;
-    const double range = QLocale::c().toDouble(rangeText.trimmed(), &ok);
-    if (!ok || !std::isfinite(range) || !std::isfinite(kHz))
+    if (!std::isfinite(rangeKHz) || !std::isfinite(kHz))
         return std::nullopt;
-    return MainFilter{QStringLiteral("(Frequency > ") + plainDecimal(kHz - range) + QStringLiteral(") AND (Frequency < ")
-                          + plainDecimal(kHz + range) + u')',
-                      QStringLiteral("Freq=") + plainDecimal(kHz) + QStringLiteral(" +/- ") + rangeText};
+    return MainFilter{QStringLiteral("(Frequency > ") + plainDecimal(kHz - rangeKHz) +
+                          QStringLiteral(") AND (Frequency < ") + plainDecimal(kHz + rangeKHz) + u')',
+                      QStringLiteral("Freq=") + plainDecimal(kHz) + QStringLiteral(" +/- ") +
+                          plainDecimal(rangeKHz)};
 }
 
 QList<QPair<QString, QString>> FilterState::settingsValues() const
@@ -183,7 +182,8 @@ QList<QPair<QString, QString>> FilterState::settingsValues() const
     for (FilterKind kind : allKinds) {
         const FilterBoxSet& set = filterBoxSet(kind);
         for (int box = 0; box < set.boxCount(); ++box)
-            values.append({set.settingsKey(box), isChecked(kind, box) ? QStringLiteral("1") : QStringLiteral("0")});
+            values.append(
+                {set.settingsKey(box), isChecked(kind, box) ? QStringLiteral("1") : QStringLiteral("0")});
     }
     return values;
 }

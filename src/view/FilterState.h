@@ -61,9 +61,9 @@ public:
     static MainFilter byNeed();
     static MainFilter byCallsign(const QString& text);
     static MainFilter byDxcc(const QString& text);
-    // The frequency window (f - r, f + r), both exclusive. nullopt when the range text is
-    // not a number: the caller then leaves the filter as it is.
-    static std::optional<MainFilter> byFrequency(double kHz, const QString& rangeText);
+    // The frequency window (f - r, f + r), both exclusive. nullopt when either is not a
+    // finite number: the caller then leaves the filter as it is.
+    static std::optional<MainFilter> byFrequency(double kHz, double rangeKHz);
     // Text between single quotes with every quote doubled, so it is always a literal.
     static QString quoted(const QString& text);
     // A number as plain decimal text: no exponent, no thousands separator, "." decimal.

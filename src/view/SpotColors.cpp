@@ -11,28 +11,26 @@ SpotColors::SpotColors(SettingsStore& settings, QObject* parent) : QObject(paren
         m_colors[size_t(level)] = defaultColor(level);
 }
 
-int SpotColors::defaultColor(int level)
+RgbColor SpotColors::defaultColor(int level)
 {
-    return settings::spotPaneColor(level).defaultValue.toInt();
+    return SettingsStore::defaultColor(settings::spotPaneColor(level));
 }
 
 void SpotColors::loadSpotColors()
 {
-    for (int level = 0; level < LevelCount; ++level) {
-        bool ok = false;
-        const int color = m_settings.get(settings::spotPaneColor(level)).trimmed().toInt(&ok);
-        m_colors[size_t(level)] = ok && color >= 0 && color <= 0xFFFFFF ? color : defaultColor(level);
-    }
+    for (int level = 0; level < LevelCount; ++level)
+        m_colors[size_t(level)] =
+            m_settings.color(settings::spotPaneColor(level)).value_or(defaultColor(level));
     Q_EMIT changed();
 }
 
 void SpotColors::saveSpotColors()
 {
     for (int level = 0; level < LevelCount; ++level)
-        m_settings.save(settings::spotPaneColor(level), QString::number(m_colors[size_t(level)]));
+        m_settings.saveColor(settings::spotPaneColor(level), m_colors[size_t(level)]);
 }
 
-void SpotColors::setSpotColor(int level, int color)
+void SpotColors::setSpotColor(int level, const RgbColor& color)
 {
     if (level < 0 || level >= LevelCount)
         return;
@@ -47,10 +45,10 @@ void SpotColors::resetSpotColors()
     Q_EMIT changed();
 }
 
-int SpotColors::spotColor(int level) const
+RgbColor SpotColors::spotColor(int level) const
 {
     if (level < 0 || level >= LevelCount)
-        return 0;
+        return RgbColor{};
     return m_colors[size_t(level)];
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RgbColor.h"
+
 #include <QObject>
 
 #include <array>
@@ -8,9 +10,9 @@ namespace tallyburn {
 
 class SettingsStore;
 
-// The three need colours of the grid (Unneeded, Unconfirmed, Unworked DX), 0x00BBGGRR
-// integers kept as decimal text in PaneColor0..2 of section "Spot". The configuration
-// window sets them; the grid repaints on changed().
+// The three need colours of the grid (Unneeded, Unconfirmed, Unworked DX), kept in
+// PaneColor0..2 of section "Spot". The configuration window sets them; the grid repaints on
+// changed().
 class SpotColors : public QObject {
     Q_OBJECT
 public:
@@ -18,22 +20,22 @@ public:
 
     explicit SpotColors(SettingsStore& settings, QObject* parent = nullptr);
 
-    // LoadSpotColors: the settings, or the defaults where a value is missing or no number.
+    // LoadSpotColors: the settings, or the defaults where a value is missing or no colour.
     void loadSpotColors();
     void saveSpotColors();
-    void setSpotColor(int level, int color);
+    void setSpotColor(int level, const RgbColor& color);
     void resetSpotColors();
-    int spotColor(int level) const;
-    const std::array<int, LevelCount>& colors() const { return m_colors; }
+    RgbColor spotColor(int level) const;
+    const std::array<RgbColor, LevelCount>& colors() const { return m_colors; }
 
-    static int defaultColor(int level);
+    static RgbColor defaultColor(int level);
 
 Q_SIGNALS:
     void changed();
 
 private:
     SettingsStore& m_settings;
-    std::array<int, LevelCount> m_colors;
+    std::array<RgbColor, LevelCount> m_colors;
 };
 
 } // namespace tallyburn

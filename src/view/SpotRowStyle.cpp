@@ -33,7 +33,7 @@ std::optional<int> SpotRowStyle::needLevel(const SpotRecord& entry)
     return std::nullopt;
 }
 
-int SpotRowStyle::colorOf(const SpotRecord& entry, const std::array<int, 3>& needColors)
+RgbColor SpotRowStyle::colorOf(const SpotRecord& entry, const std::array<RgbColor, 3>& needColors)
 {
     const std::optional<int> level = needLevel(entry);
     return level ? needColors[size_t(*level)] : Black;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RgbColor.h"
 #include "spots/SpotRecord.h"
 
 #include <array>
@@ -8,11 +9,11 @@
 namespace tallyburn {
 
 // How a grid row is drawn: always bold; black unless the entry's award need picks one of
-// the three need colours. Colours are 0x00BBGGRR integers, as the settings keep them.
+// the three need colours.
 class SpotRowStyle {
 public:
     enum NeedLevel { Unneeded = 0, Unconfirmed = 1, Unworked = 2 };
-    static constexpr int Black = 0;
+    static constexpr RgbColor Black{};
 
     // The need level of an entry, or nullopt when the row stays black (a confirmed entity,
     // an unknown progress). The band and mode rules apply when the operator seeks that
@@ -20,7 +21,7 @@ public:
     static std::optional<int> needLevel(const SpotRecord& entry);
 
     // The row colour: the need colour of the level, else black whatever the need colours are.
-    static int colorOf(const SpotRecord& entry, const std::array<int, 3>& needColors);
+    static RgbColor colorOf(const SpotRecord& entry, const std::array<RgbColor, 3>& needColors);
 
 private:
     static std::optional<int> singleRule(const QString& progress, const QString& worked);

@@ -15,7 +15,7 @@ void ClusterTestRig::configureSlot(int slot, quint16 port)
     ClusterRow& row = parameters.clusters[static_cast<std::size_t>(slot)];
     row = ClusterRow();
     row.hostName = QStringLiteral("127.0.0.1");
-    row.hostPort = QString::number(port);
+    row.hostPort = port;
     row.enabled = true;
 }
 

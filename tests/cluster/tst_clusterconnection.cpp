@@ -2,6 +2,7 @@
 #include "cluster/ClusterTestRig.h"
 #include "cluster/ScriptedNode.h"
 #include "common/Version.h"
+#include "config/SettingValues.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -308,7 +309,8 @@ void TestClusterConnection::keepAliveThatDrawsNothingReconnects()
     // Logged in and still nothing heard: five ticks later it tries once more.
     QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 3, kLongWait);
     QCOMPARE(arrivals.size(), 3);
-    QVERIFY2(arrivals[2] - arrivals[1] >= 3 * kFastTick, qPrintable(QString::number(arrivals[2] - arrivals[1])));
+    QVERIFY2(arrivals[2] - arrivals[1] >= 3 * kFastTick,
+             qPrintable(QString::number(arrivals[2] - arrivals[1])));
     QCOMPARE(node.received(1), QByteArray("K1TBN\r\nsh/dx\r\n"));
 }
 
@@ -502,7 +504,8 @@ void TestClusterConnection::illegalPort()
 {
     QFETCH(QString, port);
     m_rig->configureSlot(0, 23);
-    row().hostPort = port;
+    // As the configuration holds what the box or the settings file said.
+    row().hostPort = settingvalues::parseDigits(port);
 
     m_link->connectClicked();
     QCOMPARE(m_rig->messages.texts, QStringList{QStringLiteral("Illegal Telnet Port")});
@@ -651,7 +654,7 @@ void TestClusterConnection::supervisorWaitsWhileAPortMessageIsUp()
     QTRY_VERIFY(errors.count() >= 1);
 
     // The operator clicks Connect with a mistyped port while the supervisor is running.
-    row().hostPort = QStringLiteral("telnet");
+    row().hostPort = settingvalues::parseDigits(QStringLiteral("telnet"));
     m_link->connectClicked();
     QCOMPARE(m_rig->messages.texts.size(), 1);
     QCOMPARE(deepest, 1);

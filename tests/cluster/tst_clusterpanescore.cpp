@@ -26,7 +26,10 @@ class RecordedSiblings final : public SiblingRequests {
 public:
     QStringList calls;
     bool loggerConnected = false;
-    void sendTransceiverFreqMode(const QString& f, const QString& m) override { calls << "tune " + f + " " + m; }
+    void sendTransceiverFreqMode(const QString& f, const QString& m) override
+    {
+        calls << "tune " + f + " " + m;
+    }
     void sendLookup(const QString& c) override { calls << "lookup " + c; }
     void sendNewCallsign(const QString& c) override { calls << "newcallsign " + c; }
     bool isSiblingConnected(int sibling) const override { return sibling == 1 && loggerConnected; }
@@ -113,18 +116,36 @@ void TestClusterPanesCore::decisions_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("frequency");
     QTest::addColumn<QString>("callsign");
-    QTest::newRow("spot") << "DX de W3LPL:     14025.0  JA1XYZ       up 2                 1234Z" << int(Kind::Spot)
-                          << "" << "14025.0" << "JA1XYZ";
-    QTest::newRow("listing") << "  7005.0 ZL2ABC     5-Mar-2024 1307Z  cq       <K1TTT>" << int(Kind::Listing) << ""
-                             << "7005.0" << "ZL2ABC";
-    QTest::newRow("message") << "17  1234 ALL  K1TTT  5-Mar 1200Z  meeting" << int(Kind::ReadMessage) << "r 17" << ""
+    QTest::newRow("spot") << "DX de W3LPL:     14025.0  JA1XYZ       up 2                 1234Z"
+                          << int(Kind::Spot) << ""
+                          << "14025.0"
+                          << "JA1XYZ";
+    QTest::newRow("listing") << "  7005.0 ZL2ABC     5-Mar-2024 1307Z  cq       <K1TTT>" << int(Kind::Listing)
+                             << ""
+                             << "7005.0"
+                             << "ZL2ABC";
+    QTest::newRow("message") << "17  1234 ALL  K1TTT  5-Mar 1200Z  meeting" << int(Kind::ReadMessage)
+                             << "r 17"
+                             << ""
                              << "";
-    QTest::newRow("lower dx") << "dx de W3LPL:     14025.0  JA1XYZ  up" << int(Kind::Nothing) << "" << "" << "";
-    QTest::newRow("grid as callsign") << "DX de W3LPL: 14025.0 FN42 test" << int(Kind::Nothing) << "" << "" << "";
-    QTest::newRow("too few tokens") << "DX de W3LPL: 14025.0" << int(Kind::Nothing) << "" << "" << "";
-    QTest::newRow("lone decimal") << "14025.0" << int(Kind::Nothing) << "" << "" << "";
-    QTest::newRow("chat") << "K1TTT de W3LPL: hello" << int(Kind::Nothing) << "" << "" << "";
-    QTest::newRow("empty") << "" << int(Kind::Nothing) << "" << "" << "";
+    QTest::newRow("lower dx") << "dx de W3LPL:     14025.0  JA1XYZ  up" << int(Kind::Nothing) << ""
+                              << ""
+                              << "";
+    QTest::newRow("grid as callsign") << "DX de W3LPL: 14025.0 FN42 test" << int(Kind::Nothing) << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("too few tokens") << "DX de W3LPL: 14025.0" << int(Kind::Nothing) << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("lone decimal") << "14025.0" << int(Kind::Nothing) << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("chat") << "K1TTT de W3LPL: hello" << int(Kind::Nothing) << ""
+                          << ""
+                          << "";
+    QTest::newRow("empty") << "" << int(Kind::Nothing) << ""
+                           << ""
+                           << "";
 }
 
 void TestClusterPanesCore::decisions()
@@ -202,7 +223,8 @@ void TestClusterPanesCore::lowerCaseDxDoesNothing()
     ClickedLineDispatcher dispatcher(bands, siblings);
     QSignalSpy callsigns(&dispatcher, &ClickedLineDispatcher::callsignSelected);
     QStringList toNode;
-    dispatcher.perform(decideClickedLine(u"dx de W3LPL:  14195.0  JA1XYZ  59"), [&](const QString& l) { toNode << l; });
+    dispatcher.perform(decideClickedLine(u"dx de W3LPL:  14195.0  JA1XYZ  59"),
+                       [&](const QString& l) { toNode << l; });
     QVERIFY(siblings.calls.isEmpty());
     QVERIFY(toNode.isEmpty());
     QCOMPARE(callsigns.size(), 0);
@@ -235,25 +257,27 @@ void TestClusterPanesCore::paneStyleDefaultsAndStoredValues()
     test::TempFolders folders;
     SettingsStore store(folders.configRoot());
     PaneStyle style = PaneStyle::load(store);
-    QCOMPARE(style.colorOf(PaneColorRole::Background), 16777215);
-    QCOMPARE(style.colorOf(PaneColorRole::Received), 0);
-    QCOMPARE(style.colorOf(PaneColorRole::WWV), 65280);
-    QCOMPARE(style.colorOf(PaneColorRole::DX), 16711935);
-    QCOMPARE(style.colorOf(PaneColorRole::Transmitted), 16711680);
-    QCOMPARE(style.colorOf(PaneColorRole::ErrorMessage), 255);
+    // The stored defaults 16777215, 0, 65280, 16711935, 16711680 and 255.
+    QCOMPARE(style.colorOf(PaneColorRole::Background), (RgbColor{255, 255, 255}));
+    QCOMPARE(style.colorOf(PaneColorRole::Received), (RgbColor{0, 0, 0}));
+    QCOMPARE(style.colorOf(PaneColorRole::WWV), (RgbColor{0, 255, 0}));
+    QCOMPARE(style.colorOf(PaneColorRole::DX), (RgbColor{255, 0, 255}));
+    QCOMPARE(style.colorOf(PaneColorRole::Transmitted), (RgbColor{0, 0, 255}));
+    QCOMPARE(style.colorOf(PaneColorRole::ErrorMessage), (RgbColor{255, 0, 0}));
     QCOMPARE(style.paneFont.name, QStringLiteral("MS Sans Serif"));
     QCOMPARE(style.paneFont.pointSize, 10);
-    QCOMPARE(style.keyboardColor, 16711680);
-    QCOMPARE(style.keyboardBackgroundColor, 16777215);
+    QCOMPARE(style.keyboardColor, (RgbColor{0, 0, 255}));
+    QCOMPARE(style.keyboardBackgroundColor, (RgbColor{255, 255, 255}));
 
     store.save(settings::clusterPaneColor(3), QStringLiteral("128"));
     store.save(settings::clusterPaneColor(4), QStringLiteral("not a colour"));
-    store.save(settings::clusterPaneStyle(QStringLiteral("PaneFontName")), QStringLiteral("DejaVu Sans Mono"));
+    store.save(settings::clusterPaneStyle(QStringLiteral("PaneFontName")),
+               QStringLiteral("DejaVu Sans Mono"));
     store.save(settings::clusterPaneStyle(QStringLiteral("PaneFontSize")), QStringLiteral("12"));
     store.save(settings::clusterPaneStyle(QStringLiteral("KeyboardFontBold")), QStringLiteral("True"));
     style = PaneStyle::load(store);
-    QCOMPARE(style.colorOf(PaneColorRole::DX), 128);
-    QCOMPARE(style.colorOf(PaneColorRole::Transmitted), 16711680);
+    QCOMPARE(style.colorOf(PaneColorRole::DX), (RgbColor{128, 0, 0}));
+    QCOMPARE(style.colorOf(PaneColorRole::Transmitted), (RgbColor{0, 0, 255}));
     QCOMPARE(style.paneFont.name, QStringLiteral("DejaVu Sans Mono"));
     QCOMPARE(style.paneFont.pointSize, 12);
     QVERIFY(style.keyboardFont.bold);

@@ -93,9 +93,9 @@ void TestClusterSubsystem::autoConnect()
     ClusterConnection& link = m_clusters->connection(1);
     if (!connectShowing) {
         // A Connect click that got nowhere still leaves Disconnect showing.
-        row(1).hostPort = QStringLiteral("none");
+        row(1).hostPort = std::nullopt; // the box held "none"
         link.connectClicked();
-        row(1).hostPort = QString::number(node.port());
+        row(1).hostPort = node.port();
         QVERIFY(!link.isConnectShowing());
     }
 

@@ -2,6 +2,7 @@
 #include "cluster/LinkSupervisor.h"
 #include "cluster/SocketStateName.h"
 #include "cluster/TelnetPort.h"
+#include "config/SettingValues.h"
 
 #include <QMetaEnum>
 #include <QTest>
@@ -263,7 +264,8 @@ void TestLinkSupervision::ports()
     QFETCH(QString, text);
     QFETCH(int, port);
 
-    const std::optional<quint16> parsed = parseTelnetPort(text);
+    // The text as the settings layer reads it, then the range the connection accepts.
+    const std::optional<quint16> parsed = telnetPort(settingvalues::parseDigits(text));
     if (port < 0) {
         QVERIFY(!parsed);
     } else {

@@ -2,6 +2,7 @@
 
 #include "support/ManualClock.h"
 #include "common/ErrorLog.h"
+#include "common/LocaleInfo.h"
 #include "config/ConfigurationStore.h"
 #include "config/PasswordVault.h"
 #include "config/SettingsKeys.h"
@@ -11,7 +12,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
+#include <optional>
 
 using namespace tallyburn;
 
@@ -27,6 +32,9 @@ private Q_SLOTS:
     void setupDefaultHostsFillsAndSaves();
     void badNumbersAreLoggedAndKeepTheField_data();
     void badNumbersAreLoggedAndKeepTheField();
+    void storedNumbersLoadAsTheirReadersTakeThem_data();
+    void storedNumbersLoadAsTheirReadersTakeThem();
+    void numbersAreSavedAsTheyAreRead();
     void operatorLocationName_data();
     void operatorLocationName();
 
@@ -35,6 +43,7 @@ private:
     std::unique_ptr<test::PrivateSessionBus> m_bus;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ErrorLog> m_log;
+    LocaleInfo m_locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     std::unique_ptr<SettingsStore> m_store;
     std::unique_ptr<PasswordVault> m_vault;
     std::unique_ptr<ParameterSet> m_parameters;
@@ -49,11 +58,11 @@ void TestConfiguration::init()
     m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(14, 5), Qt::UTC));
     m_log = std::make_unique<ErrorLog>(m_folders->home() + QStringLiteral("/ErrorLog.txt"), *m_clock);
     m_store = std::make_unique<SettingsStore>(m_folders->configRoot(), m_log.get());
-    m_vault = std::make_unique<PasswordVault>(m_bus->connection(),
-                                              m_folders->configRoot() + QStringLiteral("/Corvalet/Tallyburn.key"));
+    m_vault = std::make_unique<PasswordVault>(
+        m_bus->connection(), m_folders->configRoot() + QStringLiteral("/Corvalet/Tallyburn.key"));
     m_parameters = std::make_unique<ParameterSet>();
-    m_configuration = std::make_unique<ConfigurationStore>(*m_store, *m_vault, *m_parameters, m_folders->home(),
-                                                           m_log.get());
+    m_configuration = std::make_unique<ConfigurationStore>(*m_store, *m_vault, *m_parameters, m_locale,
+                                                           m_folders->home(), m_log.get());
 }
 
 void TestConfiguration::cleanup()
@@ -70,7 +79,7 @@ void TestConfiguration::cleanup()
 void TestConfiguration::emptyStoreGivesTheDefaults()
 {
     QSignalSpy changed(m_parameters.get(), &ParameterSet::changed);
-    m_parameters->spotAgeConstraint = QStringLiteral("x");
+    m_parameters->spotAgeConstraint = std::nullopt;
     m_configuration->loadSpotParameters();
     m_configuration->loadFilterParameters();
     m_configuration->loadSpotDatabasePathname();
@@ -79,11 +88,12 @@ void TestConfiguration::emptyStoreGivesTheDefaults()
     m_configuration->loadWebParameters();
     QVERIFY(changed.count() > 0);
 
-    QCOMPARE(m_parameters->spotAgeConstraint, QStringLiteral("15"));
-    QCOMPARE(m_parameters->spotCombinationTimeConstraint, QStringLiteral("60"));
-    QCOMPARE(m_parameters->spotCombinationFreqConstraint, QStringLiteral("2"));
-    QCOMPARE(m_parameters->freqFilterRange, QStringLiteral("60"));
-    QCOMPARE(m_configuration->defaultSpotDatabasePathname(), m_folders->home() + QStringLiteral("/Databases/Spots.db"));
+    QCOMPARE(m_parameters->spotAgeConstraint, std::optional<int>(15));
+    QCOMPARE(m_parameters->spotCombinationTimeConstraint, std::optional<int>(60));
+    QCOMPARE(m_parameters->spotCombinationFreqConstraint, std::optional<int>(2));
+    QCOMPARE(m_parameters->freqFilterRange, std::optional<double>(60));
+    QCOMPARE(m_configuration->defaultSpotDatabasePathname(),
+             m_folders->home() + QStringLiteral("/Databases/Spots.db"));
     QCOMPARE(m_parameters->spotDatabasePathname, m_configuration->defaultSpotDatabasePathname());
     QVERIFY(m_parameters->clusters[0].enabled);
     QVERIFY(!m_parameters->clusters[1].enabled);
@@ -94,7 +104,7 @@ void TestConfiguration::emptyStoreGivesTheDefaults()
     QCOMPARE(m_parameters->irc.password, QStringLiteral("lanmor"));
     QVERIFY(m_parameters->showTooltips);
     QVERIFY(!m_parameters->showSlashedZero);
-    QCOMPARE(m_parameters->webServerPort, QStringLiteral("80"));
+    QCOMPARE(m_parameters->webServerPort, std::optional<int>(80));
     QVERIFY(!m_log->hasLogged());
 }
 
@@ -109,7 +119,7 @@ void TestConfiguration::firstRunDecisions()
     m_configuration->saveGeneralSettings();
 
     ParameterSet again;
-    ConfigurationStore reload(*m_store, *m_vault, again, m_folders->home());
+    ConfigurationStore reload(*m_store, *m_vault, again, m_locale, m_folders->home());
     reload.loadGeneralSettings();
     QVERIFY(!reload.needsCallsign());
     QVERIFY(!reload.needsLocation());
@@ -123,7 +133,7 @@ void TestConfiguration::clusterAndIrcRowsRoundTrip()
     for (int row = 0; row < 4; ++row) {
         ClusterRow& cluster = m_parameters->clusters[row];
         cluster.hostName = QStringLiteral("node%1.example").arg(row);
-        cluster.hostPort = QString::number(7300 + row);
+        cluster.hostPort = 7300 + row;
         cluster.hostCaption = QStringLiteral("Node %1").arg(row);
         cluster.userName = row == 2 ? QString() : QStringLiteral("Q1AB");
         cluster.password = row == 1 ? QStringLiteral("pw-%1").arg(row) : QString();
@@ -132,13 +142,18 @@ void TestConfiguration::clusterAndIrcRowsRoundTrip()
         cluster.autoConnect = row == 3;
     }
     m_parameters->outgoingSpots = 3;
-    m_parameters->irc = IrcFields{QStringLiteral("irc.example"), QStringLiteral("CQDX"), QStringLiteral("Spots"),
-                                  QStringLiteral("Q1AB"), QStringLiteral("Ann"), QStringLiteral("irc-pw"),
-                                  false, true};
+    m_parameters->irc = IrcFields{QStringLiteral("irc.example"),
+                                  QStringLiteral("CQDX"),
+                                  QStringLiteral("Spots"),
+                                  QStringLiteral("Q1AB"),
+                                  QStringLiteral("Ann"),
+                                  QStringLiteral("irc-pw"),
+                                  false,
+                                  true};
     m_configuration->saveClusterSettings();
 
     ParameterSet loaded;
-    ConfigurationStore reload(*m_store, *m_vault, loaded, m_folders->home());
+    ConfigurationStore reload(*m_store, *m_vault, loaded, m_locale, m_folders->home());
     reload.loadClusterSettings();
     for (int row = 0; row < 4; ++row) {
         const ClusterRow& expected = m_parameters->clusters[row];
@@ -186,12 +201,12 @@ void TestConfiguration::setupDefaultHostsFillsAndSaves()
     m_parameters->clusters[3].userName = QStringLiteral("left over");
     m_configuration->setupDefaultHosts();
 
-    const QStringList ports{QStringLiteral("23"), QStringLiteral("23"), QStringLiteral("23"), QStringLiteral("41112")};
+    const QList<int> ports{23, 23, 23, 41112};
     for (int row = 0; row < 4; ++row) {
         const ClusterRow& cluster = m_parameters->clusters[row];
         QVERIFY(!cluster.hostName.isEmpty());
         QVERIFY(!cluster.hostCaption.isEmpty());
-        QCOMPARE(cluster.hostPort, ports.at(row));
+        QCOMPARE(cluster.hostPort, std::optional<int>(ports.at(row)));
         QCOMPARE(cluster.userName, QString());
         QCOMPARE(cluster.password, QString());
         QCOMPARE(cluster.hostCmd, row == 2 ? QStringLiteral("DXC") : QString());
@@ -209,9 +224,9 @@ void TestConfiguration::setupDefaultHostsFillsAndSaves()
 
     // Saved at once: a fresh load sees the factory set.
     ParameterSet loaded;
-    ConfigurationStore reload(*m_store, *m_vault, loaded, m_folders->home());
+    ConfigurationStore reload(*m_store, *m_vault, loaded, m_locale, m_folders->home());
     reload.loadClusterSettings();
-    QCOMPARE(loaded.clusters[3].hostPort, QStringLiteral("41112"));
+    QCOMPARE(loaded.clusters[3].hostPort, std::optional<int>(41112));
     QCOMPARE(loaded.clusters[2].hostCmd, QStringLiteral("DXC"));
     QVERIFY(loaded.clusters[0].autoConnect);
     QVERIFY(!loaded.clusters[3].autoConnect);
@@ -226,10 +241,18 @@ void TestConfiguration::badNumbersAreLoggedAndKeepTheField_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("field"); // 0 location, 1 outgoing row, 2 row 1 enabled
-    QTest::newRow("location not a number") << "General" << "OperatorLocation" << "EU" << 0;
-    QTest::newRow("location out of range") << "General" << "OperatorLocation" << "9" << 0;
-    QTest::newRow("outgoing row out of range") << "Cluster" << "ClusterOutgoingSpots" << "4" << 1;
-    QTest::newRow("check state not a number") << "Cluster" << "ClusterEnabled1" << "yes" << 2;
+    QTest::newRow("location not a number") << "General"
+                                           << "OperatorLocation"
+                                           << "EU" << 0;
+    QTest::newRow("location out of range") << "General"
+                                           << "OperatorLocation"
+                                           << "9" << 0;
+    QTest::newRow("outgoing row out of range") << "Cluster"
+                                               << "ClusterOutgoingSpots"
+                                               << "4" << 1;
+    QTest::newRow("check state not a number") << "Cluster"
+                                              << "ClusterEnabled1"
+                                              << "yes" << 2;
 }
 
 void TestConfiguration::badNumbersAreLoggedAndKeepTheField()
@@ -252,6 +275,124 @@ void TestConfiguration::badNumbersAreLoggedAndKeepTheField()
         QVERIFY(m_parameters->clusters[1].enabled);
     QVERIFY(m_log->hasLogged());
     QVERIFY(test::readFile(m_log->pathname()).contains(text.toUtf8()));
+}
+
+namespace {
+
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+
+std::optional<double> widened(std::optional<int> value)
+{
+    return value ? std::optional<double>(*value) : std::nullopt;
+}
+
+} // namespace
+
+void TestConfiguration::storedNumbersLoadAsTheirReadersTakeThem_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value"); // NaN: no number, which the field's reader refuses at its use
+    const auto row = [](const char* name, const char* section, const char* key, const char* text,
+                        double value) {
+        QTest::newRow(name) << QString::fromLatin1(section) << QString::fromLatin1(key)
+                            << QString::fromUtf8(text) << value;
+    };
+    row("age", "Spot", "SpotAgeConstraint", "30", 30);
+    row("age with blanks", "Spot", "SpotAgeConstraint", " 30 ", 30);
+    row("age fraction truncated", "Spot", "SpotAgeConstraint", "15.9", 15);
+    row("age negative", "Spot", "SpotAgeConstraint", "-5", -5);
+    row("age grouped in the user's notation", "Spot", "SpotAgeConstraint", "1,000", 1000);
+    row("age empty", "Spot", "SpotAgeConstraint", "", kNoNumber);
+    row("age letters", "Spot", "SpotAgeConstraint", "1x5", kNoNumber);
+    row("age beyond an int", "Spot", "SpotAgeConstraint", "3000000000", kNoNumber);
+    row("time", "Spot", "SpotCombinationTimeConstraint", "90", 90);
+    row("time half to even", "Spot", "SpotCombinationTimeConstraint", "60.5", 60);
+    row("time rounded up", "Spot", "SpotCombinationTimeConstraint", "61.5", 62);
+    row("time beyond 16 bits kept for the recorder", "Spot", "SpotCombinationTimeConstraint", "40000", 40000);
+    row("frequency limit letters", "Spot", "SpotCombinationFreqConstraint", "two", kNoNumber);
+    row("range", "Spot", "FreqFilterRangeKey", "30", 30);
+    row("range fraction", "Spot", "FreqFilterRangeKey", "0.25", 0.25);
+    row("range with blanks", "Spot", "FreqFilterRangeKey", " 60 ", 60);
+    row("range word", "Spot", "FreqFilterRangeKey", "sixty", kNoNumber);
+    row("range with unit", "Spot", "FreqFilterRangeKey", "60 kHz", kNoNumber);
+    row("range infinite", "Spot", "FreqFilterRangeKey", "1e999", kNoNumber);
+    row("range empty", "Spot", "FreqFilterRangeKey", "", kNoNumber);
+    row("port", "Cluster", "ClusterPort2", "7300", 7300);
+    row("port with blanks", "Cluster", "ClusterPort2", " 23 ", 23);
+    row("port zero kept for the connection", "Cluster", "ClusterPort2", "0", 0);
+    row("port above 65535 kept for the connection", "Cluster", "ClusterPort2", "65536", 65536);
+    row("port word", "Cluster", "ClusterPort2", "telnet", kNoNumber);
+    row("port signed", "Cluster", "ClusterPort2", "+23", kNoNumber);
+    row("port decimal", "Cluster", "ClusterPort2", "23.0", kNoNumber);
+    row("web port", "WebServer", "WebServerPort", "8080", 8080);
+    row("web port letters", "WebServer", "WebServerPort", "x", kNoNumber);
+    row("web count empty", "WebServer", "WebSpotCount", "", kNoNumber);
+    row("web refresh", "WebServer", "WebRefreshInterval", "120", 120);
+}
+
+void TestConfiguration::storedNumbersLoadAsTheirReadersTakeThem()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QVERIFY(m_store->save(QStringLiteral("Tallyburn"), section, key, text));
+    m_configuration->loadSpotParameters();
+    m_configuration->loadFilterParameters();
+    m_configuration->loadClusterSettings();
+    m_configuration->loadWebParameters();
+    const std::map<QString, std::optional<double>> fields{
+        {QStringLiteral("SpotAgeConstraint"), widened(m_parameters->spotAgeConstraint)},
+        {QStringLiteral("SpotCombinationTimeConstraint"),
+         widened(m_parameters->spotCombinationTimeConstraint)},
+        {QStringLiteral("SpotCombinationFreqConstraint"),
+         widened(m_parameters->spotCombinationFreqConstraint)},
+        {QStringLiteral("FreqFilterRangeKey"), m_parameters->freqFilterRange},
+        {QStringLiteral("ClusterPort2"), widened(m_parameters->clusters[2].hostPort)},
+        {QStringLiteral("WebServerPort"), widened(m_parameters->webServerPort)},
+        {QStringLiteral("WebSpotCount"), widened(m_parameters->webSpotCount)},
+        {QStringLiteral("WebRefreshInterval"), widened(m_parameters->webRefreshInterval)},
+    };
+    const std::optional<double> loaded = fields.at(key);
+    if (std::isnan(value))
+        QVERIFY2(!loaded, qPrintable(QString::number(loaded.value_or(0))));
+    else
+        QCOMPARE(loaded, std::optional<double>(value));
+    // Silent at load: the recorder, the filter and the connection report it where it bites.
+    QVERIFY(!m_log->hasLogged());
+}
+
+void TestConfiguration::numbersAreSavedAsTheyAreRead()
+{
+    m_parameters->spotAgeConstraint = 25;
+    m_parameters->spotCombinationTimeConstraint = std::nullopt;
+    m_parameters->spotCombinationFreqConstraint = -3;
+    m_parameters->freqFilterRange = 0.25;
+    m_parameters->clusters[1].hostPort = 7300;
+    m_parameters->clusters[2].hostPort = std::nullopt;
+    m_configuration->saveSpotParameters();
+    m_configuration->saveFilterParameters();
+    m_configuration->saveClusterSettings();
+    QCOMPARE(m_store->get(settings::spotAgeConstraint()), QStringLiteral("25"));
+    QCOMPARE(m_store->get(settings::spotCombinationTimeConstraint()), QString());
+    QCOMPARE(m_store->get(settings::spotCombinationFreqConstraint()), QStringLiteral("-3"));
+    QCOMPARE(m_store->get(settings::freqFilterRange()), QStringLiteral("0.25"));
+    QCOMPARE(m_store->get(settings::clusterPort(1)), QStringLiteral("7300"));
+    QCOMPARE(m_store->get(settings::clusterPort(2)), QString());
+
+    ParameterSet loaded;
+    ConfigurationStore reload(*m_store, *m_vault, loaded, m_locale, m_folders->home());
+    reload.loadSpotParameters();
+    reload.loadFilterParameters();
+    reload.loadClusterSettings();
+    QCOMPARE(loaded.spotAgeConstraint, std::optional<int>(25));
+    QCOMPARE(loaded.spotCombinationTimeConstraint, std::optional<int>());
+    QCOMPARE(loaded.spotCombinationFreqConstraint, std::optional<int>(-3));
+    QCOMPARE(loaded.freqFilterRange, std::optional<double>(0.25));
+    QCOMPARE(loaded.clusters[1].hostPort, std::optional<int>(7300));
+    QCOMPARE(loaded.clusters[2].hostPort, std::optional<int>());
 }
 
 void TestConfiguration::operatorLocationName_data()

@@ -1,4 +1,4 @@
-// The configuration window over a real session: the parameter fields, the key filters, the
+// The configuration window over a real session: the parameter fields, the digit-only boxes, the
 // cluster rows, the spot database frame and the load/close sequence.
 #include "ConfigTestRig.h"
 
@@ -7,19 +7,21 @@
 #include "cluster/panes/PaneStyle.h"
 #include "cluster/ui/MessageGenerator.h"
 #include "common/ui/ExplanationFilter.h"
+#include "common/ui/ColorConversion.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "view/DisplayModel.h"
 #include "view/SpotColors.h"
-#include "cluster/panes/PaneStyle.h"
 #include "config/ui/FontNameLabel.h"
 #include <QLabel>
 #include "spots/SpotQueue.h"
 #include "spots/SpotStore.h"
 #include "support/ExplanationProbe.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void spotBoxesTakeDigitsAndBackspace();
     void webBoxesTakeDigitsOnly_data();
     void webBoxesTakeDigitsOnly();
+    void numericBoxesHoldNumbers();
     void passwordFollowsTheUserName();
     void doubleClickCopiesTheCallsign();
     void enablingAClusterRowOpensItsSlotAndAutoConnects();
@@ -116,13 +119,13 @@ void TestConfigWindow::fieldsShowAndEditTheParameterSet()
     auto* age = rig.find<QLineEdit>(QStringLiteral("SpotAgeConstraint"));
     QCOMPARE(age->text(), QStringLiteral("15"));
     age->setText(QStringLiteral("30"));
-    QCOMPARE(p.spotAgeConstraint, QStringLiteral("30"));
+    QCOMPARE(p.spotAgeConstraint, std::optional<int>(30));
     rig.find<QLineEdit>(QStringLiteral("HostName2"))->setText(QStringLiteral("dx.example.net"));
     QCOMPARE(p.clusters[2].hostName, QStringLiteral("dx.example.net"));
     rig.find<QLineEdit>(QStringLiteral("IRCChannel"))->setText(QStringLiteral("#CQDX"));
     QCOMPARE(p.irc.channel, QStringLiteral("#CQDX"));
     rig.find<QLineEdit>(QStringLiteral("WebSpotCount"))->setText(QStringLiteral("40"));
-    QCOMPARE(p.webSpotCount, QStringLiteral("40"));
+    QCOMPARE(p.webSpotCount, std::optional<int>(40));
 
     auto* slash = rig.find<QCheckBox>(QStringLiteral("SlashZeroCheckbox"));
     QCOMPARE(slash->text(), QStringLiteral("Show 0 as \u00D8"));
@@ -181,6 +184,33 @@ void TestConfigWindow::webBoxesTakeDigitsOnly()
     QCOMPARE(box->text(), QStringLiteral("80"));
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(box->text(), QStringLiteral("80"));
+}
+
+void TestConfigWindow::numericBoxesHoldNumbers()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    ParameterSet& p = rig.session->parameters();
+    auto* age = rig.find<QLineEdit>(QStringLiteral("SpotAgeConstraint"));
+    age->clear();
+    QCOMPARE(p.spotAgeConstraint, std::optional<int>());
+    QTest::keyClicks(age, QStringLiteral("45"));
+    QCOMPARE(p.spotAgeConstraint, std::optional<int>(45));
+    rig.find<QLineEdit>(QStringLiteral("FreqFilterRange"))->setText(QStringLiteral("30"));
+    QCOMPARE(p.freqFilterRange, std::optional<double>(30));
+    rig.find<QLineEdit>(QStringLiteral("HostPort1"))->setText(QStringLiteral("7300"));
+    QCOMPARE(p.clusters[1].hostPort, std::optional<int>(7300));
+
+    // Pasted text is held to digits too.
+    QApplication::clipboard()->setText(QStringLiteral("1x"));
+    age->paste();
+    QCOMPARE(age->text(), QStringLiteral("45"));
+
+    // An emptied box is no number, and is saved as it reads: empty.
+    rig.find<QLineEdit>(QStringLiteral("SpotCombinationTimeConstraint"))->clear();
+    QCOMPARE(p.spotCombinationTimeConstraint, std::optional<int>());
+    rig.config->close();
+    QCOMPARE(rig.session->settings().get(settings::spotCombinationTimeConstraint()), QString());
+    QCOMPARE(rig.session->settings().get(settings::spotAgeConstraint()), QStringLiteral("45"));
 }
 
 void TestConfigWindow::passwordFollowsTheUserName()
@@ -466,32 +496,34 @@ void selectColor(ConfigTestRig& rig, int red, int green, int blue)
 void TestConfigWindow::colorButtonsApplyTheSelectedColor()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    QCOMPARE(rig.config->selectedColor(), 0); // black at load
+    QCOMPARE(rig.config->selectedColor(), QColor(Qt::black)); // black at load
     selectColor(rig, 1, 2, 3);
-    QCOMPARE(rig.config->selectedColor(), 1 + 256 * 2 + 65536 * 3);
+    QCOMPARE(rig.config->selectedColor(), QColor(1, 2, 3));
     QCOMPARE(rig.find<QLabel>(QStringLiteral("ColorValue1"))->text(), QStringLiteral("2"));
 
     QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
     rig.find<QPushButton>(QStringLiteral("ClusterDisplayColorCmd3"))->click();
     QCOMPARE(styles.count(), 1);
-    QCOMPARE(styles.at(0).at(0).value<PaneStyle>().roleColors[3], rig.config->selectedColor());
-    QCOMPARE(
-        rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd3Swatch"))->property("tallyburnColor").toInt(),
-        rig.config->selectedColor());
-    QCOMPARE(PaneStyle::load(rig.session->settings()).roleColors[3], rig.config->selectedColor());
+    QCOMPARE(toQColor(styles.at(0).at(0).value<PaneStyle>().roleColors[3]), rig.config->selectedColor());
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd3Swatch"))
+                 ->property("tallyburnColor")
+                 .value<QColor>(),
+             rig.config->selectedColor());
+    QCOMPARE(toQColor(PaneStyle::load(rig.session->settings()).roleColors[3]), rig.config->selectedColor());
     rig.find<QPushButton>(QStringLiteral("ClusterKeyboardTextColorCmd"))->click();
-    QCOMPARE(styles.last().at(0).value<PaneStyle>().keyboardColor, rig.config->selectedColor());
+    QCOMPARE(toQColor(styles.last().at(0).value<PaneStyle>().keyboardColor), rig.config->selectedColor());
 
     QSignalSpy gridColors(&rig.session->spotColors(), &SpotColors::changed);
     auto* unworked = rig.find<QPushButton>(QStringLiteral("SpotDisplayColorCmd2"));
     QCOMPARE(unworked->text(), QStringLiteral("Unworked DX"));
     unworked->click();
-    QCOMPARE(rig.session->spotColors().spotColor(2), rig.config->selectedColor());
+    QCOMPARE(toQColor(rig.session->spotColors().spotColor(2)), rig.config->selectedColor());
     QVERIFY(gridColors.count() >= 1);
 
     rig.find<QPushButton>(QStringLiteral("IRCDisplayColorCmd4"))->click();
+    // Stored as red + 256 x green + 65536 x blue, as ever.
     QCOMPARE(rig.session->settings().get(settings::ircPaneColor(3)),
-             QString::number(rig.config->selectedColor()));
+             QString::number(1 + 256 * 2 + 65536 * 3));
 }
 
 void TestConfigWindow::resetRestoresTheFactoryColors()
@@ -505,14 +537,16 @@ void TestConfigWindow::resetRestoresTheFactoryColors()
     QCOMPARE(reset->toolTip(), QStringLiteral("sets colors to their original \"factory-delivered\" values "));
     reset->click();
     const PaneStyle style = PaneStyle::load(rig.session->settings());
-    QCOMPARE(style.roleColors[0], 16777215);
-    QCOMPARE(style.keyboardBackgroundColor, 16777215);
-    QCOMPARE(rig.session->spotColors().spotColor(0), 0);
-    QCOMPARE(rig.session->spotColors().spotColor(1), 16711680);
-    QCOMPARE(rig.session->spotColors().spotColor(2), 255);
-    QCOMPARE(
-        rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd0Swatch"))->property("tallyburnColor").toInt(),
-        16777215);
+    const RgbColor white{255, 255, 255};
+    QCOMPARE(style.roleColors[0], white);
+    QCOMPARE(style.keyboardBackgroundColor, white);
+    QCOMPARE(rig.session->spotColors().spotColor(0), (RgbColor{0, 0, 0}));
+    QCOMPARE(rig.session->spotColors().spotColor(1), (RgbColor{0, 0, 255}));
+    QCOMPARE(rig.session->spotColors().spotColor(2), (RgbColor{255, 0, 0}));
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd0Swatch"))
+                 ->property("tallyburnColor")
+                 .value<QColor>(),
+             QColor(Qt::white));
 }
 
 void TestConfigWindow::fontSelectorOpensOneChooserAndApplies()

@@ -2,6 +2,7 @@
 
 #include "support/ManualClock.h"
 #include "common/ErrorLog.h"
+#include "common/LocaleInfo.h"
 #include "config/ConfigurationStore.h"
 #include "config/PasswordVault.h"
 #include "config/SettingsKeys.h"
@@ -11,6 +12,17 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
+
+namespace {
+
+// The stores read their spot limits in the user's notation; these tests store none.
+const tallyburn::LocaleInfo& englishLocale()
+{
+    static const tallyburn::LocaleInfo locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    return locale;
+}
+
+} // namespace
 
 using namespace tallyburn;
 
@@ -46,17 +58,19 @@ void verifyNoFileHolds(const QString& root, const QStringList& secrets)
         const QByteArray bytes = test::readFile(path);
         ++seen;
         for (const QString& secret : secrets) {
-            QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(path + QStringLiteral(" holds a password")));
+            QVERIFY2(!bytes.contains(secret.toUtf8()),
+                     qPrintable(path + QStringLiteral(" holds a password")));
             QVERIFY2(!bytes.contains(secret.toUtf8().toBase64()), qPrintable(path));
         }
     }
     QVERIFY(seen > 0);
 }
 
-void saveRowZeroPassword(SettingsStore& store, PasswordVault& vault, const QString& home, const QString& password)
+void saveRowZeroPassword(SettingsStore& store, PasswordVault& vault, const QString& home,
+                         const QString& password)
 {
     ParameterSet parameters;
-    ConfigurationStore configuration(store, vault, parameters, home);
+    ConfigurationStore configuration(store, vault, parameters, englishLocale(), home);
     parameters.clusters[0].userName = QStringLiteral("Q1AB");
     parameters.clusters[0].password = password;
     parameters.irc.password = kIrcPassword;
@@ -66,7 +80,7 @@ void saveRowZeroPassword(SettingsStore& store, PasswordVault& vault, const QStri
 QString loadRowZeroPassword(SettingsStore& store, PasswordVault& vault, const QString& home)
 {
     ParameterSet parameters;
-    ConfigurationStore configuration(store, vault, parameters, home);
+    ConfigurationStore configuration(store, vault, parameters, englishLocale(), home);
     configuration.loadClusterSettings();
     return parameters.clusters[0].password;
 }
@@ -165,7 +179,7 @@ void TestPasswords::plainValueOfAnEarlierVersionIsReadThenProtected()
     PasswordVault vault(bus.connection(), keyFileOf(folders));
 
     ParameterSet parameters;
-    ConfigurationStore configuration(store, vault, parameters, folders.home());
+    ConfigurationStore configuration(store, vault, parameters, englishLocale(), folders.home());
     configuration.loadClusterSettings();
     QCOMPARE(parameters.clusters[0].password, kPassword);
     QCOMPARE(parameters.irc.password, settings::kFactoryIrcPassword); // absent: the factory default
@@ -192,7 +206,7 @@ void TestPasswords::unreadablePasswordIsNotOverwrittenByAnEmptySave()
     ErrorLog log(folders.home() + QStringLiteral("/ErrorLog.txt"), clock);
     PasswordVault vault(bus.connection(), keyFileOf(folders));
     ParameterSet parameters;
-    ConfigurationStore configuration(store, vault, parameters, folders.home(), &log);
+    ConfigurationStore configuration(store, vault, parameters, englishLocale(), folders.home(), &log);
     configuration.loadClusterSettings();
     QCOMPARE(parameters.clusters[0].password, QString());
     QVERIFY(log.hasLogged());

@@ -18,6 +18,8 @@ using namespace tallyburn::test;
 
 namespace {
 
+constexpr int kNoNumber = std::numeric_limits<int>::min();
+
 class FixedTransceiver : public TransceiverReadout {
 public:
     QString freq;
@@ -361,32 +363,30 @@ void TestSpotRecorder::longTextsAreCutToTheirFields()
 
 void TestSpotRecorder::nonNumericParameterIsLoggedAndSpotDropped_data()
 {
-    QTest::addColumn<QString>("age");
-    QTest::addColumn<QString>("time");
-    QTest::addColumn<QString>("freq");
-    QTest::newRow("empty age") << ""
-                               << "60"
-                               << "2";
-    QTest::newRow("letters in age") << "1x5"
-                                    << "60"
-                                    << "2";
-    QTest::newRow("time beyond 16 bits") << "15"
-                                         << "40000"
-                                         << "2";
-    QTest::newRow("letters in frequency limit") << "15"
-                                                << "60"
-                                                << "two";
+    // kNoNumber stands for a limit whose text was no number (empty, "1x5", "two"): the
+    // settings layer gives the recorder no value for it.
+    QTest::addColumn<int>("age");
+    QTest::addColumn<int>("time");
+    QTest::addColumn<int>("freq");
+    QTest::newRow("empty age") << kNoNumber << 60 << 2;
+    QTest::newRow("letters in age") << kNoNumber << 60 << 2;
+    QTest::newRow("time beyond 16 bits") << 15 << 40000 << 2;
+    QTest::newRow("letters in frequency limit") << 15 << 60 << kNoNumber;
+    QTest::newRow("frequency limit below 16 bits") << 15 << 60 << -40000;
 }
 
 void TestSpotRecorder::nonNumericParameterIsLoggedAndSpotDropped()
 {
-    QFETCH(QString, age);
-    QFETCH(QString, time);
-    QFETCH(QString, freq);
+    const auto typed = [](int value) {
+        return value == kNoNumber ? std::nullopt : std::optional<int>(value);
+    };
+    QFETCH(int, age);
+    QFETCH(int, time);
+    QFETCH(int, freq);
     SpotFixture f;
-    f.parameters.age = age;
-    f.parameters.combinationTime = time;
-    f.parameters.combinationFreq = freq;
+    f.parameters.age = typed(age);
+    f.parameters.combinationTime = typed(time);
+    f.parameters.combinationFreq = typed(freq);
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
     QCOMPARE(f.entries().size(), 0);
     QVERIFY(

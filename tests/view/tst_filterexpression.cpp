@@ -18,33 +18,80 @@ std::vector<SpotRecord> fixtureRecords()
 {
     using F = SpotField;
     return {
-        makeRecord({{F::Notes, "r1"}, {F::Callsign, "QA1BC"}, {F::DXCCPrefix, "QA"}, {F::Frequency, 14025.3},
-                    {F::FirstTime, utc("2003-12-31T23:00:00")}, {F::LastTime, utc("2003-12-31T23:59:00")},
-                    {F::SpotTime, utc("2003-12-31T23:59:30")}, {F::Band, "20M"}, {F::Mode, "CW"},
-                    {F::Origin, "EU"}, {F::EU, "Y"}, {F::NAE, "Y"}, {F::BandSought, "Y"}, {F::BandProgress, "U"},
+        makeRecord({{F::Notes, "r1"},
+                    {F::Callsign, "QA1BC"},
+                    {F::DXCCPrefix, "QA"},
+                    {F::Frequency, 14025.3},
+                    {F::FirstTime, utc("2003-12-31T23:00:00")},
+                    {F::LastTime, utc("2003-12-31T23:59:00")},
+                    {F::SpotTime, utc("2003-12-31T23:59:30")},
+                    {F::Band, "20M"},
+                    {F::Mode, "CW"},
+                    {F::Origin, "EU"},
+                    {F::EU, "Y"},
+                    {F::NAE, "Y"},
+                    {F::BandSought, "Y"},
+                    {F::BandProgress, "U"},
                     {F::Index, 1}}),
-        makeRecord({{F::Notes, "r2"}, {F::Callsign, "qa1bc"}, {F::Frequency, 7010.0},
-                    {F::LastTime, utc("2004-01-01T00:00:00")}, {F::Band, "40M"}, {F::Mode, "SSB"}, {F::NAE, "Y"},
-                    {F::ModeSought, "Y"}, {F::ModeProgress, "u"}, {F::Index, 2}}),
+        makeRecord({{F::Notes, "r2"},
+                    {F::Callsign, "qa1bc"},
+                    {F::Frequency, 7010.0},
+                    {F::LastTime, utc("2004-01-01T00:00:00")},
+                    {F::Band, "40M"},
+                    {F::Mode, "SSB"},
+                    {F::NAE, "Y"},
+                    {F::ModeSought, "Y"},
+                    {F::ModeProgress, "u"},
+                    {F::Index, 2}}),
         makeRecord({{F::Notes, "r3"}, {F::Callsign, "QB2XY"}}),
         makeRecord({{F::Notes, "r4"}, {F::Callsign, ""}, {F::Band, ""}, {F::Frequency, 0.0}, {F::Index, 0}}),
-        makeRecord({{F::Notes, "r5"}, {F::Callsign, "O'HARA"}, {F::DXCCPrefix, "O'"}, {F::Band, "15M"},
-                    {F::LastTime, utc("2004-01-01T00:00:01")}, {F::Frequency, 21010.0}, {F::SA, "Y"}}),
+        makeRecord({{F::Notes, "r5"},
+                    {F::Callsign, "O'HARA"},
+                    {F::DXCCPrefix, "O'"},
+                    {F::Band, "15M"},
+                    {F::LastTime, utc("2004-01-01T00:00:01")},
+                    {F::Frequency, 21010.0},
+                    {F::SA, "Y"}}),
         makeRecord({{F::Notes, "r6"}, {F::Callsign, "Q_1"}, {F::Band, "1.25M"}, {F::Frequency, 222100.0}}),
         makeRecord({{F::Notes, "r7"}, {F::Callsign, QString::fromUtf8("QÄ1")}, {F::Band, "70cm"}}),
         makeRecord({{F::Notes, "r8"}, {F::Callsign, QString::fromUtf8("qä1")}, {F::Band, "70CM"}}),
-        makeRecord({{F::Notes, "r9"}, {F::Callsign, "QC3"}, {F::Frequency, 13965.3}, {F::Band, "?"}, {F::Mode, "?"},
-                    {F::UN, "Y"}, {F::SpotTime, utc("2004-03-05T12:30:00")}}),
-        makeRecord({{F::Notes, "r10"}, {F::Callsign, "QD4"}, {F::Frequency, 14085.3}, {F::Band, "20m"},
-                    {F::Mode, "cw"}, {F::FirstTime, utc("2004-01-01T00:00:00")}}),
+        makeRecord({{F::Notes, "r9"},
+                    {F::Callsign, "QC3"},
+                    {F::Frequency, 13965.3},
+                    {F::Band, "?"},
+                    {F::Mode, "?"},
+                    {F::UN, "Y"},
+                    {F::SpotTime, utc("2004-03-05T12:30:00")}}),
+        makeRecord({{F::Notes, "r10"},
+                    {F::Callsign, "QD4"},
+                    {F::Frequency, 14085.3},
+                    {F::Band, "20m"},
+                    {F::Mode, "cw"},
+                    {F::FirstTime, utc("2004-01-01T00:00:00")}}),
         makeRecord({{F::Notes, "r11"}, {F::Callsign, "QE5"}, {F::Frequency, -1.5}, {F::Index, -5}}),
-        makeRecord({{F::Notes, "r12"}, {F::Callsign, "ZZ9ZZ"}, {F::DXCCPrefix, "F"},
-                    {F::LastTime, utc("2004-03-05T12:30:00")}, {F::EU, "y"}, {F::Index, 2147483647}}),
-        makeRecord({{F::Notes, "r13"}, {F::Callsign, "[Q]"}, {F::Origin, "NA-W"}, {F::UN, "Y"}, {F::NAE, "Y"},
-                    {F::NAM, "Y"}, {F::NAW, "Y"}, {F::SA, "Y"}, {F::EU, "Y"}, {F::AF, "Y"}, {F::AS, "Y"},
+        makeRecord({{F::Notes, "r12"},
+                    {F::Callsign, "ZZ9ZZ"},
+                    {F::DXCCPrefix, "F"},
+                    {F::LastTime, utc("2004-03-05T12:30:00")},
+                    {F::EU, "y"},
+                    {F::Index, 2147483647}}),
+        makeRecord({{F::Notes, "r13"},
+                    {F::Callsign, "[Q]"},
+                    {F::Origin, "NA-W"},
+                    {F::UN, "Y"},
+                    {F::NAE, "Y"},
+                    {F::NAM, "Y"},
+                    {F::NAW, "Y"},
+                    {F::SA, "Y"},
+                    {F::EU, "Y"},
+                    {F::AF, "Y"},
+                    {F::AS, "Y"},
                     {F::OC, "Y"}}),
-        makeRecord({{F::Notes, "r14"}, {F::Callsign, "QF6"}, {F::FirstTime, utc("2003-06-01T08:00:00")},
-                    {F::BandSought, "Y"}, {F::BandProgress, ""}}),
+        makeRecord({{F::Notes, "r14"},
+                    {F::Callsign, "QF6"},
+                    {F::FirstTime, utc("2003-06-01T08:00:00")},
+                    {F::BandSought, "Y"},
+                    {F::BandProgress, ""}}),
     };
 }
 
@@ -93,7 +140,8 @@ void FilterExpressionTest::bothBackEndsAgree_data()
     // Expected tags where the meaning is worth pinning down; empty means "compare only".
     QTest::addColumn<QStringList>("expected");
     const QStringList any;
-    const QStringList all{"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "r13", "r14"};
+    const QStringList all{"r1", "r2", "r3",  "r4",  "r5",  "r6",  "r7",
+                          "r8", "r9", "r10", "r11", "r12", "r13", "r14"};
     const QStringList none{"<none>"};
 
     QTest::newRow("empty") << QString() << all;
@@ -110,17 +158,20 @@ void FilterExpressionTest::bothBackEndsAgree_data()
     QTest::newRow("bracket after fold") << "Callsign > 'Q['" << any;
     QTest::newRow("text greater") << "Callsign > 'QC'" << any;
     QTest::newRow("literal left flips") << "'QC' < Callsign" << any;
-    QTest::newRow("band upper-cased box") << "((BAND = '20M') OR (BAND = '15M'))" << QStringList{"r1", "r5", "r10"};
+    QTest::newRow("band upper-cased box")
+        << "((BAND = '20M') OR (BAND = '15M'))" << QStringList{"r1", "r5", "r10"};
     QTest::newRow("70cm box") << "(BAND = '70CM')" << QStringList{"r7", "r8"};
     QTest::newRow("unknown band box") << "(BAND = '?')" << QStringList{"r9"};
     QTest::newRow("mode box") << "((MODE = 'CW') OR (MODE = '?'))" << QStringList{"r1", "r9", "r10"};
-    QTest::newRow("origin boxes by area") << "((EU = 'Y') OR (NAE = 'Y'))" << QStringList{"r1", "r2", "r12", "r13"};
+    QTest::newRow("origin boxes by area")
+        << "((EU = 'Y') OR (NAE = 'Y'))" << QStringList{"r1", "r2", "r12", "r13"};
     QTest::newRow("unknown origin box") << "((UN = 'Y'))" << QStringList{"r9", "r13"};
     QTest::newRow("need") << FilterState::byNeed().expression << QStringList{"r1", "r2"};
     QTest::newRow("dxcc with quote") << FilterState::byDxcc("o'").expression << QStringList{"r5"};
     QTest::newRow("frequency window exclusive")
-        << FilterState::byFrequency(14025.3, "60")->expression << QStringList{"r1"};
-    QTest::newRow("frequency negative bound") << "(Frequency > -1.5) AND (Frequency < 1)" << QStringList{"r4"};
+        << FilterState::byFrequency(14025.3, 60)->expression << QStringList{"r1"};
+    QTest::newRow("frequency negative bound")
+        << "(Frequency > -1.5) AND (Frequency < 1)" << QStringList{"r4"};
     QTest::newRow("frequency zero") << "Frequency = 0" << QStringList{"r4"};
     QTest::newRow("index equal") << "Index = 2" << QStringList{"r2"};
     QTest::newRow("index fraction") << "Index > 1.5" << QStringList{"r2", "r12"};
@@ -133,7 +184,8 @@ void FilterExpressionTest::bothBackEndsAgree_data()
     QTest::newRow("spot time") << "SpotTime < #05/03/2004 12:30#" << QStringList{"r1"};
     QTest::newRow("AND binds tighter than OR")
         << "Band = '40M' OR Band = '20M' AND Mode = 'SSB'" << QStringList{"r2"};
-    QTest::newRow("parentheses") << "(Band = '40M' OR Band = '20M') AND Mode = 'CW'" << QStringList{"r1", "r10"};
+    QTest::newRow("parentheses") << "(Band = '40M' OR Band = '20M') AND Mode = 'CW'"
+                                 << QStringList{"r1", "r10"};
     QTest::newRow("combined call and band")
         << "(Callsign = 'qa1bc') AND ((BAND = '40M')) AND TRUE AND TRUE" << QStringList{"r2"};
     QTest::newRow("deep but allowed") << QString(31, u'(') + "Band = '20M'" + QString(31, u')') << any;
@@ -164,31 +216,55 @@ void FilterExpressionTest::refusesWithMessage_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown field") << "Bnad = '20M'" << "unknown field 'Bnad' at position 1";
-    QTest::newRow("text field with number") << "Band = 20" << "field Band is compared with text only";
-    QTest::newRow("number field with text") << "Frequency > '14000'" << "field Frequency is compared with a number only";
-    QTest::newRow("time field with text") << "LastTime < '2004-01-01'" << "field LastTime is compared with a #date# only";
-    QTest::newRow("date for a number") << "Index = #2004-01-01#" << "field Index is compared with a number only";
-    QTest::newRow("field with field") << "Band = Mode" << "expected a literal at position 8";
-    QTest::newRow("literal with literal") << "'a' = 'b'" << "expected a field name at position 7";
-    QTest::newRow("open quote") << "Callsign = 'QA1BC" << "no closing quote";
-    QTest::newRow("open date") << "LastTime < #2004-01-01" << "no closing #";
-    QTest::newRow("not a date") << "LastTime < #tomorrow#" << "#tomorrow# at position 12 is not a date";
-    QTest::newRow("impossible date") << "LastTime < #2004-02-30#" << "is not a date";
-    QTest::newRow("missing parenthesis") << "(Band = '20M'" << "expected ')' for the '(' at position 1";
-    QTest::newRow("extra parenthesis") << "Band = '20M')" << "unexpected ')' at position 13";
-    QTest::newRow("missing literal") << "Band =" << "found end of the expression";
-    QTest::newRow("missing operator") << "Band '20M'" << "expected =, < or > at position 6";
-    QTest::newRow("unsupported operator") << "Band <= '20M'" << "expected a literal at position 7";
-    QTest::newRow("NOT is no keyword") << "NOT Band = '20M'" << "expected =, < or > at position 5";
-    QTest::newRow("dangling AND") << "TRUE AND" << "expected a field, a literal, TRUE, FALSE or '('";
-    QTest::newRow("keyword as field") << "AND = 'x'" << "expected a field, a literal";
-    QTest::newRow("malformed number") << "Frequency > 1.2.3" << "malformed number";
-    QTest::newRow("number glued to word") << "Frequency > 14000kHz" << "malformed number";
-    QTest::newRow("lone minus") << "Frequency > -" << "malformed number";
+    QTest::newRow("unknown field") << "Bnad = '20M'"
+                                   << "unknown field 'Bnad' at position 1";
+    QTest::newRow("text field with number") << "Band = 20"
+                                            << "field Band is compared with text only";
+    QTest::newRow("number field with text") << "Frequency > '14000'"
+                                            << "field Frequency is compared with a number only";
+    QTest::newRow("time field with text") << "LastTime < '2004-01-01'"
+                                          << "field LastTime is compared with a #date# only";
+    QTest::newRow("date for a number") << "Index = #2004-01-01#"
+                                       << "field Index is compared with a number only";
+    QTest::newRow("field with field") << "Band = Mode"
+                                      << "expected a literal at position 8";
+    QTest::newRow("literal with literal") << "'a' = 'b'"
+                                          << "expected a field name at position 7";
+    QTest::newRow("open quote") << "Callsign = 'QA1BC"
+                                << "no closing quote";
+    QTest::newRow("open date") << "LastTime < #2004-01-01"
+                               << "no closing #";
+    QTest::newRow("not a date") << "LastTime < #tomorrow#"
+                                << "#tomorrow# at position 12 is not a date";
+    QTest::newRow("impossible date") << "LastTime < #2004-02-30#"
+                                     << "is not a date";
+    QTest::newRow("missing parenthesis") << "(Band = '20M'"
+                                         << "expected ')' for the '(' at position 1";
+    QTest::newRow("extra parenthesis") << "Band = '20M')"
+                                       << "unexpected ')' at position 13";
+    QTest::newRow("missing literal") << "Band ="
+                                     << "found end of the expression";
+    QTest::newRow("missing operator") << "Band '20M'"
+                                      << "expected =, < or > at position 6";
+    QTest::newRow("unsupported operator") << "Band <= '20M'"
+                                          << "expected a literal at position 7";
+    QTest::newRow("NOT is no keyword") << "NOT Band = '20M'"
+                                       << "expected =, < or > at position 5";
+    QTest::newRow("dangling AND") << "TRUE AND"
+                                  << "expected a field, a literal, TRUE, FALSE or '('";
+    QTest::newRow("keyword as field") << "AND = 'x'"
+                                      << "expected a field, a literal";
+    QTest::newRow("malformed number") << "Frequency > 1.2.3"
+                                      << "malformed number";
+    QTest::newRow("number glued to word") << "Frequency > 14000kHz"
+                                          << "malformed number";
+    QTest::newRow("lone minus") << "Frequency > -"
+                                << "malformed number";
     QTest::newRow("huge number") << "Frequency > " + QString(400, u'9') << "out of range";
-    QTest::newRow("semicolon") << "Band = '20M'; DROP TABLE Spots" << "unexpected character ';' at position 13";
-    QTest::newRow("too deep") << QString(33, u'(') + "TRUE" + QString(33, u')') << "nested more than 32 levels";
+    QTest::newRow("semicolon") << "Band = '20M'; DROP TABLE Spots"
+                               << "unexpected character ';' at position 13";
+    QTest::newRow("too deep") << QString(33, u'(') + "TRUE" + QString(33, u')')
+                              << "nested more than 32 levels";
 }
 
 void FilterExpressionTest::refusesWithMessage()
@@ -242,16 +318,36 @@ void FilterExpressionTest::dateLiterals_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("expected"); // ISO text of the UTC time; empty: not a date
 
-    QTest::newRow("spot pattern") << "05/03/2004" << "dd/MM/yyyy" << "2004-03-05T00:00:00";
-    QTest::newRow("US pattern") << "3/5/2004" << "M/d/yyyy" << "2004-03-05T00:00:00";
-    QTest::newRow("ISO beside a pattern") << "2004-03-05" << "M/d/yyyy" << "2004-03-05T00:00:00";
-    QTest::newRow("English month") << "05-Mar-2004" << "" << "2004-03-05T00:00:00";
-    QTest::newRow("with minutes") << "2004-03-05 14:32" << "" << "2004-03-05T14:32:00";
-    QTest::newRow("with seconds") << "05/03/2004 14:32:10" << "dd/MM/yyyy" << "2004-03-05T14:32:10";
-    QTest::newRow("spaces around") << "  2004-03-05  " << "" << "2004-03-05T00:00:00";
-    QTest::newRow("word") << "tomorrow" << "dd/MM/yyyy" << "";
-    QTest::newRow("bad time") << "2004-03-05 25:00" << "" << "";
-    QTest::newRow("empty") << "" << "dd/MM/yyyy" << "";
+    QTest::newRow("spot pattern") << "05/03/2004"
+                                  << "dd/MM/yyyy"
+                                  << "2004-03-05T00:00:00";
+    QTest::newRow("US pattern") << "3/5/2004"
+                                << "M/d/yyyy"
+                                << "2004-03-05T00:00:00";
+    QTest::newRow("ISO beside a pattern") << "2004-03-05"
+                                          << "M/d/yyyy"
+                                          << "2004-03-05T00:00:00";
+    QTest::newRow("English month") << "05-Mar-2004"
+                                   << ""
+                                   << "2004-03-05T00:00:00";
+    QTest::newRow("with minutes") << "2004-03-05 14:32"
+                                  << ""
+                                  << "2004-03-05T14:32:00";
+    QTest::newRow("with seconds") << "05/03/2004 14:32:10"
+                                  << "dd/MM/yyyy"
+                                  << "2004-03-05T14:32:10";
+    QTest::newRow("spaces around") << "  2004-03-05  "
+                                   << ""
+                                   << "2004-03-05T00:00:00";
+    QTest::newRow("word") << "tomorrow"
+                          << "dd/MM/yyyy"
+                          << "";
+    QTest::newRow("bad time") << "2004-03-05 25:00"
+                              << ""
+                              << "";
+    QTest::newRow("empty") << ""
+                           << "dd/MM/yyyy"
+                           << "";
 }
 
 void FilterExpressionTest::dateLiterals()

@@ -50,16 +50,24 @@ void FilterStateTest::buildPart_data()
     QTest::addColumn<QString>("word");
     const int band = int(FilterKind::Band), mode = int(FilterKind::Mode), origin = int(FilterKind::Origin);
 
-    QTest::newRow("all bands") << band << std::vector<bool>(17, true) << "TRUE" << "";
-    QTest::newRow("no band") << band << std::vector<bool>(17, false) << "FALSE" << "Band";
-    QTest::newRow("20m and 15m") << band << boxesFrom(17, {5, 7}) << "((BAND = '20M') OR (BAND = '15M'))" << "Band";
-    QTest::newRow("unknown and 1.25m") << band << boxesFrom(17, {0, 12}) << "((BAND = '?') OR (BAND = '1.25M'))"
-                                       << "Band";
-    QTest::newRow("one mode") << mode << boxesFrom(10, {4}) << "((MODE = 'CW'))" << "Mode";
-    QTest::newRow("all modes") << mode << std::vector<bool>(10, true) << "TRUE" << "";
-    QTest::newRow("origin areas") << origin << boxesFrom(9, {0, 1, 5}) << "((UN = 'Y') OR (NAE = 'Y') OR (EU = 'Y'))"
+    QTest::newRow("all bands") << band << std::vector<bool>(17, true) << "TRUE"
+                               << "";
+    QTest::newRow("no band") << band << std::vector<bool>(17, false) << "FALSE"
+                             << "Band";
+    QTest::newRow("20m and 15m") << band << boxesFrom(17, {5, 7}) << "((BAND = '20M') OR (BAND = '15M'))"
+                                 << "Band";
+    QTest::newRow("unknown and 1.25m")
+        << band << boxesFrom(17, {0, 12}) << "((BAND = '?') OR (BAND = '1.25M'))"
+        << "Band";
+    QTest::newRow("one mode") << mode << boxesFrom(10, {4}) << "((MODE = 'CW'))"
+                              << "Mode";
+    QTest::newRow("all modes") << mode << std::vector<bool>(10, true) << "TRUE"
+                               << "";
+    QTest::newRow("origin areas") << origin << boxesFrom(9, {0, 1, 5})
+                                  << "((UN = 'Y') OR (NAE = 'Y') OR (EU = 'Y'))"
                                   << "Origin";
-    QTest::newRow("no origin") << origin << std::vector<bool>(9, false) << "FALSE" << "Origin";
+    QTest::newRow("no origin") << origin << std::vector<bool>(9, false) << "FALSE"
+                               << "Origin";
 }
 
 void FilterStateTest::buildPart()
@@ -83,15 +91,24 @@ void FilterStateTest::caption_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("expression");
 
-    QTest::newRow("nothing") << QList<int>{} << false << false << "" << "Filter: All" << "TRUE AND TRUE AND TRUE";
+    QTest::newRow("nothing") << QList<int>{} << false << false << ""
+                             << "Filter: All"
+                             << "TRUE AND TRUE AND TRUE";
     QTest::newRow("call with clear band") << QList<int>{0, 1} << false << false << "qa1bc"
-                                          << "Filter: Band and [Call=QA1BC]" << "";
-    QTest::newRow("call alone") << QList<int>{} << false << false << "QA1BC" << "Filter: [Call=QA1BC]"
+                                          << "Filter: Band and [Call=QA1BC]"
+                                          << "";
+    QTest::newRow("call alone") << QList<int>{} << false << false << "QA1BC"
+                                << "Filter: [Call=QA1BC]"
                                 << "(Callsign = 'QA1BC') AND TRUE AND TRUE AND TRUE";
-    QTest::newRow("all parts") << QList<int>{3} << true << true << "" << "Filter: Band and Mode and Origin" << "";
+    QTest::newRow("all parts") << QList<int>{3} << true << true << ""
+                               << "Filter: Band and Mode and Origin"
+                               << "";
     QTest::newRow("mode and origin with call") << QList<int>{} << true << true << "x"
-                                               << "Filter: Mode and Origin and [Call=X]" << "";
-    QTest::newRow("empty call clears") << QList<int>{} << false << false << "" << "Filter: All" << "";
+                                               << "Filter: Mode and Origin and [Call=X]"
+                                               << "";
+    QTest::newRow("empty call clears") << QList<int>{} << false << false << ""
+                                       << "Filter: All"
+                                       << "";
 }
 
 void FilterStateTest::caption()
@@ -126,16 +143,25 @@ void FilterStateTest::mainFilters_data()
                           << "((BandSought = 'Y') and (BandProgress = 'U')) or ((ModeSought = 'Y') and "
                              "(ModeProgress = 'U'))"
                           << "Needed";
-    QTest::newRow("call") << FilterState::byCallsign("qa1bc") << "Callsign = 'qa1bc'" << "Call=QA1BC";
-    QTest::newRow("call with quotes") << FilterState::byCallsign("O'H''") << "Callsign = 'O''H'''''" << "Call=O'H''";
-    QTest::newRow("dxcc") << FilterState::byDxcc("f") << "DXCCPrefix = 'f'" << "DXCC=F";
-    QTest::newRow("empty dxcc") << FilterState::byDxcc("") << "" << "All";
-    QTest::newRow("X") << FilterState::noMainFilter() << "" << "All";
-    QTest::newRow("freq") << *FilterState::byFrequency(14025.3, "60")
-                          << "(Frequency > 13965.3) AND (Frequency < 14085.3)" << "Freq=14025.3 +/- 60";
-    QTest::newRow("freq below range") << *FilterState::byFrequency(30, " 60 ")
-                                      << "(Frequency > -30) AND (Frequency < 90)" << "Freq=30 +/-  60 ";
-    QTest::newRow("freq fraction range") << *FilterState::byFrequency(1000000.5, "0.25")
+    QTest::newRow("call") << FilterState::byCallsign("qa1bc") << "Callsign = 'qa1bc'"
+                          << "Call=QA1BC";
+    QTest::newRow("call with quotes") << FilterState::byCallsign("O'H''") << "Callsign = 'O''H'''''"
+                                      << "Call=O'H''";
+    QTest::newRow("dxcc") << FilterState::byDxcc("f") << "DXCCPrefix = 'f'"
+                          << "DXCC=F";
+    QTest::newRow("empty dxcc") << FilterState::byDxcc("") << ""
+                                << "All";
+    QTest::newRow("X") << FilterState::noMainFilter() << ""
+                       << "All";
+    QTest::newRow("freq") << *FilterState::byFrequency(14025.3, 60)
+                          << "(Frequency > 13965.3) AND (Frequency < 14085.3)"
+                          << "Freq=14025.3 +/- 60";
+    // The range arrives as a number (the settings layer read " 60 " as 60), so the label
+    // shows the number, not the stored text.
+    QTest::newRow("freq below range")
+        << *FilterState::byFrequency(30, 60) << "(Frequency > -30) AND (Frequency < 90)"
+        << "Freq=30 +/- 60";
+    QTest::newRow("freq fraction range") << *FilterState::byFrequency(1000000.5, 0.25)
                                          << "(Frequency > 1000000.25) AND (Frequency < 1000000.75)"
                                          << "Freq=1000000.5 +/- 0.25";
 }
@@ -152,9 +178,12 @@ void FilterStateTest::mainFilters()
 
 void FilterStateTest::frequencyRangeMustBeANumber()
 {
-    for (const char* text : {"", "sixty", "60 kHz", "1e999", "nan"})
-        QVERIFY2(!FilterState::byFrequency(14025.0, QString::fromLatin1(text)), text);
-    QVERIFY(!FilterState::byFrequency(qQNaN(), "60"));
+    // Range texts that are no number ("", "sixty", "60 kHz", "1e999", "nan") never get here:
+    // the settings layer reads them as no range (tests/config), and the window leaves the
+    // filter as it is. What does get here must still be finite.
+    QVERIFY(!FilterState::byFrequency(14025.0, qInf()));
+    QVERIFY(!FilterState::byFrequency(14025.0, qQNaN()));
+    QVERIFY(!FilterState::byFrequency(qQNaN(), 60));
 }
 
 void FilterStateTest::groupButtonsOnlyAddBoxes()
@@ -176,7 +205,8 @@ void FilterStateTest::groupButtonsOnlyAddBoxes()
     state.applyMain(FilterState::byCallsign("QA1BC"));
     state.pressGroupButton(FilterKind::Origin, buttonIndex(FilterKind::Origin, "NoAreaCmd"));
     state.rebuild(FilterKind::Origin);
-    QCOMPARE(state.applyMain(state.mainFilter()), QStringLiteral("(Callsign = 'QA1BC') AND TRUE AND TRUE AND FALSE"));
+    QCOMPARE(state.applyMain(state.mainFilter()),
+             QStringLiteral("(Callsign = 'QA1BC') AND TRUE AND TRUE AND FALSE"));
     state.applyMain(FilterState::noMainFilter());
     QCOMPARE(state.caption(), QStringLiteral("Filter: Origin"));
 }
@@ -190,8 +220,8 @@ void FilterStateTest::settingsRoundTrip()
     QCOMPARE(defaults.at(17).first, QStringLiteral("ModeFilter0"));
     QCOMPARE(defaults.last().first, QStringLiteral("OriginFilter8"));
 
-    QHash<QString, QString> stored{{"BandFilter3", "0"}, {"ModeFilter9", "0"}, {"OriginFilter0", "0"},
-                                   {"BandFilter4", "garbage"}};
+    QHash<QString, QString> stored{
+        {"BandFilter3", "0"}, {"ModeFilter9", "0"}, {"OriginFilter0", "0"}, {"BandFilter4", "garbage"}};
     FilterState loaded;
     loaded.loadSettings([&stored](const QString& key) { return stored.value(key); });
     QVERIFY(!loaded.isChecked(FilterKind::Band, 3));
@@ -232,7 +262,8 @@ void FilterStateTest::boxTables()
     const FilterBoxSet& origin = filterBoxSet(FilterKind::Origin);
     QCOMPARE(origin.condition(0), QStringLiteral("(UN = 'Y')"));
     QCOMPARE(origin.condition(3), QStringLiteral("(NAW = 'Y')"));
-    QCOMPARE(origin.explanations.at(2), QStringLiteral("check to show spots from the North American Midwest"));
+    QCOMPARE(origin.explanations.at(2),
+             QStringLiteral("check to show spots from the North American Midwest"));
     QCOMPARE(originBoxField(9), QString());
 }
 

@@ -18,10 +18,11 @@ using namespace tallyburn;
 
 namespace {
 
-constexpr int Black = 0;
-constexpr int Blue = 16711680;
-constexpr int Red = 255;
-constexpr std::array<int, 3> Defaults{Black, Blue, Red};
+constexpr RgbColor Black{0, 0, 0};
+constexpr RgbColor Blue{0, 0, 255};
+constexpr RgbColor Red{255, 0, 0};
+constexpr RgbColor Green{0, 255, 0};
+constexpr std::array<RgbColor, 3> Defaults{Black, Blue, Red};
 
 SpotRecord entry(const QString& bandSought, const QString& modeSought, const QString& bandProgress,
                  const QString& modeProgress, const QString& countryProgress, const QString& bandWorked = "N",
@@ -59,8 +60,9 @@ private Q_SLOTS:
 void TestGridTexts::rowColours_data()
 {
     QTest::addColumn<SpotRecord>("record");
-    QTest::addColumn<int>("colour");
-    QTest::newRow("country W, not worked: unconfirmed") << entry("N", "N", "U", "U", "W", "N", "N", "N") << Blue;
+    QTest::addColumn<RgbColor>("colour");
+    QTest::newRow("country W, not worked: unconfirmed")
+        << entry("N", "N", "U", "U", "W", "N", "N", "N") << Blue;
     QTest::newRow("country W, worked: unneeded") << entry("N", "N", "U", "U", "W", "N", "N", "Y") << Black;
     QTest::newRow("country F: black") << entry("N", "N", "U", "U", "F") << Black;
     QTest::newRow("country U: unworked") << entry("N", "N", "F", "F", "U") << Red;
@@ -78,15 +80,15 @@ void TestGridTexts::rowColours_data()
 void TestGridTexts::rowColours()
 {
     QFETCH(SpotRecord, record);
-    QFETCH(int, colour);
+    QFETCH(RgbColor, colour);
     QCOMPARE(SpotRowStyle::colorOf(record, Defaults), colour);
 }
 
 void TestGridTexts::confirmedStaysBlackWhateverTheUnneededColour()
 {
-    const std::array<int, 3> colours{0x00FF00, Blue, Red};
+    const std::array<RgbColor, 3> colours{Green, Blue, Red};
     QCOMPARE(SpotRowStyle::colorOf(entry("N", "N", "U", "U", "F"), colours), Black);
-    QCOMPARE(SpotRowStyle::colorOf(entry("N", "N", "U", "U", "W", "N", "N", "Y"), colours), 0x00FF00);
+    QCOMPARE(SpotRowStyle::colorOf(entry("N", "N", "U", "U", "W", "N", "N", "Y"), colours), Green);
 }
 
 void TestGridTexts::captions()
@@ -94,17 +96,44 @@ void TestGridTexts::captions()
     QStringList captions;
     for (int i = 0; i < SpotFieldCount; ++i)
         captions << SpotGridColumns::caption(static_cast<SpotField>(i));
-    QCOMPARE(captions, QStringList({"Callsign", "Prefix", "Frequency", "FirstTime", "LastTime", "RcvdTime", "Source",
-                                    "Notes", "Network", "Band", "Mode", "LastOrigin", "BandWorked", "ModeWorked",
-                                    "BandProgress", "ModeProgress", "BandSought", "ModeSought", "Index", "UN", "NAE",
-                                    "NAM", "NAW", "SA", "EU", "AF", "AS", "OC", "CountryProgress", "CountryWorked"}));
+    QCOMPARE(captions, QStringList({"Callsign",
+                                    "Prefix",
+                                    "Frequency",
+                                    "FirstTime",
+                                    "LastTime",
+                                    "RcvdTime",
+                                    "Source",
+                                    "Notes",
+                                    "Network",
+                                    "Band",
+                                    "Mode",
+                                    "LastOrigin",
+                                    "BandWorked",
+                                    "ModeWorked",
+                                    "BandProgress",
+                                    "ModeProgress",
+                                    "BandSought",
+                                    "ModeSought",
+                                    "Index",
+                                    "UN",
+                                    "NAE",
+                                    "NAM",
+                                    "NAW",
+                                    "SA",
+                                    "EU",
+                                    "AF",
+                                    "AS",
+                                    "OC",
+                                    "CountryProgress",
+                                    "CountryWorked"}));
 }
 
 void TestGridTexts::displayFormats()
 {
     const QLocale en(QLocale::English, QLocale::UnitedStates);
     QCOMPARE(SpotGridColumns::displayText(SpotField::Frequency, 14025.0, en), QStringLiteral("  14,025.0"));
-    QCOMPARE(SpotGridColumns::displayText(SpotField::Frequency, 1296123.46, en), QStringLiteral("  1,296,123.5"));
+    QCOMPARE(SpotGridColumns::displayText(SpotField::Frequency, 1296123.46, en),
+             QStringLiteral("  1,296,123.5"));
     QCOMPARE(SpotGridColumns::displayText(SpotField::Frequency, 3525.0, en), QStringLiteral("  3,525.0"));
     // Digit placeholders only: no integer digit below 1 kHz.
     QCOMPARE(SpotGridColumns::displayText(SpotField::Frequency, 0.0, en), QStringLiteral("  .0"));
@@ -114,7 +143,8 @@ void TestGridTexts::displayFormats()
     for (SpotField f : {SpotField::FirstTime, SpotField::LastTime, SpotField::SpotTime})
         QCOMPARE(SpotGridColumns::displayText(f, t, en), QStringLiteral("21-Dec-26 1405"));
     QCOMPARE(SpotGridColumns::displayText(SpotField::Index, qint32(42), en), QStringLiteral("42"));
-    QCOMPARE(SpotGridColumns::displayText(SpotField::Callsign, QStringLiteral("QA1BC"), en), QStringLiteral("QA1BC"));
+    QCOMPARE(SpotGridColumns::displayText(SpotField::Callsign, QStringLiteral("QA1BC"), en),
+             QStringLiteral("QA1BC"));
     QCOMPARE(SpotGridColumns::displayText(SpotField::Notes, QVariant(), en), QString());
     QCOMPARE(SpotGridColumns::displayText(SpotField::LastTime, QVariant(), en), QString());
 }
@@ -122,11 +152,11 @@ void TestGridTexts::displayFormats()
 void TestGridTexts::defaultWidths()
 {
     // The larger of the name length and the field size, plus one.
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Callsign), 14);      // Text(13)
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Frequency), 10);     // double: 8 < 9
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::SpotTime), 9);       // time: 8 = 8
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Index), 6);          // long: 4 < 5
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Notes), 31);         // Text(30)
+    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Callsign), 14);  // Text(13)
+    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Frequency), 10); // double: 8 < 9
+    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::SpotTime), 9);   // time: 8 = 8
+    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Index), 6);      // long: 4 < 5
+    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Notes), 31);     // Text(30)
     QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::CountryProgress), 16);
 }
 
@@ -175,10 +205,12 @@ void TestGridTexts::mainCaption()
     caption.linkSuffix = MainCaption::linkSuffixFor(QStringLiteral("TLV,BRM"));
     caption.logOpen = true;
     caption.logSimpleName = QStringLiteral("Log.db");
-    QCOMPARE(caption.text(en), QStringLiteral("Tallyburn 1.2.3 @ 21-Dec-2026 14:31 Z [TLV,BRM] (log: Log.db)"));
+    QCOMPARE(caption.text(en),
+             QStringLiteral("Tallyburn 1.2.3 @ 21-Dec-2026 14:31 Z [TLV,BRM] (log: Log.db)"));
     caption.errorsLogged = true;
-    QCOMPARE(caption.text(en), QStringLiteral("Tallyburn 1.2.3 @ 21-Dec-2026 14:31 Z [TLV,BRM] - see error log in "
-                                              "/home/op/tb/ErrorLog.txt"));
+    QCOMPARE(caption.text(en),
+             QStringLiteral("Tallyburn 1.2.3 @ 21-Dec-2026 14:31 Z [TLV,BRM] - see error log in "
+                            "/home/op/tb/ErrorLog.txt"));
     QCOMPARE(MainCaption::linkSuffixFor(QString()), QString());
 }
 
@@ -190,13 +222,13 @@ void TestGridTexts::needColoursLoadSaveReset()
     colors.loadSpotColors();
     QCOMPARE(colors.colors(), Defaults);
     QSignalSpy changed(&colors, &SpotColors::changed);
-    colors.setSpotColor(0, 0x00FF00);
+    colors.setSpotColor(0, Green);
     QCOMPARE(changed.count(), 1);
     colors.saveSpotColors();
     QCOMPARE(settings.get(settings::spotPaneColor(0)), QStringLiteral("65280"));
     SpotColors reloaded(settings);
     reloaded.loadSpotColors();
-    QCOMPARE(reloaded.spotColor(0), 0x00FF00);
+    QCOMPARE(reloaded.spotColor(0), Green);
     reloaded.resetSpotColors();
     QCOMPARE(reloaded.colors(), Defaults);
 }

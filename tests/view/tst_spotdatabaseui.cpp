@@ -35,23 +35,18 @@ using test::MainWindowRun;
 
 namespace {
 
-constexpr int Black = 0;
-constexpr int Blue = 16711680;
-constexpr int Red = 255;
-
-QColor colorOf(int bgr)
-{
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
+const QColor Black(0, 0, 0);
+const QColor Blue(0, 0, 255);
+const QColor Red(255, 0, 0);
 
 // An entry written straight into the store, for annotations a run without a log cannot make.
 void addEntry(Session& session, const QString& callsign, const QStringList& need)
 {
     // need: BandSought, ModeSought, BandProgress, ModeProgress, CountryProgress, BandWorked,
     // ModeWorked, CountryWorked
-    static const SpotField fields[] = {SpotField::BandSought,    SpotField::ModeSought,    SpotField::BandProgress,
-                                       SpotField::ModeProgress,  SpotField::CountryProgress, SpotField::BandWorked,
-                                       SpotField::ModeWorked,    SpotField::CountryWorked};
+    static const SpotField fields[] = {
+        SpotField::BandSought,      SpotField::ModeSought, SpotField::BandProgress, SpotField::ModeProgress,
+        SpotField::CountryProgress, SpotField::BandWorked, SpotField::ModeWorked,   SpotField::CountryWorked};
     SpotRecord r;
     const QDateTime now = session.clock().utcNow();
     r.set(SpotField::Callsign, callsign);
@@ -135,16 +130,20 @@ void TestSpotDatabaseUI::controlsCarryTheirNamesCaptionsAndExplanations()
         {"SpotPrevCmd", "", "click to select the previous entry in the spot database"},
         {"SpotNextCmd", "", "click to select the next entry in the spot database"},
         {"SpotLastCmd", "", "click to select the last entry in the spot database"},
-        {"SortFirstButton", "First", "click to display the spot database in ascending order of time first spotted"},
-        {"SortLastButton", "Last", "click to display the spot database in ascending order of time last spotted"},
+        {"SortFirstButton", "First",
+         "click to display the spot database in ascending order of time first spotted"},
+        {"SortLastButton", "Last",
+         "click to display the spot database in ascending order of time last spotted"},
         {"SortCallButton", "Call", "click to display the spot database in ascending Callsign order"},
         {"FilterClearCmd", "X",
-         "click to reset spot database Need, Call, DXCC , or Freq filter (does not reset Band or Origin filters)"},
+         "click to reset spot database Need, Call, DXCC , or Freq filter (does not reset Band or Origin "
+         "filters)"},
         {"FilterNeededCmd", "Need", "click to display only spots for unworked DXCC entities"},
         {"FilterCallCmd", "Call", "click to display only spots of the specified callsign"},
         {"FilterDXCCCmd", "DXCC", "click to display only spots for stations from the specified DXCC entity"},
         {"FilterFreqCmd", "Freq",
-         "click to display only spots that occurred near the transceiver's current frequency (\"near\" is defined by "
+         "click to display only spots that occurred near the transceiver's current frequency (\"near\" is "
+         "defined by "
          "the \"frequency filter range\" parameter)"},
         {"FilterBandCmd", "Band", "display the Band Filter settings window"},
         {"FilterOriginCmd", "Origin", "display the Origin Filter settings window"},
@@ -174,7 +173,8 @@ void TestSpotDatabaseUI::controlsCarryTheirNamesCaptionsAndExplanations()
         QVERIFY(box->alignment() & Qt::AlignRight);
     }
     QVERIFY(run.find<QLineEdit>(QStringLiteral("Callsign"))->font().bold());
-    QCOMPARE(run.find<QGroupBox>(QStringLiteral("Frame1"))->title(), QStringLiteral("Spot callsign and notes"));
+    QCOMPARE(run.find<QGroupBox>(QStringLiteral("Frame1"))->title(),
+             QStringLiteral("Spot callsign and notes"));
     QCOMPARE(run.find<QGroupBox>(QStringLiteral("SortFrame"))->title(), QStringLiteral("Sort"));
     QCOMPARE(run.find<QGroupBox>(QStringLiteral("FilterFrame"))->title(), QStringLiteral("Filter: All"));
     QCOMPARE(run.find<QGroupBox>(QStringLiteral("PropFrame"))->title(), QStringLiteral("WWV @ Z"));
@@ -184,8 +184,9 @@ void TestSpotDatabaseUI::controlsCarryTheirNamesCaptionsAndExplanations()
     for (const char* name : {"SpotCmd", "Callsign", "NoteCmd"})
         QVERIFY(frame1->findChild<QWidget*>(QString::fromLatin1(name)));
     auto* filterFrame = run.find<QGroupBox>(QStringLiteral("FilterFrame"));
-    for (const char* name : {"FilterField", "FilterClearCmd", "FilterNeededCmd", "FilterCallCmd", "FilterDXCCCmd",
-                             "FilterFreqCmd", "FilterBandCmd", "FilterModeCmd", "FilterOriginCmd"})
+    for (const char* name :
+         {"FilterField", "FilterClearCmd", "FilterNeededCmd", "FilterCallCmd", "FilterDXCCCmd",
+          "FilterFreqCmd", "FilterBandCmd", "FilterModeCmd", "FilterOriginCmd"})
         QVERIFY(filterFrame->findChild<QWidget*>(QString::fromLatin1(name)));
     // At start-up "Last" is selected.
     QVERIFY(run.find<QRadioButton>(QStringLiteral("SortLastButton"))->isChecked());
@@ -214,15 +215,17 @@ void TestSpotDatabaseUI::captionShowsClockLinksLogAndErrors()
     QVERIFY(run.start(10));
     const QString clock =
         run.session->locale().locale().toString(run.clock.utcNow(), QStringLiteral("dd-MMM-yyyy HH:mm"));
-    const QString head = QStringLiteral("Tallyburn ") + versionString() + QStringLiteral(" @ ") + clock + QStringLiteral(" Z");
+    const QString head =
+        QStringLiteral("Tallyburn ") + versionString() + QStringLiteral(" @ ") + clock + QStringLiteral(" Z");
     // The first tick replaces "Spot Database".
     QTRY_COMPARE(run.window->windowTitle(), head + QStringLiteral(" (no award checking)"));
     run.window->setLinkSuffix(QStringLiteral("TLV,ORL"));
     QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" [TLV,ORL] (no award checking)"));
     run.window->setLinkSuffix(QString());
-    run.session->errorLog().logError(5, QStringLiteral("SpotDatabaseUI.FetchRowStyle"), QStringLiteral("test"));
-    QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" - see error log in ") + folders.home()
-                                            + QStringLiteral("/ErrorLog.txt"));
+    run.session->errorLog().logError(5, QStringLiteral("SpotDatabaseUI.FetchRowStyle"),
+                                     QStringLiteral("test"));
+    QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" - see error log in ") + folders.home() +
+                                            QStringLiteral("/ErrorLog.txt"));
     // The clock moves on with the ticks.
     run.clock.advanceSeconds(60);
     QTRY_VERIFY(run.window->windowTitle().contains(
@@ -241,7 +244,8 @@ void TestSpotDatabaseUI::propagationReportIsShown()
     QCOMPARE(run.find<QLineEdit>(QStringLiteral("K"))->text(), QStringLiteral("2"));
     const QString title = run.find<QGroupBox>(QStringLiteral("PropFrame"))->title();
     QCOMPARE(title, run.session->propagation().caption());
-    QVERIFY2(title.startsWith(QStringLiteral("WWV @ 21-")) && title.endsWith(QStringLiteral(" 1418Z")), qPrintable(title));
+    QVERIFY2(title.startsWith(QStringLiteral("WWV @ 21-")) && title.endsWith(QStringLiteral(" 1418Z")),
+             qPrintable(title));
 }
 
 void TestSpotDatabaseUI::gridCaptionsAndFormats()
@@ -257,18 +261,20 @@ void TestSpotDatabaseUI::gridCaptionsAndFormats()
     QStringList captions;
     for (int c = 0; c < SpotFieldCount; ++c)
         captions << grid->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(captions.mid(0, 12), QStringList({"Callsign", "Prefix", "Frequency", "FirstTime", "LastTime", "RcvdTime",
-                                               "Source", "Notes", "Network", "Band", "Mode", "LastOrigin"}));
+    QCOMPARE(captions.mid(0, 12),
+             QStringList({"Callsign", "Prefix", "Frequency", "FirstTime", "LastTime", "RcvdTime", "Source",
+                          "Notes", "Network", "Band", "Mode", "LastOrigin"}));
     QCOMPARE(captions.last(), QStringLiteral("CountryWorked"));
 
     const QLocale locale = run.session->locale().locale();
-    QCOMPARE(cell(grid, 0, SpotField::Frequency),
-             QStringLiteral("  14") + locale.groupSeparator() + QStringLiteral("025") + locale.decimalPoint() + u'0');
+    QCOMPARE(cell(grid, 0, SpotField::Frequency), QStringLiteral("  14") + locale.groupSeparator() +
+                                                      QStringLiteral("025") + locale.decimalPoint() + u'0');
     const QString when = locale.toString(QDateTime(QDate(2026, 12, 21), QTime(14, 30), Qt::UTC),
                                          QStringLiteral("dd-MMM-yy HHmm"));
     QCOMPARE(cell(grid, 0, SpotField::FirstTime), when);
     QCOMPARE(cell(grid, 0, SpotField::LastTime), when);
-    QVERIFY2(cell(grid, 0, SpotField::SpotTime).endsWith(QStringLiteral(" 1431")), qPrintable(cell(grid, 0, SpotField::SpotTime)));
+    QVERIFY2(cell(grid, 0, SpotField::SpotTime).endsWith(QStringLiteral(" 1431")),
+             qPrintable(cell(grid, 0, SpotField::SpotTime)));
     QCOMPARE(cell(grid, 0, SpotField::Callsign), QStringLiteral("QA1BC"));
     QCOMPARE(cell(grid, 0, SpotField::Notes), QStringLiteral("up 2"));
     QCOMPARE(cell(grid, 0, SpotField::Origin), QStringLiteral("NA-E"));
@@ -293,19 +299,19 @@ void TestSpotDatabaseUI::rowsAreColouredByNeed()
     const auto colourOfRow = [grid](int row) {
         return grid->model()->index(row, int(SpotField::Notes)).data(Qt::ForegroundRole).value<QColor>();
     };
-    QCOMPARE(colourOfRow(0), colorOf(Blue));
-    QCOMPARE(colourOfRow(1), colorOf(Black));
-    QCOMPARE(colourOfRow(2), colorOf(Black));
-    QCOMPARE(colourOfRow(3), colorOf(Red));
+    QCOMPARE(colourOfRow(0), Blue);
+    QCOMPARE(colourOfRow(1), Black);
+    QCOMPARE(colourOfRow(2), Black);
+    QCOMPARE(colourOfRow(3), Red);
 
     // A new Unneeded colour repaints the unneeded row, never the confirmed one.
     QSignalSpy repaint(grid->model(), &QAbstractItemModel::dataChanged);
-    s.spotColors().setSpotColor(0, 0x00FF00);
+    s.spotColors().setSpotColor(0, RgbColor{0, 255, 0});
     QVERIFY(repaint.count() >= 1);
-    QCOMPARE(colourOfRow(1), colorOf(0x00FF00));
-    QCOMPARE(colourOfRow(2), colorOf(Black));
+    QCOMPARE(colourOfRow(1), QColor(0, 255, 0));
+    QCOMPARE(colourOfRow(2), Black);
     s.spotColors().resetSpotColors();
-    QCOMPARE(colourOfRow(1), colorOf(Black));
+    QCOMPARE(colourOfRow(1), Black);
 }
 
 void TestSpotDatabaseUI::mainFilterButtonsAndCaption()
@@ -357,7 +363,8 @@ void TestSpotDatabaseUI::mainFilterButtonsAndCaption()
 
     run.find<QAbstractButton>(QStringLiteral("FilterNeededCmd"))->click();
     QCOMPARE(filters.mainFilter().expression,
-             QStringLiteral("((BandSought = 'Y') and (BandProgress = 'U')) or ((ModeSought = 'Y') and (ModeProgress = 'U'))"));
+             QStringLiteral("((BandSought = 'Y') and (BandProgress = 'U')) or ((ModeSought = 'Y') and "
+                            "(ModeProgress = 'U'))"));
     QCOMPARE(frame->title(), QStringLiteral("Filter: [Needed]"));
 
     // X resets the main filter and keeps the window filters.
@@ -388,7 +395,7 @@ void TestSpotDatabaseUI::frequencyFilterUsesTheRadio()
     QCOMPARE(frame->title(), QStringLiteral("Filter: All"));
     run.transceiver.setReadout(QStringLiteral("14020.0"), QStringLiteral("CW"));
     freq->click();
-    QCOMPARE(run.session->filters().mainFilter(), *FilterState::byFrequency(14020.0, QStringLiteral("60")));
+    QCOMPARE(run.session->filters().mainFilter(), *FilterState::byFrequency(14020.0, 60));
     QCOMPARE(frame->title(), QStringLiteral("Filter: [Freq=14020 +/- 60]"));
     QCOMPARE(run.session->displayModel().rowCount(), 1);
     QCOMPARE(cell(run.window->grid(), 0, SpotField::Callsign), QStringLiteral("QA1BC"));
@@ -433,7 +440,9 @@ void TestSpotDatabaseUI::navigationButtons()
                  QStringLiteral("1430"));
     QTRY_COMPARE(run.session->displayModel().rowCount(), 4);
     QTableView* grid = run.window->grid();
-    const auto press = [&run](const char* name) { run.find<QAbstractButton>(QString::fromLatin1(name))->click(); };
+    const auto press = [&run](const char* name) {
+        run.find<QAbstractButton>(QString::fromLatin1(name))->click();
+    };
     press("SpotFirstCmd");
     QCOMPARE(grid->currentIndex().row(), 0);
     press("SpotPrevCmd"); // already at the first: stays there
@@ -550,8 +559,10 @@ void TestSpotDatabaseUI::clickingAnEntryTunesAndLooksUp()
     QVERIFY(run.start());
     run.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
-    run.spot(QStringLiteral("QA1BC"), QStringLiteral("14195.0"), QStringLiteral("1430"), QStringLiteral("SSB"));
-    run.spot(QStringLiteral("QB2CD"), QStringLiteral("14025.0"), QStringLiteral("1430"), QStringLiteral("CW"));
+    run.spot(QStringLiteral("QA1BC"), QStringLiteral("14195.0"), QStringLiteral("1430"),
+             QStringLiteral("SSB"));
+    run.spot(QStringLiteral("QB2CD"), QStringLiteral("14025.0"), QStringLiteral("1430"),
+             QStringLiteral("CW"));
     QTableView* grid = run.window->grid();
     QTRY_COMPARE(grid->model()->rowCount(), 2);
     const auto clickRow = [grid](int row) {
@@ -584,11 +595,12 @@ void TestSpotDatabaseUI::telnetSpotsThroughTheOutgoingCluster()
     test::ScriptedNode node;
     node.setGreeting("login: ");
     test::TempFolders folders;
-    MainWindowRun run(folders, QStringLiteral("[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\n"
-                                              "ClusterHost0=127.0.0.1\nClusterPort0=%1\nClusterCaption0=TESTNODE\n"
-                                              "ClusterUsername0=<mycall>\nClusterOutgoingSpots=0\n")
-                                   .arg(node.port())
-                                   .toUtf8());
+    MainWindowRun run(folders,
+                      QStringLiteral("[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\n"
+                                     "ClusterHost0=127.0.0.1\nClusterPort0=%1\nClusterCaption0=TESTNODE\n"
+                                     "ClusterUsername0=<mycall>\nClusterOutgoingSpots=0\n")
+                          .arg(node.port())
+                          .toUtf8());
     QVERIFY(run.start(10));
     QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 10000);
     QTRY_COMPARE(node.received(0), QByteArray("W1XYZ\r\n"));
@@ -668,7 +680,8 @@ void TestSpotDatabaseUI::helpButtonOpensTheIndexPage()
     QVERIFY(run.start());
     run.find<QAbstractButton>(QStringLiteral("HelpCmd"))->click();
     QCOMPARE(run.opener.opened.size(), 1);
-    QVERIFY2(run.opener.opened.first().endsWith(QStringLiteral("/Help/index.htm")), qPrintable(run.opener.opened.first()));
+    QVERIFY2(run.opener.opened.first().endsWith(QStringLiteral("/Help/index.htm")),
+             qPrintable(run.opener.opened.first()));
 }
 
 void TestSpotDatabaseUI::configAndFilterWindowButtonsAsk()
@@ -698,7 +711,8 @@ void TestSpotDatabaseUI::columnLayoutPersistsAcrossARestart()
         const int a = run.window->grid()->fontMetrics().horizontalAdvance(u'A');
         // The default width: one "A" per character of the larger of name and size, plus one.
         for (int c = 0; c < SpotFieldCount; ++c)
-            QCOMPARE(header->sectionSize(c), a * SpotGridColumns::defaultWidthInCharacters(static_cast<SpotField>(c)));
+            QCOMPARE(header->sectionSize(c),
+                     a * SpotGridColumns::defaultWidthInCharacters(static_cast<SpotField>(c)));
         QVERIFY(header->sectionsMovable());
         header->moveSection(header->visualIndex(int(SpotField::Callsign)), 5);
         header->resizeSection(int(SpotField::Notes), 123);
@@ -719,7 +733,8 @@ void TestSpotDatabaseUI::columnLayoutPersistsAcrossARestart()
 
     // A move by the operator is written once the drag settles, without waiting for shutdown.
     header->moveSection(header->visualIndex(int(SpotField::Mode)), 0);
-    QTRY_COMPARE(again.session->settings().get(settings::spotFieldOrder(int(SpotField::Mode))), QStringLiteral("0"));
+    QTRY_COMPARE(again.session->settings().get(settings::spotFieldOrder(int(SpotField::Mode))),
+                 QStringLiteral("0"));
 }
 
 void TestSpotDatabaseUI::windowSnapsBackBelowSixRows()
@@ -735,7 +750,8 @@ void TestSpotDatabaseUI::windowSnapsBackBelowSixRows()
     QTRY_VERIFY(grid->viewport()->height() / rowHeight >= 6);
     run.window->resize(1000, run.window->height() - grid->viewport()->height() + 3 * rowHeight);
     QTRY_COMPARE(grid->viewport()->height(), int(7.5 * rowHeight));
-    const QString savedHeight = run.session->settings().get(settings::windowGeometry("SpotDatabaseUI", "Height", {}));
+    const QString savedHeight =
+        run.session->settings().get(settings::windowGeometry("SpotDatabaseUI", "Height", {}));
     QCOMPARE(savedHeight, QString::number(run.window->height()));
 }
 
@@ -743,8 +759,9 @@ void TestSpotDatabaseUI::windowPlaceIsRestoredWithinTheScreen()
 {
     test::TempFolders folders;
     {
-        MainWindowRun run(folders, "[Windows]\nSpotDatabaseUILeft=100000\nSpotDatabaseUITop=40\n"
-                                   "SpotDatabaseUIWidth=900\nSpotDatabaseUIHeight=520\nSpotDatabaseUIWindowState=0\n");
+        MainWindowRun run(folders,
+                          "[Windows]\nSpotDatabaseUILeft=100000\nSpotDatabaseUITop=40\n"
+                          "SpotDatabaseUIWidth=900\nSpotDatabaseUIHeight=520\nSpotDatabaseUIWindowState=0\n");
         QVERIFY(run.start());
         // A left edge beyond 95 % of the screen comes back at the screen's edge.
         QCOMPARE(run.window->pos(), QPoint(0, 40));

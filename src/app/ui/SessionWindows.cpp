@@ -16,7 +16,7 @@ SpotDatabaseUI::Services mainWindowServices(Session& session)
 
 Config::Services configServices(Session& session)
 {
-    return {session.parameters(), session.settings(),    session.configuration(), session.desktop(),
+    return {session.parameters(), session.settings(),    session.locale(), session.configuration(), session.desktop(),
             session.folders().home, session.spotStore(), session.maintenance(),   session.spotColors(),
             session.clusters()};
 }

@@ -7,40 +7,33 @@ namespace tallyburn {
 
 namespace {
 
-int readColor(const SettingsStore& store, const Setting& setting, int fallback)
+RgbColor readColor(const SettingsStore& store, const Setting& setting, const RgbColor& fallback)
 {
-    bool ok = false;
-    const int value = store.get(setting).trimmed().toInt(&ok);
-    return ok && value >= 0 && value <= 0xFFFFFF ? value : fallback;
-}
-
-bool readFlag(const SettingsStore& store, const QString& key)
-{
-    return store.get(settings::clusterPaneStyle(key)).trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    return store.color(setting).value_or(fallback);
 }
 
 PaneFontSpec readFont(const SettingsStore& store, const QString& prefix)
 {
     PaneFontSpec font;
     font.name = store.get(settings::clusterPaneStyle(prefix + QStringLiteral("FontName"))).trimmed();
-    bool ok = false;
-    const int size = store.get(settings::clusterPaneStyle(prefix + QStringLiteral("FontSize"))).trimmed().toInt(&ok);
+    const std::optional<int> size =
+        store.integer(settings::clusterPaneStyle(prefix + QStringLiteral("FontSize")));
     // A point size outside what anyone reads would make the pane unusable.
-    font.pointSize = ok && size >= 4 && size <= 96 ? size : 10;
-    font.bold = readFlag(store, prefix + QStringLiteral("FontBold"));
-    font.italic = readFlag(store, prefix + QStringLiteral("FontItalic"));
+    font.pointSize = size && *size >= 4 && *size <= 96 ? *size : 10;
+    font.bold = store.isTrue(settings::clusterPaneStyle(prefix + QStringLiteral("FontBold")));
+    font.italic = store.isTrue(settings::clusterPaneStyle(prefix + QStringLiteral("FontItalic")));
     return font;
 }
 
 } // namespace
 
-int PaneStyle::defaultRoleColor(int role)
+RgbColor PaneStyle::defaultRoleColor(int role)
 {
-    static constexpr std::array<int, kRoleCount> defaults{16777215, 0, 65280, 16711935, 16711680, 255};
-    return role >= 0 && role < kRoleCount ? defaults[size_t(role)] : 0;
+    return role >= 0 && role < kRoleCount ? SettingsStore::defaultColor(settings::clusterPaneColor(role))
+                                          : RgbColor{};
 }
 
-int PaneStyle::colorOf(PaneColorRole role) const
+RgbColor PaneStyle::colorOf(PaneColorRole role) const
 {
     const int r = static_cast<int>(role);
     return r >= 0 && r < kRoleCount ? roleColors[size_t(r)] : roleColors[1];
@@ -53,9 +46,12 @@ PaneStyle PaneStyle::load(const SettingsStore& store)
         style.roleColors[size_t(r)] = readColor(store, settings::clusterPaneColor(r), defaultRoleColor(r));
     style.paneFont = readFont(store, QStringLiteral("Pane"));
     style.keyboardFont = readFont(store, QStringLiteral("Keyboard"));
-    style.keyboardColor = readColor(store, settings::clusterPaneStyle(QStringLiteral("KeyboardColor"), QStringLiteral("16711680")), 16711680);
-    style.keyboardBackgroundColor = readColor(
-        store, settings::clusterPaneStyle(QStringLiteral("KeyboardBackgroundColor"), QStringLiteral("16777215")), 16777215);
+    const PaneStyle factory;
+    style.keyboardColor =
+        readColor(store, settings::clusterPaneStyle(QStringLiteral("KeyboardColor")), factory.keyboardColor);
+    style.keyboardBackgroundColor =
+        readColor(store, settings::clusterPaneStyle(QStringLiteral("KeyboardBackgroundColor")),
+                  factory.keyboardBackgroundColor);
     return style;
 }
 
@@ -63,11 +59,10 @@ namespace {
 
 void saveFont(SettingsStore& store, const QString& prefix, const PaneFontSpec& font)
 {
-    const auto flag = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
     store.save(settings::clusterPaneStyle(prefix + QStringLiteral("FontName")), font.name);
-    store.save(settings::clusterPaneStyle(prefix + QStringLiteral("FontSize")), QString::number(font.pointSize));
-    store.save(settings::clusterPaneStyle(prefix + QStringLiteral("FontBold")), flag(font.bold));
-    store.save(settings::clusterPaneStyle(prefix + QStringLiteral("FontItalic")), flag(font.italic));
+    store.saveInteger(settings::clusterPaneStyle(prefix + QStringLiteral("FontSize")), font.pointSize);
+    store.saveBoolean(settings::clusterPaneStyle(prefix + QStringLiteral("FontBold")), font.bold);
+    store.saveBoolean(settings::clusterPaneStyle(prefix + QStringLiteral("FontItalic")), font.italic);
 }
 
 } // namespace
@@ -75,12 +70,12 @@ void saveFont(SettingsStore& store, const QString& prefix, const PaneFontSpec& f
 void PaneStyle::save(SettingsStore& store) const
 {
     for (int r = 0; r < kRoleCount; ++r)
-        store.save(settings::clusterPaneColor(r), QString::number(roleColors[size_t(r)]));
+        store.saveColor(settings::clusterPaneColor(r), roleColors[size_t(r)]);
     saveFont(store, QStringLiteral("Pane"), paneFont);
     saveFont(store, QStringLiteral("Keyboard"), keyboardFont);
-    store.save(settings::clusterPaneStyle(QStringLiteral("KeyboardColor")), QString::number(keyboardColor));
-    store.save(settings::clusterPaneStyle(QStringLiteral("KeyboardBackgroundColor")),
-               QString::number(keyboardBackgroundColor));
+    store.saveColor(settings::clusterPaneStyle(QStringLiteral("KeyboardColor")), keyboardColor);
+    store.saveColor(settings::clusterPaneStyle(QStringLiteral("KeyboardBackgroundColor")),
+                    keyboardBackgroundColor);
 }
 
 } // namespace tallyburn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cluster/parsing/ClusterLineParser.h"
+#include "common/RgbColor.h"
 
 #include <QString>
 
@@ -18,24 +19,23 @@ struct PaneFontSpec {
     bool italic = false;
 };
 
-// The colours and fonts all four cluster windows share. Colours are red + 256 × green +
-// 65536 × blue, as they are stored.
+// The colours and fonts all four cluster windows share.
 struct PaneStyle {
     static constexpr int kRoleCount = 6;
 
-    std::array<int, kRoleCount> roleColors{};
+    std::array<RgbColor, kRoleCount> roleColors{};
     PaneFontSpec paneFont;
     PaneFontSpec keyboardFont;
-    int keyboardColor = 16711680;         // blue
-    int keyboardBackgroundColor = 16777215; // white
+    RgbColor keyboardColor{0, 0, 255};               // blue
+    RgbColor keyboardBackgroundColor{255, 255, 255}; // white
 
-    int colorOf(PaneColorRole role) const;
+    RgbColor colorOf(PaneColorRole role) const;
 
     // An unreadable value is its default, so a damaged file still gives readable panes.
     static PaneStyle load(const SettingsStore& store);
     // Writes what load() reads, so that a change made in the configuration survives a restart.
     void save(SettingsStore& store) const;
-    static int defaultRoleColor(int role);
+    static RgbColor defaultRoleColor(int role);
 };
 
 } // namespace tallyburn

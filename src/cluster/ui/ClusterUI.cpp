@@ -11,6 +11,7 @@
 #include "cluster/ui/ReceivePane.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
+#include "common/ui/ColorConversion.h"
 #include "common/UserMessages.h"
 #include "common/WindowPlacement.h"
 #include "config/ParameterSet.h"
@@ -259,14 +260,14 @@ void ClusterUI::applyStyle(const PaneStyle& style)
 {
     m_style = style;
     QPalette display = m_display->palette();
-    display.setColor(QPalette::Base, colorFromStored(style.colorOf(PaneColorRole::Background)));
-    display.setColor(QPalette::Text, colorFromStored(style.colorOf(PaneColorRole::Received)));
+    display.setColor(QPalette::Base, toQColor(style.colorOf(PaneColorRole::Background)));
+    display.setColor(QPalette::Text, toQColor(style.colorOf(PaneColorRole::Received)));
     m_display->setPalette(display);
     m_display->setFont(fontFromSpec(style.paneFont));
 
     QPalette keyboard = m_keyboard->palette();
-    keyboard.setColor(QPalette::Base, colorFromStored(style.keyboardBackgroundColor));
-    keyboard.setColor(QPalette::Text, colorFromStored(style.keyboardColor));
+    keyboard.setColor(QPalette::Base, toQColor(style.keyboardBackgroundColor));
+    keyboard.setColor(QPalette::Text, toQColor(style.keyboardColor));
     m_keyboard->setPalette(keyboard);
     m_keyboard->setFont(fontFromSpec(style.keyboardFont));
     fitKeyboardHeight();
@@ -282,7 +283,7 @@ void ClusterUI::fitKeyboardHeight()
 
 void ClusterUI::appendLine(const QString& text, PaneColorRole role)
 {
-    m_display->appendText(text, colorFromStored(m_style.colorOf(role)));
+    m_display->appendText(text, toQColor(m_style.colorOf(role)));
 }
 
 void ClusterUI::echoTransmitted(const QString& text)
@@ -291,7 +292,7 @@ void ClusterUI::echoTransmitted(const QString& text)
     // Slashed zeros only in the echo: the node gets the zeros as typed.
     if (m_services.parameters.showSlashedZero)
         shown.replace(u'0', QChar(0xD8));
-    const QColor color = colorFromStored(m_style.colorOf(PaneColorRole::Transmitted));
+    const QColor color = toQColor(m_style.colorOf(PaneColorRole::Transmitted));
     m_display->appendEcho(shown, color);
     m_display->appendText(QStringLiteral("\n"), color);
 }

@@ -8,7 +8,6 @@
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "config/ui/ConfigDialogs.h"
-#include "config/ui/DigitKeyFilter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,10 +17,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -50,8 +51,7 @@ Config::Config(const Services& services, UserMessages& messages, ConfigDialogs& 
 {
     setObjectName(QStringLiteral("Config"));
     setWindowTitle(QStringLiteral("Tallyburn Configuration"));
-    m_digitsAndBackspace = new DigitKeyFilter(DigitKeyFilter::Backspace::Accepted, this);
-    m_digitsOnly = new DigitKeyFilter(DigitKeyFilter::Backspace::Discarded, this);
+    m_digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("Tabs"));
@@ -77,11 +77,21 @@ QLineEdit* Config::addLineEdit(const QString& name, const QString& text, const Q
 }
 
 QLineEdit* Config::addNumericEdit(const QString& name, const QString& text, const QString& explanation,
-                                  bool backspace)
+                                  Backspace backspace)
 {
     QLineEdit* box = addLineEdit(name, text, explanation);
-    box->installEventFilter(backspace ? m_digitsAndBackspace : m_digitsOnly);
+    box->setValidator(m_digits);
+    if (backspace == Backspace::Discarded)
+        box->installEventFilter(this);
     return box;
+}
+
+bool Config::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the boxes that discard Backspace have this filter.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 QPushButton* Config::addButton(const QString& name, const QString& caption, const QString& explanation)
@@ -232,18 +242,15 @@ void Config::showConfig(int tab)
 void Config::restorePlace()
 {
     const SettingsStore& store = m_services.settings;
-    bool okLeft = false;
-    bool okTop = false;
-    const int left =
-        store.get(settings::configWindowPosition(QStringLiteral("Left"))).trimmed().toInt(&okLeft);
-    const int top = store.get(settings::configWindowPosition(QStringLiteral("Top"))).trimmed().toInt(&okTop);
+    const std::optional<int> left = store.integer(settings::configWindowPosition(QStringLiteral("Left")));
+    const std::optional<int> top = store.integer(settings::configWindowPosition(QStringLiteral("Top")));
     const QScreen* screen = this->screen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     QPoint place = pos();
-    if (okLeft && left != -1)
-        place.setX(WindowPlacement::clampToScreen(left, area.width()));
-    if (okTop && top != -1)
-        place.setY(WindowPlacement::clampToScreen(top, area.height()));
+    if (left && *left != -1)
+        place.setX(WindowPlacement::clampToScreen(*left, area.width()));
+    if (top && *top != -1)
+        place.setY(WindowPlacement::clampToScreen(*top, area.height()));
     move(place);
 }
 
@@ -257,8 +264,8 @@ void Config::saveConfiguration()
     if (state & (Qt::WindowMinimized | Qt::WindowMaximized))
         setWindowState(Qt::WindowNoState);
     SettingsStore& store = m_services.settings;
-    store.save(settings::configWindowPosition(QStringLiteral("Left")), QString::number(x()));
-    store.save(settings::configWindowPosition(QStringLiteral("Top")), QString::number(y()));
+    store.saveInteger(settings::configWindowPosition(QStringLiteral("Left")), x());
+    store.saveInteger(settings::configWindowPosition(QStringLiteral("Top")), y());
     if (state != windowState())
         setWindowState(state);
     configuration.saveGeneralSettings();

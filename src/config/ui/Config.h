@@ -2,6 +2,7 @@
 
 #include "cluster/panes/PaneStyle.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <QHash>
@@ -18,13 +19,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QRegularExpressionValidator;
 class QSlider;
 class QTabWidget;
 
 namespace tallyburn {
 
 class ConfigDialogs;
-class DigitKeyFilter;
 class DoubleClickLineEdit;
 class FontNameLabel;
 class MessageGenerator;
@@ -32,6 +33,7 @@ class ParameterSet;
 class ClusterSubsystem;
 class ConfigurationStore;
 class DesktopShell;
+class LocaleInfo;
 class SettingsStore;
 class SpotColors;
 class SpotMaintenance;
@@ -52,6 +54,8 @@ public:
     struct Services {
         ParameterSet& parameters;
         SettingsStore& settings;
+        // How the operator writes numbers: the limits are typed in the user's notation.
+        const LocaleInfo& locale;
         ConfigurationStore& configuration;
         DesktopShell& desktop;
         // The program folder, where the file choosers start.
@@ -76,7 +80,7 @@ public:
     // The "Test" box shows and hides it.
     void setMessageGenerator(MessageGenerator* generator);
 
-    int selectedColor() const { return m_selectedColor; }
+    QColor selectedColor() const { return m_selectedColor; }
     bool isDialogBusy() const { return m_dialogBusy; }
 
     // The Open/Create button of the spot database frame.
@@ -92,6 +96,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Drops Backspace in the web boxes, which only take digits.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildGeneralTab();
@@ -104,8 +110,10 @@ private:
     QWidget* buildColorSelector();
 
     QLineEdit* addLineEdit(const QString& name, const QString& text, const QString& explanation);
+    enum class Backspace { Accepted, Discarded };
+    // A box that takes the digits 0-9 only (typed or pasted), and Backspace where accepted.
     QLineEdit* addNumericEdit(const QString& name, const QString& text, const QString& explanation,
-                              bool backspace);
+                              Backspace backspace);
     QPushButton* addButton(const QString& name, const QString& caption, const QString& explanation);
 
     void onClusterEnabledClicked(int row, bool checked);
@@ -119,9 +127,9 @@ private:
     void updateSelectedColor();
     // A colour button with its swatch in row `row` of `grid`; a click applies the selected colour.
     void addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name,
-                        const QString& caption, const QString& explanation, int color,
-                        std::function<void(int)> apply);
-    void paintSwatch(const QString& buttonName, int color);
+                        const QString& caption, const QString& explanation, const RgbColor& color,
+                        std::function<void(const RgbColor&)> apply);
+    void paintSwatch(const QString& buttonName, const RgbColor& color);
     // A font frame: the name label (double-click: the font chooser), the size slider and label.
     QWidget* addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font,
                           std::function<void()> applied);
@@ -138,8 +146,7 @@ private:
     ConfigDialogs& m_dialogs;
     MessageGenerator* m_generator = nullptr;
 
-    DigitKeyFilter* m_digitsAndBackspace = nullptr;
-    DigitKeyFilter* m_digitsOnly = nullptr;
+    QRegularExpressionValidator* m_digits = nullptr;
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_callsign = nullptr;
@@ -156,13 +163,13 @@ private:
     std::array<QSlider*, 3> m_colorSliders{};
     std::array<QLabel*, 3> m_colorValues{};
     QLabel* m_selectedSwatch = nullptr;
-    int m_selectedColor = 0;
+    QColor m_selectedColor{Qt::black};
 
     PaneStyle m_clusterStyle;
     // The IRC window reads these from the settings; its colours live in the same shape.
-    std::array<int, PaneStyle::kRoleCount> m_ircColors{};
-    int m_ircKeyboardColor = 16711680;
-    int m_ircKeyboardBackgroundColor = 16777215;
+    std::array<RgbColor, PaneStyle::kRoleCount> m_ircColors{};
+    RgbColor m_ircKeyboardColor = PaneStyle().keyboardColor;
+    RgbColor m_ircKeyboardBackgroundColor = PaneStyle().keyboardBackgroundColor;
     PaneFontSpec m_ircPaneFont;
     PaneFontSpec m_ircKeyboardFont;
     PaneFontSpec m_spotFont;

@@ -8,6 +8,7 @@
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "config/SettingValues.h"
 #include "config/ui/ConfigDialogs.h"
 #include "spots/SpotMaintenance.h"
 #include "spots/SpotStore.h"
@@ -32,16 +33,23 @@ QWidget* Config::buildDatabaseTab()
     auto* controls = new QGroupBox(QStringLiteral("Controls"), page);
     controls->setObjectName(QStringLiteral("ControlsFrame"));
     auto* controlsForm = new QFormLayout(controls);
-    QLineEdit* age = addNumericEdit(
-        QStringLiteral("SpotAgeConstraint"), m_parameters.spotAgeConstraint,
-        QStringLiteral("incoming spots bearing times older than this will be discarded"), true);
-    connect(age, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_parameters.spotAgeConstraint = text; });
+    using settingvalues::Fraction;
+    using settingvalues::numberText;
+    using settingvalues::parseLimit;
+    QLineEdit* age =
+        addNumericEdit(QStringLiteral("SpotAgeConstraint"), numberText(m_parameters.spotAgeConstraint),
+                       QStringLiteral("incoming spots bearing times older than this will be discarded"),
+                       Backspace::Accepted);
+    connect(age, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_parameters.spotAgeConstraint = parseLimit(text, m_services.locale, Fraction::Truncated);
+    });
     controlsForm->addRow(QStringLiteral("Maximum age of valid incoming spots (minutes) "), age);
-    QLineEdit* range =
-        addNumericEdit(QStringLiteral("FreqFilterRange"), m_parameters.freqFilterRange, QString(), true);
-    connect(range, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_parameters.freqFilterRange = text; });
+    QLineEdit* range = addNumericEdit(QStringLiteral("FreqFilterRange"),
+                                      settingvalues::decimalText(m_parameters.freqFilterRange), QString(),
+                                      Backspace::Accepted);
+    connect(range, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_parameters.freqFilterRange = settingvalues::parseDecimal(text);
+    });
     controlsForm->addRow(QStringLiteral("Frequency filter range (kHz)"), range);
     layout->addWidget(controls);
 
@@ -52,16 +60,18 @@ QWidget* Config::buildDatabaseTab()
         QStringLiteral("spots of the same DX station separated by this much %1 will be considered "
                        "separate appearances and not combined into a single entry");
     QLineEdit* time = addNumericEdit(QStringLiteral("SpotCombinationTimeConstraint"),
-                                     m_parameters.spotCombinationTimeConstraint,
-                                     separate.arg(QStringLiteral("time")), true);
-    connect(time, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_parameters.spotCombinationTimeConstraint = text; });
+                                     numberText(m_parameters.spotCombinationTimeConstraint),
+                                     separate.arg(QStringLiteral("time")), Backspace::Accepted);
+    connect(time, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_parameters.spotCombinationTimeConstraint = parseLimit(text, m_services.locale, Fraction::Rounded);
+    });
     combinationForm->addRow(QStringLiteral("Maximum separation in  time (minutes)"), time);
     QLineEdit* frequency = addNumericEdit(QStringLiteral("SpotCombinationFreqConstraint"),
-                                          m_parameters.spotCombinationFreqConstraint,
-                                          separate.arg(QStringLiteral("frequency")), true);
-    connect(frequency, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_parameters.spotCombinationFreqConstraint = text; });
+                                          numberText(m_parameters.spotCombinationFreqConstraint),
+                                          separate.arg(QStringLiteral("frequency")), Backspace::Accepted);
+    connect(frequency, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_parameters.spotCombinationFreqConstraint = parseLimit(text, m_services.locale, Fraction::Rounded);
+    });
     combinationForm->addRow(QStringLiteral("Maximum separation in  frequency (kHz)"), frequency);
     layout->addWidget(combination);
 
@@ -108,20 +118,23 @@ QWidget* Config::buildDatabaseTab()
     auto* web = new QGroupBox(QStringLiteral("Web Server"), page);
     web->setObjectName(QStringLiteral("WebServerFrame"));
     auto* webForm = new QFormLayout(web);
-    QLineEdit* port =
-        addNumericEdit(QStringLiteral("WebServerPort"), m_parameters.webServerPort, QString(), false);
+    using settingvalues::parseDigits;
+    QLineEdit* port = addNumericEdit(QStringLiteral("WebServerPort"), numberText(m_parameters.webServerPort),
+                                     QString(), Backspace::Discarded);
     connect(port, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_parameters.webServerPort = text; });
+            [this](const QString& text) { m_parameters.webServerPort = parseDigits(text); });
     webForm->addRow(QStringLiteral("Port"), port);
-    QLineEdit* count = addNumericEdit(QStringLiteral("WebSpotCount"), m_parameters.webSpotCount,
-                                      QStringLiteral("number of spots shown on generated web page"), false);
+    QLineEdit* count =
+        addNumericEdit(QStringLiteral("WebSpotCount"), numberText(m_parameters.webSpotCount),
+                       QStringLiteral("number of spots shown on generated web page"), Backspace::Discarded);
     connect(count, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_parameters.webSpotCount = text; });
+            [this](const QString& text) { m_parameters.webSpotCount = parseDigits(text); });
     webForm->addRow(QStringLiteral("Spots per page"), count);
-    QLineEdit* refresh = addNumericEdit(QStringLiteral("WebRefreshInterval"), m_parameters.webRefreshInterval,
-                                        QStringLiteral("number of seconds between web page updates"), false);
+    QLineEdit* refresh =
+        addNumericEdit(QStringLiteral("WebRefreshInterval"), numberText(m_parameters.webRefreshInterval),
+                       QStringLiteral("number of seconds between web page updates"), Backspace::Discarded);
     connect(refresh, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_parameters.webRefreshInterval = text; });
+            [this](const QString& text) { m_parameters.webRefreshInterval = parseDigits(text); });
     webForm->addRow(QStringLiteral("Refresh interval (seconds)"), refresh);
     QPushButton* restart = addButton(QStringLiteral("RestartWebCmd"), QStringLiteral("Restart"),
                                      QStringLiteral("restart the web server"));

@@ -3,6 +3,7 @@
 #include "config/ui/Config.h"
 
 #include "common/DesktopShell.h"
+#include "common/ui/ColorConversion.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "config/ui/ConfigDialogs.h"
@@ -26,34 +27,21 @@ namespace {
 constexpr int kSmallestFont = 6;
 constexpr int kLargestFont = 36;
 
-QColor colorOf(int stored)
-{
-    return QColor(stored & 0xFF, (stored >> 8) & 0xFF, (stored >> 16) & 0xFF);
-}
-
-int readColor(const SettingsStore& store, const Setting& setting, int fallback)
-{
-    bool ok = false;
-    const int value = store.get(setting).trimmed().toInt(&ok);
-    return ok && value >= 0 && value <= 0xFFFFFF ? value : fallback;
-}
-
 PaneFontSpec readIrcFont(const SettingsStore& store, const QString& prefix)
 {
     PaneFontSpec font;
     font.name = store.get(settings::ircPaneStyle(prefix + QStringLiteral("FontName"))).trimmed();
-    bool ok = false;
-    const int size =
-        store.get(settings::ircPaneStyle(prefix + QStringLiteral("FontSize"))).trimmed().toInt(&ok);
-    font.pointSize = ok && size >= 4 && size <= 96 ? size : 10;
-    const auto flag = [&](const char* what) {
-        return store.get(settings::ircPaneStyle(prefix + QLatin1String(what)))
-                   .trimmed()
-                   .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    };
-    font.bold = flag("FontBold");
-    font.italic = flag("FontItalic");
+    const std::optional<int> size =
+        store.integer(settings::ircPaneStyle(prefix + QStringLiteral("FontSize")));
+    font.pointSize = size && *size >= 4 && *size <= 96 ? *size : 10;
+    font.bold = store.isTrue(settings::ircPaneStyle(prefix + QStringLiteral("FontBold")));
+    font.italic = store.isTrue(settings::ircPaneStyle(prefix + QStringLiteral("FontItalic")));
     return font;
+}
+
+RgbColor ircDefaultColor(int index)
+{
+    return SettingsStore::defaultColor(settings::ircPaneColor(index));
 }
 
 QFont fontOf(const PaneFontSpec& wanted)
@@ -65,20 +53,19 @@ QFont fontOf(const PaneFontSpec& wanted)
     return font;
 }
 
-constexpr int kIrcDefaultColors[PaneStyle::kRoleCount] = {16777215, 0, 16711680, 255, 32768, 16711935};
-
 } // namespace
 
 QWidget* Config::buildDisplayTab()
 {
     const SettingsStore& store = m_services.settings;
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
-        m_ircColors[size_t(i)] = readColor(store, settings::ircPaneColor(i), kIrcDefaultColors[i]);
-    m_ircKeyboardColor = readColor(
-        store, settings::ircPaneStyle(QStringLiteral("KeyboardColor"), QStringLiteral("16711680")), 16711680);
-    m_ircKeyboardBackgroundColor = readColor(
-        store, settings::ircPaneStyle(QStringLiteral("KeyboardBackgroundColor"), QStringLiteral("16777215")),
-        16777215);
+        m_ircColors[size_t(i)] = store.color(settings::ircPaneColor(i)).value_or(ircDefaultColor(i));
+    const PaneStyle factory;
+    m_ircKeyboardColor =
+        store.color(settings::ircPaneStyle(QStringLiteral("KeyboardColor"))).value_or(factory.keyboardColor);
+    m_ircKeyboardBackgroundColor =
+        store.color(settings::ircPaneStyle(QStringLiteral("KeyboardBackgroundColor")))
+            .value_or(factory.keyboardBackgroundColor);
     m_ircPaneFont = readIrcFont(store, QStringLiteral("Pane"));
     m_ircKeyboardFont = readIrcFont(store, QStringLiteral("Keyboard"));
     const QFont gridFont = QApplication::font();
@@ -151,15 +138,15 @@ void Config::updateSelectedColor()
     for (size_t i = 0; i < 3; ++i)
         m_colorValues[i]->setNum(m_colorSliders[i]->value());
     m_selectedColor =
-        m_colorSliders[0]->value() + 256 * m_colorSliders[1]->value() + 65536 * m_colorSliders[2]->value();
+        QColor(m_colorSliders[0]->value(), m_colorSliders[1]->value(), m_colorSliders[2]->value());
     QPalette palette = m_selectedSwatch->palette();
-    palette.setColor(QPalette::Window, colorOf(m_selectedColor));
+    palette.setColor(QPalette::Window, m_selectedColor);
     m_selectedSwatch->setPalette(palette);
 }
 
 void Config::addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name,
-                            const QString& caption, const QString& explanation, int color,
-                            std::function<void(int)> apply)
+                            const QString& caption, const QString& explanation, const RgbColor& color,
+                            std::function<void(const RgbColor&)> apply)
 {
     QPushButton* button = addButton(name, caption, explanation);
     button->setParent(parent);
@@ -170,22 +157,23 @@ void Config::addColorButton(QWidget* parent, QGridLayout* grid, int row, const Q
     m_swatches.insert(name, swatch);
     paintSwatch(name, color);
     connect(button, &QPushButton::clicked, this, [this, name, apply = std::move(apply)] {
-        apply(m_selectedColor);
-        paintSwatch(name, m_selectedColor);
+        const RgbColor selected = toRgbColor(m_selectedColor);
+        apply(selected);
+        paintSwatch(name, selected);
     });
     grid->addWidget(button, row, 0);
     grid->addWidget(swatch, row, 1);
 }
 
-void Config::paintSwatch(const QString& buttonName, int color)
+void Config::paintSwatch(const QString& buttonName, const RgbColor& color)
 {
     QLabel* swatch = m_swatches.value(buttonName);
     if (!swatch)
         return;
     QPalette palette = swatch->palette();
-    palette.setColor(QPalette::Window, colorOf(color));
+    palette.setColor(QPalette::Window, toQColor(color));
     swatch->setPalette(palette);
-    swatch->setProperty("tallyburnColor", color);
+    swatch->setProperty("tallyburnColor", toQColor(color));
 }
 
 QWidget* Config::addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font,
@@ -257,7 +245,7 @@ QWidget* Config::buildClusterDisplayPage()
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         addColorButton(receive, receiveGrid, i, QStringLiteral("ClusterDisplayColorCmd%1").arg(i),
                        QString::fromLatin1(roles[size_t(i)]), QString(), m_clusterStyle.roleColors[size_t(i)],
-                       [this, i](int color) {
+                       [this, i](const RgbColor& color) {
                            m_clusterStyle.roleColors[size_t(i)] = color;
                            applyClusterStyle();
                        });
@@ -270,12 +258,13 @@ QWidget* Config::buildClusterDisplayPage()
     auto* transmitGrid = new QGridLayout(transmit);
     addColorButton(transmit, transmitGrid, 0, QStringLiteral("ClusterKeyboardBackgroundColorCmd"),
                    QStringLiteral("Background"), QString(), m_clusterStyle.keyboardBackgroundColor,
-                   [this](int color) {
+                   [this](const RgbColor& color) {
                        m_clusterStyle.keyboardBackgroundColor = color;
                        applyClusterStyle();
                    });
     addColorButton(transmit, transmitGrid, 1, QStringLiteral("ClusterKeyboardTextColorCmd"),
-                   QStringLiteral("Text"), QString(), m_clusterStyle.keyboardColor, [this](int color) {
+                   QStringLiteral("Text"), QString(), m_clusterStyle.keyboardColor,
+                   [this](const RgbColor& color) {
                        m_clusterStyle.keyboardColor = color;
                        applyClusterStyle();
                    });
@@ -299,12 +288,13 @@ QWidget* Config::buildIrcDisplayPage()
                                                                "Status",     "Private",  "Error message"};
     const std::array<int, PaneStyle::kRoleCount> buttonNumbers{0, 1, 2, 4, 5, 6};
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
-        addColorButton(
-            receive, receiveGrid, i, QStringLiteral("IRCDisplayColorCmd%1").arg(buttonNumbers[size_t(i)]),
-            QString::fromLatin1(roles[size_t(i)]), QString(), m_ircColors[size_t(i)], [this, i](int color) {
-                m_ircColors[size_t(i)] = color;
-                saveIrcStyle();
-            });
+        addColorButton(receive, receiveGrid, i,
+                       QStringLiteral("IRCDisplayColorCmd%1").arg(buttonNumbers[size_t(i)]),
+                       QString::fromLatin1(roles[size_t(i)]), QString(), m_ircColors[size_t(i)],
+                       [this, i](const RgbColor& color) {
+                           m_ircColors[size_t(i)] = color;
+                           saveIrcStyle();
+                       });
     receiveGrid->addWidget(addFontFrame(receive, QStringLiteral("IRCDisplay"), &m_ircPaneFont, ircChanged), 0,
                            2, PaneStyle::kRoleCount, 1);
     layout->addWidget(receive);
@@ -312,12 +302,13 @@ QWidget* Config::buildIrcDisplayPage()
     auto* transmit = new QGroupBox(QStringLiteral("Transmit Pane"), page);
     auto* transmitGrid = new QGridLayout(transmit);
     addColorButton(transmit, transmitGrid, 0, QStringLiteral("IRCKeyboardBackgroundColorCmd"),
-                   QStringLiteral("Background"), QString(), m_ircKeyboardBackgroundColor, [this](int color) {
+                   QStringLiteral("Background"), QString(), m_ircKeyboardBackgroundColor,
+                   [this](const RgbColor& color) {
                        m_ircKeyboardBackgroundColor = color;
                        saveIrcStyle();
                    });
     addColorButton(transmit, transmitGrid, 1, QStringLiteral("IRCKeyboardTextColorCmd"),
-                   QStringLiteral("Text"), QString(), m_ircKeyboardColor, [this](int color) {
+                   QStringLiteral("Text"), QString(), m_ircKeyboardColor, [this](const RgbColor& color) {
                        m_ircKeyboardColor = color;
                        saveIrcStyle();
                    });
@@ -342,7 +333,7 @@ QWidget* Config::buildSpotDisplayPage()
         addColorButton(colors, grid, i, QStringLiteral("SpotDisplayColorCmd%1").arg(i),
                        QString::fromLatin1(captions[size_t(i)]), QString::fromLatin1(explanations[size_t(i)]),
                        m_services.spotColors.spotColor(i),
-                       [this, i](int color) { m_services.spotColors.setSpotColor(i, color); });
+                       [this, i](const RgbColor& color) { m_services.spotColors.setSpotColor(i, color); });
     layout->addWidget(colors);
     layout->addWidget(addFontFrame(page, QStringLiteral("SpotDisplay"), &m_spotFont,
                                    [this] { Q_EMIT spotGridFontChanged(fontOf(m_spotFont)); }));
@@ -360,18 +351,16 @@ void Config::saveIrcStyle()
     // Kept in the settings, where the IRC window reads its look.
     SettingsStore& store = m_services.settings;
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
-        store.save(settings::ircPaneColor(i), QString::number(m_ircColors[size_t(i)]));
-    store.save(settings::ircPaneStyle(QStringLiteral("KeyboardColor")), QString::number(m_ircKeyboardColor));
-    store.save(settings::ircPaneStyle(QStringLiteral("KeyboardBackgroundColor")),
-               QString::number(m_ircKeyboardBackgroundColor));
-    const auto flag = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
+        store.saveColor(settings::ircPaneColor(i), m_ircColors[size_t(i)]);
+    store.saveColor(settings::ircPaneStyle(QStringLiteral("KeyboardColor")), m_ircKeyboardColor);
+    store.saveColor(settings::ircPaneStyle(QStringLiteral("KeyboardBackgroundColor")),
+                    m_ircKeyboardBackgroundColor);
     for (const auto& [prefix, font] : {std::pair{QStringLiteral("Pane"), &m_ircPaneFont},
                                        std::pair{QStringLiteral("Keyboard"), &m_ircKeyboardFont}}) {
         store.save(settings::ircPaneStyle(prefix + QStringLiteral("FontName")), font->name);
-        store.save(settings::ircPaneStyle(prefix + QStringLiteral("FontSize")),
-                   QString::number(font->pointSize));
-        store.save(settings::ircPaneStyle(prefix + QStringLiteral("FontBold")), flag(font->bold));
-        store.save(settings::ircPaneStyle(prefix + QStringLiteral("FontItalic")), flag(font->italic));
+        store.saveInteger(settings::ircPaneStyle(prefix + QStringLiteral("FontSize")), font->pointSize);
+        store.saveBoolean(settings::ircPaneStyle(prefix + QStringLiteral("FontBold")), font->bold);
+        store.saveBoolean(settings::ircPaneStyle(prefix + QStringLiteral("FontItalic")), font->italic);
     }
 }
 
@@ -390,8 +379,9 @@ void Config::resetColors()
 
     const std::array<int, PaneStyle::kRoleCount> ircButtons{0, 1, 2, 4, 5, 6};
     for (int i = 0; i < PaneStyle::kRoleCount; ++i) {
-        m_ircColors[size_t(i)] = kIrcDefaultColors[i];
-        paintSwatch(QStringLiteral("IRCDisplayColorCmd%1").arg(ircButtons[size_t(i)]), kIrcDefaultColors[i]);
+        m_ircColors[size_t(i)] = ircDefaultColor(i);
+        paintSwatch(QStringLiteral("IRCDisplayColorCmd%1").arg(ircButtons[size_t(i)]),
+                    m_ircColors[size_t(i)]);
     }
     m_ircKeyboardColor = factory.keyboardColor;
     m_ircKeyboardBackgroundColor = factory.keyboardBackgroundColor;

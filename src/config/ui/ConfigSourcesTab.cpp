@@ -4,6 +4,7 @@
 #include "cluster/ClusterSubsystem.h"
 #include "common/DesktopShell.h"
 #include "config/ParameterSet.h"
+#include "config/SettingValues.h"
 #include "config/ui/DoubleClickLineEdit.h"
 
 #include <QButtonGroup>
@@ -77,13 +78,14 @@ QWidget* Config::buildSourcesTab()
         grid->addWidget(host, line, 2);
 
         QLineEdit* port =
-            addNumericEdit(QStringLiteral("HostPort%1").arg(i), row.hostPort,
+            addNumericEdit(QStringLiteral("HostPort%1").arg(i), settingvalues::numberText(row.hostPort),
                            i == 0 ? QStringLiteral("Port used by this Telnet DX Cluster (default is 23)")
                                   : QStringLiteral("Telnet port"),
-                           true);
+                           Backspace::Accepted);
         port->setMaximumWidth(70);
-        connect(port, &QLineEdit::textChanged, this,
-                [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostPort = text; });
+        connect(port, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            m_parameters.clusters[size_t(i)].hostPort = settingvalues::parseDigits(text);
+        });
         grid->addWidget(port, line, 3);
 
         QLineEdit* caption = addLineEdit(

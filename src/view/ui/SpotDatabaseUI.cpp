@@ -26,10 +26,10 @@
 #include "view/ui/WindowPositionStore.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,8 +118,9 @@ void SpotDatabaseUI::buildControls()
     // The Last button's right edge lines up with the grid's, the others to its left.
     top->addWidget(navigationButton(QStringLiteral("SpotFirstCmd"), QStyle::SP_MediaSkipBackward,
                                     QStringLiteral("click to select the first entry in the spot database")));
-    top->addWidget(navigationButton(QStringLiteral("SpotPrevCmd"), QStyle::SP_ArrowLeft,
-                                    QStringLiteral("click to select the previous entry in the spot database")));
+    top->addWidget(
+        navigationButton(QStringLiteral("SpotPrevCmd"), QStyle::SP_ArrowLeft,
+                         QStringLiteral("click to select the previous entry in the spot database")));
     top->addWidget(navigationButton(QStringLiteral("SpotNextCmd"), QStyle::SP_ArrowRight,
                                     QStringLiteral("click to select the next entry in the spot database")));
     top->addWidget(navigationButton(QStringLiteral("SpotLastCmd"), QStyle::SP_MediaSkipForward,
@@ -188,20 +189,23 @@ QGroupBox* SpotDatabaseUI::buildSpotFrame()
 {
     auto* frame = new QGroupBox(QStringLiteral("Spot callsign and notes"));
     frame->setObjectName(QStringLiteral("Frame1"));
-    m_spotCmd = button(QStringLiteral("SpotCmd"), QStringLiteral("Telnet"),
-                       QStringLiteral("click to spot callsign at transceiver's current frequency via designated Telnet "
-                                      "DX Cluster"));
+    m_spotCmd = button(
+        QStringLiteral("SpotCmd"), QStringLiteral("Telnet"),
+        QStringLiteral("click to spot callsign at transceiver's current frequency via designated Telnet "
+                       "DX Cluster"));
     connect(m_spotCmd, &QPushButton::clicked, this, &SpotDatabaseUI::spotViaTelnet);
     m_callsign = new QLineEdit;
     m_callsign->setObjectName(QStringLiteral("Callsign"));
     QFont bold = m_callsign->font();
     bold.setBold(true);
     m_callsign->setFont(bold);
-    m_callsign->setMinimumWidth(m_callsign->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWWWWWWWW")));
+    m_callsign->setMinimumWidth(
+        m_callsign->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWWWWWWWW")));
     m_callsign->installEventFilter(this);
-    m_noteCmd = button(QStringLiteral("NoteCmd"), QStringLiteral("Local"),
-                       QStringLiteral("click to create a  local spot database entry for Callsign on transceiver's "
-                                      "current frequency"));
+    m_noteCmd =
+        button(QStringLiteral("NoteCmd"), QStringLiteral("Local"),
+               QStringLiteral("click to create a  local spot database entry for Callsign on transceiver's "
+                              "current frequency"));
     connect(m_noteCmd, &QPushButton::clicked, this, &SpotDatabaseUI::recordLocalNote);
     auto* row = new QHBoxLayout(frame);
     row->addWidget(m_spotCmd);
@@ -224,13 +228,15 @@ QGroupBox* SpotDatabaseUI::buildSortFrame()
         row->addWidget(option);
         return option;
     };
-    m_sortFirst = sortButton(QStringLiteral("SortFirstButton"), QStringLiteral("First"),
-                             QStringLiteral("click to display the spot database in ascending order of time first "
-                                            "spotted"),
-                             SpotField::FirstTime);
-    m_sortLast = sortButton(QStringLiteral("SortLastButton"), QStringLiteral("Last"),
-                            QStringLiteral("click to display the spot database in ascending order of time last spotted"),
-                            SpotField::LastTime);
+    m_sortFirst =
+        sortButton(QStringLiteral("SortFirstButton"), QStringLiteral("First"),
+                   QStringLiteral("click to display the spot database in ascending order of time first "
+                                  "spotted"),
+                   SpotField::FirstTime);
+    m_sortLast = sortButton(
+        QStringLiteral("SortLastButton"), QStringLiteral("Last"),
+        QStringLiteral("click to display the spot database in ascending order of time last spotted"),
+        SpotField::LastTime);
     m_sortCall = sortButton(QStringLiteral("SortCallButton"), QStringLiteral("Call"),
                             QStringLiteral("click to display the spot database in ascending Callsign order"),
                             SpotField::Callsign);
@@ -245,33 +251,40 @@ QGroupBox* SpotDatabaseUI::buildFilterFrame()
     m_filterField = new QLineEdit;
     m_filterField->setObjectName(QStringLiteral("FilterField"));
     m_filterField->setToolTip(QStringLiteral("expression used to filter the spot database display"));
-    m_filterField->setMinimumWidth(m_filterField->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWWWW")));
+    m_filterField->setMinimumWidth(
+        m_filterField->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWWWW")));
     row->addWidget(m_filterField);
 
-    const auto add = [this, row](const QString& name, const QString& caption, const QString& tip, auto handler) {
+    const auto add = [this, row](const QString& name, const QString& caption, const QString& tip,
+                                 auto handler) {
         QPushButton* b = button(name, caption, tip);
         connect(b, &QPushButton::clicked, this, handler);
         row->addWidget(b);
         return b;
     };
     add(QStringLiteral("FilterClearCmd"), QStringLiteral("X"),
-        QStringLiteral("click to reset spot database Need, Call, DXCC , or Freq filter (does not reset Band or Origin "
-                       "filters)"),
+        QStringLiteral(
+            "click to reset spot database Need, Call, DXCC , or Freq filter (does not reset Band or Origin "
+            "filters)"),
         [this] { clearMainFilter(); });
     add(QStringLiteral("FilterNeededCmd"), QStringLiteral("Need"),
         QStringLiteral("click to display only spots for unworked DXCC entities"), [this] { filterByNeed(); });
     add(QStringLiteral("FilterCallCmd"), QStringLiteral("Call"),
-        QStringLiteral("click to display only spots of the specified callsign"), [this] { filterByField(false); });
+        QStringLiteral("click to display only spots of the specified callsign"),
+        [this] { filterByField(false); });
     add(QStringLiteral("FilterDXCCCmd"), QStringLiteral("DXCC"),
         QStringLiteral("click to display only spots for stations from the specified DXCC entity"),
         [this] { filterByField(true); });
-    m_filterFreqCmd = add(QStringLiteral("FilterFreqCmd"), QStringLiteral("Freq"),
-                          QStringLiteral("click to display only spots that occurred near the transceiver's current "
-                                         "frequency (\"near\" is defined by the \"frequency filter range\" parameter)"),
-                          [this] { filterByFrequency(); });
-    add(QStringLiteral("FilterBandCmd"), QStringLiteral("Band"), QStringLiteral("display the Band Filter settings window"),
+    m_filterFreqCmd =
+        add(QStringLiteral("FilterFreqCmd"), QStringLiteral("Freq"),
+            QStringLiteral("click to display only spots that occurred near the transceiver's current "
+                           "frequency (\"near\" is defined by the \"frequency filter range\" parameter)"),
+            [this] { filterByFrequency(); });
+    add(QStringLiteral("FilterBandCmd"), QStringLiteral("Band"),
+        QStringLiteral("display the Band Filter settings window"),
         [this] { Q_EMIT filterWindowRequested(FilterKind::Band); });
-    add(QStringLiteral("FilterModeCmd"), QStringLiteral("Mode"), QStringLiteral("display the Mode Filter settings window"),
+    add(QStringLiteral("FilterModeCmd"), QStringLiteral("Mode"),
+        QStringLiteral("display the Mode Filter settings window"),
         [this] { Q_EMIT filterWindowRequested(FilterKind::Mode); });
     add(QStringLiteral("FilterOriginCmd"), QStringLiteral("Origin"),
         QStringLiteral("display the Origin Filter settings window"),
@@ -435,11 +448,12 @@ void SpotDatabaseUI::filterByFrequency()
     if (!hold || !m_transceiver.isLinkUp())
         return;
     // A frequency or range that is no number leaves the filter as it is.
-    const std::optional<double> kHz = m_services.locale.parseUserNumber(m_transceiver.frequencyText().trimmed());
-    if (!kHz)
+    const std::optional<double> kHz =
+        m_services.locale.parseUserNumber(m_transceiver.frequencyText().trimmed());
+    const std::optional<double> range = m_services.parameters.freqFilterRange;
+    if (!kHz || !range)
         return;
-    const std::optional<FilterState::MainFilter> main =
-        FilterState::byFrequency(*kHz, m_services.parameters.freqFilterRange);
+    const std::optional<FilterState::MainFilter> main = FilterState::byFrequency(*kHz, *range);
     if (!main)
         return;
     const auto restore = waitCursor();

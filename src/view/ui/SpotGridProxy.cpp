@@ -1,5 +1,6 @@
 #include "view/ui/SpotGridProxy.h"
 
+#include "common/ui/ColorConversion.h"
 #include "view/DisplayModel.h"
 #include "view/SpotColors.h"
 #include "view/SpotGridColumns.h"
@@ -31,8 +32,8 @@ QVariant SpotGridProxy::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return SpotGridColumns::displayText(field, QIdentityProxyModel::data(index, DisplayModel::RawValueRole),
-                                            m_locale);
+        return SpotGridColumns::displayText(
+            field, QIdentityProxyModel::data(index, DisplayModel::RawValueRole), m_locale);
     case Qt::FontRole:
         return m_rowFont;
     case Qt::ForegroundRole: {
@@ -41,8 +42,7 @@ QVariant SpotGridProxy::data(const QModelIndex& index, int role) const
         const QVariant record = QIdentityProxyModel::data(index, DisplayModel::RecordRole);
         if (!record.canConvert<SpotRecord>())
             return QVariant();
-        const int color = SpotRowStyle::colorOf(record.value<SpotRecord>(), m_colors.colors());
-        return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+        return toQColor(SpotRowStyle::colorOf(record.value<SpotRecord>(), m_colors.colors()));
     }
     default:
         return QIdentityProxyModel::data(index, role);
