@@ -12,17 +12,17 @@
 #include "common/LocaleInfo.h"
 #include "config/SettingsStore.h"
 #include "knowledge/dxcc/DxccResolver.h"
+#include "knowledge/log/DefaultSpotAnnotator.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogSpotAnnotator.h"
 #include "knowledge/log/SyntheticAdif.h"
-#include "knowledge/log/DefaultSpotAnnotator.h"
-#include "view/DisplayModel.h"
-#include "links/SiblingNotifier.h"
+#include "links/NoSiblingLinks.h"
 #include "spots/SpotParameters.h"
 #include "spots/SpotQueue.h"
 #include "spots/SpotRecorder.h"
 #include "spots/SpotSchema.h"
 #include "spots/SpotStore.h"
+#include "view/DisplayModel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -209,7 +209,8 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
     }
     DefaultSpotAnnotator noLog;
     SettingsStore settings(dir.path() + QStringLiteral("/config"));
-    DxccResolver dxcc(log);
+    NoSiblingLinks siblings;
+    DxccResolver dxcc(log, siblings);
     LogDatabaseModule operatorLog(settings, log);
     LogSpotAnnotator withLog(operatorLog, &dxcc);
     SpotAnnotator* annotatorInUse = &noLog;
@@ -221,10 +222,9 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
         annotatorInUse = &withLog;
     }
     SpotAnnotator& annotator = *annotatorInUse;
-    SiblingNotifier notifier;
     FixedSpotParameters parameters;
     const LocaleInfo locale(QLocale(QLocale::English, QLocale::UnitedStates)); // spot dates as M/d/yyyy
-    SpotRecorder recorder(store, annotator, notifier, parameters, clock, log, locale);
+    SpotRecorder recorder(store, annotator, siblings, parameters, clock, log, locale);
     SpotQueue queue(log);
     queue.setSink(&recorder);
     // The grid's model takes every change, as in the program: a spot counts once it is

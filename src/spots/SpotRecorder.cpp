@@ -3,8 +3,8 @@
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
-#include "links/SiblingNotifier.h"
 #include "knowledge/log/SpotAnnotator.h"
+#include "links/SiblingLinks.h"
 #include "spots/SpotParameters.h"
 #include "spots/SpotStore.h"
 #include "spots/SpotTextParsing.h"
@@ -40,9 +40,10 @@ const QString No = QStringLiteral("N");
 
 } // namespace
 
-SpotRecorder::SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
-                           const SpotParameters& parameters, const Clock& clock, ErrorLog& log, const LocaleInfo& locale)
-    : m_store(store), m_annotator(annotator), m_sibling(sibling), m_parameters(parameters), m_clock(clock),
+SpotRecorder::SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingLinks& siblings,
+                           const SpotParameters& parameters, const Clock& clock, ErrorLog& log,
+                           const LocaleInfo& locale)
+    : m_store(store), m_annotator(annotator), m_siblings(siblings), m_parameters(parameters), m_clock(clock),
       m_log(log), m_locale(locale)
 {
 }
@@ -178,9 +179,9 @@ SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, co
         logError(QStringLiteral("cannot save the entry of %1: %2").arg(entry.text(SpotField::Callsign), m_store.lastError()));
         return CombineResult::Combined; // nothing to retry: the change is rolled back
     }
-    m_sibling.sendPlotFullCall(entry.text(SpotField::DXCCPrefix), request.band, request.mode, request.origin,
-                               request.callsign, request.frequency, generalDateTimeText(now, m_locale),
-                               QString::number(entry.index()));
+    m_siblings.sendPlotFullCall(entry.text(SpotField::DXCCPrefix), request.band, request.mode, request.origin,
+                                request.callsign, request.frequency, generalDateTimeText(now, m_locale),
+                                QString::number(entry.index()));
     return CombineResult::Combined;
 }
 
@@ -244,8 +245,9 @@ void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDat
         logError(QStringLiteral("cannot save the entry of %1: %2").arg(record.text(SpotField::Callsign), m_store.lastError()));
         return;
     }
-    m_sibling.sendPlotFullCall(prefix, band, request.mode, request.origin, request.callsign, request.frequency,
-                               generalDateTimeText(now, m_locale), QString::number(*index));
+    m_siblings.sendPlotFullCall(prefix, band, request.mode, request.origin, request.callsign,
+                                request.frequency, generalDateTimeText(now, m_locale),
+                                QString::number(*index));
 }
 
 } // namespace tallyburn

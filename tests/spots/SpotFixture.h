@@ -3,13 +3,13 @@
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
-#include "links/SiblingNotifier.h"
 #include "knowledge/log/SpotAnnotator.h"
 #include "spots/SpotParameters.h"
 #include "spots/SpotQueue.h"
 #include "spots/SpotRecorder.h"
 #include "spots/SpotSchema.h"
 #include "spots/SpotStore.h"
+#include "support/ManualSiblingLinks.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
@@ -39,17 +39,6 @@ public:
     bool callWorked(const QString& c) override { calls << QStringLiteral("worked ") + c; return worked; }
 };
 
-class RecordingNotifier : public SiblingNotifier {
-public:
-    QList<QStringList> sent;
-    void sendPlotFullCall(const QString& prefix, const QString& band, const QString& mode, const QString& origin,
-                          const QString& callsign, const QString& frequency, const QString& time,
-                          const QString& index) override
-    {
-        sent << QStringList{prefix, band, mode, origin, callsign, frequency, time, index};
-    }
-};
-
 inline QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
@@ -62,10 +51,10 @@ struct SpotFixture {
     ErrorLog log{folders.home() + QStringLiteral("/ErrorLog.txt"), clock};
     SpotStore store{log};
     RecordingAnnotator annotator;
-    RecordingNotifier notifier;
+    ManualSiblingLinks siblings;
     FixedSpotParameters parameters;
     LocaleInfo locale{QLocale(QLocale::English, QLocale::UnitedStates)};
-    SpotRecorder recorder{store, annotator, notifier, parameters, clock, log, locale};
+    SpotRecorder recorder{store, annotator, siblings, parameters, clock, log, locale};
     SpotQueue queue{log};
 
     QString dbPath() const { return folders.home() + QStringLiteral("/Databases/Spots.db"); }

@@ -3,7 +3,6 @@
 #include "knowledge/log/DefaultSpotAnnotator.h"
 #include "spots/LocalNote.h"
 #include "spots/SpotTextParsing.h"
-#include "links/TransceiverReadout.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -15,17 +14,7 @@
 using namespace tallyburn;
 using namespace tallyburn::test;
 
-namespace {
-
-class FixedTransceiver : public TransceiverReadout {
-public:
-    QString freq;
-    QString mode;
-    QString frequencyText() const override { return freq; }
-    QString modeText() const override { return mode; }
-};
-
-} // namespace
+using Sibling = SiblingLinks::Sibling;
 
 class TestSpotRecorder : public QObject {
     Q_OBJECT
@@ -71,8 +60,8 @@ void TestSpotRecorder::laterReportCombinesIntoFirstEntry()
     QCOMPARE(e.frequency(), 14026.5);
     QCOMPARE(e.text(SpotField::Callsign), QStringLiteral("QA1BC"));
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(f.notifier.sent.size(), 2);
-    const QStringList second = f.notifier.sent[1];
+    QCOMPARE(f.siblings.plotFullCalls.size(), 2);
+    const QStringList second = f.siblings.plotFullCalls[1];
     QCOMPARE(second[0], QStringLiteral("QA"));
     QCOMPARE(second[4], QStringLiteral("qa1bc"));
     QCOMPARE(second[5], QStringLiteral("14026.5"));
@@ -92,7 +81,7 @@ void TestSpotRecorder::duplicateChangesNothingButNewCommentUpdates()
     SpotRequest again = SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.5"), QStringLiteral("1430Z"), QStringLiteral("cq"));
     f.record(again);
     QCOMPARE(f.entries().first(), first);
-    QCOMPARE(f.notifier.sent.size(), 1);
+    QCOMPARE(f.siblings.plotFullCalls.size(), 1);
     QCOMPARE(changed.size(), 0);
 
     again.notes = QStringLiteral("listening up");
@@ -112,7 +101,7 @@ void TestSpotRecorder::duplicateChangesNothingButNewCommentUpdates()
     QCOMPARE(e.text(SpotField::NAE), QStringLiteral("Y"));
     QCOMPARE(e.text(SpotField::EU), QStringLiteral("Y"));
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(f.notifier.sent.size(), 2);
+    QCOMPARE(f.siblings.plotFullCalls.size(), 2);
 }
 
 void TestSpotRecorder::newEntryIsAnnotatedInOrder()
@@ -143,10 +132,10 @@ void TestSpotRecorder::newEntryIsAnnotatedInOrder()
     QCOMPARE(e.text(SpotField::EU), QStringLiteral("Y"));
     QVERIFY(e.value(SpotField::UN).isNull());
     QCOMPARE(e.index(), 1);
-    QCOMPARE(f.notifier.sent.first(),
-             (QStringList{QStringLiteral("QA"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"),
-                          QStringLiteral("qa1bc"), QStringLiteral("14025.0"), QStringLiteral("3/5/2004 15:00:30"),
-                          QStringLiteral("1")}));
+    QCOMPARE(f.siblings.plotFullCalls.first(),
+             (QStringList{QStringLiteral("QA"), QStringLiteral("20M"), QStringLiteral("CW"),
+                          QStringLiteral("EU"), QStringLiteral("qa1bc"), QStringLiteral("14025.0"),
+                          QStringLiteral("3/5/2004 15:00:30"), QStringLiteral("1")}));
 }
 
 void TestSpotRecorder::nearbyFrequencyMakesSecondEntryWithRememberedPrefix()
@@ -233,7 +222,7 @@ void TestSpotRecorder::unusableDateOrTimeIsDiscardedSilently()
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z"), {}, QStringLiteral("someday")));
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("15h0Z")));
     QCOMPARE(f.entries().size(), 0);
-    QCOMPARE(f.notifier.sent.size(), 0);
+    QCOMPARE(f.siblings.plotFullCalls.size(), 0);
     QVERIFY(!QFile::exists(f.log.pathname()));
 }
 
@@ -405,9 +394,9 @@ void TestSpotRecorder::failedCombinationBecomesNewEntry()
 void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
 {
     SpotFixture f;
-    FixedTransceiver radio;
-    radio.freq = QStringLiteral("14025");
-    radio.mode = QStringLiteral("CW");
+    ManualSiblingLinks radio;
+    radio.setLinkUp(Sibling::TransceiverControl, true);
+    radio.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
     f.parameters.callsign = QStringLiteral("qa9op");
     f.parameters.locationName = QStringLiteral("EU");
     f.clock.set(utc(2004, 3, 5, 9, 7, 30));
@@ -417,7 +406,7 @@ void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
     QCOMPARE(r, (SpotRequest{QStringLiteral("QA1BC"), QStringLiteral("14,025.0"), QStringLiteral("0907Z"),
                              QStringLiteral("05-Mar-2004"), QStringLiteral("QA9OP"), QStringLiteral("local"),
                              QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"), QStringLiteral("up 2")}));
-    radio.freq = QStringLiteral("not tuned");
+    radio.setReadout(QStringLiteral("not tuned"), QStringLiteral("CW"));
     r = note.makeRequest(QStringLiteral("qa1bc"));
     QCOMPARE(r.callsign, QStringLiteral("QA1BC"));
     QCOMPARE(r.notes, QStringLiteral(" "));
@@ -425,7 +414,7 @@ void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
     QCOMPARE(r.band, QString());
 
     // Through the queue into the database.
-    radio.freq = QStringLiteral("14025");
+    radio.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
     QSignalSpy added(&f.store, &SpotStore::entryAdded);
     note.recordLocalNote(QStringLiteral("qa1bc up 2"));
     QVERIFY(added.wait(2000));
@@ -464,8 +453,8 @@ void TestSpotRecorder::defaultAnnotationWithoutLog()
         asked << key;
         return key == QLatin1String("Award20M") ? QStringLiteral("0") : def;
     });
-    RecordingNotifier notifier;
-    SpotRecorder recorder(f.store, annotator, notifier, f.parameters, f.clock, f.log, f.locale);
+    ManualSiblingLinks siblings;
+    SpotRecorder recorder(f.store, annotator, siblings, f.parameters, f.clock, f.log, f.locale);
     recorder.recordSpot(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
     const SpotRecord e = f.entries().first();
     QCOMPARE(e.text(SpotField::DXCCPrefix), QStringLiteral("?"));
@@ -481,7 +470,7 @@ void TestSpotRecorder::defaultAnnotationWithoutLog()
     QCOMPARE(annotator.awardModeIndex(QStringLiteral("LSB")), 14);
     QCOMPARE(annotator.awardBandIndex(QStringLiteral("2M")), 13);
     QVERIFY(!annotator.awardSought(-1));
-    QCOMPARE(notifier.sent.first().first(), QStringLiteral("?"));
+    QCOMPARE(siblings.plotFullCalls.first().first(), QStringLiteral("?"));
 }
 
 QTEST_GUILESS_MAIN(TestSpotRecorder)

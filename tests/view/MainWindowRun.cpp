@@ -28,7 +28,7 @@ bool MainWindowRun::start(int clockIntervalMs)
     session->setClockInterval(clockIntervalMs);
     if (!session->start())
         return false;
-    window = std::make_unique<SpotDatabaseUI>(*session, transceiver, stations);
+    window = std::make_unique<SpotDatabaseUI>(*session, siblings);
     return true;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "app/FirstRunPrompts.h"
+#include "app/Session.h"
 #include "common/Clock.h"
 #include "common/DocumentOpener.h"
 #include "common/UserMessages.h"
-#include "app/FirstRunPrompts.h"
-#include "links/ManualTransceiverLink.h"
-#include "app/Session.h"
-#include "links/StationRequests.h"
-#include "view/ui/SpotDatabaseUI.h"
+#include "support/ManualSiblingLinks.h"
 #include "support/TestSupport.h"
+#include "view/ui/SpotDatabaseUI.h"
 
 #include <QStringList>
 
@@ -28,23 +27,8 @@ public:
     void open(const QString& pathname, FailureHandler) override { opened << pathname; }
 };
 
-// The sibling requests of the main window, written down in order.
-class RecordingStations final : public StationRequests {
-public:
-    bool loggingLinkUp = false;
-    QStringList sent;
-    bool isLoggingLinkUp() const override { return loggingLinkUp; }
-    void sendTransceiverFreqMode(const QString& frequency, const QString& mode) override
-    {
-        sent << QStringLiteral("freqmode ") + frequency + u'|' + mode;
-    }
-    void sendNewCallsign(const QString& callsign) override { sent << QStringLiteral("newcallsign ") + callsign; }
-    void sendLookup(const QString& callsign) override { sent << QStringLiteral("lookup ") + callsign; }
-    void sendGetQslInfo(const QString& callsign) override { sent << QStringLiteral("getqslinfo ") + callsign; }
-};
-
 // One run of the program with its main window, over the given program and settings folders:
-// a configured operator (W1XYZ in NA-E), a radio link set by hand, a clock that stands at
+// a configured operator (W1XYZ in NA-E), sibling links set by hand, a clock that stands at
 // 21-Dec-2026 14:31 UTC until moved.
 struct MainWindowRun {
     CollectedMessages messages;
@@ -52,8 +36,7 @@ struct MainWindowRun {
     RecordingOpener opener;
     ManualClock clock;
     std::unique_ptr<Session> session;
-    ManualTransceiverLink transceiver;
-    RecordingStations stations;
+    ManualSiblingLinks siblings;
     std::unique_ptr<SpotDatabaseUI> window;
 
     // extraIni is appended to the settings file on the first run of these folders.

@@ -19,10 +19,9 @@ class QToolButton;
 namespace tallyburn {
 
 class Session;
+class SiblingLinks;
 class SpotGridPositioner;
 class SpotGridProxy;
-class StationRequests;
-class TransceiverLink;
 
 // The main window: the spot grid coloured by need, the latest propagation report, the
 // clock and the program's state in the caption, the filter and sort controls, and the
@@ -33,8 +32,7 @@ class TransceiverLink;
 class SpotDatabaseUI : public QWidget {
     Q_OBJECT
 public:
-    SpotDatabaseUI(Session& session, TransceiverLink& transceiver, StationRequests& stations,
-                   QWidget* parent = nullptr);
+    SpotDatabaseUI(Session& session, SiblingLinks& siblings, QWidget* parent = nullptr);
     ~SpotDatabaseUI() override;
 
     QTableView* grid() const { return m_grid; }
@@ -74,7 +72,7 @@ private:
     void formatSpotGrid();
     int defaultColumnWidth(SpotField field) const;
     void showPropagation();
-    void followTransceiverLink();
+    void followSiblingLinks();
 
     void applyMainFilter(const FilterState::MainFilter& main);
     void afterMainFilterButton();
@@ -94,8 +92,7 @@ private:
     void keepRowsVisible();
 
     Session& m_session;
-    TransceiverLink& m_transceiver;
-    StationRequests& m_stations;
+    SiblingLinks& m_siblings;
 
     QGroupBox* m_propFrame = nullptr;
     QLineEdit* m_sfi = nullptr;
