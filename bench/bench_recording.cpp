@@ -12,7 +12,6 @@
 #include "common/LocaleInfo.h"
 #include "config/SettingsStore.h"
 #include "knowledge/dxcc/DxccResolver.h"
-#include "knowledge/log/DefaultSpotAnnotator.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogSpotAnnotator.h"
 #include "knowledge/log/SyntheticAdif.h"
@@ -207,21 +206,18 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return {};
     }
-    DefaultSpotAnnotator noLog;
     SettingsStore settings(dir.path() + QStringLiteral("/config"));
     NoSiblingLinks siblings;
     DxccResolver dxcc(log, siblings);
+    // Without --dxcc and --log no database is open: every entry gets "?" and nothing worked.
     LogDatabaseModule operatorLog(settings, log);
-    LogSpotAnnotator withLog(operatorLog, &dxcc);
-    SpotAnnotator* annotatorInUse = &noLog;
     if (g_knowledge.isSet()) {
         if (!dxcc.openDXCCDatabase(g_knowledge.dxccPath) || !(operatorLog.openLog(g_knowledge.logPath), operatorLog.isLogOpen())) {
             std::fprintf(stderr, "cannot open %s or %s\n", qPrintable(g_knowledge.dxccPath), qPrintable(g_knowledge.logPath));
             return {};
         }
-        annotatorInUse = &withLog;
     }
-    SpotAnnotator& annotator = *annotatorInUse;
+    LogSpotAnnotator annotator(operatorLog, g_knowledge.isSet() ? &dxcc : nullptr);
     FixedSpotParameters parameters;
     const LocaleInfo locale(QLocale(QLocale::English, QLocale::UnitedStates)); // spot dates as M/d/yyyy
     SpotRecorder recorder(store, annotator, siblings, parameters, clock, log, locale);

@@ -40,7 +40,8 @@ private:
 
     CombineResult combine(const SpotRequest& request, const SpotRecord& entry, const QDateTime& spotTime,
                           const QDateTime& now, double frequency);
-    void create(const SpotRequest& request, QString prefix, const QDateTime& spotTime, const QDateTime& now);
+    void create(const SpotRequest& request, const QString& rememberedPrefix, const QDateTime& spotTime,
+                const QDateTime& now);
     void logError(const QString& description);
 
     SpotStore& m_store;

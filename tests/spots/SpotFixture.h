@@ -18,25 +18,31 @@
 
 namespace tallyburn::test {
 
-// An annotator that answers like a small log and writes down every question, in order.
+// An annotator that answers like a small log and writes down every question, in order:
+// "annotate <callsign> <band> <mode>", followed by " <prefix>" when the recorder remembered
+// the entity's prefix. A remembered prefix is the answer's prefix, as the real one takes it.
 class RecordingAnnotator : public SpotAnnotator {
 public:
     QStringList calls;
-    QString prefix = QStringLiteral("QA");
-    bool bandWorked = false;
-    bool modeWorked = false;
-    bool worked = false;
+    SpotAnnotation answer{.dxccPrefix = QStringLiteral("QA"),
+                          .bandProgress = QStringLiteral("W"),
+                          .modeProgress = QStringLiteral("U"),
+                          .countryProgress = QStringLiteral("F"),
+                          .bandSought = true,
+                          .modeSought = true};
 
-    QString lookupSpotPrefix(const QString& c) override { calls << QStringLiteral("lookup ") + c; return prefix; }
-    QString getBandProgress(const QString& p, const QString& b) override { calls << QStringLiteral("band ") + p + QLatin1Char(' ') + b; return QStringLiteral("W"); }
-    QString getModeProgress(const QString& p, const QString& m) override { calls << QStringLiteral("mode ") + p + QLatin1Char(' ') + m; return QStringLiteral("U"); }
-    QString getCountryProgress(const QString& p) override { calls << QStringLiteral("country ") + p; return QStringLiteral("F"); }
-    int awardBandIndex(const QString& b) override { calls << QStringLiteral("bandIndex ") + b; return b == QLatin1String("20M") ? 7 : -1; }
-    int awardModeIndex(const QString& m) override { calls << QStringLiteral("modeIndex ") + m; return m == QLatin1String("CW") ? 15 : -1; }
-    bool awardSought(int slot) override { calls << QStringLiteral("sought %1").arg(slot); return slot >= 0; }
-    bool callWorkedOnBand(const QString& c, const QString& b) override { calls << QStringLiteral("workedBand ") + c + QLatin1Char(' ') + b; return bandWorked; }
-    bool callWorkedInMode(const QString& c, const QString& m) override { calls << QStringLiteral("workedMode ") + c + QLatin1Char(' ') + m; return modeWorked; }
-    bool callWorked(const QString& c) override { calls << QStringLiteral("worked ") + c; return worked; }
+    SpotAnnotation annotate(const QString& callsign, const QString& band, const QString& mode,
+                            const QString& rememberedPrefix) override
+    {
+        QString call = QStringLiteral("annotate ") + callsign + u' ' + band + u' ' + mode;
+        if (!rememberedPrefix.isEmpty())
+            call += u' ' + rememberedPrefix;
+        calls << call;
+        SpotAnnotation a = answer;
+        if (!rememberedPrefix.isEmpty())
+            a.dxccPrefix = rememberedPrefix;
+        return a;
+    }
 };
 
 inline QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)

@@ -1,6 +1,9 @@
 #include "SpotFixture.h"
 
-#include "knowledge/log/DefaultSpotAnnotator.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "knowledge/log/LogDatabaseModule.h"
+#include "knowledge/log/LogSpotAnnotator.h"
 #include "spots/LocalNote.h"
 #include "spots/SpotTextParsing.h"
 
@@ -21,7 +24,7 @@ class TestSpotRecorder : public QObject {
 private Q_SLOTS:
     void laterReportCombinesIntoFirstEntry();
     void duplicateChangesNothingButNewCommentUpdates();
-    void newEntryIsAnnotatedInOrder();
+    void newEntryStoresItsAnnotation();
     void nearbyFrequencyMakesSecondEntryWithRememberedPrefix();
     void ageLimitAndFutureClamp_data();
     void ageLimitAndFutureClamp();
@@ -104,19 +107,14 @@ void TestSpotRecorder::duplicateChangesNothingButNewCommentUpdates()
     QCOMPARE(f.siblings.plotFullCalls.size(), 2);
 }
 
-void TestSpotRecorder::newEntryIsAnnotatedInOrder()
+void TestSpotRecorder::newEntryStoresItsAnnotation()
 {
     SpotFixture f;
-    f.annotator.prefix = QStringLiteral("  QA ");
-    f.annotator.modeWorked = true;
+    f.annotator.answer.modeWorked = true;
+    f.annotator.answer.countryWorked = true;
     f.record(SpotFixture::spot(QStringLiteral("qa1bc"), QStringLiteral("14025.0"), QStringLiteral("1500Z")));
-    QCOMPARE(f.annotator.calls, (QStringList{
-                                    QStringLiteral("lookup qa1bc"), QStringLiteral("band QA 20M"),
-                                    QStringLiteral("mode QA CW"), QStringLiteral("country QA"),
-                                    QStringLiteral("bandIndex 20M"), QStringLiteral("sought 7"),
-                                    QStringLiteral("modeIndex CW"), QStringLiteral("sought 15"),
-                                    QStringLiteral("workedBand qa1bc 20M"), QStringLiteral("workedMode qa1bc CW"),
-                                }));
+    // The callsign as received, the band and mode as stored.
+    QCOMPARE(f.annotator.calls, QStringList{QStringLiteral("annotate qa1bc 20M CW")});
     const SpotRecord e = f.entries().first();
     QCOMPARE(e.text(SpotField::Callsign), QStringLiteral("qa1bc"));
     QCOMPARE(e.text(SpotField::DXCCPrefix), QStringLiteral("QA"));
@@ -141,17 +139,17 @@ void TestSpotRecorder::newEntryIsAnnotatedInOrder()
 void TestSpotRecorder::nearbyFrequencyMakesSecondEntryWithRememberedPrefix()
 {
     SpotFixture f;
-    f.annotator.prefix = QStringLiteral("QA1");
+    f.annotator.answer.dxccPrefix = QStringLiteral("QA1");
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1450Z")));
     f.annotator.calls.clear();
-    f.annotator.prefix = QStringLiteral("WRONG");
+    f.annotator.answer.dxccPrefix = QStringLiteral("WRONG");
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14028.0"), QStringLiteral("1500Z")));
     const QList<SpotRecord> all = f.entries();
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[1].text(SpotField::DXCCPrefix), QStringLiteral("QA1"));
     QCOMPARE(all[1].index(), 2);
-    QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
-    QCOMPARE(f.annotator.calls.first(), QStringLiteral("band QA1 20M"));
+    // The remembered prefix goes with the question, so nothing is looked up.
+    QCOMPARE(f.annotator.calls, QStringList{QStringLiteral("annotate QA1BC 20M CW QA1")});
 }
 
 void TestSpotRecorder::ageLimitAndFutureClamp_data()
@@ -270,8 +268,8 @@ void TestSpotRecorder::frequencyText()
     const auto value = f.locale.ParseUserNumber(text);
     const bool combines = value && std::abs(*value - stored) <= 2;
     QCOMPARE(f.entries().size(), combines ? 1 : 2);
-    QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
-
+    QCOMPARE(f.annotator.calls,
+             combines ? QStringList() : QStringList{QStringLiteral("annotate QA1BC 20M CW QA")});
 }
 
 void TestSpotRecorder::longTextsAreCutToTheirFields()
@@ -388,7 +386,7 @@ void TestSpotRecorder::failedCombinationBecomesNewEntry()
     const QList<SpotRecord> all = f.entries();
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[1].text(SpotField::Notes), QStringLiteral("new"));
-    QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
+    QCOMPARE(f.annotator.calls, QStringList{QStringLiteral("annotate QA1BC 20M CW QA")});
 }
 
 void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
@@ -448,11 +446,12 @@ void TestSpotRecorder::localNoteBand()
 void TestSpotRecorder::defaultAnnotationWithoutLog()
 {
     SpotFixture f;
-    QStringList asked;
-    DefaultSpotAnnotator annotator([&](const QString& key, const QString& def) {
-        asked << key;
-        return key == QLatin1String("Award20M") ? QStringLiteral("0") : def;
-    });
+    // No DXCC database and no log open: the awards sought still follow the logger's settings.
+    SettingsStore settings(f.folders.configRoot());
+    settings.save(settings::award(QStringLiteral("20M")), QStringLiteral("0"));
+    LogDatabaseModule closedLog(settings, f.log);
+    QVERIFY(closedLog.loadAwardSettings());
+    LogSpotAnnotator annotator(closedLog);
     ManualSiblingLinks siblings;
     SpotRecorder recorder(f.store, annotator, siblings, f.parameters, f.clock, f.log, f.locale);
     recorder.recordSpot(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
@@ -465,11 +464,10 @@ void TestSpotRecorder::defaultAnnotationWithoutLog()
     QCOMPARE(e.text(SpotField::ModeSought), QStringLiteral("Y"));
     QCOMPARE(e.text(SpotField::BandWorked), QStringLiteral("N"));
     QCOMPARE(e.text(SpotField::CountryWorked), QStringLiteral("N"));
-    QCOMPARE(asked, (QStringList{QStringLiteral("Award20M"), QStringLiteral("AwardCW")}));
-    QCOMPARE(annotator.awardModeIndex(QStringLiteral("usb")), -1);
-    QCOMPARE(annotator.awardModeIndex(QStringLiteral("LSB")), 14);
-    QCOMPARE(annotator.awardBandIndex(QStringLiteral("2M")), 13);
-    QVERIFY(!annotator.awardSought(-1));
+    QCOMPARE(LogDatabaseModule::awardModeIndex(QStringLiteral("usb")), -1);
+    QCOMPARE(LogDatabaseModule::awardModeIndex(QStringLiteral("LSB")), 14);
+    QCOMPARE(LogDatabaseModule::awardBandIndex(QStringLiteral("2M")), 13);
+    QVERIFY(!closedLog.awardSought(-1));
     QCOMPARE(siblings.plotFullCalls.first().first(), QStringLiteral("?"));
 }
 
