@@ -194,7 +194,7 @@ int main(int argc, char** argv)
             QElapsedTimer timer;
             timer.start();
             for (const QString& line : lines)
-                parsed += ParseClusterLine(line, context).spot ? 1 : 0;
+                parsed += parseClusterLine(line, context).spot ? 1 : 0;
             parserRates.push_back(double(lines.size()) / (double(timer.nsecsElapsed()) / 1e9));
             if (parsed != spots / (run + 1))
                 std::fprintf(stderr, "bench_parser: %lld spots parsed, %lld through the intake\n",

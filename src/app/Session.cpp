@@ -152,7 +152,7 @@ bool Session::start()
     m_started = true;
 
     step(StartupStep::WindowState);
-    m_locale->LoadSeparators();
+    m_locale->loadSeparators();
     step(StartupStep::Separators);
     step(StartupStep::ErrorLog);
     QStringList copyFailures;
@@ -169,11 +169,11 @@ bool Session::start()
     startClusterSubsystem();
     step(StartupStep::ClusterSubsystem);
 
-    m_spotDatePattern = m_locale->SpotDatePattern();
+    m_spotDatePattern = m_locale->spotDatePattern();
     m_model->setSpotDatePattern(m_spotDatePattern);
     m_filters->applyMain(FilterState::noMainFilter());
     m_spotColors->loadSpotColors();
-    m_propagation->LoadPropagation();
+    m_propagation->loadPropagation();
     m_queue->resetSpotQueue();
     step(StartupStep::SpotDatabaseModule);
 
@@ -231,14 +231,14 @@ bool Session::loadConfiguration()
     m_configuration->loadDisplayParameters();
     m_configuration->loadSpotDatabasePathname();
     prepareSpotDatabaseFile();
-    m_desktop->SetHelpBrowser(m_parameters->browserPathname);
+    m_desktop->setHelpBrowser(m_parameters->browserPathname);
     m_parameters->notifyChanged();
     return true;
 }
 
 void Session::startClusterSubsystem()
 {
-    m_bandModes->LoadBandModeData(m_folders.home, m_errorLog.get(), &m_messages);
+    m_bandModes->loadBandModeData(m_folders.home, m_errorLog.get(), &m_messages);
     m_configuration->loadClusterSettings();
     m_clusters->start();
 }

@@ -11,12 +11,12 @@ const QString kLocalNotePattern = QStringLiteral("dd-MMM-yyyy");
 const QString kLocalNoteShortDayPattern = QStringLiteral("d-MMM-yyyy");
 } // namespace
 
-QDate ParseDateText(const QString& value, const LocaleInfo& locale)
+QDate parseDateText(const QString& value, const LocaleInfo& locale)
 {
     const QString text = value.trimmed();
     if (text.isEmpty())
         return {};
-    const QDate spotDate = locale.ParseSpotDate(text);
+    const QDate spotDate = locale.parseSpotDate(text);
     if (spotDate.isValid())
         return spotDate;
     // The C locale's month abbreviations are the English ones.
@@ -27,12 +27,12 @@ QDate ParseDateText(const QString& value, const LocaleInfo& locale)
     return english.toDate(text, kLocalNoteShortDayPattern);
 }
 
-bool IsValidDate(const QString& value, const LocaleInfo& locale)
+bool isValidDate(const QString& value, const LocaleInfo& locale)
 {
-    return ParseDateText(value, locale).isValid();
+    return parseDateText(value, locale).isValid();
 }
 
-QString FormatLocalNoteDate(const QDate& date)
+QString formatLocalNoteDate(const QDate& date)
 {
     return QLocale::c().toString(date, kLocalNotePattern);
 }

@@ -13,12 +13,12 @@ class LocaleInfo;
 
 // The day the text names, or an invalid date when it is neither form. Surrounding blanks
 // are ignored; English month abbreviations match without regard to case.
-QDate ParseDateText(const QString& value, const LocaleInfo& locale);
+QDate parseDateText(const QString& value, const LocaleInfo& locale);
 
 // True when ParseDateText gives a valid day.
-bool IsValidDate(const QString& value, const LocaleInfo& locale);
+bool isValidDate(const QString& value, const LocaleInfo& locale);
 
 // The date of a local note: "dd-MMM-yyyy" in English, e.g. 05-Mar-2004.
-QString FormatLocalNoteDate(const QDate& date);
+QString formatLocalNoteDate(const QDate& date);
 
 } // namespace tallyburn

@@ -26,14 +26,14 @@ DesktopShell::DesktopShell(QString programFolder, ErrorLog& log, UserMessages& m
 {
 }
 
-QString DesktopShell::HelpPagePathname(const QString& helpFileName) const
+QString DesktopShell::helpPagePathname(const QString& helpFileName) const
 {
     return m_programFolder + QStringLiteral("/Help/") + helpFileName;
 }
 
-bool DesktopShell::InvokeHelp(const QString& helpFileName)
+bool DesktopShell::invokeHelp(const QString& helpFileName)
 {
-    const QString page = HelpPagePathname(helpFileName);
+    const QString page = helpPagePathname(helpFileName);
     const QFileInfo info(page);
     if (!info.isFile()) {
         m_messages.showMessage(QStringLiteral("missing help file: ") + page);
@@ -45,11 +45,11 @@ bool DesktopShell::InvokeHelp(const QString& helpFileName)
         return false;
     }
     if (!m_helpBrowser.isEmpty())
-        return RunShellExecute(Operation::RunProgram, m_helpBrowser, {page});
-    return RunShellExecute(Operation::OpenDocument, page);
+        return runShellExecute(Operation::RunProgram, m_helpBrowser, {page});
+    return runShellExecute(Operation::OpenDocument, page);
 }
 
-bool DesktopShell::RunShellExecute(Operation operation, const QString& file, const QStringList& arguments,
+bool DesktopShell::runShellExecute(Operation operation, const QString& file, const QStringList& arguments,
                                    const QString& workingDirectory)
 {
     if (operation == Operation::RunProgram) {

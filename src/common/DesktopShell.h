@@ -22,20 +22,20 @@ public:
     DesktopShell(QString programFolder, ErrorLog& log, UserMessages& messages, DocumentOpener& opener);
 
     // Empty: the desktop's default handler. Handed over when the configuration is loaded.
-    void SetHelpBrowser(const QString& browserPathname) { m_helpBrowser = browserPathname; }
-    QString HelpBrowser() const { return m_helpBrowser; }
+    void setHelpBrowser(const QString& browserPathname) { m_helpBrowser = browserPathname; }
+    QString helpBrowser() const { return m_helpBrowser; }
 
     // <program folder>/Help/<helpFileName>
-    QString HelpPagePathname(const QString& helpFileName) const;
+    QString helpPagePathname(const QString& helpFileName) const;
 
     // Shows the help page. A missing page is a message to the operator ("missing help file: "
     // and the pathname); a page that cannot be handed on is logged. False when it was not.
-    bool InvokeHelp(const QString& helpFileName);
+    bool invokeHelp(const QString& helpFileName);
 
     // A program that cannot be started, or a document the desktop has no handler for, is
     // logged under Common.RunShellExecute. The desktop may answer after this returns, so
     // true means only that the request went out.
-    bool RunShellExecute(Operation operation, const QString& file, const QStringList& arguments = {},
+    bool runShellExecute(Operation operation, const QString& file, const QStringList& arguments = {},
                          const QString& workingDirectory = {});
 
 private:

@@ -14,7 +14,7 @@ bool isAsciiDigit(QChar ch)
 }
 } // namespace
 
-bool IsGridSquare(const QString& text)
+bool isGridSquare(const QString& text)
 {
     if (text.size() != 4 && text.size() != 6)
         return false;

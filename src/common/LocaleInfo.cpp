@@ -63,11 +63,11 @@ WidenedPattern widenYear(const QString& source)
 
 LocaleInfo::LocaleInfo(QLocale locale) : m_locale(std::move(locale))
 {
-    LoadSeparators();
+    loadSeparators();
     m_spotDatePattern = buildSpotDatePattern();
 }
 
-void LocaleInfo::LoadSeparators()
+void LocaleInfo::loadSeparators()
 {
     const QString thousands = m_locale.groupSeparator();
     const QString decimal = m_locale.decimalPoint();
@@ -78,7 +78,7 @@ void LocaleInfo::LoadSeparators()
         m_thousands = m_decimal == u',' ? QChar(u'.') : QChar(u',');
 }
 
-QString LocaleInfo::LocalizeNumber(const QString& text) const
+QString LocaleInfo::localizeNumber(const QString& text) const
 {
     if (m_decimal == u'.' && m_thousands == u',')
         return text;
@@ -92,7 +92,7 @@ QString LocaleInfo::LocalizeNumber(const QString& text) const
     return result;
 }
 
-std::optional<double> LocaleInfo::ParseUserNumber(const QString& text) const
+std::optional<double> LocaleInfo::parseUserNumber(const QString& text) const
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -119,24 +119,24 @@ std::optional<double> LocaleInfo::ParseUserNumber(const QString& text) const
     return value;
 }
 
-QString LocaleInfo::ShortDateFormat() const
+QString LocaleInfo::shortDateFormat() const
 {
     return m_locale.dateFormat(QLocale::ShortFormat);
 }
 
-QString LocaleInfo::FormatSpotDate(const QDate& date) const
+QString LocaleInfo::formatSpotDate(const QDate& date) const
 {
     return m_locale.toString(date, m_spotDatePattern);
 }
 
-QDate LocaleInfo::ParseSpotDate(const QString& text) const
+QDate LocaleInfo::parseSpotDate(const QString& text) const
 {
     return m_locale.toDate(text, m_spotDatePattern);
 }
 
 QString LocaleInfo::buildSpotDatePattern() const
 {
-    const WidenedPattern widened = widenYear(ShortDateFormat());
+    const WidenedPattern widened = widenYear(shortDateFormat());
     if (!widened.hasDay || !widened.hasMonth || !widened.hasYear)
         return kFallbackSpotDatePattern;
     // Some locale patterns do not survive a round trip through Qt's parser; such a pattern

@@ -13,12 +13,12 @@ bool isSign(QChar ch)
 }
 } // namespace
 
-bool StartsWithDigit(const QString& text)
+bool startsWithDigit(const QString& text)
 {
     return !text.isEmpty() && isAsciiDigit(text.front());
 }
 
-bool IsSmallInteger(const QString& text)
+bool isSmallInteger(const QString& text)
 {
     qsizetype start = 0;
     while (start < text.size() && text.at(start) == u' ')

@@ -2,14 +2,14 @@
 
 namespace tallyburn {
 
-WindowPlacementKeys WindowPlacement::KeysFor(const QString& windowName)
+WindowPlacementKeys WindowPlacement::keysFor(const QString& windowName)
 {
     return {windowName + QStringLiteral("Left"), windowName + QStringLiteral("Top"),
             windowName + QStringLiteral("Width"), windowName + QStringLiteral("Height"),
             windowName + QStringLiteral("WindowState")};
 }
 
-int WindowPlacement::ClampToScreen(int stored, int screenExtent)
+int WindowPlacement::clampToScreen(int stored, int screenExtent)
 {
     if (stored < 0 || stored > 0.95 * screenExtent)
         return 0;

@@ -16,12 +16,12 @@ struct WindowPlacementKeys {
 
 class WindowPlacement {
 public:
-    static QString Section() { return QStringLiteral("Windows"); }
-    static WindowPlacementKeys KeysFor(const QString& windowName);
+    static QString section() { return QStringLiteral("Windows"); }
+    static WindowPlacementKeys keysFor(const QString& windowName);
 
     // A stored left (or top) that is negative or beyond 0.95 of the screen width (or
     // height) would put the window out of sight, e.g. after a monitor went away: 0 instead.
-    static int ClampToScreen(int stored, int screenExtent);
+    static int clampToScreen(int stored, int screenExtent);
 };
 
 } // namespace tallyburn

@@ -53,7 +53,7 @@ SpotRequest LocalNote::makeRequest(const QString& callsignBoxText) const
 {
     SpotRequest request;
     request.spotter = m_parameters.myCallsign().toUpper();
-    const double kHz = m_locale.ParseUserNumber(m_siblings.transceiverFrequencyText()).value_or(0.0);
+    const double kHz = m_locale.parseUserNumber(m_siblings.transceiverFrequencyText()).value_or(0.0);
     QLocale grouped = m_locale.locale();
     grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
     request.frequency = grouped.toString(kHz, 'f', 1);
@@ -71,7 +71,7 @@ SpotRequest LocalNote::makeRequest(const QString& callsignBoxText) const
 
     const QDateTime now = m_clock.utcNow();
     request.time = now.toString(QStringLiteral("HHmm")) + QLatin1Char('Z');
-    request.date = FormatLocalNoteDate(now.date());
+    request.date = formatLocalNoteDate(now.date());
     request.network = QStringLiteral("local");
     request.mode = m_siblings.transceiverModeText();
     request.origin = m_parameters.operatorLocationName();

@@ -91,7 +91,7 @@ MaintenanceResult SpotMaintenance::fail(const QString& procedure, const QString&
 
 MaintenanceResult SpotMaintenance::prune(const QString& retentionDate)
 {
-    const QDate day = ParseDateText(retentionDate, m_locale);
+    const QDate day = parseDateText(retentionDate, m_locale);
     if (!day.isValid()) {
         m_messages.showMessage(QStringLiteral("illegal prune retention date"));
         MaintenanceResult result;

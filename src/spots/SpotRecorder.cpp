@@ -80,7 +80,7 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
 
     // A number of minutes, truncated; the configuration boxes hold digits only, but an empty
     // or foreign text must not be taken for 0.
-    const std::optional<double> age = m_locale.ParseUserNumber(m_parameters.spotAgeConstraint());
+    const std::optional<double> age = m_locale.parseUserNumber(m_parameters.spotAgeConstraint());
     const double ageValue = age.value_or(0);
     if (!age || std::abs(ageValue) > 1e12) {
         logError(QStringLiteral("the spot age limit \"%1\" is not a number").arg(m_parameters.spotAgeConstraint()));
@@ -96,7 +96,7 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
 
     // Both limits are 16-bit integers, rounded as such.
     const auto shortValue = [this](const QString& text) -> std::optional<qint64> {
-        const std::optional<double> value = m_locale.ParseUserNumber(text);
+        const std::optional<double> value = m_locale.parseUserNumber(text);
         if (!value)
             return std::nullopt;
         const double rounded = std::nearbyint(*value);
@@ -126,7 +126,7 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
         return;
     }
 
-    const std::optional<double> frequency = m_locale.ParseUserNumber(request.frequency);
+    const std::optional<double> frequency = m_locale.parseUserNumber(request.frequency);
     QString rememberedPrefix;
     if (m_store.entryCount() > 0) {
         const auto found = m_store.findCombination(request.callsign, spotTime, *timeLimit, frequency,
@@ -194,7 +194,7 @@ void SpotRecorder::create(const SpotRequest& request, const QString& rememberedP
 
     double frequency = 0;
     if (request.frequency.size() <= 12)
-        frequency = m_locale.ParseUserNumber(request.frequency).value_or(0.0);
+        frequency = m_locale.parseUserNumber(request.frequency).value_or(0.0);
     record.set(SpotField::Frequency, frequency);
     record.set(SpotField::FirstTime, spotTime);
     record.set(SpotField::LastTime, spotTime);

@@ -21,7 +21,7 @@ QDateTime spotDateTime(const QString& date, const QString& time, const LocaleInf
     for (int i = 0; i < 4; ++i)
         if (!isAsciiDigit(time[i]))
             return {};
-    const QDate d = ParseDateText(date, locale);
+    const QDate d = parseDateText(date, locale);
     if (!d.isValid())
         return {};
     const int hours = time.left(2).toInt();
@@ -31,7 +31,7 @@ QDateTime spotDateTime(const QString& date, const QString& time, const LocaleInf
 
 QString generalDateTimeText(const QDateTime& utc, const LocaleInfo& locale)
 {
-    return locale.FormatSpotDate(utc.date()) + QLatin1Char(' ') + utc.time().toString(QStringLiteral("HH:mm:ss"));
+    return locale.formatSpotDate(utc.date()) + QLatin1Char(' ') + utc.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace tallyburn

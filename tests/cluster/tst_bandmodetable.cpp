@@ -128,8 +128,8 @@ void TestBandModeTable::keepsEightyOfEightyFiveAndLogsOnce()
     BandModeTable table;
     table.loadFromContent(content, &f.log);
     QCOMPARE(int(table.entries().size()), 80);
-    QCOMPARE(table.BandOfFrequency(79500.0), QStringLiteral("B79"));
-    QCOMPARE(table.BandOfFrequency(80500.0), QStringLiteral("?"));
+    QCOMPARE(table.bandOfFrequency(79500.0), QStringLiteral("B79"));
+    QCOMPARE(table.bandOfFrequency(80500.0), QStringLiteral("?"));
     const QStringList errors = f.errorLines();
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].contains(QStringLiteral("ClusterModule.LoadBandModeData")));
@@ -170,12 +170,12 @@ void TestBandModeTable::missingFileIsToldAndLeavesTableEmpty()
     RecordedMessages messages;
     BandModeTable table;
     table.loadFromContent("1800,2000,CW,160M\n", &f.log);
-    table.LoadBandModeData(f.folders.home(), &f.log, &messages);
+    table.loadBandModeData(f.folders.home(), &f.log, &messages);
     QCOMPARE(messages.shown, QStringList{QStringLiteral("Band-Mode file ") + f.folders.home() +
                                          QStringLiteral("/BandModes.txt does not exist")});
     QVERIFY(table.entries().empty());
-    QCOMPARE(table.ModeOfFrequency(1820.0), QString());
-    QCOMPARE(table.BandOfFrequency(1820.0), QStringLiteral("?"));
+    QCOMPARE(table.modeOfFrequency(1820.0), QString());
+    QCOMPARE(table.bandOfFrequency(1820.0), QStringLiteral("?"));
     QVERIFY(!f.log.hasLogged());
 }
 
@@ -183,9 +183,9 @@ void TestBandModeTable::readsTheFileInTheProgramFolder()
 {
     LogFixture f;
     RecordedMessages messages;
-    test::writeFile(BandModeTable::FilePath(f.folders.home()), "1800,2000,CW,160M\r\n7000,7300,LSB,40M\r\n");
+    test::writeFile(BandModeTable::filePath(f.folders.home()), "1800,2000,CW,160M\r\n7000,7300,LSB,40M\r\n");
     BandModeTable table;
-    table.LoadBandModeData(f.folders.home(), &f.log, &messages);
+    table.loadBandModeData(f.folders.home(), &f.log, &messages);
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(table.entries(),
              std::vector({entry(1800, 2000, "CW", "160M"), entry(7000, 7300, "LSB", "40M")}));
@@ -220,8 +220,8 @@ void TestBandModeTable::lookups()
     BandModeTable table;
     table.loadFromContent("1800,2000,CW,160M\n1800,1840,LSB,160M\n14000,14070,CW,20M\n14100,14350,USB,20M\n",
                           nullptr);
-    QCOMPARE(table.ModeOfFrequency(frequency), mode);
-    QCOMPARE(table.BandOfFrequency(frequency), band);
+    QCOMPARE(table.modeOfFrequency(frequency), mode);
+    QCOMPARE(table.bandOfFrequency(frequency), band);
 }
 
 void TestBandModeTable::inferSpotMode_data()
@@ -267,7 +267,7 @@ void TestBandModeTable::inferSpotMode()
     table.loadFromContent("7000,7040,CW,40M\n7040,7300,LSB,40M\n14000,14070,CW,20M\n14100,14350,USB,20M\n"
                           "29000,29200,AM,10M\n",
                           nullptr);
-    QCOMPARE(table.InferSpotMode(TokenizeLine(line), first, last, frequency), mode);
+    QCOMPARE(table.inferSpotMode(tokenizeLine(line), first, last, frequency), mode);
 }
 
 void TestBandModeTable::shippedPlanIsWhatTheProgramExpects()
@@ -365,8 +365,8 @@ void TestBandModeTable::shippedPlanMarksDigitalSubBands()
     QFETCH(QString, mode);
     BandModeTable table;
     table.loadFromContent(test::readFile(shippedFile()), nullptr);
-    QCOMPARE(table.BandOfFrequency(frequency), band);
-    QCOMPARE(table.ModeOfFrequency(frequency), mode);
+    QCOMPARE(table.bandOfFrequency(frequency), band);
+    QCOMPARE(table.modeOfFrequency(frequency), mode);
 }
 
 QTEST_GUILESS_MAIN(TestBandModeTable)

@@ -243,7 +243,7 @@ void TestClusterIncoming::spotsCarryTheCaptionAndCallsignOfTheMoment()
     QCOMPARE(f.spots.size(), 2);
     QCOMPARE(f.spots[0].network, QStringLiteral("GB7DJK"));
     QCOMPARE(f.spots[0].origin, QStringLiteral("EU"));
-    QCOMPARE(f.spots[0].date, f.locale.FormatSpotDate(QDate(2026, 12, 20)));
+    QCOMPARE(f.spots[0].date, f.locale.formatSpotDate(QDate(2026, 12, 20)));
     QCOMPARE(f.spots[1].network, QStringLiteral("VE7CC"));
     QCOMPARE(f.spots[1].origin, QStringLiteral("NA-E"));
 }
@@ -314,8 +314,8 @@ void TestClusterIncoming::hostileBytesNeverBreakTheIntake()
     }
     for (const SpotRequest& spot : f.spots) {
         QVERIFY(!spot.callsign.isEmpty());
-        QVERIFY(f.locale.ParseUserNumber(spot.frequency));
-        QVERIFY(f.locale.ParseSpotDate(spot.date).isValid());
+        QVERIFY(f.locale.parseUserNumber(spot.frequency));
+        QVERIFY(f.locale.parseSpotDate(spot.date).isValid());
         QVERIFY(!spot.notes.isEmpty());
     }
 }

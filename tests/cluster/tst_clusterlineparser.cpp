@@ -162,7 +162,7 @@ void TestClusterLineParser::spotLines()
     QFETCH(QString, line);
     QFETCH(Expected, expected);
     ParserFixture f;
-    const ParsedLine parsed = ParseClusterLine(line, f.context);
+    const ParsedLine parsed = parseClusterLine(line, f.context);
     QVERIFY2(!parsed.failed(), qPrintable(parsed.failure));
     QCOMPARE(parsed.role, PaneColorRole::DX);
     QCOMPARE(parsed.text, line);
@@ -172,7 +172,7 @@ void TestClusterLineParser::spotLines()
     QCOMPARE(s.callsign, QLatin1String(expected.callsign));
     QCOMPARE(s.frequency, QLatin1String(expected.frequency));
     QCOMPARE(s.time, QLatin1String(expected.time));
-    QCOMPARE(s.date, f.locale.FormatSpotDate(QDate(2026, 12, 20).addDays(expected.dayOffset)));
+    QCOMPARE(s.date, f.locale.formatSpotDate(QDate(2026, 12, 20).addDays(expected.dayOffset)));
     QCOMPARE(s.spotter, QLatin1String(expected.spotter));
     QCOMPARE(s.network, QStringLiteral("Test Node"));
     QCOMPARE(s.band, QLatin1String(expected.band));
@@ -207,7 +207,7 @@ void TestClusterLineParser::linesThatAreNoSpots()
 {
     QFETCH(QString, line);
     ParserFixture f;
-    const ParsedLine parsed = ParseClusterLine(line, f.context);
+    const ParsedLine parsed = parseClusterLine(line, f.context);
     QVERIFY(!parsed.failed());
     QCOMPARE(parsed.role, PaneColorRole::Received);
     QCOMPARE(parsed.text, line);
@@ -240,7 +240,7 @@ void TestClusterLineParser::wwvBulletin()
     QFETCH(bool, isBulletin);
     QFETCH(QStringList, values);
     ParserFixture f;
-    const ParsedLine parsed = ParseClusterLine(line, f.context);
+    const ParsedLine parsed = parseClusterLine(line, f.context);
     QVERIFY(!parsed.spot);
     QCOMPARE(parsed.text, line);
     if (!isBulletin) {
@@ -253,14 +253,14 @@ void TestClusterLineParser::wwvBulletin()
     QCOMPARE(QStringList({parsed.propagation->sfi, parsed.propagation->a, parsed.propagation->k}), values);
     // the arrival time, not the bulletin's own hour
     QCOMPARE(parsed.propagation->time,
-             f.locale.FormatSpotDate(QDate(2026, 12, 20)) + QStringLiteral(" 12:35:10"));
+             f.locale.formatSpotDate(QDate(2026, 12, 20)) + QStringLiteral(" 12:35:10"));
 }
 
 void TestClusterLineParser::spotWithoutTimeTakesTheClock()
 {
     ParserFixture f(QLocale(QLocale::English, QLocale::UnitedStates),
                     QDateTime(QDate(2026, 12, 20), QTime(7, 5, 59), Qt::UTC));
-    const ParsedLine parsed = ParseClusterLine(crlf("DX de K1TTT: 7005.0 ZL1AA big signal here"), f.context);
+    const ParsedLine parsed = parseClusterLine(crlf("DX de K1TTT: 7005.0 ZL1AA big signal here"), f.context);
     QVERIFY(parsed.spot);
     QCOMPARE(parsed.spot->time, QStringLiteral("0705Z"));
     QCOMPARE(parsed.spot->notes, QStringLiteral(" "));
@@ -293,9 +293,9 @@ void TestClusterLineParser::spotDateAcrossMidnight()
     for (const QLocale& l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
                              QLocale(QLocale::German, QLocale::Germany)}) {
         ParserFixture f(l, now);
-        const ParsedLine parsed = ParseClusterLine(line, f.context);
+        const ParsedLine parsed = parseClusterLine(line, f.context);
         QVERIFY(parsed.spot);
-        QCOMPARE(f.locale.ParseSpotDate(parsed.spot->date), date);
+        QCOMPARE(f.locale.parseSpotDate(parsed.spot->date), date);
     }
 }
 
@@ -354,19 +354,19 @@ void TestClusterLineParser::frequencyInTheUsersNotation()
     QFETCH(QString, band);
     ParserFixture f(locale);
     const ParsedLine parsed =
-        ParseClusterLine(QStringLiteral("DX de K1TTT: %1 ZL1AA 1230Z\r\n").arg(token), f.context);
+        parseClusterLine(QStringLiteral("DX de K1TTT: %1 ZL1AA 1230Z\r\n").arg(token), f.context);
     QVERIFY(parsed.spot);
     QCOMPARE(parsed.spot->frequency, frequency);
     QCOMPARE(parsed.spot->band, band);
     // the recorder reads the text back in the same notation
-    QVERIFY(f.locale.ParseUserNumber(parsed.spot->frequency));
+    QVERIFY(f.locale.parseUserNumber(parsed.spot->frequency));
 }
 
 void TestClusterLineParser::loneDecimalPointFails()
 {
     ParserFixture f;
     for (const char* line : {"DX de K1TTT: . ZL1AA 1230Z", "  .  ZL1AA  20-Dec-2026 1230Z  cq  <K1TTT>"}) {
-        const ParsedLine parsed = ParseClusterLine(crlf(line), f.context);
+        const ParsedLine parsed = parseClusterLine(crlf(line), f.context);
         QVERIFY(parsed.failed());
         QVERIFY(!parsed.spot);
     }
@@ -379,7 +379,7 @@ void TestClusterLineParser::moreThanEightyTokens()
     for (int i = 0; i < 90; ++i)
         line += QStringLiteral(" w%1").arg(i);
     line += QStringLiteral(" RTTY 1230Z\r\n");
-    const ParsedLine parsed = ParseClusterLine(line, f.context);
+    const ParsedLine parsed = parseClusterLine(line, f.context);
     QCOMPARE(parsed.text, line); // the pane still shows all of it
     QCOMPARE(parsed.role, PaneColorRole::DX);
     QVERIFY(parsed.spot);
@@ -394,7 +394,7 @@ void TestClusterLineParser::moreThanEightyTokens()
     for (int i = 0; i < 74; ++i)
         words << QStringLiteral("w%1").arg(i);
     timed += QLatin1Char(' ') + words.join(QLatin1Char(' ')) + QStringLiteral(" 1230Z more words beyond\r\n");
-    const ParsedLine cut = ParseClusterLine(timed, f.context);
+    const ParsedLine cut = parseClusterLine(timed, f.context);
     QVERIFY(cut.spot);
     QCOMPARE(cut.spot->time, QStringLiteral("1230Z"));
     QCOMPARE(cut.spot->notes, words.join(QLatin1Char(' ')));
@@ -404,7 +404,7 @@ void TestClusterLineParser::unsetOriginLookupGivesQuestionMark()
 {
     ParserFixture f;
     f.context.originOf = nullptr;
-    const ParsedLine parsed = ParseClusterLine(crlf("DX de W3LPL: 14025.0 DL1ABC 1234Z"), f.context);
+    const ParsedLine parsed = parseClusterLine(crlf("DX de W3LPL: 14025.0 DL1ABC 1234Z"), f.context);
     QVERIFY(parsed.spot);
     QCOMPARE(parsed.spot->origin, QStringLiteral("?"));
 }

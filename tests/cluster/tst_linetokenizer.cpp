@@ -86,7 +86,7 @@ void TestLineTokenizer::splitsRealLines()
     QFETCH(QString, line);
     QFETCH(QStringList, tokens);
     QFETCH(QString, kinds);
-    const LineTokens t = TokenizeLine(line);
+    const LineTokens t = tokenizeLine(line);
     QCOMPARE(texts(t), tokens);
     QCOMPARE(::kinds(t), kinds);
 }
@@ -94,7 +94,7 @@ void TestLineTokenizer::splitsRealLines()
 void TestLineTokenizer::columnsPointIntoTheLine()
 {
     const QString line = QStringLiteral("DX de W3LPL:  14025.0 DL1ABC\r\n");
-    const LineTokens t = TokenizeLine(line);
+    const LineTokens t = tokenizeLine(line);
     QCOMPARE(t.count(), 5);
     const QList<int> starts{1, 4, 7, 15, 23};
     const QList<int> ends{2, 5, 11, 21, 30};
@@ -133,7 +133,7 @@ void TestLineTokenizer::kinds()
 {
     QFETCH(QString, token);
     QFETCH(int, kind);
-    const LineTokens t = TokenizeLine(token);
+    const LineTokens t = tokenizeLine(token);
     QCOMPARE(t.count(), 1);
     QCOMPARE(int(t.kind(1)), kind);
 }
@@ -144,7 +144,7 @@ void TestLineTokenizer::stopsAtEightyTokens()
     for (int i = 1; i <= 100; ++i)
         line += QStringLiteral("w%1 ").arg(i);
     line += QStringLiteral("\r\n");
-    const LineTokens t = TokenizeLine(line);
+    const LineTokens t = tokenizeLine(line);
     QCOMPARE(t.count(), 80);
     QCOMPARE(t.text(80), QStringLiteral("w80"));
     QCOMPARE(t.text(81), QString()); // beyond the count: nothing
@@ -152,9 +152,9 @@ void TestLineTokenizer::stopsAtEightyTokens()
 
 void TestLineTokenizer::emptyAndDelimiterOnlyLines()
 {
-    QCOMPARE(TokenizeLine(QString()).count(), 0);
-    QCOMPARE(TokenizeLine(QStringLiteral("  :: ,<>=+ ")).count(), 0);
-    const LineTokens t = TokenizeLine(QStringLiteral("\r\n"));
+    QCOMPARE(tokenizeLine(QString()).count(), 0);
+    QCOMPARE(tokenizeLine(QStringLiteral("  :: ,<>=+ ")).count(), 0);
+    const LineTokens t = tokenizeLine(QStringLiteral("\r\n"));
     QCOMPARE(t.count(), 1);
     QCOMPARE(t.text(1), QStringLiteral("\r\n"));
 }
@@ -175,7 +175,7 @@ void TestLineTokenizer::delimiters()
 {
     QFETCH(int, code);
     QFETCH(bool, delimiter);
-    QCOMPARE(IsTokenDelimiter(QChar(code)), delimiter);
+    QCOMPARE(isTokenDelimiter(QChar(code)), delimiter);
 }
 
 void TestLineTokenizer::spotTime_data()
@@ -196,7 +196,7 @@ void TestLineTokenizer::spotTime()
 {
     QFETCH(QString, text);
     QFETCH(bool, isTime);
-    QCOMPARE(IsSpotTime(text), isTime);
+    QCOMPARE(isSpotTime(text), isTime);
 }
 
 void TestLineTokenizer::spotDateFromHour_data()
@@ -225,7 +225,7 @@ void TestLineTokenizer::spotDateFromHour()
     QFETCH(QString, spotTime);
     QFETCH(QDateTime, now);
     QFETCH(QDate, date);
-    QCOMPARE(SpotDateFromHour(spotTime, now), date);
+    QCOMPARE(spotDateFromHour(spotTime, now), date);
 }
 
 QTEST_GUILESS_MAIN(TestLineTokenizer)

@@ -28,7 +28,7 @@ void TestPropagation::reportIsSavedAsItArrives()
     QSignalSpy changed(&propagation, &Propagation::changed);
     const QString time =
         generalDateTimeText(QDateTime(QDate(2026, 12, 20), QTime(18, 4, 30), Qt::UTC), locale);
-    propagation.UpdatePropagation(QStringLiteral("70"), QStringLiteral("5"), QStringLiteral("1"), time);
+    propagation.updatePropagation(QStringLiteral("70"), QStringLiteral("5"), QStringLiteral("1"), time);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(propagation.caption(), QStringLiteral("WWV @ 20-Dez. 1804Z"));
 
@@ -49,12 +49,12 @@ void TestPropagation::nextRunStartsWithTheLastReport()
     {
         SettingsStore settings(folders.configRoot());
         Propagation propagation(settings, locale);
-        propagation.UpdatePropagation(QStringLiteral("151"), QStringLiteral("12"), QStringLiteral("3"), time);
+        propagation.updatePropagation(QStringLiteral("151"), QStringLiteral("12"), QStringLiteral("3"), time);
     }
     SettingsStore settings(folders.configRoot());
     Propagation propagation(settings, locale);
     QSignalSpy changed(&propagation, &Propagation::changed);
-    propagation.LoadPropagation();
+    propagation.loadPropagation();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(propagation.sfi(), QStringLiteral("151"));
     QCOMPARE(propagation.a(), QStringLiteral("12"));
@@ -69,7 +69,7 @@ void TestPropagation::nothingSavedGivesEmptyValues()
     const LocaleInfo locale(QLocale::c());
     SettingsStore settings(folders.configRoot());
     Propagation propagation(settings, locale);
-    propagation.LoadPropagation();
+    propagation.loadPropagation();
     QCOMPARE(propagation.sfi(), QString());
     QCOMPARE(propagation.time(), QString());
     QCOMPARE(propagation.caption(), QStringLiteral("WWV @ Z"));
@@ -82,7 +82,7 @@ void TestPropagation::timeThatIsNoDateIsShownAsItIs()
     SettingsStore settings(folders.configRoot());
     settings.save(settings::propagation(QStringLiteral("WWVTime")), QStringLiteral("yesterday"));
     Propagation propagation(settings, locale);
-    propagation.LoadPropagation();
+    propagation.loadPropagation();
     QCOMPARE(propagation.caption(), QStringLiteral("WWV @ yesterdayZ"));
 }
 

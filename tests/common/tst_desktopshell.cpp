@@ -96,7 +96,7 @@ void TestDesktopShell::cleanup()
 
 QString TestDesktopShell::writeHelpPage(const QString& name)
 {
-    const QString page = m_shell->HelpPagePathname(name);
+    const QString page = m_shell->helpPagePathname(name);
     test::writeFile(page, "<html><body>help</body></html>\n");
     return page;
 }
@@ -104,11 +104,11 @@ QString TestDesktopShell::writeHelpPage(const QString& name)
 void TestDesktopShell::missingHelpFileIsAMessage()
 {
     // A folder of that name is no page either.
-    QVERIFY(QDir().mkpath(m_shell->HelpPagePathname(QStringLiteral("Macros.htm"))));
+    QVERIFY(QDir().mkpath(m_shell->helpPagePathname(QStringLiteral("Macros.htm"))));
     const QString missing = m_folders->home() + QStringLiteral("/Help/index.htm");
 
-    QVERIFY(!m_shell->InvokeHelp(QStringLiteral("index.htm")));
-    QVERIFY(!m_shell->InvokeHelp(QStringLiteral("Macros.htm")));
+    QVERIFY(!m_shell->invokeHelp(QStringLiteral("index.htm")));
+    QVERIFY(!m_shell->invokeHelp(QStringLiteral("Macros.htm")));
 
     QCOMPARE(m_messages->texts, QStringList({QStringLiteral("missing help file: ") + missing,
                                              QStringLiteral("missing help file: ") + m_folders->home() +
@@ -122,9 +122,9 @@ void TestDesktopShell::helpBrowserGetsThePage()
     const QString browser = m_folders->dir.path() + QStringLiteral("/my browser");
     const QString record = m_folders->dir.path() + QStringLiteral("/browser-arguments");
     writeRecordingProgram(browser, record, 0);
-    m_shell->SetHelpBrowser(browser);
+    m_shell->setHelpBrowser(browser);
 
-    QVERIFY(m_shell->InvokeHelp(QStringLiteral("ConfigurationGeneral.htm")));
+    QVERIFY(m_shell->invokeHelp(QStringLiteral("ConfigurationGeneral.htm")));
 
     QTRY_VERIFY(QFile::exists(record));
     QCOMPARE(QString::fromUtf8(test::readFile(record)), page + u'\n');
@@ -136,9 +136,9 @@ void TestDesktopShell::helpBrowserThatCannotStartIsLogged()
 {
     writeHelpPage(QStringLiteral("index.htm"));
     const QString browser = m_folders->dir.path() + QStringLiteral("/no-such-browser");
-    m_shell->SetHelpBrowser(browser);
+    m_shell->setHelpBrowser(browser);
 
-    QVERIFY(!m_shell->InvokeHelp(QStringLiteral("index.htm")));
+    QVERIFY(!m_shell->invokeHelp(QStringLiteral("index.htm")));
 
     const QString logged = errorLogText();
     QVERIFY2(
@@ -181,7 +181,7 @@ void TestDesktopShell::defaultHandlerThroughXdgOpen()
     // Without the fake, PATH holds only the empty folder, so no real xdg-open is found.
     PathPrefix path(bin, installed);
 
-    QVERIFY(m_shell->InvokeHelp(QStringLiteral("index.htm")));
+    QVERIFY(m_shell->invokeHelp(QStringLiteral("index.htm")));
 
     if (installed) {
         QTRY_VERIFY(QFile::exists(record));

@@ -42,8 +42,8 @@ void TestLocaleInfo::separatorsAreFirstCharacters()
     QFETCH(QChar, thousands);
     QFETCH(QChar, decimal);
     const LocaleInfo info{QLocale(locale)};
-    QCOMPARE(info.ThousandsSeparator(), thousands);
-    QCOMPARE(info.DecimalSeparator(), decimal);
+    QCOMPARE(info.thousandsSeparator(), thousands);
+    QCOMPARE(info.decimalSeparator(), decimal);
 }
 
 void TestLocaleInfo::localizeNumberSwapsSeparators_data()
@@ -75,7 +75,7 @@ void TestLocaleInfo::localizeNumberSwapsSeparators()
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(QString, localized);
-    QCOMPARE(LocaleInfo(QLocale(locale)).LocalizeNumber(text), localized);
+    QCOMPARE(LocaleInfo(QLocale(locale)).localizeNumber(text), localized);
 }
 
 void TestLocaleInfo::parseUserNumberIgnoresThousands_data()
@@ -115,7 +115,7 @@ void TestLocaleInfo::parseUserNumberIgnoresThousands()
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(std::optional<double>, value);
-    QCOMPARE(LocaleInfo(QLocale(locale)).ParseUserNumber(text), value);
+    QCOMPARE(LocaleInfo(QLocale(locale)).parseUserNumber(text), value);
 }
 
 void TestLocaleInfo::networkNumberSurvivesLocalizeAndParse_data()
@@ -132,9 +132,9 @@ void TestLocaleInfo::networkNumberSurvivesLocalizeAndParse()
     // The cluster parser's road: network text, into the user's notation, then a value.
     QFETCH(QString, locale);
     const LocaleInfo info{QLocale(locale)};
-    QCOMPARE(info.ParseUserNumber(info.LocalizeNumber(QStringLiteral("14,025.5"))),
+    QCOMPARE(info.parseUserNumber(info.localizeNumber(QStringLiteral("14,025.5"))),
              std::optional<double>(14025.5));
-    QCOMPARE(info.ParseUserNumber(info.LocalizeNumber(QStringLiteral("1840.0"))),
+    QCOMPARE(info.parseUserNumber(info.localizeNumber(QStringLiteral("1840.0"))),
              std::optional<double>(1840.0));
 }
 
@@ -163,8 +163,8 @@ void TestLocaleInfo::spotDatePatternHasFourDigitYear()
     QFETCH(QString, shortFormat);
     QFETCH(QString, spotPattern);
     const LocaleInfo info{QLocale(locale)};
-    QCOMPARE(info.ShortDateFormat(), shortFormat);
-    QCOMPARE(info.SpotDatePattern(), spotPattern);
+    QCOMPARE(info.shortDateFormat(), shortFormat);
+    QCOMPARE(info.spotDatePattern(), spotPattern);
 }
 
 void TestLocaleInfo::spotDateReadsBackAsSameDay_data()
@@ -185,10 +185,10 @@ void TestLocaleInfo::spotDateReadsBackAsSameDay()
     QFETCH(QString, locale);
     QFETCH(QDate, day);
     const LocaleInfo info{QLocale(locale)};
-    const QString text = info.FormatSpotDate(day);
-    QCOMPARE(info.ParseSpotDate(text), day);
-    QVERIFY2(IsValidDate(text, info), qPrintable(text));
-    QCOMPARE(ParseDateText(text, info), day);
+    const QString text = info.formatSpotDate(day);
+    QCOMPARE(info.parseSpotDate(text), day);
+    QVERIFY2(isValidDate(text, info), qPrintable(text));
+    QCOMPARE(parseDateText(text, info), day);
 }
 
 QTEST_GUILESS_MAIN(TestLocaleInfo)

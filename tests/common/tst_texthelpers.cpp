@@ -71,17 +71,17 @@ void TestTextHelpers::isValidDate()
     QFETCH(QString, text);
     QFETCH(QDate, day);
     const LocaleInfo info{QLocale(locale)};
-    QCOMPARE(ParseDateText(text, info), day);
-    QCOMPARE(IsValidDate(text, info), day.isValid());
+    QCOMPARE(parseDateText(text, info), day);
+    QCOMPARE(tallyburn::isValidDate(text, info), day.isValid());
 }
 
 void TestTextHelpers::localNoteDateIsEnglish()
 {
     // written the same whatever the user's language, so any locale reads it back
-    QCOMPARE(FormatLocalNoteDate(QDate(2004, 3, 5)), QStringLiteral("05-Mar-2004"));
-    QCOMPARE(FormatLocalNoteDate(QDate(2026, 5, 1)), QStringLiteral("01-May-2026"));
+    QCOMPARE(formatLocalNoteDate(QDate(2004, 3, 5)), QStringLiteral("05-Mar-2004"));
+    QCOMPARE(formatLocalNoteDate(QDate(2026, 5, 1)), QStringLiteral("01-May-2026"));
     QCOMPARE(
-        ParseDateText(FormatLocalNoteDate(QDate(2026, 5, 1)), LocaleInfo(QLocale(QStringLiteral("de_DE")))),
+        parseDateText(formatLocalNoteDate(QDate(2026, 5, 1)), LocaleInfo(QLocale(QStringLiteral("de_DE")))),
         QDate(2026, 5, 1));
 }
 
@@ -101,7 +101,7 @@ void TestTextHelpers::startsWithDigit()
 {
     QFETCH(QString, text);
     QFETCH(bool, result);
-    QCOMPARE(StartsWithDigit(text), result);
+    QCOMPARE(tallyburn::startsWithDigit(text), result);
 }
 
 void TestTextHelpers::isSmallInteger_data()
@@ -138,7 +138,7 @@ void TestTextHelpers::isSmallInteger()
 {
     QFETCH(QString, text);
     QFETCH(bool, result);
-    QCOMPARE(IsSmallInteger(text), result);
+    QCOMPARE(tallyburn::isSmallInteger(text), result);
 }
 
 void TestTextHelpers::isGridSquare_data()
@@ -162,7 +162,7 @@ void TestTextHelpers::isGridSquare()
 {
     QFETCH(QString, text);
     QFETCH(bool, result);
-    QCOMPARE(IsGridSquare(text), result);
+    QCOMPARE(tallyburn::isGridSquare(text), result);
 }
 
 void TestTextHelpers::largerOfTakesSecondOnTie()
@@ -231,13 +231,13 @@ void TestTextHelpers::clampToScreen()
     QFETCH(int, stored);
     QFETCH(int, screen);
     QFETCH(int, restored);
-    QCOMPARE(WindowPlacement::ClampToScreen(stored, screen), restored);
+    QCOMPARE(WindowPlacement::clampToScreen(stored, screen), restored);
 }
 
 void TestTextHelpers::windowKeys()
 {
-    const WindowPlacementKeys keys = WindowPlacement::KeysFor(QStringLiteral("BandFilterUI"));
-    QCOMPARE(WindowPlacement::Section(), QStringLiteral("Windows"));
+    const WindowPlacementKeys keys = WindowPlacement::keysFor(QStringLiteral("BandFilterUI"));
+    QCOMPARE(WindowPlacement::section(), QStringLiteral("Windows"));
     QCOMPARE(QStringList({keys.left, keys.top, keys.width, keys.height, keys.windowState}),
              QStringList({QStringLiteral("BandFilterUILeft"), QStringLiteral("BandFilterUITop"),
                           QStringLiteral("BandFilterUIWidth"), QStringLiteral("BandFilterUIHeight"),

@@ -26,7 +26,7 @@ struct MaintenanceRig : SpotFixture {
 
     MaintenanceRig()
     {
-        model.setSpotDatePattern(locale.SpotDatePattern());
+        model.setSpotDatePattern(locale.spotDatePattern());
         QObject::connect(&store, &SpotStore::entryAdded, &model, &DisplayModel::onEntryAdded);
         QObject::connect(&store, &SpotStore::entryChanged, &model, &DisplayModel::onEntryChanged);
         QObject::connect(&store, &SpotStore::aboutToClose, &model, [this] { model.setDatabase(QSqlDatabase()); });

@@ -265,7 +265,7 @@ void TestSpotRecorder::frequencyText()
     // is made, with the prefix of the newest same-callsign entry and no lookup.
     f.annotator.calls.clear();
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), text, QStringLiteral("1500Z"), QStringLiteral("again")));
-    const auto value = f.locale.ParseUserNumber(text);
+    const auto value = f.locale.parseUserNumber(text);
     const bool combines = value && std::abs(*value - stored) <= 2;
     QCOMPARE(f.entries().size(), combines ? 1 : 2);
     QCOMPARE(f.annotator.calls,

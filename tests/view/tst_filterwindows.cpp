@@ -266,10 +266,10 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     FilterWindows windows(*f.session, &main);
     QSignalSpy applied(&windows, &FilterWindows::filterApplied);
     BandFilterUI& band = windows.band();
-    QVERIFY(!band.IgnoreSpotCheck()); // cleared once the filters are loaded
+    QVERIFY(!band.ignoreSpotCheck()); // cleared once the filters are loaded
 
-    band.SetIgnoreSpotCheck(true);
-    QVERIFY(band.IgnoreSpotCheck());
+    band.setIgnoreSpotCheck(true);
+    QVERIFY(band.ignoreSpotCheck());
     boxOf(band, 5)->click();
     QCOMPARE(applied.count(), 0);
     QCOMPARE(f.session->displayModel().rowCount(), 3);
@@ -277,17 +277,17 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     // What the window shows is still what SaveFilters writes.
     QVERIFY(!f.session->filters().isChecked(FilterKind::Band, 5));
 
-    band.SetIgnoreSpotCheck(false);
+    band.setIgnoreSpotCheck(false);
     boxOf(band, 3)->click();
     QCOMPARE(applied.count(), 1);
     QCOMPARE(f.session->displayModel().rowCount(), 1); // neither 20m nor 40m
 
     ModeFilterUI& mode = windows.mode();
-    mode.SetIgnoreModeCheck(true);
-    QVERIFY(mode.IgnoreModeCheck());
+    mode.setIgnoreModeCheck(true);
+    QVERIFY(mode.ignoreModeCheck());
     OriginFilterUI& origin = windows.origin();
-    origin.SetIgnoreOriginCheck(true);
-    QVERIFY(origin.IgnoreOriginCheck());
+    origin.setIgnoreOriginCheck(true);
+    QVERIFY(origin.ignoreOriginCheck());
     boxOf(origin, 7)->click();
     QCOMPARE(applied.count(), 1);
 }
@@ -311,7 +311,7 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
     QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("FALSE"));
     QCOMPARE(f.session->displayModel().rowCount(), 0);
     QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Filter: Band"));
-    QVERIFY(!band.IgnoreSpotCheck());
+    QVERIFY(!band.ignoreSpotCheck());
 
     boxOf(band, 5)->click(); // only 20m
     QCOMPARE(f.session->displayModel().rowCount(), 1);
@@ -398,7 +398,7 @@ void TestFilterWindows::boxesPersistAcrossARestart()
     QVERIFY(!boxOf(windows.mode(), 0)->isChecked());
     QVERIFY(!boxOf(windows.origin(), 8)->isChecked());
     QVERIFY(boxOf(windows.origin(), 7)->isChecked());
-    QVERIFY(!windows.band().IgnoreSpotCheck());
+    QVERIFY(!windows.band().ignoreSpotCheck());
     QCOMPARE(f.session->filters().caption(), QStringLiteral("Filter: Band and Mode and Origin"));
 }
 

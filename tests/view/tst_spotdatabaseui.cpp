@@ -258,8 +258,8 @@ void TestSpotDatabaseUI::propagationReportIsShown()
     test::TempFolders folders;
     MainWindowRun run(folders);
     QVERIFY(run.start());
-    const QString time = run.session->locale().FormatSpotDate(QDate(2026, 12, 21)) + QStringLiteral(" 14:18:00");
-    run.session->propagation().UpdatePropagation(QStringLiteral("151"), QStringLiteral("5"), QStringLiteral("2"), time);
+    const QString time = run.session->locale().formatSpotDate(QDate(2026, 12, 21)) + QStringLiteral(" 14:18:00");
+    run.session->propagation().updatePropagation(QStringLiteral("151"), QStringLiteral("5"), QStringLiteral("2"), time);
     QCOMPARE(run.find<QLineEdit>(QStringLiteral("SFI"))->text(), QStringLiteral("151"));
     QCOMPARE(run.find<QLineEdit>(QStringLiteral("A"))->text(), QStringLiteral("5"));
     QCOMPARE(run.find<QLineEdit>(QStringLiteral("K"))->text(), QStringLiteral("2"));

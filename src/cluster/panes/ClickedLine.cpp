@@ -27,7 +27,7 @@ ClickedLineAction decideClickedLine(QStringView line)
     ClickedLineAction action;
     if (line.isEmpty())
         return action;
-    const LineTokens tokens = TokenizeLine(line);
+    const LineTokens tokens = tokenizeLine(line);
     if (tokens.count() < 1)
         return action;
 

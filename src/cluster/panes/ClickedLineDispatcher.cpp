@@ -28,7 +28,7 @@ void ClickedLineDispatcher::perform(const ClickedLineAction& action, const SendT
     // Node frequencies are written with a point whatever the operator's locale.
     bool ok = false;
     const double kHz = action.frequency.toDouble(&ok);
-    const QString mode = ok ? m_bands.ModeOfFrequency(kHz) : QString();
+    const QString mode = ok ? m_bands.modeOfFrequency(kHz) : QString();
     Q_EMIT callsignSelected(action.callsign);
     m_siblings.sendTransceiverFreqMode(action.frequency, mode);
     if (action.kind == Kind::Spot && m_siblings.isLinkUp(SiblingLinks::Sibling::Logger))

@@ -134,15 +134,15 @@ std::optional<EdgeError> readEdge(const QString& field, qint32& edge)
 
 } // namespace
 
-QString BandModeTable::FilePath(const QString& programFolder)
+QString BandModeTable::filePath(const QString& programFolder)
 {
     return programFolder + QStringLiteral("/BandModes.txt");
 }
 
-void BandModeTable::LoadBandModeData(const QString& programFolder, ErrorLog* log, UserMessages* messages)
+void BandModeTable::loadBandModeData(const QString& programFolder, ErrorLog* log, UserMessages* messages)
 {
     m_entries.clear();
-    const QString path = FilePath(programFolder);
+    const QString path = filePath(programFolder);
     if (!QFileInfo(path).isFile()) {
         if (messages)
             messages->showMessage(QStringLiteral("Band-Mode file ") + path +
@@ -204,19 +204,19 @@ const BandModeEntry* BandModeTable::find(double frequency) const
     return nullptr;
 }
 
-QString BandModeTable::ModeOfFrequency(double frequency) const
+QString BandModeTable::modeOfFrequency(double frequency) const
 {
     const BandModeEntry* entry = find(frequency);
     return entry ? entry->mode : QString();
 }
 
-QString BandModeTable::BandOfFrequency(double frequency) const
+QString BandModeTable::bandOfFrequency(double frequency) const
 {
     const BandModeEntry* entry = find(frequency);
     return entry ? entry->band : QStringLiteral("?");
 }
 
-QString BandModeTable::InferSpotMode(const LineTokens& tokens, int first, int last, double frequency) const
+QString BandModeTable::inferSpotMode(const LineTokens& tokens, int first, int last, double frequency) const
 {
     const int from = std::max(first, 1);
     const int to = std::min(last, tokens.count());
@@ -231,7 +231,7 @@ QString BandModeTable::InferSpotMode(const LineTokens& tokens, int first, int la
                 return QLatin1String(keyword.mode);
         }
     }
-    const QString mode = ModeOfFrequency(frequency);
+    const QString mode = modeOfFrequency(frequency);
     if (mode == u"USB" || mode == u"LSB")
         return QStringLiteral("SSB");
     return mode;

@@ -21,27 +21,27 @@ public:
     static constexpr int MaxEntries = 80;
 
     // <programFolder>/BandModes.txt
-    static QString FilePath(const QString& programFolder);
+    static QString filePath(const QString& programFolder);
 
     // Empties the table and fills it from BandModes.txt in the program folder. A missing
     // file is told to the operator and leaves the table empty; an unreadable field or more
     // than 80 entries is logged under "ClusterModule.LoadBandModeData" and the entries read
     // before stay in force. log and messages may be null (nothing is reported then).
-    void LoadBandModeData(const QString& programFolder, ErrorLog* log, UserMessages* messages);
+    void loadBandModeData(const QString& programFolder, ErrorLog* log, UserMessages* messages);
 
     // The same reading rules over the content of a file.
     void loadFromContent(const QByteArray& content, ErrorLog* log);
 
     // Mode of the first entry whose edges hold the frequency (kHz, both edges inclusive),
     // or the empty text.
-    QString ModeOfFrequency(double frequency) const;
+    QString modeOfFrequency(double frequency) const;
     // Band of the first entry whose edges hold the frequency, or "?".
-    QString BandOfFrequency(double frequency) const;
+    QString bandOfFrequency(double frequency) const;
 
     // The spot mode of a comment: the first Word token among tokens first..last that is a
     // mode keyword ("RTTY", "PSK31", "SSTV" ... in any case), else the band plan's mode at the
     // frequency with "USB" and "LSB" given as "SSB".
-    QString InferSpotMode(const LineTokens& tokens, int first, int last, double frequency) const;
+    QString inferSpotMode(const LineTokens& tokens, int first, int last, double frequency) const;
 
     const std::vector<BandModeEntry>& entries() const { return m_entries; }
 

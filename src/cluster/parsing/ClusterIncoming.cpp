@@ -41,7 +41,7 @@ void ClusterIncoming::setPropagation(Propagation* propagation)
         return;
     }
     m_propagationSink = [propagation](const PropagationReport& report) {
-        propagation->UpdatePropagation(report.sfi, report.a, report.k, report.time);
+        propagation->updatePropagation(report.sfi, report.a, report.k, report.time);
     };
 }
 
@@ -109,7 +109,7 @@ void ClusterIncoming::handleChunk(QByteArrayView bytes)
             Q_EMIT lineReceived(line->text, PaneColorRole::Received);
             continue;
         }
-        const ParsedLine parsed = ParseClusterLine(line->text, context);
+        const ParsedLine parsed = parseClusterLine(line->text, context);
         if (parsed.failed()) {
             // The rest of the chunk goes with the failing line; the next chunk starts afresh.
             m_assembler.clear();

@@ -71,10 +71,10 @@ SpotFields announcement(const QString& line, LineTokens& t, const QDateTime& now
     if (n == 6)
         f.time = t.text(6).toUpper();
     if (n > 6) {
-        if (IsSpotTime(t.text(n))) {
+        if (isSpotTime(t.text(n))) {
             f.time = t.text(n).toUpper();
             f.comment = columns(line, t.end(5) + 2, t.start(n) - 2);
-        } else if (IsSpotTime(t.text(6))) {
+        } else if (isSpotTime(t.text(6))) {
             f.time = t.text(6).toUpper();
             f.comment = columns(line, t.end(6) + 2, lineEnd);
         } else {
@@ -82,7 +82,7 @@ SpotFields announcement(const QString& line, LineTokens& t, const QDateTime& now
             // FN20"), zones or a state, a trailing blank. The time is then the last spot
             // time among the tokens between, and what follows it is not comment.
             for (int k = n - 1; k > 6; --k) {
-                if (IsSpotTime(t.text(k))) {
+                if (isSpotTime(t.text(k))) {
                     f.time = t.text(k).toUpper();
                     f.comment = columns(line, t.end(5) + 2, t.start(k) - 2);
                     break;
@@ -116,7 +116,7 @@ SpotFields listing(const QString& line, LineTokens& t)
 // cannot be read.
 bool completeSpot(ParsedLine& out, const SpotFields& f, const LineTokens& tokens, const ParseContext& context)
 {
-    const std::optional<FrequencyText> frequency = FormatSpotFrequency(f.frequencyToken, *context.locale);
+    const std::optional<FrequencyText> frequency = formatSpotFrequency(f.frequencyToken, *context.locale);
     if (!frequency) {
         out.failure = QStringLiteral("the frequency \"%1\" is no number").arg(f.frequencyToken.left(40));
         return false;
@@ -125,11 +125,11 @@ bool completeSpot(ParsedLine& out, const SpotFields& f, const LineTokens& tokens
     spot.callsign = f.callsign;
     spot.frequency = frequency->text;
     spot.time = f.time;
-    spot.date = context.locale->FormatSpotDate(SpotDateFromHour(f.time, context.now));
+    spot.date = context.locale->formatSpotDate(spotDateFromHour(f.time, context.now));
     spot.spotter = f.spotter;
     spot.network = context.network;
-    spot.band = context.bands->BandOfFrequency(frequency->kHz);
-    spot.mode = context.bands->InferSpotMode(tokens, f.modeFirst, f.modeLast, frequency->kHz);
+    spot.band = context.bands->bandOfFrequency(frequency->kHz);
+    spot.mode = context.bands->inferSpotMode(tokens, f.modeFirst, f.modeLast, frequency->kHz);
     // A spot of the operator's own station says where the operator is heard from, so it
     // carries the operator's area rather than the spotter's.
     if (spot.callsign == context.myCallsign.toUpper())
@@ -143,11 +143,11 @@ bool completeSpot(ParsedLine& out, const SpotFields& f, const LineTokens& tokens
 
 } // namespace
 
-ParsedLine ParseClusterLine(const QString& line, const ParseContext& context)
+ParsedLine parseClusterLine(const QString& line, const ParseContext& context)
 {
     ParsedLine out;
     out.text = line;
-    LineTokens t = TokenizeLine(line);
+    LineTokens t = tokenizeLine(line);
     const int n = t.count();
 
     if (n >= 10 && t.kind(1) == TokenKind::Word && equalsIgnoringCase(t.text(1), "WWV") &&

@@ -14,6 +14,6 @@ namespace tallyburn {
 //  3. a spot listing line: "14025.0 DXCALL 20-Dec-2026 1234Z comment <SPOTTER>";
 // anything else is an ordinary received line. line ends with carriage return and line feed
 // as the line assembler hands it on. Pure: the result says what to show, queue and report.
-ParsedLine ParseClusterLine(const QString& line, const ParseContext& context);
+ParsedLine parseClusterLine(const QString& line, const ParseContext& context);
 
 } // namespace tallyburn

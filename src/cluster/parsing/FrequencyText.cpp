@@ -11,7 +11,7 @@ bool isDigit(QChar ch)
 }
 } // namespace
 
-std::optional<FrequencyText> FormatSpotFrequency(QStringView token, const LocaleInfo& locale)
+std::optional<FrequencyText> formatSpotFrequency(QStringView token, const LocaleInfo& locale)
 {
     const qsizetype point = token.indexOf(u'.');
     QStringView whole = point < 0 ? token : token.first(point);
@@ -50,14 +50,14 @@ std::optional<FrequencyText> FormatSpotFrequency(QStringView token, const Locale
     text.reserve(integerDigits.size() + integerDigits.size() / 3 + 2);
     for (qsizetype i = 0; i < integerDigits.size(); ++i) {
         if (i > 0 && (integerDigits.size() - i) % 3 == 0)
-            text += locale.ThousandsSeparator();
+            text += locale.thousandsSeparator();
         text += integerDigits[i];
     }
-    text += locale.DecimalSeparator();
+    text += locale.decimalSeparator();
     text += decimalDigit;
 
     // The value the lookups see is the one the text shows, read back in the user's notation.
-    const std::optional<double> value = locale.ParseUserNumber(text);
+    const std::optional<double> value = locale.parseUserNumber(text);
     if (!value)
         return std::nullopt;
     return FrequencyText{text, *value};

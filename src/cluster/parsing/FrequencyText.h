@@ -22,6 +22,6 @@ struct FrequencyText {
 // binary number would give. Integer digits of zero are not written (".5"), as the grouping
 // pattern "#,###,###.0" has it. Empty when the token holds no digit at all (a lone ".") or
 // no finite value.
-std::optional<FrequencyText> FormatSpotFrequency(QStringView token, const LocaleInfo& locale);
+std::optional<FrequencyText> formatSpotFrequency(QStringView token, const LocaleInfo& locale);
 
 } // namespace tallyburn

@@ -46,7 +46,7 @@ TokenKind kindOf(QStringView token)
 
 } // namespace
 
-bool IsTokenDelimiter(QChar ch)
+bool isTokenDelimiter(QChar ch)
 {
     // The 8-bit code with its high bit cleared: nodes that set the parity bit still delimit.
     const char16_t code = ch.unicode() & 0x7F;
@@ -66,18 +66,18 @@ bool IsTokenDelimiter(QChar ch)
     }
 }
 
-LineTokens TokenizeLine(QStringView line)
+LineTokens tokenizeLine(QStringView line)
 {
     LineTokens tokens;
     const qsizetype size = line.size();
     qsizetype i = 0;
     while (tokens.count() < LineTokens::MaxTokens) {
-        while (i < size && IsTokenDelimiter(line[i]))
+        while (i < size && isTokenDelimiter(line[i]))
             ++i;
         if (i >= size)
             break;
         const qsizetype first = i;
-        while (i < size && !IsTokenDelimiter(line[i]))
+        while (i < size && !isTokenDelimiter(line[i]))
             ++i;
         const QStringView token = line.sliced(first, i - first);
         tokens.append(token.toString(), kindOf(token), int(first + 1), int(i));

@@ -26,7 +26,7 @@ QString Propagation::caption() const
     // generalDateTimeText: the spot date, a blank, hh:mm:ss
     const qsizetype blank = m_time.lastIndexOf(u' ');
     if (blank > 0) {
-        const QDate date = m_locale.ParseSpotDate(m_time.left(blank));
+        const QDate date = m_locale.parseSpotDate(m_time.left(blank));
         const QTime time = QTime::fromString(m_time.mid(blank + 1), QStringLiteral("HH:mm:ss"));
         if (date.isValid() && time.isValid())
             when = m_locale.locale().toString(QDateTime(date, time, Qt::UTC), QStringLiteral("dd-MMM HHmm"));
@@ -34,18 +34,18 @@ QString Propagation::caption() const
     return QStringLiteral("WWV @ ") + when + QLatin1Char('Z');
 }
 
-void Propagation::UpdatePropagation(const QString& sfi, const QString& a, const QString& k,
+void Propagation::updatePropagation(const QString& sfi, const QString& a, const QString& k,
                                     const QString& time)
 {
     m_sfi = sfi;
     m_a = a;
     m_k = k;
     m_time = time;
-    SavePropagation(time);
+    savePropagation(time);
     Q_EMIT changed();
 }
 
-void Propagation::LoadPropagation()
+void Propagation::loadPropagation()
 {
     m_sfi = m_settings.get(settings::propagation(kSfiKey));
     m_a = m_settings.get(settings::propagation(kAKey));
@@ -54,7 +54,7 @@ void Propagation::LoadPropagation()
     Q_EMIT changed();
 }
 
-void Propagation::SavePropagation(const QString& time)
+void Propagation::savePropagation(const QString& time)
 {
     m_settings.save(settings::propagation(kSfiKey), m_sfi);
     m_settings.save(settings::propagation(kAKey), m_a);

@@ -27,12 +27,12 @@ public:
     QString caption() const;
 
     // A new report: keeps it, saves it (SavePropagation) and tells the displays.
-    void UpdatePropagation(const QString& sfi, const QString& a, const QString& k, const QString& time);
+    void updatePropagation(const QString& sfi, const QString& a, const QString& k, const QString& time);
     // At start-up: the last report saved, or empty texts when there was none.
-    void LoadPropagation();
+    void loadPropagation();
     // Writes the three index texts and the given time text to "WWVSFI", "WWVA", "WWVK" and
     // "WWVTime" of section "Spot".
-    void SavePropagation(const QString& time);
+    void savePropagation(const QString& time);
 
 Q_SIGNALS:
     void changed();

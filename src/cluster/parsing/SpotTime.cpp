@@ -9,13 +9,13 @@ bool isDigit(QChar ch)
 }
 } // namespace
 
-bool IsSpotTime(QStringView text)
+bool isSpotTime(QStringView text)
 {
     return text.size() == 5 && isDigit(text[0]) && isDigit(text[1]) && isDigit(text[2]) && isDigit(text[3]) &&
            (text[4] == u'Z' || text[4] == u'z');
 }
 
-QDate SpotDateFromHour(QStringView spotTime, const QDateTime& now)
+QDate spotDateFromHour(QStringView spotTime, const QDateTime& now)
 {
     const QDateTime utc = now.toUTC();
     // The hours compare as two-character texts, so "7Z" or "RTTY" simply match no hour.

@@ -166,7 +166,7 @@ void ClusterUI::buildControls()
     m_transmitFileAction->setObjectName(QStringLiteral("TransmitFileAction"));
 
     connect(help, &QPushButton::clicked, this, [this] {
-        m_services.desktop.InvokeHelp(kHelpPage);
+        m_services.desktop.invokeHelp(kHelpPage);
         focusKeyboard();
     });
     connect(setup, &QPushButton::clicked, this, [this] { Q_EMIT configurationRequested(kConfigDisplayFontsTab); });
@@ -451,8 +451,8 @@ void ClusterUI::showAtSavedPlace()
     const std::optional<int> top = value("Top");
     // -1 is the mark of a place never saved: the window stays where it is.
     if (left && top && *left != -1 && *top != -1)
-        move(WindowPlacement::ClampToScreen(*left, screenArea.width()),
-             WindowPlacement::ClampToScreen(*top, screenArea.height()));
+        move(WindowPlacement::clampToScreen(*left, screenArea.width()),
+             WindowPlacement::clampToScreen(*top, screenArea.height()));
     const std::optional<int> height = value("Height");
     const std::optional<int> width = value("Width");
     if (height && width && *height > 0 && *width > 0)

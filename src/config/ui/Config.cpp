@@ -190,7 +190,7 @@ QWidget* Config::buildGeneralTab()
     QPushButton* help = addButton(QStringLiteral("ConfigGeneralHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
     connect(help, &QPushButton::clicked, this,
-            [this] { m_session.desktop().InvokeHelp(QStringLiteral("ConfigurationGeneral.htm")); });
+            [this] { m_session.desktop().invokeHelp(QStringLiteral("ConfigurationGeneral.htm")); });
     layout->addWidget(help, 6, 1, Qt::AlignRight);
     return page;
 }
@@ -248,9 +248,9 @@ void Config::restorePlace()
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     QPoint place = pos();
     if (okLeft && left != -1)
-        place.setX(WindowPlacement::ClampToScreen(left, area.width()));
+        place.setX(WindowPlacement::clampToScreen(left, area.width()));
     if (okTop && top != -1)
-        place.setY(WindowPlacement::ClampToScreen(top, area.height()));
+        place.setY(WindowPlacement::clampToScreen(top, area.height()));
     move(place);
 }
 

@@ -122,7 +122,7 @@ QWidget* Config::buildDatabaseTab()
     QPushButton* help = addButton(QStringLiteral("ConfigDatabaseHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
     connect(help, &QPushButton::clicked, this,
-            [this] { m_session.desktop().InvokeHelp(QStringLiteral("ConfigurationDatabase.htm")); });
+            [this] { m_session.desktop().invokeHelp(QStringLiteral("ConfigurationDatabase.htm")); });
     layout->addWidget(help, 0, Qt::AlignRight);
     return page;
 }

@@ -98,7 +98,7 @@ QWidget* Config::buildDisplayTab()
     QPushButton* help = addButton(QStringLiteral("ConfigDisplayHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
     connect(help, &QPushButton::clicked, this,
-            [this] { m_session.desktop().InvokeHelp(QStringLiteral("ConfigurationDisplay.htm")); });
+            [this] { m_session.desktop().invokeHelp(QStringLiteral("ConfigurationDisplay.htm")); });
     buttons->addWidget(reset);
     buttons->addStretch(1);
     buttons->addWidget(help);

@@ -188,7 +188,7 @@ QWidget* Config::buildSourcesTab()
     QPushButton* help = addButton(QStringLiteral("ConfigSourcesHelpCmd"), QStringLiteral("Help"),
                                   QStringLiteral("display online help"));
     connect(help, &QPushButton::clicked, this,
-            [this] { m_session.desktop().InvokeHelp(QStringLiteral("ConfigurationSources.htm")); });
+            [this] { m_session.desktop().invokeHelp(QStringLiteral("ConfigurationSources.htm")); });
     layout->addWidget(help, 0, Qt::AlignRight);
     return page;
 }

@@ -11,8 +11,8 @@ class BandFilterUI final : public FilterWindow {
 public:
     BandFilterUI(FilterState& state, SettingsStore& settings, QWidget* parent = nullptr);
 
-    bool IgnoreSpotCheck() const { return ignoreClicks(); }
-    void SetIgnoreSpotCheck(bool ignore) { setIgnoreClicks(ignore); }
+    bool ignoreSpotCheck() const { return ignoreClicks(); }
+    void setIgnoreSpotCheck(bool ignore) { setIgnoreClicks(ignore); }
 };
 
 } // namespace tallyburn

@@ -10,8 +10,8 @@ class ModeFilterUI final : public FilterWindow {
 public:
     ModeFilterUI(FilterState& state, SettingsStore& settings, QWidget* parent = nullptr);
 
-    bool IgnoreModeCheck() const { return ignoreClicks(); }
-    void SetIgnoreModeCheck(bool ignore) { setIgnoreClicks(ignore); }
+    bool ignoreModeCheck() const { return ignoreClicks(); }
+    void setIgnoreModeCheck(bool ignore) { setIgnoreClicks(ignore); }
 };
 
 } // namespace tallyburn

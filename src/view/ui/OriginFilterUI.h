@@ -11,8 +11,8 @@ class OriginFilterUI final : public FilterWindow {
 public:
     OriginFilterUI(FilterState& state, SettingsStore& settings, QWidget* parent = nullptr);
 
-    bool IgnoreOriginCheck() const { return ignoreClicks(); }
-    void SetIgnoreOriginCheck(bool ignore) { setIgnoreClicks(ignore); }
+    bool ignoreOriginCheck() const { return ignoreClicks(); }
+    void setIgnoreOriginCheck(bool ignore) { setIgnoreClicks(ignore); }
 };
 
 } // namespace tallyburn

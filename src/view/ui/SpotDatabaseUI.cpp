@@ -297,7 +297,7 @@ QPushButton* SpotDatabaseUI::button(const QString& name, const QString& caption,
     if (name == u"ConfigCmd")
         connect(b, &QPushButton::clicked, this, &SpotDatabaseUI::configRequested);
     else if (name == u"HelpCmd")
-        connect(b, &QPushButton::clicked, this, [this] { m_session.desktop().InvokeHelp(QStringLiteral("index.htm")); });
+        connect(b, &QPushButton::clicked, this, [this] { m_session.desktop().invokeHelp(QStringLiteral("index.htm")); });
     return b;
 }
 
@@ -442,7 +442,7 @@ void SpotDatabaseUI::filterByFrequency()
         return;
     // A frequency or range that is no number leaves the filter as it is.
     const std::optional<double> kHz =
-        m_session.locale().ParseUserNumber(m_siblings.transceiverFrequencyText().trimmed());
+        m_session.locale().parseUserNumber(m_siblings.transceiverFrequencyText().trimmed());
     if (!kHz)
         return;
     const std::optional<FilterState::MainFilter> main =
@@ -538,7 +538,7 @@ void SpotDatabaseUI::spotViaTelnet()
         text += QStringLiteral(" RTTY");
         m_callsign->setText(text);
     }
-    const std::optional<double> kHz = m_session.locale().ParseUserNumber(frequencyText.trimmed());
+    const std::optional<double> kHz = m_session.locale().parseUserNumber(frequencyText.trimmed());
     if (kHz)
         m_session.clusters().sendOutgoingSpot(*kHz, text);
     else // no readable frequency: it goes out as the link gave it
@@ -567,8 +567,8 @@ void SpotDatabaseUI::onEntryClicked(const QModelIndex& index)
     m_callsign->setText(callsign);
     if (mode == u"SSB") {
         // The radio needs the sideband the band plan uses there.
-        const std::optional<double> kHz = m_session.locale().ParseUserNumber(frequency.trimmed());
-        mode = m_session.bandModes().ModeOfFrequency(kHz.value_or(0.0));
+        const std::optional<double> kHz = m_session.locale().parseUserNumber(frequency.trimmed());
+        mode = m_session.bandModes().modeOfFrequency(kHz.value_or(0.0));
     }
     m_siblings.sendTransceiverFreqMode(frequency, mode);
     if (m_siblings.isLinkUp(SiblingLinks::Sibling::Logger)) {

@@ -41,9 +41,9 @@ void WindowPositionStore::restore(QWidget& window, const SettingsStore& settings
     const QString form = window.objectName();
     window.setWindowState(window.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     const QRect screen = screenGeometry(window);
-    const int left = WindowPlacement::ClampToScreen(readInt(settings, form, QStringLiteral("Left"), window.x()),
+    const int left = WindowPlacement::clampToScreen(readInt(settings, form, QStringLiteral("Left"), window.x()),
                                                     screen.width());
-    const int top = WindowPlacement::ClampToScreen(readInt(settings, form, QStringLiteral("Top"), window.y()),
+    const int top = WindowPlacement::clampToScreen(readInt(settings, form, QStringLiteral("Top"), window.y()),
                                                    screen.height());
     window.move(screen.x() + left, screen.y() + top);
     if (resizable) {
