@@ -5,6 +5,7 @@
 #include "common/ErrorLog.h"
 #include "knowledge/dxcc/CountryFileImport.h"
 #include "knowledge/dxcc/DxccResolver.h"
+#include "links/NoSiblingLinks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,7 +37,8 @@ int main(int argc, char** argv)
 
     SystemClock clock;
     ErrorLog log(dir.path() + QStringLiteral("/ErrorLog.txt"), clock);
-    DxccResolver resolver(log);
+    NoSiblingLinks siblings;
+    DxccResolver resolver(log, siblings);
     if (!resolver.openDXCCDatabase(database))
         return 1;
     // A mix like a busy cluster feed: plain calls, skimmer suffixes, portables, unknowns.

@@ -15,14 +15,13 @@
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogSpotAnnotator.h"
 #include "knowledge/log/SyntheticAdif.h"
-#include "knowledge/log/DefaultSpotAnnotator.h"
-#include "view/DisplayModel.h"
-#include "links/SiblingNotifier.h"
+#include "links/NoSiblingLinks.h"
 #include "spots/SpotParameters.h"
 #include "spots/SpotQueue.h"
 #include "spots/SpotRecorder.h"
 #include "spots/SpotSchema.h"
 #include "spots/SpotStore.h"
+#include "view/DisplayModel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -207,24 +206,21 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return {};
     }
-    DefaultSpotAnnotator noLog;
     SettingsStore settings(dir.path() + QStringLiteral("/config"));
-    DxccResolver dxcc(log);
+    NoSiblingLinks siblings;
+    DxccResolver dxcc(log, siblings);
+    // Without --dxcc and --log no database is open: every entry gets "?" and nothing worked.
     LogDatabaseModule operatorLog(settings, log);
-    LogSpotAnnotator withLog(operatorLog, &dxcc);
-    SpotAnnotator* annotatorInUse = &noLog;
     if (g_knowledge.isSet()) {
         if (!dxcc.openDXCCDatabase(g_knowledge.dxccPath) || !(operatorLog.openLog(g_knowledge.logPath), operatorLog.isLogOpen())) {
             std::fprintf(stderr, "cannot open %s or %s\n", qPrintable(g_knowledge.dxccPath), qPrintable(g_knowledge.logPath));
             return {};
         }
-        annotatorInUse = &withLog;
     }
-    SpotAnnotator& annotator = *annotatorInUse;
-    SiblingNotifier notifier;
+    LogSpotAnnotator annotator(operatorLog, g_knowledge.isSet() ? &dxcc : nullptr);
     FixedSpotParameters parameters;
     const LocaleInfo locale(QLocale(QLocale::English, QLocale::UnitedStates)); // spot dates as M/d/yyyy
-    SpotRecorder recorder(store, annotator, notifier, parameters, clock, log, locale);
+    SpotRecorder recorder(store, annotator, siblings, parameters, clock, log, locale);
     SpotQueue queue(log);
     queue.setSink(&recorder);
     // The grid's model takes every change, as in the program: a spot counts once it is

@@ -22,7 +22,7 @@
 #include "knowledge/dxcc/DxccResolver.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogSpotAnnotator.h"
-#include "links/SiblingConnections.h"
+#include "links/NoSiblingLinks.h"
 #include "macros/ExpansionEngine.h"
 #include "macros/MessageExpansionErrors.h"
 #include "view/DisplayModel.h"
@@ -30,7 +30,6 @@
 #include "view/GridFilter.h"
 #include "config/FirstRunPrompts.h"
 #include "spots/ParameterSetSpotParameters.h"
-#include "links/SiblingNotifier.h"
 #include "spots/SpotMaintenance.h"
 #include "view/SpotColors.h"
 #include "spots/SpotQueue.h"
@@ -77,13 +76,17 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
 
     m_spotStore = std::make_unique<SpotStore>(*m_errorLog);
     m_spotParameters = std::make_unique<ParameterSetSpotParameters>(*m_parameters);
-    m_siblingConnections = std::make_unique<SiblingConnections>();
-    m_dxcc = std::make_unique<DxccResolver>(*m_errorLog, m_siblingConnections.get());
+    // Until the program speaks to its siblings no link comes up: the Freq, Telnet and Local
+    // buttons stay disabled and nothing is sent.
+    m_siblingLinks = std::make_unique<NoSiblingLinks>();
+    m_dxcc = std::make_unique<DxccResolver>(*m_errorLog, *m_siblingLinks);
+    // The prefix-display program shares its SpotPrefix with the resolver.
+    connect(m_siblingLinks.get(), &SiblingLinks::spotPrefixAnnounced, this,
+            [this](const QString& prefix) { m_dxcc->setSpotPrefix(prefix); });
     m_log = std::make_unique<LogDatabaseModule>(*m_settings, *m_errorLog);
     m_annotator = std::make_unique<LogSpotAnnotator>(*m_log, m_dxcc.get());
-    m_sibling = std::make_unique<SiblingNotifier>();
-    m_recorder = std::make_unique<SpotRecorder>(*m_spotStore, *m_annotator, *m_sibling, *m_spotParameters,
-                                                m_clock, *m_errorLog, *m_locale);
+    m_recorder = std::make_unique<SpotRecorder>(*m_spotStore, *m_annotator, *m_siblingLinks,
+                                                *m_spotParameters, m_clock, *m_errorLog, *m_locale);
     m_queue = std::make_unique<SpotQueue>(*m_errorLog);
     m_queue->setSink(m_recorder.get());
     m_maintenance =

@@ -35,8 +35,7 @@ class ParameterSetSpotParameters;
 class PasswordVault;
 class Propagation;
 class SettingsStore;
-class SiblingConnections;
-class SiblingNotifier;
+class SiblingLinks;
 class SpotMaintenance;
 class SpotColors;
 class SpotParameters;
@@ -124,6 +123,9 @@ public:
     BandModeTable& bandModes() { return *m_bandModes; }
     Propagation& propagation() { return *m_propagation; }
     ClusterSubsystem& clusters() { return *m_clusters; }
+    // The links to the sibling programs: the recorder and the resolver use them, and so do
+    // the windows.
+    SiblingLinks& siblingLinks() { return *m_siblingLinks; }
     // What slot 0..3 receives, as lines for its pane and spots for the queue.
     ClusterIncoming& clusterIncoming(int slot) { return *m_clusterIncoming[size_t(slot)]; }
     // The origin-area label of a spotting station, as the cluster and IRC parsers give it.
@@ -172,11 +174,10 @@ private:
     std::unique_ptr<ExpansionEngine> m_expansion;
     std::unique_ptr<SpotStore> m_spotStore;
     std::unique_ptr<ParameterSetSpotParameters> m_spotParameters;
-    std::unique_ptr<SiblingConnections> m_siblingConnections;
+    std::unique_ptr<SiblingLinks> m_siblingLinks;
     std::unique_ptr<DxccResolver> m_dxcc;
     std::unique_ptr<LogDatabaseModule> m_log;
     std::unique_ptr<LogSpotAnnotator> m_annotator;
-    std::unique_ptr<SiblingNotifier> m_sibling;
     std::unique_ptr<SpotRecorder> m_recorder;
     std::unique_ptr<SpotQueue> m_queue;
     std::unique_ptr<SpotMaintenance> m_maintenance;

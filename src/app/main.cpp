@@ -12,9 +12,8 @@
 #include "knowledge/dxcc/DxccDatabaseLocator.h"
 #include "knowledge/dxcc/DxccResolver.h"
 #include "config/FirstRunPrompts.h"
-#include "links/ManualTransceiverLink.h"
+#include "links/NoSiblingLinks.h"
 #include "app/Session.h"
-#include "links/StationRequests.h"
 
 #include <cstdio>
 #include <memory>
@@ -27,7 +26,6 @@
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/ClusterSubsystem.h"
-#include "links/SiblingRequests.h"
 #include "cluster/ui/ClusterUI.h"
 #include "cluster/ui/DialogFileChooser.h"
 #include "cluster/ui/MessageGenerator.h"
@@ -72,7 +70,8 @@ int runAdifImportCommand(const ProgramFolders& folders, const QString& adif, con
     ShippedData::copyMissingInto(folders.home);
     SystemClock clock;
     ErrorLog errorLog(folders.home + QStringLiteral("/ErrorLog.txt"), clock);
-    DxccResolver dxcc(errorLog);
+    NoSiblingLinks siblings; // an import speaks to no sibling
+    DxccResolver dxcc(errorLog, siblings);
     const auto where = DxccDatabaseLocator::locate(settings, folders.home);
     if (where.found)
         dxcc.openDXCCDatabase(where.pathname);
@@ -121,17 +120,12 @@ int runWithWindows(const ProgramFolders& folders)
     if (!session.start())
         return session.exitCode() != 0 ? session.exitCode() : 1;
 
-    // Until the sibling links exist the transceiver link stays down (the Freq, Telnet and
-    // Local buttons with it) and picking an entry asks no sibling for anything.
-    ManualTransceiverLink transceiver;
-    StationRequests stations;
-    SpotDatabaseUI window(sessionwindows::mainWindowServices(session), transceiver, stations);
+    SpotDatabaseUI window(sessionwindows::mainWindowServices(session), session.siblingLinks());
     sessionwindows::connectMainWindow(session, window);
     messages.setParent(&window);
 
     // The four cluster windows exist for the whole run; each shows while its slot is open.
-    NoSiblingRequests siblings; // until the sibling links are part of the program
-    ClickedLineDispatcher clickedLines(session.bandModes(), siblings);
+    ClickedLineDispatcher clickedLines(session.bandModes(), session.siblingLinks());
     // A spot double-clicked in a cluster pane lands in the main window's callsign box.
     QObject::connect(&clickedLines, &ClickedLineDispatcher::callsignSelected, &window,
                      &SpotDatabaseUI::setCallsign);

@@ -3,9 +3,9 @@
 #include "common/Clock.h"
 #include "common/DateText.h"
 #include "common/LocaleInfo.h"
+#include "links/SiblingLinks.h"
 #include "spots/SpotParameters.h"
 #include "spots/SpotQueue.h"
-#include "links/TransceiverReadout.h"
 
 #include <array>
 
@@ -35,10 +35,9 @@ constexpr std::array<BandRange, 11> LocalBands{{
 
 } // namespace
 
-LocalNote::LocalNote(SpotQueue& queue, const SpotParameters& parameters, const TransceiverReadout& transceiver,
+LocalNote::LocalNote(SpotQueue& queue, const SpotParameters& parameters, const SiblingLinks& siblings,
                      const Clock& clock, const LocaleInfo& locale)
-    : m_queue(queue), m_parameters(parameters), m_transceiver(transceiver), m_clock(clock),
-      m_locale(locale)
+    : m_queue(queue), m_parameters(parameters), m_siblings(siblings), m_clock(clock), m_locale(locale)
 {
 }
 
@@ -54,7 +53,7 @@ SpotRequest LocalNote::makeRequest(const QString& callsignBoxText) const
 {
     SpotRequest request;
     request.spotter = m_parameters.myCallsign().toUpper();
-    const double kHz = m_locale.parseUserNumber(m_transceiver.frequencyText()).value_or(0.0);
+    const double kHz = m_locale.parseUserNumber(m_siblings.transceiverFrequencyText()).value_or(0.0);
     QLocale grouped = m_locale.locale();
     grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
     request.frequency = grouped.toString(kHz, 'f', 1);
@@ -74,7 +73,7 @@ SpotRequest LocalNote::makeRequest(const QString& callsignBoxText) const
     request.time = now.toString(QStringLiteral("HHmm")) + QLatin1Char('Z');
     request.date = formatLocalNoteDate(now.date());
     request.network = QStringLiteral("local");
-    request.mode = m_transceiver.modeText();
+    request.mode = m_siblings.transceiverModeText();
     request.origin = m_parameters.operatorLocationName();
     return request;
 }

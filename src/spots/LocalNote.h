@@ -11,13 +11,13 @@ class Clock;
 class LocaleInfo;
 class SpotParameters;
 class SpotQueue;
-class TransceiverReadout;
+class SiblingLinks;
 
 // The main window's "Local" button: the operator's own note about a station, spotted on the
 // radio's current frequency and mode and enqueued like any other spot.
 class LocalNote {
 public:
-    LocalNote(SpotQueue& queue, const SpotParameters& parameters, const TransceiverReadout& transceiver,
+    LocalNote(SpotQueue& queue, const SpotParameters& parameters, const SiblingLinks& siblings,
               const Clock& clock, const LocaleInfo& locale);
 
     // Takes the text of the callsign box: the callsign, optionally followed by a space and
@@ -33,7 +33,7 @@ public:
 private:
     SpotQueue& m_queue;
     const SpotParameters& m_parameters;
-    const TransceiverReadout& m_transceiver;
+    const SiblingLinks& m_siblings;
     const Clock& m_clock;
     const LocaleInfo& m_locale;
 };

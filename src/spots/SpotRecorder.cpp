@@ -3,8 +3,8 @@
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
-#include "links/SiblingNotifier.h"
 #include "knowledge/log/SpotAnnotator.h"
+#include "links/SiblingLinks.h"
 #include "spots/SpotParameters.h"
 #include "spots/SpotStore.h"
 #include "spots/SpotTextParsing.h"
@@ -40,10 +40,10 @@ const QString No = QStringLiteral("N");
 
 } // namespace
 
-SpotRecorder::SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
+SpotRecorder::SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingLinks& siblings,
                            const SpotParameters& parameters, const Clock& clock, ErrorLog& log,
                            const LocaleInfo& locale)
-    : m_store(store), m_annotator(annotator), m_sibling(sibling), m_parameters(parameters), m_clock(clock),
+    : m_store(store), m_annotator(annotator), m_siblings(siblings), m_parameters(parameters), m_clock(clock),
       m_log(log), m_locale(locale)
 {
 }
@@ -125,7 +125,7 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
     }
 
     const std::optional<double> frequency = m_locale.parseUserNumber(request.frequency);
-    QString prefix;
+    QString rememberedPrefix;
     if (m_store.entryCount() > 0) {
         QString searchError;
         const auto found = m_store.findCombination(request.callsign, spotTime, *timeLimit, frequency,
@@ -134,7 +134,7 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
             // The spot is not lost: it becomes a new entry, as when nothing matched.
             logError(QStringLiteral("the combination search failed, recording a new entry: ") + searchError);
         } else {
-            prefix = found->rememberedPrefix;
+            rememberedPrefix = found->rememberedPrefix;
             if (found->entry) {
                 switch (combine(request, *found->entry, spotTime, now, *frequency)) {
                 case CombineResult::Duplicate:
@@ -148,7 +148,7 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
             }
         }
     }
-    create(request, prefix, spotTime, now);
+    create(request, rememberedPrefix, spotTime, now);
 }
 
 SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, const SpotRecord& entry,
@@ -180,24 +180,18 @@ SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, co
                      .arg(entry.text(SpotField::Callsign), committed.error()));
         return CombineResult::Combined; // nothing to retry: the change is rolled back
     }
-    m_sibling.sendPlotFullCall(entry.text(SpotField::DXCCPrefix), request.band, request.mode, request.origin,
-                               request.callsign, request.frequency, generalDateTimeText(now, m_locale),
-                               QString::number(entry.index()));
+    m_siblings.sendPlotFullCall(entry.text(SpotField::DXCCPrefix), request.band, request.mode, request.origin,
+                                request.callsign, request.frequency, generalDateTimeText(now, m_locale),
+                                QString::number(entry.index()));
     return CombineResult::Combined;
 }
 
-void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDateTime& spotTime,
-                          const QDateTime& now)
+void SpotRecorder::create(const SpotRequest& request, const QString& rememberedPrefix,
+                          const QDateTime& spotTime, const QDateTime& now)
 {
     SpotRecord record;
     record.set(SpotField::Callsign, cut(request.callsign, SpotField::Callsign));
     record.set(SpotField::SpotTime, now);
-    if (prefix.isEmpty()) {
-        prefix = m_annotator.lookupSpotPrefix(request.callsign).trimmed();
-        if (prefix.isEmpty())
-            prefix = QStringLiteral("?");
-    }
-    record.set(SpotField::DXCCPrefix, prefix);
 
     double frequency = 0;
     if (request.frequency.size() <= 12)
@@ -217,17 +211,16 @@ void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDat
     record.set(SpotField::Origin, cut(request.origin, SpotField::Origin));
     record.set(originField(request.origin), Yes);
 
-    record.set(SpotField::BandProgress, m_annotator.getBandProgress(prefix, band));
-    record.set(SpotField::ModeProgress, m_annotator.getModeProgress(prefix, mode));
-    record.set(SpotField::CountryProgress, m_annotator.getCountryProgress(prefix));
-    record.set(SpotField::BandSought, m_annotator.awardSought(m_annotator.awardBandIndex(band)) ? Yes : No);
-    record.set(SpotField::ModeSought, m_annotator.awardSought(m_annotator.awardModeIndex(mode)) ? Yes : No);
-    const bool bandWorked = m_annotator.callWorkedOnBand(request.callsign, band);
-    record.set(SpotField::BandWorked, bandWorked ? Yes : No);
-    const bool modeWorked = m_annotator.callWorkedInMode(request.callsign, mode);
-    record.set(SpotField::ModeWorked, modeWorked ? Yes : No);
-    const bool worked = bandWorked || modeWorked || m_annotator.callWorked(request.callsign);
-    record.set(SpotField::CountryWorked, worked ? Yes : No);
+    const SpotAnnotation a = m_annotator.annotate(request.callsign, band, mode, rememberedPrefix);
+    record.set(SpotField::DXCCPrefix, a.dxccPrefix);
+    record.set(SpotField::BandProgress, a.bandProgress);
+    record.set(SpotField::ModeProgress, a.modeProgress);
+    record.set(SpotField::CountryProgress, a.countryProgress);
+    record.set(SpotField::BandSought, a.bandSought ? Yes : No);
+    record.set(SpotField::ModeSought, a.modeSought ? Yes : No);
+    record.set(SpotField::BandWorked, a.bandWorked ? Yes : No);
+    record.set(SpotField::ModeWorked, a.modeWorked ? Yes : No);
+    record.set(SpotField::CountryWorked, a.countryWorked ? Yes : No);
 
     const auto index = m_store.nextEntryIndex();
     if (!index) {
@@ -248,9 +241,9 @@ void SpotRecorder::create(const SpotRequest& request, QString prefix, const QDat
                      .arg(record.text(SpotField::Callsign), committed.error()));
         return;
     }
-    m_sibling.sendPlotFullCall(prefix, band, request.mode, request.origin, request.callsign,
-                               request.frequency, generalDateTimeText(now, m_locale),
-                               QString::number(*index));
+    m_siblings.sendPlotFullCall(a.dxccPrefix, band, request.mode, request.origin, request.callsign,
+                                request.frequency, generalDateTimeText(now, m_locale),
+                                QString::number(*index));
 }
 
 } // namespace tallyburn

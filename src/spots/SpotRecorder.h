@@ -13,7 +13,7 @@ namespace tallyburn {
 class Clock;
 class ErrorLog;
 class LocaleInfo;
-class SiblingNotifier;
+class SiblingLinks;
 class SpotAnnotator;
 class SpotParameters;
 class SpotStore;
@@ -26,8 +26,9 @@ struct CombinationMatch;
 // savepoint of it, so a failing request is logged and rolled back alone.
 class SpotRecorder : public SpotSink {
 public:
-    SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingNotifier& sibling,
-                 const SpotParameters& parameters, const Clock& clock, ErrorLog& log, const LocaleInfo& locale);
+    SpotRecorder(SpotStore& store, SpotAnnotator& annotator, SiblingLinks& siblings,
+                 const SpotParameters& parameters, const Clock& clock, ErrorLog& log,
+                 const LocaleInfo& locale);
 
     bool canDrain() const override;
     void beginDrain() override;
@@ -39,12 +40,13 @@ private:
 
     CombineResult combine(const SpotRequest& request, const SpotRecord& entry, const QDateTime& spotTime,
                           const QDateTime& now, double frequency);
-    void create(const SpotRequest& request, QString prefix, const QDateTime& spotTime, const QDateTime& now);
+    void create(const SpotRequest& request, const QString& rememberedPrefix, const QDateTime& spotTime,
+                const QDateTime& now);
     void logError(const QString& description);
 
     SpotStore& m_store;
     SpotAnnotator& m_annotator;
-    SiblingNotifier& m_sibling;
+    SiblingLinks& m_siblings;
     const SpotParameters& m_parameters;
     const Clock& m_clock;
     ErrorLog& m_log;

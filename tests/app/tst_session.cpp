@@ -7,6 +7,8 @@
 #include "view/DisplayModel.h"
 #include "config/FirstRunPrompts.h"
 #include "app/Session.h"
+#include "knowledge/dxcc/DxccResolver.h"
+#include "links/SiblingLinks.h"
 #include "spots/SpotQueue.h"
 #include "spots/SpotStore.h"
 #include "support/TestSupport.h"
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void noCallsignEndsTheRun();
     void spotsFlowIntoTheModel();
     void clockTicksAndMarksTheFirst();
+    void noSiblingIsLinkedAndTheResolverHearsThePrefixDisplay();
     void gridLetsGoOfAClosedDatabaseAndShowsItAgainWhenReopened();
 };
 
@@ -192,6 +195,21 @@ void TestSession::clockTicksAndMarksTheFirst()
     QCOMPARE(ticks.at(0).at(0).toBool(), true);
     QCOMPARE(ticks.at(1).at(0).toBool(), false);
     QCOMPARE(ticks.at(2).at(0).toBool(), false);
+}
+
+void TestSession::noSiblingIsLinkedAndTheResolverHearsThePrefixDisplay()
+{
+    KnownOperatorRun run(at(12, 0));
+    Session& session = *run.session;
+    QVERIFY(session.start());
+    SiblingLinks& links = session.siblingLinks();
+    for (int number = 0; number < SiblingLinks::SiblingCount; ++number)
+        QVERIFY(!links.isLinkUp(static_cast<SiblingLinks::Sibling>(number)));
+    QCOMPARE(links.linkedCodes(), QString());
+    QCOMPARE(links.transceiverFrequencyText(), QString());
+    // The prefix-display program's own prefix replaces the resolver's last answer.
+    Q_EMIT links.spotPrefixAnnounced(QStringLiteral("KH6"));
+    QCOMPARE(session.dxcc().spotPrefix(), QStringLiteral("KH6"));
 }
 
 void TestSession::gridLetsGoOfAClosedDatabaseAndShowsItAgainWhenReopened()

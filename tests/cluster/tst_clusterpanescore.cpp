@@ -1,13 +1,13 @@
-#include "cluster/parsing/BandModeTable.h"
 #include "cluster/panes/ClickedLine.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/panes/MessageGeneratorTexts.h"
 #include "cluster/panes/PaneStyle.h"
-#include "links/SiblingRequests.h"
 #include "cluster/panes/TransferPump.h"
+#include "cluster/parsing/BandModeTable.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "macros/MacroBank.h"
+#include "support/ManualSiblingLinks.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -17,23 +17,11 @@
 #include <memory>
 
 using namespace tallyburn;
+using test::ManualSiblingLinks;
 
 namespace {
 
 const QByteArray kBandPlan = "7000,7040,CW,40M\n7040,7300,LSB,40M\n14000,14070,CW,20M\n14100,14350,USB,20M\n";
-
-class RecordedSiblings final : public SiblingRequests {
-public:
-    QStringList calls;
-    bool loggerConnected = false;
-    void sendTransceiverFreqMode(const QString& f, const QString& m) override
-    {
-        calls << "tune " + f + " " + m;
-    }
-    void sendLookup(const QString& c) override { calls << "lookup " + c; }
-    void sendNewCallsign(const QString& c) override { calls << "newcallsign " + c; }
-    bool isSiblingConnected(int sibling) const override { return sibling == 1 && loggerConnected; }
-};
 
 std::unique_ptr<QBuffer> bufferOf(const QByteArray& bytes)
 {
@@ -166,14 +154,14 @@ void TestClusterPanesCore::spotLineTunesAndGoesToTheLogger()
 {
     BandModeTable bands;
     bands.loadFromContent(kBandPlan, nullptr);
-    RecordedSiblings siblings;
-    siblings.loggerConnected = true;
+    ManualSiblingLinks siblings;
+    siblings.setLinkUp(SiblingLinks::Sibling::Logger, true);
     ClickedLineDispatcher dispatcher(bands, siblings);
     QSignalSpy callsigns(&dispatcher, &ClickedLineDispatcher::callsignSelected);
     QStringList toNode;
     const QString pane = QStringLiteral("hello\r\nDX de W3LPL:  14195.0  JA1XYZ  59 in Tokyo   1234Z\r\n");
     dispatcher.perform(selectClickedLine(pane, 12), [&](const QString& l) { toNode << l; });
-    QCOMPARE(siblings.calls, (QStringList{"tune 14195.0 USB", "newcallsign JA1XYZ"}));
+    QCOMPARE(siblings.sent, (QStringList{"freqmode 14195.0|USB", "newcallsign JA1XYZ"}));
     QCOMPARE(callsigns.size(), 1);
     QCOMPARE(callsigns.at(0).at(0).toString(), QStringLiteral("JA1XYZ"));
     QVERIFY(toNode.isEmpty());
@@ -183,49 +171,49 @@ void TestClusterPanesCore::spotLineWithoutLoggerIsLookedUp()
 {
     BandModeTable bands;
     bands.loadFromContent(kBandPlan, nullptr);
-    RecordedSiblings siblings;
+    ManualSiblingLinks siblings;
     ClickedLineDispatcher dispatcher(bands, siblings);
     dispatcher.perform(decideClickedLine(u"DX de W3LPL:  7010.0  ZL2ABC  cq"), {});
-    QCOMPARE(siblings.calls, (QStringList{"tune 7010.0 CW", "lookup ZL2ABC"}));
+    QCOMPARE(siblings.sent, (QStringList{"freqmode 7010.0|CW", "lookup ZL2ABC"}));
 }
 
 void TestClusterPanesCore::listingLineIsLookedUp()
 {
     BandModeTable bands;
     bands.loadFromContent(kBandPlan, nullptr);
-    RecordedSiblings siblings;
-    siblings.loggerConnected = true; // a listing goes to the prefix display all the same
+    ManualSiblingLinks siblings;
+    siblings.setLinkUp(SiblingLinks::Sibling::Logger,
+                       true); // a listing goes to the prefix display all the same
     ClickedLineDispatcher dispatcher(bands, siblings);
     QSignalSpy callsigns(&dispatcher, &ClickedLineDispatcher::callsignSelected);
     dispatcher.perform(decideClickedLine(u" 7050.0  VK9XX  5-Mar-2024 1200Z"), {});
-    QCOMPARE(siblings.calls, (QStringList{"tune 7050.0 LSB", "lookup VK9XX"}));
+    QCOMPARE(siblings.sent, (QStringList{"freqmode 7050.0|LSB", "lookup VK9XX"}));
     QCOMPARE(callsigns.size(), 1);
 }
 
 void TestClusterPanesCore::messageNumberIsReadFromTheNode()
 {
     BandModeTable bands;
-    RecordedSiblings siblings;
+    ManualSiblingLinks siblings;
     ClickedLineDispatcher dispatcher(bands, siblings);
     QSignalSpy callsigns(&dispatcher, &ClickedLineDispatcher::callsignSelected);
     QStringList toNode;
     dispatcher.perform(decideClickedLine(u"17    12 ALL   K1TTT   5-Mar 1200Z  club meeting"),
                        [&](const QString& l) { toNode << l; });
     QCOMPARE(toNode, QStringList{"r 17"});
-    QVERIFY(siblings.calls.isEmpty());
+    QVERIFY(siblings.sent.isEmpty());
     QCOMPARE(callsigns.size(), 0);
 }
 
 void TestClusterPanesCore::lowerCaseDxDoesNothing()
 {
     BandModeTable bands;
-    RecordedSiblings siblings;
+    ManualSiblingLinks siblings;
     ClickedLineDispatcher dispatcher(bands, siblings);
     QSignalSpy callsigns(&dispatcher, &ClickedLineDispatcher::callsignSelected);
     QStringList toNode;
-    dispatcher.perform(decideClickedLine(u"dx de W3LPL:  14195.0  JA1XYZ  59"),
-                       [&](const QString& l) { toNode << l; });
-    QVERIFY(siblings.calls.isEmpty());
+    dispatcher.perform(decideClickedLine(u"dx de W3LPL:  14195.0  JA1XYZ  59"), [&](const QString& l) { toNode << l; });
+    QVERIFY(siblings.sent.isEmpty());
     QVERIFY(toNode.isEmpty());
     QCOMPARE(callsigns.size(), 0);
 }

@@ -1,11 +1,10 @@
-#include "cluster/parsing/BandModeTable.h"
-#include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/ClusterConnection.h"
-#include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/ClusterTestRig.h"
+#include "cluster/panes/ClickedLineDispatcher.h"
+#include "cluster/parsing/BandModeTable.h"
+#include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/ScriptedNode.h"
-#include "links/SiblingRequests.h"
 #include "cluster/ui/ClusterUI.h"
 #include "cluster/ui/FileChooser.h"
 #include "cluster/ui/MessageGenerator.h"
@@ -15,6 +14,7 @@
 #include "common/LocaleInfo.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "links/NoSiblingLinks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,7 +71,7 @@ struct WindowRig {
     LocaleInfo locale{QLocale(QLocale::English, QLocale::UnitedKingdom)};
     RecordingOpener opener;
     DesktopShell desktop{rig.folders.home(), rig.log, rig.messages, opener};
-    NoSiblingRequests siblings;
+    NoSiblingLinks siblings;
     ClickedLineDispatcher clickedLines{bands, siblings};
     AnsweringChooser files;
     ClusterSubsystem clusters{rig.services};

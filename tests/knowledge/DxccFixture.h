@@ -2,7 +2,7 @@
 
 #include "support/ManualClock.h"
 #include "common/ErrorLog.h"
-#include "links/SiblingConnections.h"
+#include "support/ManualSiblingLinks.h"
 #include "support/TestSupport.h"
 
 #include <QList>
@@ -22,18 +22,13 @@ bool writeDxccDatabase(const QString& path, const QStringList& prefixes, const Q
 // XE) for the origin rules.
 bool writeSmallDxccDatabase(const QString& path);
 
-// Remembers every change of a sibling link flag.
-class RecordingSiblings : public SiblingConnections {
-public:
-    QList<QPair<int, bool>> changes;
-    void setServerConnect(int index, bool up) override { changes.append({index, up}); }
-};
-
-// A program folder with an error log whose lines the test can read.
+// A program folder with an error log whose lines the test can read, and sibling links that
+// remember which link a resolver marked down.
 struct LoggedFolder {
     TempFolders folders;
     ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
     ErrorLog log{folders.home() + QStringLiteral("/ErrorLog.txt"), clock};
+    ManualSiblingLinks siblings;
     QString logText() const { return QString::fromUtf8(readFile(log.pathname())); }
 };
 

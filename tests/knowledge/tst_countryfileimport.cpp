@@ -117,7 +117,7 @@ void TestCountryFileImport::resolvesWhatTheFileSays()
     QFETCH(int, area);
     const CountryFileImportResult result = importText(Snippet);
     QVERIFY2(result.ok, qPrintable(result.error));
-    DxccResolver resolver(m_folder->log);
+    DxccResolver resolver(m_folder->log, m_folder->siblings);
     QVERIFY(resolver.openDXCCDatabase(m_target));
     const std::optional<OriginArea> origin = resolver.getOrigin(callsign);
     QCOMPARE(resolver.spotPrefix(), prefix);
@@ -172,7 +172,7 @@ void TestCountryFileImport::entityNumbersPlaceWaeEntities()
     const CountryFileImportResult result = importText(Snippet, csv);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.numbersFile, m_source + QStringLiteral("/cty.csv"));
-    DxccResolver resolver(m_folder->log);
+    DxccResolver resolver(m_folder->log, m_folder->siblings);
     QVERIFY(resolver.openDXCCDatabase(m_target));
     QCOMPARE(resolver.lookupSpotPrefix(QStringLiteral("QA5AB")), QStringLiteral("ZD"));
     QCOMPARE(resolver.spotLocation(), QStringLiteral("Western Qaland"));
@@ -242,7 +242,7 @@ void TestCountryFileImport::aRefusedImportLeavesTheOldDatabase()
     QVERIFY(!refused.ok);
     QCOMPARE(readFile(m_target), before);
     QCOMPARE(filesIn(QFileInfo(m_target).absolutePath()), QStringList{QStringLiteral("DXCC.db")});
-    DxccResolver resolver(m_folder->log);
+    DxccResolver resolver(m_folder->log, m_folder->siblings);
     QVERIFY(resolver.openDXCCDatabase(m_target));
     QCOMPARE(resolver.lookupSpotPrefix(QStringLiteral("QA2RR")), QStringLiteral("QA-R"));
 }
@@ -251,14 +251,14 @@ void TestCountryFileImport::aGoodImportReplacesTheOldDatabase()
 {
     QVERIFY(importText(Snippet).ok);
     // A resolver that has the old file open keeps reading it until it opens again.
-    DxccResolver running(m_folder->log);
+    DxccResolver running(m_folder->log, m_folder->siblings);
     QVERIFY(running.openDXCCDatabase(m_target));
     const CountryFileImportResult result = importText("Newland: 14: 27: EU: 50.0: -10.0: -1.0: QN:\n    QN,QA;\n");
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.entities, 1);
     QCOMPARE(filesIn(QFileInfo(m_target).absolutePath()), QStringList{QStringLiteral("DXCC.db")});
     QCOMPARE(running.lookupSpotPrefix(QStringLiteral("QA2RR")), QStringLiteral("QA-R"));
-    DxccResolver fresh(m_folder->log);
+    DxccResolver fresh(m_folder->log, m_folder->siblings);
     QVERIFY(fresh.openDXCCDatabase(m_target));
     QCOMPARE(fresh.lookupSpotPrefix(QStringLiteral("QA2RR")), QStringLiteral("QN"));
     QVERIFY(!m_folder->log.hasLogged());

@@ -117,7 +117,7 @@ void TestDxccDatabaseFile::theBuildShipsADatabaseThatFirstStartCopies()
     SettingsStore settings(folder.folders.configRoot());
     const DxccDatabaseLocation location = DxccDatabaseLocator::locate(settings, folder.folders.home());
     QVERIFY(location.found);
-    DxccResolver resolver(folder.log);
+    DxccResolver resolver(folder.log, folder.siblings);
     QVERIFY(resolver.openDXCCDatabase(location.pathname));
     QCOMPARE(resolver.lookupSpotPrefix(QStringLiteral("DL1ABC")), QStringLiteral("DL"));
     QCOMPARE(resolver.lookupSpotPrefix(QStringLiteral("IG9ABC")), QStringLiteral("I"));

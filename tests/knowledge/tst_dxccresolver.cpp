@@ -41,7 +41,6 @@ private:
     QString m_path;
     std::unique_ptr<LoggedFolder> m_folder;
     std::unique_ptr<DxccResolver> m_resolver;
-    RecordingSiblings m_siblings;
 };
 
 void TestDxccResolver::init()
@@ -49,8 +48,7 @@ void TestDxccResolver::init()
     m_folder = std::make_unique<LoggedFolder>();
     m_path = m_folder->folders.home() + QStringLiteral("/DXCC.db");
     QVERIFY(writeSmallDxccDatabase(m_path));
-    m_siblings.changes.clear();
-    m_resolver = std::make_unique<DxccResolver>(m_folder->log, &m_siblings);
+    m_resolver = std::make_unique<DxccResolver>(m_folder->log, m_folder->siblings);
     QVERIFY(m_resolver->openDXCCDatabase(m_path));
 }
 
@@ -219,7 +217,7 @@ void TestDxccResolver::lookupSpotPrefixReturnsThePrefix()
 {
     QCOMPARE(m_resolver->lookupSpotPrefix(QStringLiteral("QC1AB/R")), QStringLiteral("QC-R"));
     QCOMPARE(m_resolver->lookupSpotPrefix(QStringLiteral("ZZ9ZZ")), QString());
-    QVERIFY(m_siblings.changes.isEmpty());
+    QVERIFY(m_folder->siblings.markedDown.isEmpty());
     QVERIFY(!m_folder->log.hasLogged());
 }
 
@@ -227,7 +225,7 @@ void TestDxccResolver::aFileWithoutExactCallsUsesPrefixesAlone()
 {
     const QString path = m_folder->folders.home() + QStringLiteral("/Plain.db");
     QVERIFY(writeDxccDatabase(path, {QStringLiteral("KH6|KH6|Hawaii")}, {QStringLiteral("Hawaii|OC")}, {}, false));
-    DxccResolver resolver(m_folder->log);
+    DxccResolver resolver(m_folder->log, m_folder->siblings);
     QVERIFY(resolver.openDXCCDatabase(path));
     QCOMPARE(resolver.lookupSpotPrefix(QStringLiteral("KH6K")), QStringLiteral("KH6"));
     QVERIFY(!m_folder->log.hasLogged());
@@ -236,7 +234,7 @@ void TestDxccResolver::aFileWithoutExactCallsUsesPrefixesAlone()
 void TestDxccResolver::missingFileIsLoggedAndNotCreated()
 {
     const QString path = m_folder->folders.home() + QStringLiteral("/Databases/Gone.db");
-    DxccResolver resolver(m_folder->log);
+    DxccResolver resolver(m_folder->log, m_folder->siblings);
     QVERIFY(!resolver.openDXCCDatabase(path));
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(m_folder->logText().contains(QLatin1String("DXCCDatabaseModule.OpenDXCCDatabase")));
@@ -272,7 +270,7 @@ void TestDxccResolver::tablesAbsentAreLoggedAndMarkTheLinkDown()
     } else {
         writeFile(path, sql);
     }
-    DxccResolver resolver(m_folder->log, &m_siblings);
+    DxccResolver resolver(m_folder->log, m_folder->siblings);
     QVERIFY(!resolver.openDXCCDatabase(path));
     QVERIFY(!resolver.isOpen());
     QString text = m_folder->logText();
@@ -282,9 +280,10 @@ void TestDxccResolver::tablesAbsentAreLoggedAndMarkTheLinkDown()
     QCOMPARE(resolver.lookupSpotPrefix(QStringLiteral("QA1BC")), QString());
     // Without a Location table prefixes still resolve; only the origin areas fail.
     if (failedTable == QLatin1String("Location"))
-        QVERIFY(m_siblings.changes.isEmpty());
+        QVERIFY(m_folder->siblings.markedDown.isEmpty());
     else
-        QCOMPARE(m_siblings.changes, (QList<QPair<int, bool>>{{3, false}}));
+        QCOMPARE(m_folder->siblings.markedDown,
+                 QList<SiblingLinks::Sibling>{SiblingLinks::Sibling::PrefixDisplay});
     const std::optional<OriginArea> origin = resolver.getOrigin(QStringLiteral("QA1BC"));
     QVERIFY(!origin.has_value());
     QVERIFY(!resolver.lastError().isEmpty());
@@ -312,7 +311,7 @@ void TestDxccResolver::rememberedAnswersEqualFreshOnes()
     const QStringList calls{QStringLiteral("QC1AB/R"), QStringLiteral("W1AW/4"), QStringLiteral("QF1AB"),
                             QStringLiteral("KH6K"),    QStringLiteral("ZZ9ZZ"),  QStringLiteral("XE1AA")};
     for (const QString& call : calls) {
-        DxccResolver fresh(m_folder->log);
+        DxccResolver fresh(m_folder->log, m_folder->siblings);
         QVERIFY(fresh.openDXCCDatabase(m_path));
         const std::optional<OriginArea> expected = fresh.getOrigin(call);
         // Asked first for the prefix only, then twice for the origin, in between other calls.
@@ -333,7 +332,8 @@ void TestDxccResolver::aClosedDatabaseAnswersNothingFromMemory()
     m_resolver->closeDXCCDatabase();
     QCOMPARE(m_resolver->lookupSpotPrefix(QStringLiteral("QA1BC")), QString());
     QVERIFY(m_resolver->lastLookupFailed());
-    QCOMPARE(m_siblings.changes, (QList<QPair<int, bool>>{{3, false}}));
+    QCOMPARE(m_folder->siblings.markedDown,
+             QList<SiblingLinks::Sibling>{SiblingLinks::Sibling::PrefixDisplay});
     QVERIFY(!m_resolver->getOrigin(QStringLiteral("QA1BC")).has_value());
 }
 

@@ -80,7 +80,9 @@ private Q_SLOTS:
     void newLogOfSameNameInOtherCaseReopens();
     void newLogOfOtherFileAsks();
     void namesDifferingInCaseOnlyButTwoFilesAsk();
+    void annotatorAnswersFromTheLog_data();
     void annotatorAnswersFromTheLog();
+    void annotatorWithoutPrefixSource();
 };
 
 void TestLogDatabase::countryProgress_data()
@@ -463,31 +465,75 @@ void TestLogDatabase::namesDifferingInCaseOnlyButTwoFilesAsk()
     QCOMPARE(asked.count(), 1);
 }
 
+namespace {
+
+// "prefix band mode country", then Y or N for band and mode sought and for worked on the
+// band, in the mode and at all.
+QString annotationText(const SpotAnnotation& a)
+{
+    const auto yn = [](bool b) { return b ? QLatin1Char('Y') : QLatin1Char('N'); };
+    return QStringList{a.dxccPrefix, a.bandProgress, a.modeProgress, a.countryProgress}.join(u' ') + u' ' +
+           yn(a.bandSought) + yn(a.modeSought) + u' ' + yn(a.bandWorked) + yn(a.modeWorked) +
+           yn(a.countryWorked);
+}
+
+// Callsigns of QA are in entity "K", written with blanks around it; no other is found.
+struct RecordingPrefixes : SpotPrefixSource {
+    QStringList asked;
+    QString lookupSpotPrefix(const QString& call) override
+    {
+        asked << call;
+        return call.startsWith(QLatin1String("QA")) ? QStringLiteral("  K ") : QString();
+    }
+};
+
+} // namespace
+
+void TestLogDatabase::annotatorAnswersFromTheLog_data()
+{
+    // "callsign band mode", and the prefix an earlier entry remembered, if any.
+    QTest::addColumn<QString>("spot");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("lookedUp");
+    // K: 20M confirmed, PHONE worked; QA1BC worked on 20M in SSB, QA1'BC on 15M in CW.
+    QTest::newRow("worked there and so") << QStringLiteral("QA1BC 20M SSB") << "K F W F YY YYY" << true;
+    QTest::newRow("worked elsewhere") << QStringLiteral("QA1BC 40M CW") << "K U U F YY NNY" << true;
+    QTest::newRow("a mode of no family") << QStringLiteral("QA1BC 20M FT8") << "K F ? F YN YNY" << true;
+    QTest::newRow("apostrophe in the callsign")
+        << QStringLiteral("QA1'BC 20M SSB") << "K F W F YY NNY" << true;
+    QTest::newRow("unknown entity") << QStringLiteral("ZL1AA 20M SSB") << "? ? ? ? YY NNN" << true;
+    QTest::newRow("remembered prefix") << QStringLiteral("ZL1AA 20M SSB K") << "K F W F YY NNN" << false;
+    QTest::newRow("remembered as it is")
+        << QStringLiteral("QA1BC 20M SSB KH6") << "KH6 U U U YY YYY" << false;
+}
+
 void TestLogDatabase::annotatorAnswersFromTheLog()
+{
+    QFETCH(QString, spot);
+    QFETCH(QString, expected);
+    QFETCH(bool, lookedUp);
+    const QStringList words = spot.split(u' ');
+    LogFixture f;
+    openStandardLog(f, {"", "", "", "", "V"}, {"W"});
+    QVERIFY(f.module.loadAwardSettings());
+    RecordingPrefixes prefixes;
+    LogSpotAnnotator annotator(f.module, &prefixes);
+    SpotAnnotator& a = annotator;
+    a.beginLookups();
+    QCOMPARE(annotationText(a.annotate(words[0], words[1], words[2], words.value(3))), expected);
+    a.endLookups();
+    QCOMPARE(prefixes.asked, lookedUp ? QStringList{words[0]} : QStringList());
+}
+
+void TestLogDatabase::annotatorWithoutPrefixSource()
 {
     LogFixture f;
     openStandardLog(f, {"", "", "", "", "V"}, {"W"});
     QVERIFY(f.module.loadAwardSettings());
-    struct Prefixes : SpotPrefixSource {
-        QString lookupSpotPrefix(const QString& call) override
-        {
-            return call.startsWith(QLatin1String("QA")) ? QStringLiteral("K") : QString();
-        }
-    } prefixes;
-    LogSpotAnnotator annotator(f.module, &prefixes);
-    SpotAnnotator& a = annotator;
-    QCOMPARE(a.lookupSpotPrefix(QStringLiteral("QA1BC")), QStringLiteral("K"));
-    QCOMPARE(a.lookupSpotPrefix(QStringLiteral("ZL1AA")), QString());
-    QCOMPARE(a.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
-    QCOMPARE(a.getModeProgress(QStringLiteral("K"), QStringLiteral("SSB")), QStringLiteral("W"));
-    QCOMPARE(a.getCountryProgress(QStringLiteral("K")), QStringLiteral("F"));
-    QVERIFY(a.awardSought(a.awardBandIndex(QStringLiteral("20M"))));
-    QVERIFY(!a.awardSought(a.awardModeIndex(QStringLiteral("FT8"))));
-    QVERIFY(a.callWorkedOnBand(QStringLiteral("QA1BC"), QStringLiteral("20M")));
-    QVERIFY(!a.callWorkedInMode(QStringLiteral("QA1BC"), QStringLiteral("CW")));
-    QVERIFY(a.callWorked(QStringLiteral("QA1'BC")));
     LogSpotAnnotator bare(f.module);
-    QCOMPARE(bare.lookupSpotPrefix(QStringLiteral("QA1BC")), QString());
+    QCOMPARE(annotationText(
+                 bare.annotate(QStringLiteral("QA1BC"), QStringLiteral("20M"), QStringLiteral("SSB"), {})),
+             QStringLiteral("? ? ? ? YY YYY"));
 }
 
 QTEST_GUILESS_MAIN(TestLogDatabase)

@@ -38,7 +38,7 @@ void TestRealCountryFile::initTestCase()
     const QString target = m_folder->folders.home() + QStringLiteral("/Databases/DXCC.db");
     m_result = CountryFileImport::importFile(CountryFile, target);
     QVERIFY2(m_result.ok, qPrintable(m_result.error));
-    m_resolver = std::make_unique<DxccResolver>(m_folder->log);
+    m_resolver = std::make_unique<DxccResolver>(m_folder->log, m_folder->siblings);
     QVERIFY(m_resolver->openDXCCDatabase(target));
 }
 

@@ -3,13 +3,13 @@
 #include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
-#include "links/SiblingNotifier.h"
 #include "knowledge/log/SpotAnnotator.h"
 #include "spots/SpotParameters.h"
 #include "spots/SpotQueue.h"
 #include "spots/SpotRecorder.h"
 #include "spots/SpotSchema.h"
 #include "spots/SpotStore.h"
+#include "support/ManualSiblingLinks.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
@@ -18,35 +18,30 @@
 
 namespace tallyburn::test {
 
-// An annotator that answers like a small log and writes down every question, in order.
+// An annotator that answers like a small log and writes down every question, in order:
+// "annotate <callsign> <band> <mode>", followed by " <prefix>" when the recorder remembered
+// the entity's prefix. A remembered prefix is the answer's prefix, as the real one takes it.
 class RecordingAnnotator : public SpotAnnotator {
 public:
     QStringList calls;
-    QString prefix = QStringLiteral("QA");
-    bool bandWorked = false;
-    bool modeWorked = false;
-    bool worked = false;
+    SpotAnnotation answer{.dxccPrefix = QStringLiteral("QA"),
+                          .bandProgress = QStringLiteral("W"),
+                          .modeProgress = QStringLiteral("U"),
+                          .countryProgress = QStringLiteral("F"),
+                          .bandSought = true,
+                          .modeSought = true};
 
-    QString lookupSpotPrefix(const QString& c) override { calls << QStringLiteral("lookup ") + c; return prefix; }
-    QString getBandProgress(const QString& p, const QString& b) override { calls << QStringLiteral("band ") + p + QLatin1Char(' ') + b; return QStringLiteral("W"); }
-    QString getModeProgress(const QString& p, const QString& m) override { calls << QStringLiteral("mode ") + p + QLatin1Char(' ') + m; return QStringLiteral("U"); }
-    QString getCountryProgress(const QString& p) override { calls << QStringLiteral("country ") + p; return QStringLiteral("F"); }
-    int awardBandIndex(const QString& b) override { calls << QStringLiteral("bandIndex ") + b; return b == QLatin1String("20M") ? 7 : -1; }
-    int awardModeIndex(const QString& m) override { calls << QStringLiteral("modeIndex ") + m; return m == QLatin1String("CW") ? 15 : -1; }
-    bool awardSought(int slot) override { calls << QStringLiteral("sought %1").arg(slot); return slot >= 0; }
-    bool callWorkedOnBand(const QString& c, const QString& b) override { calls << QStringLiteral("workedBand ") + c + QLatin1Char(' ') + b; return bandWorked; }
-    bool callWorkedInMode(const QString& c, const QString& m) override { calls << QStringLiteral("workedMode ") + c + QLatin1Char(' ') + m; return modeWorked; }
-    bool callWorked(const QString& c) override { calls << QStringLiteral("worked ") + c; return worked; }
-};
-
-class RecordingNotifier : public SiblingNotifier {
-public:
-    QList<QStringList> sent;
-    void sendPlotFullCall(const QString& prefix, const QString& band, const QString& mode, const QString& origin,
-                          const QString& callsign, const QString& frequency, const QString& time,
-                          const QString& index) override
+    SpotAnnotation annotate(const QString& callsign, const QString& band, const QString& mode,
+                            const QString& rememberedPrefix) override
     {
-        sent << QStringList{prefix, band, mode, origin, callsign, frequency, time, index};
+        QString call = QStringLiteral("annotate ") + callsign + u' ' + band + u' ' + mode;
+        if (!rememberedPrefix.isEmpty())
+            call += u' ' + rememberedPrefix;
+        calls << call;
+        SpotAnnotation a = answer;
+        if (!rememberedPrefix.isEmpty())
+            a.dxccPrefix = rememberedPrefix;
+        return a;
     }
 };
 
@@ -62,10 +57,10 @@ struct SpotFixture {
     ErrorLog log{folders.home() + QStringLiteral("/ErrorLog.txt"), clock};
     SpotStore store{log};
     RecordingAnnotator annotator;
-    RecordingNotifier notifier;
+    ManualSiblingLinks siblings;
     FixedSpotParameters parameters;
     LocaleInfo locale{QLocale(QLocale::English, QLocale::UnitedStates)};
-    SpotRecorder recorder{store, annotator, notifier, parameters, clock, log, locale};
+    SpotRecorder recorder{store, annotator, siblings, parameters, clock, log, locale};
     SpotQueue queue{log};
 
     QString dbPath() const { return folders.home() + QStringLiteral("/Databases/Spots.db"); }

@@ -1,9 +1,11 @@
 #include "SpotFixture.h"
 
-#include "knowledge/log/DefaultSpotAnnotator.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "knowledge/log/LogDatabaseModule.h"
+#include "knowledge/log/LogSpotAnnotator.h"
 #include "spots/LocalNote.h"
 #include "spots/SpotTextParsing.h"
-#include "links/TransceiverReadout.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -20,22 +22,16 @@ namespace {
 
 constexpr int kNoNumber = std::numeric_limits<int>::min();
 
-class FixedTransceiver : public TransceiverReadout {
-public:
-    QString freq;
-    QString mode;
-    QString frequencyText() const override { return freq; }
-    QString modeText() const override { return mode; }
-};
-
 } // namespace
+
+using Sibling = SiblingLinks::Sibling;
 
 class TestSpotRecorder : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void laterReportCombinesIntoFirstEntry();
     void duplicateChangesNothingButNewCommentUpdates();
-    void newEntryIsAnnotatedInOrder();
+    void newEntryStoresItsAnnotation();
     void nearbyFrequencyMakesSecondEntryWithRememberedPrefix();
     void ageLimitAndFutureClamp_data();
     void ageLimitAndFutureClamp();
@@ -78,8 +74,8 @@ void TestSpotRecorder::laterReportCombinesIntoFirstEntry()
     QCOMPARE(e.frequency(), 14026.5);
     QCOMPARE(e.text(SpotField::Callsign), QStringLiteral("QA1BC"));
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(f.notifier.sent.size(), 2);
-    const QStringList second = f.notifier.sent[1];
+    QCOMPARE(f.siblings.plotFullCalls.size(), 2);
+    const QStringList second = f.siblings.plotFullCalls[1];
     QCOMPARE(second[0], QStringLiteral("QA"));
     QCOMPARE(second[4], QStringLiteral("qa1bc"));
     QCOMPARE(second[5], QStringLiteral("14026.5"));
@@ -101,7 +97,7 @@ void TestSpotRecorder::duplicateChangesNothingButNewCommentUpdates()
                                           QStringLiteral("1430Z"), QStringLiteral("cq"));
     f.record(again);
     QCOMPARE(f.entries().first(), first);
-    QCOMPARE(f.notifier.sent.size(), 1);
+    QCOMPARE(f.siblings.plotFullCalls.size(), 1);
     QCOMPARE(changed.size(), 0);
 
     again.notes = QStringLiteral("listening up");
@@ -121,27 +117,17 @@ void TestSpotRecorder::duplicateChangesNothingButNewCommentUpdates()
     QCOMPARE(e.text(SpotField::NAE), QStringLiteral("Y"));
     QCOMPARE(e.text(SpotField::EU), QStringLiteral("Y"));
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(f.notifier.sent.size(), 2);
+    QCOMPARE(f.siblings.plotFullCalls.size(), 2);
 }
 
-void TestSpotRecorder::newEntryIsAnnotatedInOrder()
+void TestSpotRecorder::newEntryStoresItsAnnotation()
 {
     SpotFixture f;
-    f.annotator.prefix = QStringLiteral("  QA ");
-    f.annotator.modeWorked = true;
+    f.annotator.answer.modeWorked = true;
+    f.annotator.answer.countryWorked = true;
     f.record(SpotFixture::spot(QStringLiteral("qa1bc"), QStringLiteral("14025.0"), QStringLiteral("1500Z")));
-    QCOMPARE(f.annotator.calls, (QStringList{
-                                    QStringLiteral("lookup qa1bc"),
-                                    QStringLiteral("band QA 20M"),
-                                    QStringLiteral("mode QA CW"),
-                                    QStringLiteral("country QA"),
-                                    QStringLiteral("bandIndex 20M"),
-                                    QStringLiteral("sought 7"),
-                                    QStringLiteral("modeIndex CW"),
-                                    QStringLiteral("sought 15"),
-                                    QStringLiteral("workedBand qa1bc 20M"),
-                                    QStringLiteral("workedMode qa1bc CW"),
-                                }));
+    // The callsign as received, the band and mode as stored.
+    QCOMPARE(f.annotator.calls, QStringList{QStringLiteral("annotate qa1bc 20M CW")});
     const SpotRecord e = f.entries().first();
     QCOMPARE(e.text(SpotField::Callsign), QStringLiteral("qa1bc"));
     QCOMPARE(e.text(SpotField::DXCCPrefix), QStringLiteral("QA"));
@@ -157,7 +143,7 @@ void TestSpotRecorder::newEntryIsAnnotatedInOrder()
     QCOMPARE(e.text(SpotField::EU), QStringLiteral("Y"));
     QVERIFY(e.value(SpotField::UN).isNull());
     QCOMPARE(e.index(), 1);
-    QCOMPARE(f.notifier.sent.first(),
+    QCOMPARE(f.siblings.plotFullCalls.first(),
              (QStringList{QStringLiteral("QA"), QStringLiteral("20M"), QStringLiteral("CW"),
                           QStringLiteral("EU"), QStringLiteral("qa1bc"), QStringLiteral("14025.0"),
                           QStringLiteral("3/5/2004 15:00:30"), QStringLiteral("1")}));
@@ -166,17 +152,17 @@ void TestSpotRecorder::newEntryIsAnnotatedInOrder()
 void TestSpotRecorder::nearbyFrequencyMakesSecondEntryWithRememberedPrefix()
 {
     SpotFixture f;
-    f.annotator.prefix = QStringLiteral("QA1");
+    f.annotator.answer.dxccPrefix = QStringLiteral("QA1");
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1450Z")));
     f.annotator.calls.clear();
-    f.annotator.prefix = QStringLiteral("WRONG");
+    f.annotator.answer.dxccPrefix = QStringLiteral("WRONG");
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14028.0"), QStringLiteral("1500Z")));
     const QList<SpotRecord> all = f.entries();
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[1].text(SpotField::DXCCPrefix), QStringLiteral("QA1"));
     QCOMPARE(all[1].index(), 2);
-    QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
-    QCOMPARE(f.annotator.calls.first(), QStringLiteral("band QA1 20M"));
+    // The remembered prefix goes with the question, so nothing is looked up.
+    QCOMPARE(f.annotator.calls, QStringList{QStringLiteral("annotate QA1BC 20M CW QA1")});
 }
 
 void TestSpotRecorder::ageLimitAndFutureClamp_data()
@@ -270,7 +256,7 @@ void TestSpotRecorder::unusableDateOrTimeIsDiscardedSilently()
                                QStringLiteral("someday")));
     f.record(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("15h0Z")));
     QCOMPARE(f.entries().size(), 0);
-    QCOMPARE(f.notifier.sent.size(), 0);
+    QCOMPARE(f.siblings.plotFullCalls.size(), 0);
     QVERIFY(!QFile::exists(f.log.pathname()));
 }
 
@@ -321,7 +307,8 @@ void TestSpotRecorder::frequencyText()
     const auto value = f.locale.parseUserNumber(text);
     const bool combines = value && std::abs(*value - stored) <= 2;
     QCOMPARE(f.entries().size(), combines ? 1 : 2);
-    QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
+    QCOMPARE(f.annotator.calls,
+             combines ? QStringList() : QStringList{QStringLiteral("annotate QA1BC 20M CW QA")});
 }
 
 void TestSpotRecorder::longTextsAreCutToTheirFields()
@@ -454,7 +441,7 @@ void TestSpotRecorder::failedCombinationBecomesNewEntry()
     const QList<SpotRecord> all = f.entries();
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[1].text(SpotField::Notes), QStringLiteral("new"));
-    QVERIFY(!f.annotator.calls.join(QLatin1Char(',')).contains(QStringLiteral("lookup")));
+    QCOMPARE(f.annotator.calls, QStringList{QStringLiteral("annotate QA1BC 20M CW QA")});
 }
 
 void TestSpotRecorder::failureIsLoggedInTheWordsOfTheFailingStatement_data()
@@ -526,9 +513,9 @@ void TestSpotRecorder::refusedBeginSaysWhy()
 void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
 {
     SpotFixture f;
-    FixedTransceiver radio;
-    radio.freq = QStringLiteral("14025");
-    radio.mode = QStringLiteral("CW");
+    ManualSiblingLinks radio;
+    radio.setLinkUp(Sibling::TransceiverControl, true);
+    radio.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
     f.parameters.callsign = QStringLiteral("qa9op");
     f.parameters.locationName = QStringLiteral("EU");
     f.clock.set(utc(2004, 3, 5, 9, 7, 30));
@@ -537,9 +524,8 @@ void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
     SpotRequest r = note.makeRequest(QStringLiteral("  qa1bc up 2 "));
     QCOMPARE(r, (SpotRequest{QStringLiteral("QA1BC"), QStringLiteral("14,025.0"), QStringLiteral("0907Z"),
                              QStringLiteral("05-Mar-2004"), QStringLiteral("QA9OP"), QStringLiteral("local"),
-                             QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"),
-                             QStringLiteral("up 2")}));
-    radio.freq = QStringLiteral("not tuned");
+                             QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"), QStringLiteral("up 2")}));
+    radio.setReadout(QStringLiteral("not tuned"), QStringLiteral("CW"));
     r = note.makeRequest(QStringLiteral("qa1bc"));
     QCOMPARE(r.callsign, QStringLiteral("QA1BC"));
     QCOMPARE(r.notes, QStringLiteral(" "));
@@ -547,7 +533,7 @@ void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
     QCOMPARE(r.band, QString());
 
     // Through the queue into the database.
-    radio.freq = QStringLiteral("14025");
+    radio.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
     QSignalSpy added(&f.store, &SpotStore::entryAdded);
     note.recordLocalNote(QStringLiteral("qa1bc up 2"));
     QVERIFY(added.wait(2000));
@@ -581,15 +567,15 @@ void TestSpotRecorder::localNoteBand()
 void TestSpotRecorder::defaultAnnotationWithoutLog()
 {
     SpotFixture f;
-    QStringList asked;
-    DefaultSpotAnnotator annotator([&](const QString& key, const QString& def) {
-        asked << key;
-        return key == QLatin1String("Award20M") ? QStringLiteral("0") : def;
-    });
-    RecordingNotifier notifier;
-    SpotRecorder recorder(f.store, annotator, notifier, f.parameters, f.clock, f.log, f.locale);
-    recorder.recordSpot(
-        SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
+    // No DXCC database and no log open: the awards sought still follow the logger's settings.
+    SettingsStore settings(f.folders.configRoot());
+    settings.save(settings::award(QStringLiteral("20M")), QStringLiteral("0"));
+    LogDatabaseModule closedLog(settings, f.log);
+    QVERIFY(closedLog.loadAwardSettings());
+    LogSpotAnnotator annotator(closedLog);
+    ManualSiblingLinks siblings;
+    SpotRecorder recorder(f.store, annotator, siblings, f.parameters, f.clock, f.log, f.locale);
+    recorder.recordSpot(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
     const SpotRecord e = f.entries().first();
     QCOMPARE(e.text(SpotField::DXCCPrefix), QStringLiteral("?"));
     QCOMPARE(e.text(SpotField::BandProgress), QStringLiteral("?"));
@@ -599,12 +585,11 @@ void TestSpotRecorder::defaultAnnotationWithoutLog()
     QCOMPARE(e.text(SpotField::ModeSought), QStringLiteral("Y"));
     QCOMPARE(e.text(SpotField::BandWorked), QStringLiteral("N"));
     QCOMPARE(e.text(SpotField::CountryWorked), QStringLiteral("N"));
-    QCOMPARE(asked, (QStringList{QStringLiteral("Award20M"), QStringLiteral("AwardCW")}));
-    QCOMPARE(annotator.awardModeIndex(QStringLiteral("usb")), -1);
-    QCOMPARE(annotator.awardModeIndex(QStringLiteral("LSB")), 14);
-    QCOMPARE(annotator.awardBandIndex(QStringLiteral("2M")), 13);
-    QVERIFY(!annotator.awardSought(-1));
-    QCOMPARE(notifier.sent.first().first(), QStringLiteral("?"));
+    QCOMPARE(LogDatabaseModule::awardModeIndex(QStringLiteral("usb")), -1);
+    QCOMPARE(LogDatabaseModule::awardModeIndex(QStringLiteral("LSB")), 14);
+    QCOMPARE(LogDatabaseModule::awardBandIndex(QStringLiteral("2M")), 13);
+    QVERIFY(!closedLog.awardSought(-1));
+    QCOMPARE(siblings.plotFullCalls.first().first(), QStringLiteral("?"));
 }
 
 QTEST_GUILESS_MAIN(TestSpotRecorder)

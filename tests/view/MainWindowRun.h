@@ -3,10 +3,9 @@
 #include "support/ManualClock.h"
 #include "support/RecordingOpener.h"
 #include "support/CollectedMessages.h"
+#include "support/ManualSiblingLinks.h"
 #include "config/FirstRunPrompts.h"
-#include "links/ManualTransceiverLink.h"
 #include "app/Session.h"
-#include "links/StationRequests.h"
 #include "view/ui/SpotDatabaseUI.h"
 #include "support/TestSupport.h"
 
@@ -16,23 +15,8 @@
 
 namespace tallyburn::test {
 
-// The sibling requests of the main window, written down in order.
-class RecordingStations final : public StationRequests {
-public:
-    bool loggingLinkUp = false;
-    QStringList sent;
-    bool isLoggingLinkUp() const override { return loggingLinkUp; }
-    void sendTransceiverFreqMode(const QString& frequency, const QString& mode) override
-    {
-        sent << QStringLiteral("freqmode ") + frequency + u'|' + mode;
-    }
-    void sendNewCallsign(const QString& callsign) override { sent << QStringLiteral("newcallsign ") + callsign; }
-    void sendLookup(const QString& callsign) override { sent << QStringLiteral("lookup ") + callsign; }
-    void sendGetQslInfo(const QString& callsign) override { sent << QStringLiteral("getqslinfo ") + callsign; }
-};
-
 // One run of the program with its main window, over the given program and settings folders:
-// a configured operator (W1XYZ in NA-E), a radio link set by hand, a clock that stands at
+// a configured operator (W1XYZ in NA-E), sibling links set by hand, a clock that stands at
 // 21-Dec-2026 14:31 UTC until moved.
 struct MainWindowRun {
     CollectedMessages messages;
@@ -40,8 +24,7 @@ struct MainWindowRun {
     RecordingOpener opener;
     ManualClock clock;
     std::unique_ptr<Session> session;
-    ManualTransceiverLink transceiver;
-    RecordingStations stations;
+    ManualSiblingLinks siblings;
     std::unique_ptr<SpotDatabaseUI> window;
 
     // extraIni is appended to the settings file on the first run of these folders.

@@ -32,6 +32,7 @@
 
 using namespace tallyburn;
 using test::MainWindowRun;
+using Sibling = SiblingLinks::Sibling;
 
 namespace {
 
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void controlsCarryTheirNamesCaptionsAndExplanations();
     void transceiverButtonsFollowTheLink();
     void captionShowsClockLinksLogAndErrors();
+    void captionFollowsTheSiblingLinks();
     void propagationReportIsShown();
     void gridCaptionsAndFormats();
     void rowsAreColouredByNeed();
@@ -200,10 +202,10 @@ void TestSpotDatabaseUI::transceiverButtonsFollowTheLink()
     const QStringList names{"FilterFreqCmd", "SpotCmd", "NoteCmd"};
     for (const QString& name : names)
         QVERIFY(!run.find<QAbstractButton>(name)->isEnabled());
-    run.transceiver.setLinkUp(true);
+    run.siblings.setLinkUp(Sibling::TransceiverControl, true);
     for (const QString& name : names)
         QVERIFY(run.find<QAbstractButton>(name)->isEnabled());
-    run.transceiver.setLinkUp(false);
+    run.siblings.setLinkUp(Sibling::TransceiverControl, false);
     for (const QString& name : names)
         QVERIFY(!run.find<QAbstractButton>(name)->isEnabled());
 }
@@ -230,6 +232,28 @@ void TestSpotDatabaseUI::captionShowsClockLinksLogAndErrors()
     run.clock.advanceSeconds(60);
     QTRY_VERIFY(run.window->windowTitle().contains(
         run.session->locale().locale().toString(run.clock.utcNow(), QStringLiteral("dd-MMM-yyyy HH:mm"))));
+}
+
+void TestSpotDatabaseUI::captionFollowsTheSiblingLinks()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    const QString clock =
+        run.session->locale().locale().toString(run.clock.utcNow(), QStringLiteral("dd-MMM-yyyy HH:mm"));
+    const QString head =
+        QStringLiteral("Tallyburn ") + versionString() + QStringLiteral(" @ ") + clock + QStringLiteral(" Z");
+    // Linked siblings show in the order of their numbers, whatever the order they came up in.
+    run.siblings.setLinkUp(Sibling::PrefixDisplay, true);
+    QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" [ORL] (no award checking)"));
+    run.siblings.setLinkUp(Sibling::TransceiverControl, true);
+    QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" [TLV,ORL] (no award checking)"));
+    run.siblings.setLinkUp(Sibling::Logger, true);
+    QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" [TLV,BRM,ORL] (no award checking)"));
+    run.siblings.markLinkDown(Sibling::TransceiverControl);
+    run.siblings.setLinkUp(Sibling::Logger, false);
+    run.siblings.setLinkUp(Sibling::PrefixDisplay, false);
+    QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" (no award checking)"));
 }
 
 void TestSpotDatabaseUI::propagationReportIsShown()
@@ -389,11 +413,11 @@ void TestSpotDatabaseUI::frequencyFilterUsesTheRadio()
     QTRY_COMPARE(run.session->displayModel().rowCount(), 2);
     auto* freq = run.find<QAbstractButton>(QStringLiteral("FilterFreqCmd"));
     auto* frame = run.find<QGroupBox>(QStringLiteral("FilterFrame"));
-    run.transceiver.setLinkUp(true);
-    run.transceiver.setReadout(QStringLiteral("no number"), QStringLiteral("CW"));
+    run.siblings.setLinkUp(Sibling::TransceiverControl, true);
+    run.siblings.setReadout(QStringLiteral("no number"), QStringLiteral("CW"));
     freq->click();
     QCOMPARE(frame->title(), QStringLiteral("Filter: All"));
-    run.transceiver.setReadout(QStringLiteral("14020.0"), QStringLiteral("CW"));
+    run.siblings.setReadout(QStringLiteral("14020.0"), QStringLiteral("CW"));
     freq->click();
     QCOMPARE(run.session->filters().mainFilter(), *FilterState::byFrequency(14020.0, 60));
     QCOMPARE(frame->title(), QStringLiteral("Filter: [Freq=14020 +/- 60]"));
@@ -570,24 +594,24 @@ void TestSpotDatabaseUI::clickingAnEntryTunesAndLooksUp()
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
     };
 
-    run.stations.loggingLinkUp = true;
+    run.siblings.setLinkUp(Sibling::Logger, true);
     clickRow(0);
     QCOMPARE(run.find<QLineEdit>(QStringLiteral("Callsign"))->text(), QStringLiteral("QA1BC"));
     // SSB becomes the band plan's sideband; the thousands separator goes, the leading spaces stay.
-    QCOMPARE(run.stations.sent, QStringList({"freqmode   14195.0|USB", "newcallsign QA1BC"}));
+    QCOMPARE(run.siblings.sent, QStringList({"freqmode   14195.0|USB", "newcallsign QA1BC"}));
 
-    run.stations.sent.clear();
-    run.stations.loggingLinkUp = false;
+    run.siblings.sent.clear();
+    run.siblings.setLinkUp(Sibling::Logger, false);
     clickRow(1);
     QCOMPARE(run.find<QLineEdit>(QStringLiteral("Callsign"))->text(), QStringLiteral("QB2CD"));
-    QCOMPARE(run.stations.sent, QStringList({"freqmode   14025.0|CW", "lookup QB2CD", "getqslinfo QB2CD"}));
+    QCOMPARE(run.siblings.sent, QStringList({"freqmode   14025.0|CW", "lookup QB2CD", "getqslinfo QB2CD"}));
 
     // Nothing happens while the window is minimised.
-    run.stations.sent.clear();
+    run.siblings.sent.clear();
     run.window->showMinimized();
     QTRY_VERIFY(run.window->isMinimized());
     Q_EMIT grid->clicked(grid->model()->index(0, 0));
-    QVERIFY(run.stations.sent.isEmpty());
+    QVERIFY(run.siblings.sent.isEmpty());
 }
 
 void TestSpotDatabaseUI::telnetSpotsThroughTheOutgoingCluster()
@@ -607,22 +631,22 @@ void TestSpotDatabaseUI::telnetSpotsThroughTheOutgoingCluster()
 
     auto* callsign = run.find<QLineEdit>(QStringLiteral("Callsign"));
     auto* telnet = run.find<QAbstractButton>(QStringLiteral("SpotCmd"));
-    run.transceiver.setLinkUp(true);
-    run.transceiver.setReadout(QStringLiteral("14083"), QStringLiteral("RTTY"));
+    run.siblings.setLinkUp(Sibling::TransceiverControl, true);
+    run.siblings.setReadout(QStringLiteral("14083"), QStringLiteral("RTTY"));
     callsign->setText(QStringLiteral("  QA1BC "));
     telnet->click();
     QTRY_COMPARE(node.received(0), QByteArray("W1XYZ\r\nDX 14083.0 QA1BC RTTY\r\n"));
     QCOMPARE(callsign->text(), QStringLiteral("QA1BC RTTY"));
 
     // A comment keeps the text as it is.
-    run.transceiver.setReadout(QStringLiteral("14083.44"), QStringLiteral("RTTY"));
+    run.siblings.setReadout(QStringLiteral("14083.44"), QStringLiteral("RTTY"));
     callsign->setText(QStringLiteral("QA1BC tnx"));
     telnet->click();
     QTRY_VERIFY(node.received(0).endsWith("DX 14083.4 QA1BC tnx\r\n"));
     QCOMPARE(callsign->text(), QStringLiteral("QA1BC tnx"));
 
     // A frequency that is no number goes out as the link gave it.
-    run.transceiver.setReadout(QStringLiteral("?"), QStringLiteral("CW"));
+    run.siblings.setReadout(QStringLiteral("?"), QStringLiteral("CW"));
     callsign->setText(QStringLiteral("QA1BC"));
     telnet->click();
     QTRY_VERIFY(node.received(0).endsWith("DX ? QA1BC\r\n"));
@@ -635,13 +659,13 @@ void TestSpotDatabaseUI::localButtonRecordsANote()
     QVERIFY(run.start());
     auto* local = run.find<QAbstractButton>(QStringLiteral("NoteCmd"));
     run.find<QLineEdit>(QStringLiteral("Callsign"))->setText(QStringLiteral("qa1bc up 2"));
-    run.transceiver.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
+    run.siblings.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
     QTest::mouseClick(local, Qt::LeftButton); // disabled while the link is down
     QCoreApplication::sendPostedEvents();
     QCOMPARE(run.session->spotStore().entryCount(), 0);
 
-    run.transceiver.setLinkUp(true);
-    run.transceiver.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
+    run.siblings.setLinkUp(Sibling::TransceiverControl, true);
+    run.siblings.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
     local->click();
     QTRY_COMPARE(run.session->displayModel().rowCount(), 1);
     const SpotRecord entry = *run.session->displayModel().recordAt(0);

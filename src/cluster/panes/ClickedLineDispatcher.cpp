@@ -1,11 +1,12 @@
 #include "cluster/panes/ClickedLineDispatcher.h"
 
 #include "cluster/parsing/BandModeTable.h"
-#include "links/SiblingRequests.h"
+#include "links/SiblingLinks.h"
 
 namespace tallyburn {
 
-ClickedLineDispatcher::ClickedLineDispatcher(const BandModeTable& bands, SiblingRequests& siblings, QObject* parent)
+ClickedLineDispatcher::ClickedLineDispatcher(const BandModeTable& bands, SiblingLinks& siblings,
+                                             QObject* parent)
     : QObject(parent), m_bands(bands), m_siblings(siblings)
 {
 }
@@ -30,7 +31,7 @@ void ClickedLineDispatcher::perform(const ClickedLineAction& action, const SendT
     const QString mode = ok ? m_bands.modeOfFrequency(kHz) : QString();
     Q_EMIT callsignSelected(action.callsign);
     m_siblings.sendTransceiverFreqMode(action.frequency, mode);
-    if (action.kind == Kind::Spot && m_siblings.isSiblingConnected(kLoggerSibling))
+    if (action.kind == Kind::Spot && m_siblings.isLinkUp(SiblingLinks::Sibling::Logger))
         m_siblings.sendNewCallsign(action.callsign);
     else
         m_siblings.sendLookup(action.callsign);

@@ -10,19 +10,17 @@
 namespace tallyburn {
 
 class BandModeTable;
-class SiblingRequests;
+class SiblingLinks;
 
 // Carries out what a double-clicked pane line asks for. One object serves all four cluster
 // windows; the main window follows callsignSelected into its callsign box.
 class ClickedLineDispatcher : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kLoggerSibling = 1;
-
     // Sends one line to the slot's node, without an echo in the pane.
     using SendToNode = std::function<void(const QString& line)>;
 
-    ClickedLineDispatcher(const BandModeTable& bands, SiblingRequests& siblings, QObject* parent = nullptr);
+    ClickedLineDispatcher(const BandModeTable& bands, SiblingLinks& siblings, QObject* parent = nullptr);
 
     void perform(const ClickedLineAction& action, const SendToNode& sendToNode);
 
@@ -32,7 +30,7 @@ Q_SIGNALS:
 
 private:
     const BandModeTable& m_bands;
-    SiblingRequests& m_siblings;
+    SiblingLinks& m_siblings;
 };
 
 } // namespace tallyburn

@@ -2,7 +2,7 @@
 
 #include "common/ErrorLog.h"
 #include "common/sqlite/SqliteStatement.h"
-#include "links/SiblingConnections.h"
+#include "links/SiblingLinks.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -119,7 +119,7 @@ struct DxccResolver::Connection {
     }
 };
 
-DxccResolver::DxccResolver(ErrorLog& log, SiblingConnections* siblings) : m_log(log), m_siblings(siblings) {}
+DxccResolver::DxccResolver(ErrorLog& log, SiblingLinks& links) : m_log(log), m_links(links) {}
 
 DxccResolver::~DxccResolver() = default;
 
@@ -383,8 +383,8 @@ void DxccResolver::resolveUncached(const QString& callsign)
 QString DxccResolver::lookupSpotPrefix(const QString& callsign)
 {
     resolveCallsign(callsign);
-    if (m_failed && m_siblings)
-        m_siblings->setServerConnect(SiblingConnections::PrefixDisplay, false);
+    if (m_failed)
+        m_links.markLinkDown(SiblingLinks::Sibling::PrefixDisplay);
     return m_spotPrefix;
 }
 

@@ -12,7 +12,7 @@
 namespace tallyburn {
 
 class ErrorLog;
-class SiblingConnections;
+class SiblingLinks;
 
 // DXCCDatabaseModule: turns a callsign as received into the canonical prefix of its DXCC
 // entity (SpotPrefix), a location (SpotLocation) and the origin area of the station. It only
@@ -25,7 +25,8 @@ class SiblingConnections;
 // as the file does not change while it is open.
 class DxccResolver : public SpotPrefixSource {
 public:
-    explicit DxccResolver(ErrorLog& log, SiblingConnections* siblings = nullptr);
+    // A failed lookup marks the prefix-display link of `links` down.
+    DxccResolver(ErrorLog& log, SiblingLinks& links);
     ~DxccResolver() override;
     DxccResolver(const DxccResolver&) = delete;
     DxccResolver& operator=(const DxccResolver&) = delete;
@@ -96,7 +97,7 @@ private:
     void fail(int number, const QString& procedure, const QString& description, bool log);
 
     ErrorLog& m_log;
-    SiblingConnections* m_siblings;
+    SiblingLinks& m_links;
     std::unique_ptr<Connection> m_connection;
     QString m_spotPrefix;
     QString m_spotLocation;

@@ -1,7 +1,7 @@
 #include "knowledge/log/LogSpotAnnotator.h"
 
-#include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/dxcc/SpotPrefixSource.h"
+#include "knowledge/log/LogDatabaseModule.h"
 
 namespace tallyburn {
 
@@ -24,54 +24,29 @@ void LogSpotAnnotator::endLookups()
     m_log.endLookupBatch();
 }
 
-QString LogSpotAnnotator::lookupSpotPrefix(const QString& callsign)
+SpotAnnotation LogSpotAnnotator::annotate(const QString& callsign, const QString& band, const QString& mode,
+                                          const QString& rememberedPrefix)
 {
-    return m_prefixes ? m_prefixes->lookupSpotPrefix(callsign) : QString();
-}
-
-QString LogSpotAnnotator::getBandProgress(const QString& prefix, const QString& band)
-{
-    return m_log.getBandProgress(prefix, band);
-}
-
-QString LogSpotAnnotator::getModeProgress(const QString& prefix, const QString& mode)
-{
-    return m_log.getModeProgress(prefix, mode);
-}
-
-QString LogSpotAnnotator::getCountryProgress(const QString& prefix)
-{
-    return m_log.getCountryProgress(prefix);
-}
-
-int LogSpotAnnotator::awardBandIndex(const QString& band)
-{
-    return LogDatabaseModule::awardBandIndex(band);
-}
-
-int LogSpotAnnotator::awardModeIndex(const QString& mode)
-{
-    return LogDatabaseModule::awardModeIndex(mode);
-}
-
-bool LogSpotAnnotator::awardSought(int slot)
-{
-    return m_log.awardSought(slot);
-}
-
-bool LogSpotAnnotator::callWorkedOnBand(const QString& callsign, const QString& band)
-{
-    return m_log.callWorkedOnBand(callsign, band);
-}
-
-bool LogSpotAnnotator::callWorkedInMode(const QString& callsign, const QString& mode)
-{
-    return m_log.callWorkedInMode(callsign, mode);
-}
-
-bool LogSpotAnnotator::callWorked(const QString& callsign)
-{
-    return m_log.callWorked(callsign);
+    SpotAnnotation a;
+    a.dxccPrefix = rememberedPrefix;
+    if (a.dxccPrefix.isEmpty()) {
+        if (m_prefixes)
+            a.dxccPrefix = m_prefixes->lookupSpotPrefix(callsign).trimmed();
+        if (a.dxccPrefix.isEmpty())
+            a.dxccPrefix = QStringLiteral("?");
+    }
+    // An entity that was not found is asked for as "?", the prefix it is stored with.
+    a.bandProgress = m_log.getBandProgress(a.dxccPrefix, band);
+    a.modeProgress = m_log.getModeProgress(a.dxccPrefix, mode);
+    a.countryProgress = m_log.getCountryProgress(a.dxccPrefix);
+    a.bandSought = m_log.awardSought(LogDatabaseModule::awardBandIndex(band));
+    a.modeSought = m_log.awardSought(LogDatabaseModule::awardModeIndex(mode));
+    a.bandWorked = m_log.callWorkedOnBand(callsign, band);
+    a.modeWorked = m_log.callWorkedInMode(callsign, mode);
+    // A QSO on the band or in the mode is a QSO at all: the third search is only needed
+    // when both found nothing.
+    a.countryWorked = a.bandWorked || a.modeWorked || m_log.callWorked(callsign);
+    return a;
 }
 
 } // namespace tallyburn

@@ -4,9 +4,29 @@
 
 namespace tallyburn {
 
-// What the recorder asks about a new entry, in the order it asks: the DXCC prefix of the
-// spotted callsign, then the award progress, the awards sought and the worked flags from
-// the operator's log. The DXCC resolver and the log lookups implement it.
+// What a new entry learns from the DXCC database and the operator's log, one member per
+// field the recorder stores.
+struct SpotAnnotation {
+    // The DXCC prefix of the entity; "?" when none is known.
+    QString dxccPrefix;
+    // ProgressCode of the entity on the band, in the mode family and overall: "F" confirmed,
+    // "W" worked, "U" not worked, "?" unknown.
+    QString bandProgress;
+    QString modeProgress;
+    QString countryProgress;
+    // Whether the operator pursues the award of the band and of the mode family.
+    bool bandSought = false;
+    bool modeSought = false;
+    // Whether the log holds this very callsign on the band, in the mode, and at all.
+    bool bandWorked = false;
+    bool modeWorked = false;
+    bool countryWorked = false;
+
+    bool operator==(const SpotAnnotation&) const = default;
+};
+
+// What the recorder asks about a new entry: everything it stores beyond what the spot
+// itself says, in one answer.
 class SpotAnnotator {
 public:
     virtual ~SpotAnnotator() = default;
@@ -16,22 +36,11 @@ public:
     virtual void beginLookups() {}
     virtual void endLookups() {}
 
-    // The DXCC prefix of the callsign, empty when none is found.
-    virtual QString lookupSpotPrefix(const QString& callsign) = 0;
-
-    // ProgressCode: "F" confirmed, "W" worked, "U" not worked, "?" unknown.
-    virtual QString getBandProgress(const QString& prefix, const QString& band) = 0;
-    virtual QString getModeProgress(const QString& prefix, const QString& mode) = 0;
-    virtual QString getCountryProgress(const QString& prefix) = 0;
-
-    // An award slot (3..13 bands, 14..17 mode families) or -1.
-    virtual int awardBandIndex(const QString& band) = 0;
-    virtual int awardModeIndex(const QString& mode) = 0;
-    virtual bool awardSought(int slot) = 0;
-
-    virtual bool callWorkedOnBand(const QString& callsign, const QString& band) = 0;
-    virtual bool callWorkedInMode(const QString& callsign, const QString& mode) = 0;
-    virtual bool callWorked(const QString& callsign) = 0;
+    // The annotation of a new entry of `callsign` with the band and mode it is stored with.
+    // rememberedPrefix is the DXCC prefix an earlier entry of the same callsign carries:
+    // when it is not empty it is taken as it is, and the DXCC database is not asked.
+    virtual SpotAnnotation annotate(const QString& callsign, const QString& band, const QString& mode,
+                                    const QString& rememberedPrefix) = 0;
 };
 
 } // namespace tallyburn

@@ -19,8 +19,7 @@
 #include "view/SpotGridColumns.h"
 #include "view/SpotGridLayout.h"
 #include "spots/SpotStore.h"
-#include "links/StationRequests.h"
-#include "links/TransceiverLink.h"
+#include "links/SiblingLinks.h"
 #include "view/ui/SpotGridPositioner.h"
 #include "view/ui/SpotGridProxy.h"
 #include "view/ui/WindowPositionStore.h"
@@ -72,9 +71,8 @@ QLineEdit* indexBox(const QString& name, const QString& tip)
 
 } // namespace
 
-SpotDatabaseUI::SpotDatabaseUI(const Services& services, TransceiverLink& transceiver, StationRequests& stations,
-                               QWidget* parent)
-    : QWidget(parent), m_services(services), m_transceiver(transceiver), m_stations(stations)
+SpotDatabaseUI::SpotDatabaseUI(const Services& services, SiblingLinks& siblings, QWidget* parent)
+    : QWidget(parent), m_services(services), m_siblings(siblings)
 {
     setObjectName(QStringLiteral("SpotDatabaseUI"));
     // The main caption replaces this at the first clock tick.
@@ -83,8 +81,12 @@ SpotDatabaseUI::SpotDatabaseUI(const Services& services, TransceiverLink& transc
 
     connect(&m_services.propagation, &Propagation::changed, this, &SpotDatabaseUI::showPropagation);
     showPropagation();
-    connect(&transceiver, &TransceiverLink::changed, this, &SpotDatabaseUI::followTransceiverLink);
-    followTransceiverLink();
+    // The caption keeps "Spot Database" until the first clock tick, unless a link changes first.
+    followSiblingLinks();
+    connect(&siblings, &SiblingLinks::linkChanged, this, [this] {
+        followSiblingLinks();
+        updateMainCaption();
+    });
 
     connect(&m_services.errorLog, &ErrorLog::firstLineLogged, this, &SpotDatabaseUI::updateMainCaption);
     connect(&m_services.log, &LogDatabaseModule::logStateChanged, this, &SpotDatabaseUI::updateMainCaption);
@@ -393,12 +395,14 @@ void SpotDatabaseUI::showPropagation()
     m_propFrame->setTitle(propagation.caption());
 }
 
-void SpotDatabaseUI::followTransceiverLink()
+void SpotDatabaseUI::followSiblingLinks()
 {
-    const bool up = m_transceiver.isLinkUp();
+    // The Freq, Telnet and Local buttons read the radio: they only make sense while its link is up.
+    const bool up = m_siblings.isLinkUp(SiblingLinks::Sibling::TransceiverControl);
     m_filterFreqCmd->setEnabled(up);
     m_spotCmd->setEnabled(up);
     m_noteCmd->setEnabled(up);
+    m_linkSuffix = MainCaption::linkSuffixFor(m_siblings.linkedCodes());
 }
 
 // ---- filters and sort orders ----------------------------------------------------------
@@ -445,11 +449,11 @@ void SpotDatabaseUI::filterByNeed()
 void SpotDatabaseUI::filterByFrequency()
 {
     const BusyFlag::Hold hold(m_busy);
-    if (!hold || !m_transceiver.isLinkUp())
+    if (!hold || !m_siblings.isLinkUp(SiblingLinks::Sibling::TransceiverControl))
         return;
     // A frequency or range that is no number leaves the filter as it is.
     const std::optional<double> kHz =
-        m_services.locale.parseUserNumber(m_transceiver.frequencyText().trimmed());
+        m_services.locale.parseUserNumber(m_siblings.transceiverFrequencyText().trimmed());
     const std::optional<double> range = m_services.parameters.freqFilterRange;
     if (!kHz || !range)
         return;
@@ -539,9 +543,9 @@ void SpotDatabaseUI::navigate(int how)
 
 void SpotDatabaseUI::spotViaTelnet()
 {
-    const QString frequencyText = m_transceiver.frequencyText();
+    const QString frequencyText = m_siblings.transceiverFrequencyText();
     QString text = m_callsign->text().trimmed();
-    if (!text.contains(u' ') && m_transceiver.modeText() == u"RTTY") {
+    if (!text.contains(u' ') && m_siblings.transceiverModeText() == u"RTTY") {
         text += QStringLiteral(" RTTY");
         m_callsign->setText(text);
     }
@@ -554,7 +558,7 @@ void SpotDatabaseUI::spotViaTelnet()
 
 void SpotDatabaseUI::recordLocalNote()
 {
-    LocalNote note(m_services.spotQueue, m_services.spotParameters, m_transceiver, m_services.clock,
+    LocalNote note(m_services.spotQueue, m_services.spotParameters, m_siblings, m_services.clock,
                    m_services.locale);
     note.recordLocalNote(m_callsign->text());
 }
@@ -577,12 +581,12 @@ void SpotDatabaseUI::onEntryClicked(const QModelIndex& index)
         const std::optional<double> kHz = m_services.locale.parseUserNumber(frequency.trimmed());
         mode = m_services.bandModes.modeOfFrequency(kHz.value_or(0.0));
     }
-    m_stations.sendTransceiverFreqMode(frequency, mode);
-    if (m_stations.isLoggingLinkUp()) {
-        m_stations.sendNewCallsign(callsign);
+    m_siblings.sendTransceiverFreqMode(frequency, mode);
+    if (m_siblings.isLinkUp(SiblingLinks::Sibling::Logger)) {
+        m_siblings.sendNewCallsign(callsign);
     } else {
-        m_stations.sendLookup(callsign);
-        m_stations.sendGetQslInfo(callsign);
+        m_siblings.sendLookup(callsign);
+        m_siblings.sendGetQslInfo(callsign);
     }
 }
 

@@ -34,10 +34,9 @@ class SpotColors;
 class SpotParameters;
 class SpotQueue;
 class SpotStore;
+class SiblingLinks;
 class SpotGridPositioner;
 class SpotGridProxy;
-class StationRequests;
-class TransceiverLink;
 
 // The main window: the spot grid coloured by need, the latest propagation report, the
 // clock and the program's state in the caption, the filter and sort controls, and the
@@ -69,8 +68,7 @@ public:
         LogDatabaseModule& log;
     };
 
-    SpotDatabaseUI(const Services& services, TransceiverLink& transceiver, StationRequests& stations,
-                   QWidget* parent = nullptr);
+    SpotDatabaseUI(const Services& services, SiblingLinks& siblings, QWidget* parent = nullptr);
     ~SpotDatabaseUI() override;
 
     QTableView* grid() const { return m_grid; }
@@ -113,7 +111,7 @@ private:
     void formatSpotGrid();
     int defaultColumnWidth(SpotField field) const;
     void showPropagation();
-    void followTransceiverLink();
+    void followSiblingLinks();
 
     void applyMainFilter(const FilterState::MainFilter& main);
     void afterMainFilterButton();
@@ -133,8 +131,7 @@ private:
     void keepRowsVisible();
 
     Services m_services;
-    TransceiverLink& m_transceiver;
-    StationRequests& m_stations;
+    SiblingLinks& m_siblings;
 
     QGroupBox* m_propFrame = nullptr;
     QLineEdit* m_sfi = nullptr;
