@@ -260,7 +260,7 @@ bool Session::openDxccDatabase()
     return true;
 }
 
-QString Session::originLabelOf(const QString& spotter)
+QString Session::originLabelOf(const QString& spotter) const
 {
     const std::optional<OriginArea> area = m_dxcc->getOrigin(spotter);
     if (!area)

@@ -107,7 +107,6 @@ public:
     ConfigurationStore& configuration() { return *m_configuration; }
     SpotStore& spotStore() { return *m_spotStore; }
     SpotQueue& spotQueue() { return *m_queue; }
-    SpotRecorder& recorder() { return *m_recorder; }
     // Prune, clear and award updates of the spot database.
     SpotMaintenance& maintenance() { return *m_maintenance; }
     FilterState& filters() { return *m_filters; }
@@ -128,8 +127,6 @@ public:
     SiblingLinks& siblingLinks() { return *m_siblingLinks; }
     // What slot 0..3 receives, as lines for its pane and spots for the queue.
     ClusterIncoming& clusterIncoming(int slot) { return *m_clusterIncoming[size_t(slot)]; }
-    // The origin-area label of a spotting station, as the cluster and IRC parsers give it.
-    QString originLabelOf(const QString& spotter);
 
     // The spot date pattern read at start-up: how the sources write a spot's date.
     QString spotDatePattern() const { return m_spotDatePattern; }
@@ -147,6 +144,8 @@ Q_SIGNALS:
     void clockTicked(bool first);
 
 private:
+    // The origin-area label of a spotting station, as the cluster and IRC parsers give it.
+    QString originLabelOf(const QString& spotter) const;
     void step(StartupStep s) { Q_EMIT startupStepReached(s); }
     void step(ShutdownStep s) { Q_EMIT shutdownStepReached(s); }
     bool loadConfiguration();

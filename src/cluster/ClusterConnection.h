@@ -2,7 +2,6 @@
 
 #include "cluster/ClusterServices.h"
 #include "cluster/ClusterTexts.h"
-#include "cluster/LinkState.h"
 #include "cluster/LinkSupervisor.h"
 
 #include <QByteArray>

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "cluster/LinkState.h"
-
 namespace tallyburn {
+
+// Where a cluster link stands for its supervisor. Idle: a connection was asked for and has
+// not logged in yet. LoggedIn: the login lines went out and the node has said nothing since.
+// Alive: the node has sent text. Probing: a keep-alive went out and no answer has come yet.
+enum class LinkState { Idle, LoggedIn, Alive, Probing };
 
 // The link supervision of one cluster connection as a plain state machine, so that every
 // transition can be checked without a socket or a timer. The owner feeds it the events

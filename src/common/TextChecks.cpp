@@ -53,4 +53,23 @@ bool isSmallInteger(const QString& text)
     return negative ? magnitude <= 32768 : magnitude <= 32767;
 }
 
+namespace {
+bool isLetterUpTo(QChar ch, char16_t last)
+{
+    const char16_t upper = ch.toUpper().unicode();
+    return upper >= u'A' && upper <= last;
+}
+} // namespace
+
+bool isGridSquare(const QString& text)
+{
+    if (text.size() != 4 && text.size() != 6)
+        return false;
+    if (!isLetterUpTo(text.at(0), u'S') || !isLetterUpTo(text.at(1), u'S'))
+        return false;
+    if (!isAsciiDigit(text.at(2)) || !isAsciiDigit(text.at(3)))
+        return false;
+    return text.size() == 4 || (isLetterUpTo(text.at(4), u'X') && isLetterUpTo(text.at(5), u'X'));
+}
+
 } // namespace tallyburn

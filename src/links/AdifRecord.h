@@ -1,6 +1,6 @@
 #pragma once
 
-#include "links/TaggedField.h"
+#include "links/TaggedFieldScanner.h"
 
 #include <QByteArrayView>
 

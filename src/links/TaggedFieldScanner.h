@@ -1,11 +1,17 @@
 #pragma once
 
-#include "links/TaggedField.h"
-
 #include <QByteArrayView>
 #include <QString>
 
 namespace tallyburn {
+
+// One <tag:length>value field as it stands in the text it was read from: the views stay
+// valid only as long as that text does.
+struct TaggedField {
+    QByteArrayView tag;
+    QByteArrayView type; // ADIF's optional data-type indicator (<tag:len:type>), else empty
+    QByteArrayView value;
+};
 
 // One step of a scan: a field, an end marker, the end of the text, or a reason why the text
 // at this point is not a field.

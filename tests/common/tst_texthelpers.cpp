@@ -1,7 +1,6 @@
 #include "common/DateText.h"
-#include "common/GridSquare.h"
-#include "common/LocaleInfo.h"
 #include "common/TextChecks.h"
+#include "common/LocaleInfo.h"
 #include "common/WindowPlacement.h"
 
 #include <QTest>
