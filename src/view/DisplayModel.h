@@ -60,7 +60,7 @@ public:
 
     // Re-reads the view from SQLite. On failure the error is logged and the rows stay.
     bool requery();
-    // ApplyFilter and SetSortOrder: set, then requery.
+    // Each sets its part of the view, then requeries.
     bool applyFilter(const QString& expression);
     bool setSortOrder(SpotField field);
 

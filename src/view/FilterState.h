@@ -42,13 +42,13 @@ public:
     // the others check their boxes and leave the rest as they are. Boxes only; rebuild after.
     void pressGroupButton(FilterKind kind, int button);
 
-    // BuildBandFilter, BuildModeFilter, BuildOriginFilter: the part from the boxes.
+    // The band, mode or origin part of the filter, built from that window's boxes.
     static Part buildPart(FilterKind kind, const std::vector<bool>& boxes);
     void rebuild(FilterKind kind);
     void rebuildAll();
     const Part& part(FilterKind kind) const { return m_parts[index(kind)]; }
 
-    // ApplyFilter: keeps the main filter and returns the combined expression.
+    // Keeps the main filter and returns the combined expression.
     QString applyMain(const MainFilter& main);
     const MainFilter& mainFilter() const { return m_main; }
     // "(" main ") AND " (only with a main filter) + band + " AND " + mode + " AND " + origin.
@@ -74,7 +74,7 @@ public:
     QList<QPair<QString, QString>> settingsValues() const;
     // Sets every box from its setting; read(key) returns the stored text or a null string
     // when the key is missing. Missing or unreadable values count as checked (the default
-    // "1"). Parts are not rebuilt: LoadFilters does that next.
+    // "1"). Parts are not rebuilt: the caller does that once every box is read.
     void loadSettings(const std::function<QString(const QString& key)>& read);
 
 private:

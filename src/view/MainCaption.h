@@ -20,7 +20,7 @@ struct MainCaption {
     // "Tallyburn 1.2.3 @ 21-Dec-2026 14:31 Z [TLV] (log: Main.db)"
     QString text(const QLocale& locale) const;
 
-    // SetLinkSuffix: the comma-separated codes of the connected siblings in brackets.
+    // The comma-separated codes of the connected siblings in brackets, for the caption.
     static QString linkSuffixFor(const QString& codes);
 };
 

@@ -20,7 +20,7 @@ public:
 
     explicit SpotColors(SettingsStore& settings, QObject* parent = nullptr);
 
-    // LoadSpotColors: the settings, or the defaults where a value is missing or no colour.
+    // From the settings, or the defaults where a value is missing or no colour.
     void loadSpotColors();
     void saveSpotColors();
     void setSpotColor(int level, const RgbColor& color);

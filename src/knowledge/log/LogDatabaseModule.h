@@ -46,7 +46,7 @@ public:
     // True when the slot's award setting is 1; false for -1 and any slot outside 0..17.
     bool awardSought(int slot) const;
 
-    // ProgressCode: "F" confirmed, "W" worked, "U" not worked, "?" unknown.
+    // The progress code: "F" confirmed, "W" worked, "U" not worked, "?" unknown.
     QString getCountryProgress(const QString& dxccPrefix);
     QString getBandProgress(const QString& dxccPrefix, const QString& band);
     QString getModeProgress(const QString& dxccPrefix, const QString& mode);
@@ -78,8 +78,8 @@ public:
     void checkNewLog();
 
 Q_SIGNALS:
-    // The log was opened, closed or replaced: the main caption shows IsLogOpen and
-    // LogSimpleName.
+    // The log was opened, closed or replaced: the main caption shows whether a log is open
+    // and its file name.
     void logStateChanged();
     // The operator is to choose between the followed log and Brinmark's new one.
     void newLogChoiceRequested(const QString& currentPathname, const QString& pendingPathname);
