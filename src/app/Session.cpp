@@ -10,7 +10,7 @@
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
-#include "common/ShippedData.h"
+#include "common/ProgramFolders.h"
 #include "common/UserMessages.h"
 #include "common/XdgDocumentOpener.h"
 #include "config/ConfigurationStore.h"

@@ -1,7 +1,6 @@
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/ProgramFolders.h"
-#include "common/ShippedData.h"
 #include "common/TerminationSignals.h"
 #include "common/UserMessages.h"
 #include "common/Version.h"

@@ -1,6 +1,5 @@
 #include "common/DesktopShell.h"
 
-#include "common/DocumentOpener.h"
 #include "common/ErrorLog.h"
 #include "common/UserMessages.h"
 

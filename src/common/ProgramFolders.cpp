@@ -1,6 +1,10 @@
 #include "common/ProgramFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace tallyburn {
@@ -23,6 +27,45 @@ ProgramFolders ProgramFolders::resolve(const QString& homeOption, const QString&
     folders.home = QDir::cleanPath(QDir(folders.home).absolutePath());
     folders.configRoot = QDir::cleanPath(QDir(folders.configRoot).absolutePath());
     return folders;
+}
+
+QString ShippedData::folder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TALLYBURN_DATA_DIR");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString buildTree = QStringLiteral(TALLYBURN_BUILD_DATA_DIR);
+    // An executable inside the build tree uses the build tree's data.
+    if (!appDir.isEmpty() && appDir.startsWith(QStringLiteral(TALLYBURN_BUILD_ROOT)) && QFileInfo::exists(buildTree))
+        return buildTree;
+    return QDir::cleanPath(appDir + QStringLiteral("/../share/tallyburn"));
+}
+
+QStringList ShippedData::copyMissingInto(const QString& home, QStringList* failures)
+{
+    QStringList copied;
+    const QDir source(folder());
+    if (!source.exists())
+        return copied;
+    QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString relative = source.relativeFilePath(from);
+        const QString to = home + QLatin1Char('/') + relative;
+        if (QFileInfo::exists(to))
+            continue;
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile file(from);
+        if (file.copy(to)) {
+            // copies of read-only shipped files must stay editable by the operator
+            QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+            copied << relative;
+        } else if (failures) {
+            *failures << relative + QStringLiteral(": ") + file.errorString();
+        }
+    }
+    return copied;
 }
 
 } // namespace tallyburn

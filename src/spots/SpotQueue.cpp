@@ -1,7 +1,6 @@
 #include "spots/SpotQueue.h"
 
 #include "common/ErrorLog.h"
-#include "spots/SpotSink.h"
 
 #include <QElapsedTimer>
 

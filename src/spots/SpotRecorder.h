@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spots/SpotSink.h"
+#include "spots/SpotQueue.h"
 #include "spots/SpotRecord.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // What a new program folder receives at the first start: the band plan, the DXCC database
 // and a help page for every Help button, and nothing of the operator's is overwritten.
-#include "common/ShippedData.h"
+#include "common/ProgramFolders.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>

@@ -1,5 +1,4 @@
 #include "cluster/parsing/LineTokenizer.h"
-#include "cluster/parsing/SpotTime.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // into the program folder, and the choice between Orlinde's setting and the default.
 #include "DxccFixture.h"
 
-#include "common/ShippedData.h"
+#include "common/ProgramFolders.h"
 #include "config/SettingsStore.h"
 #include "knowledge/dxcc/DxccDatabaseLocator.h"
 #include "knowledge/dxcc/DxccResolver.h"

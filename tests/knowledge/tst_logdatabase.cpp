@@ -6,7 +6,7 @@
 #include "config/SettingsStore.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogSpotAnnotator.h"
-#include "knowledge/dxcc/SpotPrefixSource.h"
+#include "knowledge/dxcc/DxccResolver.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>

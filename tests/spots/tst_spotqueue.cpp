@@ -1,6 +1,6 @@
 #include "SpotFixture.h"
 
-#include "spots/SpotSink.h"
+#include "spots/SpotQueue.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,10 +1,23 @@
 #pragma once
 
-#include "cluster/panes/ClickedLineAction.h"
-
+#include <QString>
 #include <QStringView>
 
 namespace tallyburn {
+
+// What a double-click on a receive-pane line asks for.
+struct ClickedLineAction {
+    enum class Kind {
+        Nothing,
+        ReadMessage, // a message-list line: send `command` ("r 17") to the node, no echo
+        Listing,     // "frequency callsign ...": tune, then a lookup by the prefix display
+        Spot,        // "DX de ...": tune, then the logger's new callsign (or a lookup)
+    };
+    Kind kind = Kind::Nothing;
+    QString command;
+    QString frequency; // kHz, as the line wrote it
+    QString callsign;
+};
 
 // The line of a pane's text that holds the character offset `position`: from the character
 // after the previous CR or LF to the one before the next. Null when the position is 0, the

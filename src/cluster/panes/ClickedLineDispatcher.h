@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cluster/panes/ClickedLineAction.h"
+#include "cluster/panes/ClickedLine.h"
 
 #include <QObject>
 #include <QString>

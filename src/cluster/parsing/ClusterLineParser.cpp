@@ -3,7 +3,6 @@
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/parsing/FrequencyText.h"
 #include "cluster/parsing/LineTokenizer.h"
-#include "cluster/parsing/SpotTime.h"
 #include "common/LocaleInfo.h"
 #include "spots/SpotTextParsing.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/DocumentOpener.h"
+#include "common/DesktopShell.h"
 
 namespace tallyburn {
 

@@ -1,6 +1,6 @@
 #include "knowledge/log/LogSpotAnnotator.h"
 
-#include "knowledge/dxcc/SpotPrefixSource.h"
+#include "knowledge/dxcc/DxccResolver.h"
 #include "knowledge/log/LogDatabaseModule.h"
 
 namespace tallyburn {
