@@ -437,14 +437,14 @@ void TestConfigWindow::closingHidesAndSaves()
 void TestConfigWindow::showConfigPlacesAndPicksTheTab()
 {
     ConfigTestRig rig(at(21, 12, 0), "[Spot]\nConfigLeft=40\nConfigTop=999999\n");
-    rig.config->showConfig(Config::DisplayFontsTab);
+    rig.config->showConfig(ConfigurationWindow::DisplayFonts);
     QVERIFY(rig.config->isVisible());
     QCOMPARE(rig.find<QTabWidget>(QStringLiteral("Tabs"))->currentIndex(), 2);
     QCOMPARE(rig.config->x(), 40);
     QCOMPARE(rig.config->y(), 0); // beyond the screen: clamped
     // A visible window keeps its place; only the tab changes.
     rig.config->move(60, 70);
-    rig.config->showConfig(Config::SpotDatabaseTab);
+    rig.config->showConfig(ConfigurationWindow::SpotDatabase);
     QCOMPARE(rig.config->pos(), QPoint(60, 70));
     QCOMPARE(rig.find<QTabWidget>(QStringLiteral("Tabs"))->currentIndex(), 3);
 }
@@ -501,7 +501,7 @@ void TestConfigWindow::colorButtonsApplyTheSelectedColor()
     QCOMPARE(rig.config->selectedColor(), QColor(1, 2, 3));
     QCOMPARE(rig.find<QLabel>(QStringLiteral("ColorValue1"))->text(), QStringLiteral("2"));
 
-    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
+    QSignalSpy styles(rig.config.get(), &ConfigurationWindow::clusterStyleChanged);
     rig.find<QPushButton>(QStringLiteral("ClusterDisplayColorCmd3"))->click();
     QCOMPARE(styles.count(), 1);
     QCOMPARE(toQColor(styles.at(0).at(0).value<PaneStyle>().roleColors[3]), rig.config->selectedColor());
@@ -568,7 +568,7 @@ void TestConfigWindow::fontSelectorOpensOneChooserAndApplies()
     chosen.setBold(true);
     rig.dialogs.fontAnswer = chosen;
     rig.dialogs.whileFontOpen = nullptr;
-    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
+    QSignalSpy styles(rig.config.get(), &ConfigurationWindow::clusterStyleChanged);
     QTest::mouseDClick(label, Qt::LeftButton);
     QCOMPARE(rig.dialogs.fontCalls, 2);
     QCOMPARE(label->text(), chosen.family());
@@ -585,12 +585,12 @@ void TestConfigWindow::fontSelectorOpensOneChooserAndApplies()
 void TestConfigWindow::fontSliderSetsTheSize()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    QSignalSpy grid(rig.config.get(), &Config::spotGridFontChanged);
+    QSignalSpy grid(rig.config.get(), &ConfigurationWindow::spotGridFontChanged);
     rig.find<QSlider>(QStringLiteral("SpotDisplayFontSizeSlider"))->setValue(18);
     QCOMPARE(grid.count(), 1);
     QCOMPARE(grid.at(0).at(0).value<QFont>().pointSize(), 18);
     QCOMPARE(rig.find<QLabel>(QStringLiteral("SpotDisplayFontSizeLabel"))->text(), QStringLiteral("18"));
-    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
+    QSignalSpy styles(rig.config.get(), &ConfigurationWindow::clusterStyleChanged);
     rig.find<QSlider>(QStringLiteral("ClusterKeyboardFontSizeSlider"))->setValue(12);
     QCOMPARE(styles.count(), 1);
     QCOMPARE(styles.at(0).at(0).value<PaneStyle>().keyboardFont.pointSize, 12);

@@ -1,14 +1,11 @@
-// The "Spot Database" tab of the configuration window: the spot parameters, the database file,
-// its size control and the web server.
-#include "config/ui/Config.h"
+#include "config/ui/SpotDatabaseTab.h"
 
-#include "common/DesktopShell.h"
 #include "common/UserMessages.h"
 #include "config/ConfigurationStore.h"
 #include "config/ParameterSet.h"
+#include "config/SettingValues.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "config/SettingValues.h"
 #include "config/ui/ConfigDialogs.h"
 #include "spots/SpotMaintenance.h"
 #include "spots/SpotStore.h"
@@ -25,12 +22,14 @@
 
 namespace tallyburn {
 
-QWidget* Config::buildDatabaseTab()
+SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& messages, ConfigDialogs& dialogs,
+                                 QWidget* parent)
+    : ConfigurationTab(parent), m_services(services), m_parameters(services.parameters), m_messages(messages),
+      m_dialogs(dialogs)
 {
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
 
-    auto* controls = new QGroupBox(QStringLiteral("Controls"), page);
+    auto* controls = new QGroupBox(QStringLiteral("Controls"), this);
     controls->setObjectName(QStringLiteral("ControlsFrame"));
     auto* controlsForm = new QFormLayout(controls);
     using settingvalues::Fraction;
@@ -53,7 +52,7 @@ QWidget* Config::buildDatabaseTab()
     controlsForm->addRow(QStringLiteral("Frequency filter range (kHz)"), range);
     layout->addWidget(controls);
 
-    auto* combination = new QGroupBox(QStringLiteral("Combination Criteria"), page);
+    auto* combination = new QGroupBox(QStringLiteral("Combination Criteria"), this);
     combination->setObjectName(QStringLiteral("CombinationCriteriaFrame"));
     auto* combinationForm = new QFormLayout(combination);
     const QString separate =
@@ -75,7 +74,7 @@ QWidget* Config::buildDatabaseTab()
     combinationForm->addRow(QStringLiteral("Maximum separation in  frequency (kHz)"), frequency);
     layout->addWidget(combination);
 
-    auto* file = new QGroupBox(QStringLiteral("Spot Database File"), page);
+    auto* file = new QGroupBox(QStringLiteral("Spot Database File"), this);
     file->setObjectName(QStringLiteral("SpotDatabaseFileFrame"));
     auto* fileLayout = new QHBoxLayout(file);
     m_pathname =
@@ -88,12 +87,12 @@ QWidget* Config::buildDatabaseTab()
     fileLayout->addWidget(select);
     fileLayout->addWidget(m_openButton);
     updateOpenCreateButton();
-    connect(m_pathname, &QLineEdit::textChanged, this, &Config::onPathnameChanged);
-    connect(select, &QPushButton::clicked, this, &Config::selectSpotDatabase);
-    connect(m_openButton, &QPushButton::clicked, this, &Config::openOrCreateSpotDatabase);
+    connect(m_pathname, &QLineEdit::textChanged, this, &SpotDatabaseTab::onPathnameChanged);
+    connect(select, &QPushButton::clicked, this, &SpotDatabaseTab::selectSpotDatabase);
+    connect(m_openButton, &QPushButton::clicked, this, &SpotDatabaseTab::openOrCreateSpotDatabase);
     layout->addWidget(file);
 
-    m_sizeFrame = new QGroupBox(m_services.maintenance.sizeCaption(), page);
+    m_sizeFrame = new QGroupBox(m_services.maintenance.sizeCaption(), this);
     m_sizeFrame->setObjectName(QStringLiteral("SizeLimitFrame"));
     connect(&m_services.maintenance, &SpotMaintenance::sizeCaptionUpdated, m_sizeFrame, &QGroupBox::setTitle);
     // Recording changes the count too, and an open of another file.
@@ -107,15 +106,15 @@ QWidget* Config::buildDatabaseTab()
                                          QStringLiteral("click to prune the database"));
     QPushButton* clearButton = addButton(QStringLiteral("ClearDatabaseCmd"), QStringLiteral("Clear"),
                                          QStringLiteral("click to clear the database"));
-    connect(pruneButton, &QPushButton::clicked, this, &Config::prune);
-    connect(clearButton, &QPushButton::clicked, this, &Config::clearDatabase);
+    connect(pruneButton, &QPushButton::clicked, this, &SpotDatabaseTab::prune);
+    connect(clearButton, &QPushButton::clicked, this, &SpotDatabaseTab::clearDatabase);
     sizeLayout->addWidget(new QLabel(QStringLiteral("Prune retention date"), m_sizeFrame));
     sizeLayout->addWidget(m_pruneDate, 1);
     sizeLayout->addWidget(pruneButton);
     sizeLayout->addWidget(clearButton);
     layout->addWidget(m_sizeFrame);
 
-    auto* web = new QGroupBox(QStringLiteral("Web Server"), page);
+    auto* web = new QGroupBox(QStringLiteral("Web Server"), this);
     web->setObjectName(QStringLiteral("WebServerFrame"));
     auto* webForm = new QFormLayout(web);
     using settingvalues::parseDigits;
@@ -138,26 +137,23 @@ QWidget* Config::buildDatabaseTab()
     webForm->addRow(QStringLiteral("Refresh interval (seconds)"), refresh);
     QPushButton* restart = addButton(QStringLiteral("RestartWebCmd"), QStringLiteral("Restart"),
                                      QStringLiteral("restart the web server"));
-    connect(restart, &QPushButton::clicked, this, &Config::webRestartRequested);
+    connect(restart, &QPushButton::clicked, this, &SpotDatabaseTab::webRestartRequested);
     webForm->addRow(restart);
     layout->addWidget(web);
 
-    QPushButton* help = addButton(QStringLiteral("ConfigDatabaseHelpCmd"), QStringLiteral("Help"),
-                                  QStringLiteral("display online help"));
-    connect(help, &QPushButton::clicked, this,
-            [this] { m_services.desktop.invokeHelp(QStringLiteral("ConfigurationDatabase.htm")); });
-    layout->addWidget(help, 0, Qt::AlignRight);
-    return page;
+    layout->addWidget(addHelpButton(QStringLiteral("ConfigDatabaseHelpCmd"), m_services.desktop,
+                                    QStringLiteral("ConfigurationDatabase.htm")),
+                      0, Qt::AlignRight);
 }
 
-void Config::updateOpenCreateButton()
+void SpotDatabaseTab::updateOpenCreateButton()
 {
     const DatabaseButtonText text = spotDatabaseButtonText(m_pathname->text());
     m_openButton->setText(text.caption);
     m_openButton->setToolTip(text.explanation);
 }
 
-void Config::onPathnameChanged(const QString& text)
+void SpotDatabaseTab::onPathnameChanged(const QString& text)
 {
     m_parameters.spotDatabasePathname = text;
     m_services.configuration.saveSpotDatabasePathname();
@@ -166,15 +162,11 @@ void Config::onPathnameChanged(const QString& text)
     m_openButton->setEnabled(true);
 }
 
-void Config::selectSpotDatabase()
+void SpotDatabaseTab::selectSpotDatabase()
 {
-    if (m_dialogBusy)
-        return;
-    m_dialogBusy = true;
     SettingsStore& store = m_services.settings;
     const QString folder = store.get(settings::spotDatabaseDirectory(m_services.home));
-    const QString chosen = m_dialogs.chooseSpotDatabase(this, folder);
-    m_dialogBusy = false;
+    const QString chosen = m_dialogs.chooseSpotDatabase(window(), folder);
     if (chosen.isEmpty())
         return;
     m_pathname->setText(chosen);
@@ -182,7 +174,7 @@ void Config::selectSpotDatabase()
     openOrCreateSpotDatabase();
 }
 
-void Config::openOrCreateSpotDatabase()
+void SpotDatabaseTab::openOrCreateSpotDatabase()
 {
     const QString pathname = m_pathname->text();
     SpotStore& store = m_services.spotStore;
@@ -200,15 +192,15 @@ void Config::openOrCreateSpotDatabase()
     m_parameters.notifyChanged();
 }
 
-void Config::prune()
+void SpotDatabaseTab::prune()
 {
     // The maintenance tells the operator about an unreadable date itself.
     m_services.maintenance.prune(m_pruneDate->text());
 }
 
-void Config::clearDatabase()
+void SpotDatabaseTab::clearDatabase()
 {
-    if (m_dialogs.confirm(this, QStringLiteral("Clear the Spot Database?")))
+    if (m_dialogs.confirm(window(), QStringLiteral("Clear the Spot Database?")))
         m_services.maintenance.clearDatabase();
 }
 

@@ -1,8 +1,5 @@
-// The "Display Fonts" tab of the configuration window: the colour selector, the colour
-// buttons and the font frames of the cluster, IRC and spot grid displays.
-#include "config/ui/Config.h"
+#include "config/ui/DisplayFontsTab.h"
 
-#include "common/DesktopShell.h"
 #include "common/ui/ColorConversion.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -55,9 +52,12 @@ QFont fontOf(const PaneFontSpec& wanted)
 
 } // namespace
 
-QWidget* Config::buildDisplayTab()
+DisplayFontsTab::DisplayFontsTab(SettingsStore& settings, SpotColors& spotColors, DesktopShell& desktop,
+                                 ConfigDialogs& dialogs, QWidget* parent)
+    : ConfigurationTab(parent), m_settings(settings), m_spotColors(spotColors), m_dialogs(dialogs),
+      m_clusterStyle(PaneStyle::load(settings))
 {
-    const SettingsStore& store = m_services.settings;
+    const SettingsStore& store = m_settings;
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         m_ircColors[size_t(i)] = store.color(settings::ircPaneColor(i)).value_or(ircDefaultColor(i));
     const PaneStyle factory;
@@ -72,10 +72,9 @@ QWidget* Config::buildDisplayTab()
     m_spotFont.name = gridFont.family();
     m_spotFont.pointSize = gridFont.pointSize() > 0 ? gridFont.pointSize() : 10;
 
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildColorSelector());
-    auto* inner = new QTabWidget(page);
+    auto* inner = new QTabWidget(this);
     inner->setObjectName(QStringLiteral("DisplayTab"));
     inner->addTab(buildClusterDisplayPage(), QStringLiteral("DX Cluster"));
     inner->addTab(buildIrcDisplayPage(), QStringLiteral("IRC"));
@@ -86,19 +85,15 @@ QWidget* Config::buildDisplayTab()
     QPushButton* reset =
         addButton(QStringLiteral("ResetDisplayColorCmd"), QStringLiteral("Reset"),
                   QStringLiteral("sets colors to their original \"factory-delivered\" values "));
-    connect(reset, &QPushButton::clicked, this, &Config::resetColors);
-    QPushButton* help = addButton(QStringLiteral("ConfigDisplayHelpCmd"), QStringLiteral("Help"),
-                                  QStringLiteral("display online help"));
-    connect(help, &QPushButton::clicked, this,
-            [this] { m_services.desktop.invokeHelp(QStringLiteral("ConfigurationDisplay.htm")); });
+    connect(reset, &QPushButton::clicked, this, &DisplayFontsTab::resetColors);
     buttons->addWidget(reset);
     buttons->addStretch(1);
-    buttons->addWidget(help);
+    buttons->addWidget(addHelpButton(QStringLiteral("ConfigDisplayHelpCmd"), desktop,
+                                     QStringLiteral("ConfigurationDisplay.htm")));
     layout->addLayout(buttons);
-    return page;
 }
 
-QWidget* Config::buildColorSelector()
+QWidget* DisplayFontsTab::buildColorSelector()
 {
     auto* frame = new QGroupBox(QStringLiteral("Color Selector"), this);
     frame->setObjectName(QStringLiteral("ColorSelectorFrame"));
@@ -124,7 +119,7 @@ QWidget* Config::buildColorSelector()
         value->setMinimumWidth(28);
         channelLayout->addWidget(slider, 1);
         channelLayout->addWidget(value);
-        connect(slider, &QSlider::valueChanged, this, &Config::updateSelectedColor);
+        connect(slider, &QSlider::valueChanged, this, &DisplayFontsTab::updateSelectedColor);
         m_colorSliders[size_t(i)] = slider;
         m_colorValues[size_t(i)] = value;
         layout->addWidget(channel, 1);
@@ -133,7 +128,7 @@ QWidget* Config::buildColorSelector()
     return frame;
 }
 
-void Config::updateSelectedColor()
+void DisplayFontsTab::updateSelectedColor()
 {
     for (size_t i = 0; i < 3; ++i)
         m_colorValues[i]->setNum(m_colorSliders[i]->value());
@@ -144,9 +139,9 @@ void Config::updateSelectedColor()
     m_selectedSwatch->setPalette(palette);
 }
 
-void Config::addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name,
-                            const QString& caption, const QString& explanation, const RgbColor& color,
-                            std::function<void(const RgbColor&)> apply)
+void DisplayFontsTab::addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name,
+                                     const QString& caption, const QString& explanation,
+                                     const RgbColor& color, std::function<void(const RgbColor&)> apply)
 {
     QPushButton* button = addButton(name, caption, explanation);
     button->setParent(parent);
@@ -165,7 +160,7 @@ void Config::addColorButton(QWidget* parent, QGridLayout* grid, int row, const Q
     grid->addWidget(swatch, row, 1);
 }
 
-void Config::paintSwatch(const QString& buttonName, const RgbColor& color)
+void DisplayFontsTab::paintSwatch(const QString& buttonName, const RgbColor& color)
 {
     QLabel* swatch = m_swatches.value(buttonName);
     if (!swatch)
@@ -176,8 +171,8 @@ void Config::paintSwatch(const QString& buttonName, const RgbColor& color)
     swatch->setProperty("tallyburnColor", toQColor(color));
 }
 
-QWidget* Config::addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font,
-                              std::function<void()> applied)
+QWidget* DisplayFontsTab::addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font,
+                                       std::function<void()> applied)
 {
     auto* frame = new QGroupBox(QStringLiteral("Font"), parent);
     auto* layout = new QHBoxLayout(frame);
@@ -213,14 +208,10 @@ QWidget* Config::addFontFrame(QWidget* parent, const QString& prefix, PaneFontSp
     return frame;
 }
 
-void Config::chooseFont(const QString& prefix, PaneFontSpec* font, const std::function<void()>& applied)
+void DisplayFontsTab::chooseFont(const QString& prefix, PaneFontSpec* font,
+                                 const std::function<void()>& applied)
 {
-    // One chooser at a time: a second double-click while it is open does nothing.
-    if (m_dialogBusy)
-        return;
-    m_dialogBusy = true;
-    const std::optional<QFont> chosen = m_dialogs.chooseFont(this, fontOf(*font));
-    m_dialogBusy = false;
+    const std::optional<QFont> chosen = m_dialogs.chooseFont(window(), fontOf(*font));
     if (!chosen)
         return;
     font->name = chosen->family();
@@ -232,7 +223,7 @@ void Config::chooseFont(const QString& prefix, PaneFontSpec* font, const std::fu
     applied();
 }
 
-QWidget* Config::buildClusterDisplayPage()
+QWidget* DisplayFontsTab::buildClusterDisplayPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -275,7 +266,7 @@ QWidget* Config::buildClusterDisplayPage()
     return page;
 }
 
-QWidget* Config::buildIrcDisplayPage()
+QWidget* DisplayFontsTab::buildIrcDisplayPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -318,7 +309,7 @@ QWidget* Config::buildIrcDisplayPage()
     return page;
 }
 
-QWidget* Config::buildSpotDisplayPage()
+QWidget* DisplayFontsTab::buildSpotDisplayPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -332,24 +323,24 @@ QWidget* Config::buildSpotDisplayPage()
     for (int i = 0; i < SpotColors::LevelCount; ++i)
         addColorButton(colors, grid, i, QStringLiteral("SpotDisplayColorCmd%1").arg(i),
                        QString::fromLatin1(captions[size_t(i)]), QString::fromLatin1(explanations[size_t(i)]),
-                       m_services.spotColors.spotColor(i),
-                       [this, i](const RgbColor& color) { m_services.spotColors.setSpotColor(i, color); });
+                       m_spotColors.spotColor(i),
+                       [this, i](const RgbColor& color) { m_spotColors.setSpotColor(i, color); });
     layout->addWidget(colors);
     layout->addWidget(addFontFrame(page, QStringLiteral("SpotDisplay"), &m_spotFont,
                                    [this] { Q_EMIT spotGridFontChanged(fontOf(m_spotFont)); }));
     return page;
 }
 
-void Config::applyClusterStyle()
+void DisplayFontsTab::applyClusterStyle()
 {
-    m_clusterStyle.save(m_services.settings);
+    m_clusterStyle.save(m_settings);
     Q_EMIT clusterStyleChanged(m_clusterStyle);
 }
 
-void Config::saveIrcStyle()
+void DisplayFontsTab::saveIrcStyle()
 {
     // Kept in the settings, where the IRC window reads its look.
-    SettingsStore& store = m_services.settings;
+    SettingsStore& store = m_settings;
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         store.saveColor(settings::ircPaneColor(i), m_ircColors[size_t(i)]);
     store.saveColor(settings::ircPaneStyle(QStringLiteral("KeyboardColor")), m_ircKeyboardColor);
@@ -364,7 +355,7 @@ void Config::saveIrcStyle()
     }
 }
 
-void Config::resetColors()
+void DisplayFontsTab::resetColors()
 {
     for (int i = 0; i < PaneStyle::kRoleCount; ++i) {
         m_clusterStyle.roleColors[size_t(i)] = PaneStyle::defaultRoleColor(i);
@@ -389,9 +380,9 @@ void Config::resetColors()
     paintSwatch(QStringLiteral("IRCKeyboardBackgroundColorCmd"), m_ircKeyboardBackgroundColor);
     saveIrcStyle();
 
-    m_services.spotColors.resetSpotColors();
+    m_spotColors.resetSpotColors();
     for (int i = 0; i < SpotColors::LevelCount; ++i)
-        paintSwatch(QStringLiteral("SpotDisplayColorCmd%1").arg(i), m_services.spotColors.spotColor(i));
+        paintSwatch(QStringLiteral("SpotDisplayColorCmd%1").arg(i), m_spotColors.spotColor(i));
 }
 
 } // namespace tallyburn

@@ -1,17 +1,15 @@
-// The "Spot Sources" tab of the configuration window: the four Telnet cluster rows and IRC.
-#include "config/ui/Config.h"
+#include "config/ui/SpotSourcesTab.h"
 
 #include "cluster/ClusterSubsystem.h"
-#include "common/DesktopShell.h"
 #include "config/ParameterSet.h"
 #include "config/SettingValues.h"
-#include "config/ui/DoubleClickLineEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -19,6 +17,24 @@
 namespace tallyburn {
 
 namespace {
+
+// A text box that reports a double-click, so that the login boxes can take the operator's
+// callsign from one.
+class DoubleClickLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+Q_SIGNALS:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mouseDoubleClickEvent(event);
+        Q_EMIT doubleClicked();
+    }
+};
 
 DoubleClickLineEdit* loginBox(QWidget* parent, const QString& name, const QString& text)
 {
@@ -35,20 +51,21 @@ void addColumnLabels(QGridLayout* grid, QWidget* parent, const QStringList& labe
 
 } // namespace
 
-QWidget* Config::buildSourcesTab()
+SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clusters, DesktopShell& desktop,
+                               QWidget* parent)
+    : ConfigurationTab(parent), m_parameters(parameters), m_clusters(clusters)
 {
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
 
-    auto* telnet = new QGroupBox(QStringLiteral("Telnet"), page);
+    auto* telnet = new QGroupBox(QStringLiteral("Telnet"), this);
     telnet->setObjectName(QStringLiteral("TelnetFrame"));
     auto* grid = new QGridLayout(telnet);
     addColumnLabels(grid, telnet,
                     {QStringLiteral("Enable"), QStringLiteral("Auto"), QStringLiteral("Host address"),
                      QStringLiteral("Port"), QStringLiteral("Caption"), QStringLiteral("Username"),
                      QStringLiteral("Password"), QStringLiteral("Cmd"), QStringLiteral("Spot")});
-    m_outgoing = new QButtonGroup(this);
-    m_outgoing->setExclusive(true);
+    auto* outgoingSpots = new QButtonGroup(this);
+    outgoingSpots->setExclusive(true);
 
     for (int i = 0; i < 4; ++i) {
         ClusterRow& row = m_parameters.clusters[size_t(i)];
@@ -58,9 +75,9 @@ QWidget* Config::buildSourcesTab()
         enabled->setObjectName(QStringLiteral("ClusterEnabled%1").arg(i));
         enabled->setChecked(row.enabled);
         enabled->setToolTip(QStringLiteral("Check to enable this DX Cluster"));
+        // The subsystem opens or closes the slot; the slot's window shows and hides with it.
         connect(enabled, &QCheckBox::clicked, this,
-                [this, i](bool checked) { onClusterEnabledClicked(i, checked); });
-        m_clusterEnabled[size_t(i)] = enabled;
+                [this, i](bool checked) { m_clusters.setSlotEnabled(i, checked); });
         grid->addWidget(enabled, line, 0);
 
         auto* autoConnect = new QCheckBox(telnet);
@@ -125,17 +142,17 @@ QWidget* Config::buildSourcesTab()
         outgoing->setObjectName(QStringLiteral("OutgoingSpots%1").arg(i));
         outgoing->setToolTip(
             i == 0 ? QStringLiteral(
-                         "click to designate that this Telnet DX Cluster will handle your outgoing spots")
+                "click to designate that this Telnet DX Cluster will handle your outgoing spots")
                    : QStringLiteral("click to select associated Telnet host"));
         outgoing->setChecked(m_parameters.outgoingSpots == i);
-        m_outgoing->addButton(outgoing, i);
+        outgoingSpots->addButton(outgoing, i);
         grid->addWidget(outgoing, line, 8);
     }
-    connect(m_outgoing, &QButtonGroup::idClicked, this,
-            [this](int row) { m_services.clusters.setOutgoingSpotsCluster(row); });
+    connect(outgoingSpots, &QButtonGroup::idClicked, this,
+            [this](int row) { m_clusters.setOutgoingSpotsCluster(row); });
     layout->addWidget(telnet);
 
-    auto* irc = new QGroupBox(QStringLiteral("IRC"), page);
+    auto* irc = new QGroupBox(QStringLiteral("IRC"), this);
     irc->setObjectName(QStringLiteral("IRCFrame"));
     auto* ircGrid = new QGridLayout(irc);
     addColumnLabels(ircGrid, irc,
@@ -194,21 +211,12 @@ QWidget* Config::buildSourcesTab()
     ircGrid->addWidget(ircUser, 1, 5);
     layout->addWidget(irc);
 
-    QPushButton* help = addButton(QStringLiteral("ConfigSourcesHelpCmd"), QStringLiteral("Help"),
-                                  QStringLiteral("display online help"));
-    connect(help, &QPushButton::clicked, this,
-            [this] { m_services.desktop.invokeHelp(QStringLiteral("ConfigurationSources.htm")); });
-    layout->addWidget(help, 0, Qt::AlignRight);
-    return page;
+    layout->addWidget(addHelpButton(QStringLiteral("ConfigSourcesHelpCmd"), desktop,
+                                    QStringLiteral("ConfigurationSources.htm")),
+                      0, Qt::AlignRight);
 }
 
-void Config::onClusterEnabledClicked(int row, bool checked)
-{
-    // The subsystem opens or closes the slot; the slot's window shows and hides with it.
-    m_services.clusters.setSlotEnabled(row, checked);
-}
-
-void Config::onUserNameChanged(int row, const QString& text)
+void SpotSourcesTab::onUserNameChanged(int row, const QString& text)
 {
     m_parameters.clusters[size_t(row)].userName = text;
     // A password means nothing without a user name to log in with.
@@ -216,3 +224,5 @@ void Config::onUserNameChanged(int row, const QString& text)
 }
 
 } // namespace tallyburn
+
+#include "SpotSourcesTab.moc"
