@@ -65,11 +65,11 @@ ConfigurationWindow::ConfigurationWindow(const Services& services, UserMessages&
       m_settings(services.settings), m_configuration(services.configuration),
       m_dialogs(std::make_unique<ExclusiveDialogs>(dialogs))
 {
-    setObjectName(QStringLiteral("Config"));
+    setObjectName(QStringLiteral("configurationWindow"));
     setWindowTitle(QStringLiteral("Tallyburn Configuration"));
 
     m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("Tabs"));
+    m_tabs->setObjectName(QStringLiteral("tabWidget"));
     m_generalTab = new GeneralTab(services.parameters, services.desktop, services.home, *m_dialogs, this);
     m_tabs->addTab(m_generalTab, QStringLiteral("General"));
     m_tabs->addTab(new SpotSourcesTab(services.parameters, services.clusters, services.desktop, this),

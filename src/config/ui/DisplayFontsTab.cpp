@@ -75,7 +75,7 @@ DisplayFontsTab::DisplayFontsTab(SettingsStore& settings, SpotColors& spotColors
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildColorSelector());
     auto* inner = new QTabWidget(this);
-    inner->setObjectName(QStringLiteral("DisplayTab"));
+    inner->setObjectName(QStringLiteral("displayTabWidget"));
     inner->addTab(buildClusterDisplayPage(), QStringLiteral("DX Cluster"));
     inner->addTab(buildIrcDisplayPage(), QStringLiteral("IRC"));
     inner->addTab(buildSpotDisplayPage(), QStringLiteral("Spot Database"));
@@ -83,12 +83,12 @@ DisplayFontsTab::DisplayFontsTab(SettingsStore& settings, SpotColors& spotColors
 
     auto* buttons = new QHBoxLayout;
     QPushButton* reset =
-        addButton(QStringLiteral("ResetDisplayColorCmd"), QStringLiteral("Reset"),
+        addButton(QStringLiteral("resetDisplayColorButton"), QStringLiteral("Reset"),
                   QStringLiteral("sets colors to their original \"factory-delivered\" values "));
     connect(reset, &QPushButton::clicked, this, &DisplayFontsTab::resetColors);
     buttons->addWidget(reset);
     buttons->addStretch(1);
-    buttons->addWidget(addHelpButton(QStringLiteral("ConfigDisplayHelpCmd"), desktop,
+    buttons->addWidget(addHelpButton(QStringLiteral("displayHelpButton"), desktop,
                                      QStringLiteral("ConfigurationDisplay.htm")));
     layout->addLayout(buttons);
 }
@@ -96,10 +96,10 @@ DisplayFontsTab::DisplayFontsTab(SettingsStore& settings, SpotColors& spotColors
 QWidget* DisplayFontsTab::buildColorSelector()
 {
     auto* frame = new QGroupBox(QStringLiteral("Color Selector"), this);
-    frame->setObjectName(QStringLiteral("ColorSelectorFrame"));
+    frame->setObjectName(QStringLiteral("colorSelectorFrame"));
     auto* layout = new QHBoxLayout(frame);
     m_selectedSwatch = new QLabel(frame);
-    m_selectedSwatch->setObjectName(QStringLiteral("ColorSwatch"));
+    m_selectedSwatch->setObjectName(QStringLiteral("colorSwatchLabel"));
     m_selectedSwatch->setFixedSize(48, 48);
     m_selectedSwatch->setAutoFillBackground(true);
     layout->addWidget(m_selectedSwatch);
@@ -111,11 +111,11 @@ QWidget* DisplayFontsTab::buildColorSelector()
         auto* channel = new QGroupBox(QString::fromLatin1(names[size_t(i)]), frame);
         auto* channelLayout = new QHBoxLayout(channel);
         auto* slider = new QSlider(Qt::Horizontal, channel);
-        slider->setObjectName(QStringLiteral("ColorSlider%1").arg(i));
+        slider->setObjectName(QStringLiteral("colorSlider%1").arg(i));
         slider->setRange(0, 255);
         slider->setToolTip(QString::fromLatin1(explanations[size_t(i)]));
         auto* value = new QLabel(QStringLiteral("0"), channel);
-        value->setObjectName(QStringLiteral("ColorValue%1").arg(i));
+        value->setObjectName(QStringLiteral("colorValueLabel%1").arg(i));
         value->setMinimumWidth(28);
         channelLayout->addWidget(slider, 1);
         channelLayout->addWidget(value);
@@ -146,7 +146,9 @@ void DisplayFontsTab::addColorButton(QWidget* parent, QGridLayout* grid, int row
     QPushButton* button = addButton(name, caption, explanation);
     button->setParent(parent);
     auto* swatch = new QLabel(parent);
-    swatch->setObjectName(name + QStringLiteral("Swatch"));
+    // The swatch beside "clusterDisplayColorButton3" is "clusterDisplayColorSwatchLabel3".
+    swatch->setObjectName(
+        QString(name).replace(QLatin1String("ColorButton"), QLatin1String("ColorSwatchLabel")));
     swatch->setFixedSize(24, 16);
     swatch->setAutoFillBackground(true);
     m_swatches.insert(name, swatch);
@@ -177,7 +179,7 @@ QWidget* DisplayFontsTab::addFontFrame(QWidget* parent, const QString& prefix, P
     auto* frame = new QGroupBox(QStringLiteral("Font"), parent);
     auto* layout = new QHBoxLayout(frame);
     auto* name = new FontNameLabel(font->name, frame);
-    name->setObjectName(prefix + QStringLiteral("FontSelector"));
+    name->setObjectName(prefix + QStringLiteral("FontNameLabel"));
     name->setToolTip(QStringLiteral("double-click to select a font"));
     auto* slider = new QSlider(Qt::Horizontal, frame);
     slider->setObjectName(prefix + QStringLiteral("FontSizeSlider"));
@@ -234,32 +236,32 @@ QWidget* DisplayFontsTab::buildClusterDisplayPage()
     const std::array<const char*, PaneStyle::kRoleCount> roles{"Background", "Received",    "WWV",
                                                                "DX",         "Transmitted", "Error message"};
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
-        addColorButton(receive, receiveGrid, i, QStringLiteral("ClusterDisplayColorCmd%1").arg(i),
+        addColorButton(receive, receiveGrid, i, QStringLiteral("clusterDisplayColorButton%1").arg(i),
                        QString::fromLatin1(roles[size_t(i)]), QString(), m_clusterStyle.roleColors[size_t(i)],
                        [this, i](const RgbColor& color) {
                            m_clusterStyle.roleColors[size_t(i)] = color;
                            applyClusterStyle();
                        });
     receiveGrid->addWidget(
-        addFontFrame(receive, QStringLiteral("ClusterDisplay"), &m_clusterStyle.paneFont, clusterChanged), 0,
+        addFontFrame(receive, QStringLiteral("clusterDisplay"), &m_clusterStyle.paneFont, clusterChanged), 0,
         2, PaneStyle::kRoleCount, 1);
     layout->addWidget(receive);
 
     auto* transmit = new QGroupBox(QStringLiteral("Transmit Pane"), page);
     auto* transmitGrid = new QGridLayout(transmit);
-    addColorButton(transmit, transmitGrid, 0, QStringLiteral("ClusterKeyboardBackgroundColorCmd"),
+    addColorButton(transmit, transmitGrid, 0, QStringLiteral("clusterKeyboardBackgroundColorButton"),
                    QStringLiteral("Background"), QString(), m_clusterStyle.keyboardBackgroundColor,
                    [this](const RgbColor& color) {
                        m_clusterStyle.keyboardBackgroundColor = color;
                        applyClusterStyle();
                    });
-    addColorButton(transmit, transmitGrid, 1, QStringLiteral("ClusterKeyboardTextColorCmd"),
+    addColorButton(transmit, transmitGrid, 1, QStringLiteral("clusterKeyboardTextColorButton"),
                    QStringLiteral("Text"), QString(), m_clusterStyle.keyboardColor,
                    [this](const RgbColor& color) {
                        m_clusterStyle.keyboardColor = color;
                        applyClusterStyle();
                    });
-    transmitGrid->addWidget(addFontFrame(transmit, QStringLiteral("ClusterKeyboard"),
+    transmitGrid->addWidget(addFontFrame(transmit, QStringLiteral("clusterKeyboard"),
                                          &m_clusterStyle.keyboardFont, clusterChanged),
                             0, 2, 2, 1);
     layout->addWidget(transmit);
@@ -280,31 +282,31 @@ QWidget* DisplayFontsTab::buildIrcDisplayPage()
     const std::array<int, PaneStyle::kRoleCount> buttonNumbers{0, 1, 2, 4, 5, 6};
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         addColorButton(receive, receiveGrid, i,
-                       QStringLiteral("IRCDisplayColorCmd%1").arg(buttonNumbers[size_t(i)]),
+                       QStringLiteral("ircDisplayColorButton%1").arg(buttonNumbers[size_t(i)]),
                        QString::fromLatin1(roles[size_t(i)]), QString(), m_ircColors[size_t(i)],
                        [this, i](const RgbColor& color) {
                            m_ircColors[size_t(i)] = color;
                            saveIrcStyle();
                        });
-    receiveGrid->addWidget(addFontFrame(receive, QStringLiteral("IRCDisplay"), &m_ircPaneFont, ircChanged), 0,
+    receiveGrid->addWidget(addFontFrame(receive, QStringLiteral("ircDisplay"), &m_ircPaneFont, ircChanged), 0,
                            2, PaneStyle::kRoleCount, 1);
     layout->addWidget(receive);
 
     auto* transmit = new QGroupBox(QStringLiteral("Transmit Pane"), page);
     auto* transmitGrid = new QGridLayout(transmit);
-    addColorButton(transmit, transmitGrid, 0, QStringLiteral("IRCKeyboardBackgroundColorCmd"),
+    addColorButton(transmit, transmitGrid, 0, QStringLiteral("ircKeyboardBackgroundColorButton"),
                    QStringLiteral("Background"), QString(), m_ircKeyboardBackgroundColor,
                    [this](const RgbColor& color) {
                        m_ircKeyboardBackgroundColor = color;
                        saveIrcStyle();
                    });
-    addColorButton(transmit, transmitGrid, 1, QStringLiteral("IRCKeyboardTextColorCmd"),
+    addColorButton(transmit, transmitGrid, 1, QStringLiteral("ircKeyboardTextColorButton"),
                    QStringLiteral("Text"), QString(), m_ircKeyboardColor, [this](const RgbColor& color) {
                        m_ircKeyboardColor = color;
                        saveIrcStyle();
                    });
     transmitGrid->addWidget(
-        addFontFrame(transmit, QStringLiteral("IRCKeyboard"), &m_ircKeyboardFont, ircChanged), 0, 2, 2, 1);
+        addFontFrame(transmit, QStringLiteral("ircKeyboard"), &m_ircKeyboardFont, ircChanged), 0, 2, 2, 1);
     layout->addWidget(transmit);
     return page;
 }
@@ -321,12 +323,12 @@ QWidget* DisplayFontsTab::buildSpotDisplayPage()
         "", "sets the spot color for worked but unconfirmed DX to that of the color selector",
         "sets the spot color for unworked DX to that of the color selector"};
     for (int i = 0; i < SpotColors::LevelCount; ++i)
-        addColorButton(colors, grid, i, QStringLiteral("SpotDisplayColorCmd%1").arg(i),
+        addColorButton(colors, grid, i, QStringLiteral("spotDisplayColorButton%1").arg(i),
                        QString::fromLatin1(captions[size_t(i)]), QString::fromLatin1(explanations[size_t(i)]),
                        m_spotColors.spotColor(i),
                        [this, i](const RgbColor& color) { m_spotColors.setSpotColor(i, color); });
     layout->addWidget(colors);
-    layout->addWidget(addFontFrame(page, QStringLiteral("SpotDisplay"), &m_spotFont,
+    layout->addWidget(addFontFrame(page, QStringLiteral("spotDisplay"), &m_spotFont,
                                    [this] { Q_EMIT spotGridFontChanged(fontOf(m_spotFont)); }));
     return page;
 }
@@ -359,30 +361,31 @@ void DisplayFontsTab::resetColors()
 {
     for (int i = 0; i < PaneStyle::kRoleCount; ++i) {
         m_clusterStyle.roleColors[size_t(i)] = PaneStyle::defaultRoleColor(i);
-        paintSwatch(QStringLiteral("ClusterDisplayColorCmd%1").arg(i), m_clusterStyle.roleColors[size_t(i)]);
+        paintSwatch(QStringLiteral("clusterDisplayColorButton%1").arg(i),
+                    m_clusterStyle.roleColors[size_t(i)]);
     }
     const PaneStyle factory;
     m_clusterStyle.keyboardColor = factory.keyboardColor;
     m_clusterStyle.keyboardBackgroundColor = factory.keyboardBackgroundColor;
-    paintSwatch(QStringLiteral("ClusterKeyboardTextColorCmd"), factory.keyboardColor);
-    paintSwatch(QStringLiteral("ClusterKeyboardBackgroundColorCmd"), factory.keyboardBackgroundColor);
+    paintSwatch(QStringLiteral("clusterKeyboardTextColorButton"), factory.keyboardColor);
+    paintSwatch(QStringLiteral("clusterKeyboardBackgroundColorButton"), factory.keyboardBackgroundColor);
     applyClusterStyle();
 
     const std::array<int, PaneStyle::kRoleCount> ircButtons{0, 1, 2, 4, 5, 6};
     for (int i = 0; i < PaneStyle::kRoleCount; ++i) {
         m_ircColors[size_t(i)] = ircDefaultColor(i);
-        paintSwatch(QStringLiteral("IRCDisplayColorCmd%1").arg(ircButtons[size_t(i)]),
+        paintSwatch(QStringLiteral("ircDisplayColorButton%1").arg(ircButtons[size_t(i)]),
                     m_ircColors[size_t(i)]);
     }
     m_ircKeyboardColor = factory.keyboardColor;
     m_ircKeyboardBackgroundColor = factory.keyboardBackgroundColor;
-    paintSwatch(QStringLiteral("IRCKeyboardTextColorCmd"), m_ircKeyboardColor);
-    paintSwatch(QStringLiteral("IRCKeyboardBackgroundColorCmd"), m_ircKeyboardBackgroundColor);
+    paintSwatch(QStringLiteral("ircKeyboardTextColorButton"), m_ircKeyboardColor);
+    paintSwatch(QStringLiteral("ircKeyboardBackgroundColorButton"), m_ircKeyboardBackgroundColor);
     saveIrcStyle();
 
     m_spotColors.resetSpotColors();
     for (int i = 0; i < SpotColors::LevelCount; ++i)
-        paintSwatch(QStringLiteral("SpotDisplayColorCmd%1").arg(i), m_spotColors.spotColor(i));
+        paintSwatch(QStringLiteral("spotDisplayColorButton%1").arg(i), m_spotColors.spotColor(i));
 }
 
 } // namespace tallyburn

@@ -39,7 +39,7 @@ GeneralTab::GeneralTab(ParameterSet& parameters, DesktopShell& desktop, const QS
 {
     auto* layout = new QGridLayout(this);
 
-    QLineEdit* callsign = addLineEdit(QStringLiteral("MyCallsign"), m_parameters.myCallsign,
+    QLineEdit* callsign = addLineEdit(QStringLiteral("callsignEdit"), m_parameters.myCallsign,
                                       QStringLiteral("operator callsign"));
     connect(callsign, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.myCallsign = text; });
@@ -47,7 +47,7 @@ GeneralTab::GeneralTab(ParameterSet& parameters, DesktopShell& desktop, const QS
     layout->addWidget(callsign, 0, 1);
 
     auto* tooltips = new QCheckBox(QStringLiteral("Show control explanations"), this);
-    tooltips->setObjectName(QStringLiteral("TooltipsCheckbox"));
+    tooltips->setObjectName(QStringLiteral("tooltipsCheck"));
     tooltips->setChecked(m_parameters.showTooltips);
     tooltips->setToolTip(QStringLiteral(
         "when checked, explanations like this one appear when the mouse lingers over a control"));
@@ -59,7 +59,7 @@ GeneralTab::GeneralTab(ParameterSet& parameters, DesktopShell& desktop, const QS
     layout->addWidget(tooltips, 1, 0, 1, 2);
 
     auto* slashZero = new QCheckBox(QStringLiteral("Show 0 as \u00D8"), this);
-    slashZero->setObjectName(QStringLiteral("SlashZeroCheckbox"));
+    slashZero->setObjectName(QStringLiteral("slashZeroCheck"));
     slashZero->setChecked(m_parameters.showSlashedZero);
     slashZero->setToolTip(QStringLiteral("when checked, displays zero as \u00D8"));
     connect(slashZero, &QCheckBox::toggled, this, [this](bool checked) {
@@ -69,13 +69,13 @@ GeneralTab::GeneralTab(ParameterSet& parameters, DesktopShell& desktop, const QS
     layout->addWidget(slashZero, 2, 0, 1, 2);
 
     auto* locationFrame = new QGroupBox(QStringLiteral("Operator location"), this);
-    locationFrame->setObjectName(QStringLiteral("OperatorLocationFrame"));
+    locationFrame->setObjectName(QStringLiteral("operatorLocationFrame"));
     auto* locationLayout = new QGridLayout(locationFrame);
     // The id of each option is its area, 1 to 8.
     auto* locations = new QButtonGroup(locationFrame);
     for (int i = 0; i < 8; ++i) {
         auto* button = new QRadioButton(QString::fromLatin1(kLocationLabels[size_t(i)]), locationFrame);
-        button->setObjectName(QStringLiteral("OperatorLocation%1").arg(i + 1));
+        button->setObjectName(QStringLiteral("operatorLocationRadio%1").arg(i + 1));
         button->setToolTip(QString::fromLatin1(kLocationExplanations[size_t(i)]));
         button->setChecked(m_parameters.operatorLocation == i + 1);
         locationLayout->addWidget(button, i / 4, i % 4);
@@ -86,23 +86,23 @@ GeneralTab::GeneralTab(ParameterSet& parameters, DesktopShell& desktop, const QS
     layout->addWidget(locationFrame, 3, 0, 1, 2);
 
     m_test = new QCheckBox(QStringLiteral("Test"), this);
-    m_test->setObjectName(QStringLiteral("TestEnable"));
+    m_test->setObjectName(QStringLiteral("testCheck"));
     m_test->setChecked(m_parameters.testEnable);
     m_test->setToolTip(QStringLiteral("activate message generator"));
     connect(m_test, &QCheckBox::toggled, this, &GeneralTab::onTestToggled);
     layout->addWidget(m_test, 4, 0);
 
     auto* browserFrame = new QGroupBox(QStringLiteral("Help Browser"), this);
-    browserFrame->setObjectName(QStringLiteral("HelpBrowserFrame"));
+    browserFrame->setObjectName(QStringLiteral("helpBrowserFrame"));
     auto* browserLayout = new QHBoxLayout(browserFrame);
     m_browser = addLineEdit(
-        QStringLiteral("BrowserPathname"), m_parameters.browserPathname,
+        QStringLiteral("browserPathnameEdit"), m_parameters.browserPathname,
         QStringLiteral("if empty, your system's default browser is used to view online help pages"));
     // The help service took the browser at load; an edit here counts from the next start.
     connect(m_browser, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.browserPathname = text; });
     QPushButton* select = addButton(
-        QStringLiteral("BrowserSelectCmd"), QStringLiteral("Select"),
+        QStringLiteral("browserSelectButton"), QStringLiteral("Select"),
         QStringLiteral("click to select the browser with which you wish to view online help pages"));
     connect(select, &QPushButton::clicked, this, &GeneralTab::selectBrowser);
     browserLayout->addWidget(new QLabel(QStringLiteral("Browser pathname"), browserFrame));
@@ -110,7 +110,7 @@ GeneralTab::GeneralTab(ParameterSet& parameters, DesktopShell& desktop, const QS
     browserLayout->addWidget(select);
     layout->addWidget(browserFrame, 5, 0, 1, 2);
 
-    layout->addWidget(addHelpButton(QStringLiteral("ConfigGeneralHelpCmd"), desktop,
+    layout->addWidget(addHelpButton(QStringLiteral("generalHelpButton"), desktop,
                                     QStringLiteral("ConfigurationGeneral.htm")),
                       6, 1, Qt::AlignRight);
 }

@@ -30,20 +30,20 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     auto* layout = new QVBoxLayout(this);
 
     auto* controls = new QGroupBox(QStringLiteral("Controls"), this);
-    controls->setObjectName(QStringLiteral("ControlsFrame"));
+    controls->setObjectName(QStringLiteral("controlsFrame"));
     auto* controlsForm = new QFormLayout(controls);
     using settingvalues::Fraction;
     using settingvalues::numberText;
     using settingvalues::parseLimit;
     QLineEdit* age =
-        addNumericEdit(QStringLiteral("SpotAgeConstraint"), numberText(m_parameters.spotAgeConstraint),
+        addNumericEdit(QStringLiteral("spotAgeConstraintEdit"), numberText(m_parameters.spotAgeConstraint),
                        QStringLiteral("incoming spots bearing times older than this will be discarded"),
                        Backspace::Accepted);
     connect(age, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_parameters.spotAgeConstraint = parseLimit(text, m_services.locale, Fraction::Truncated);
     });
     controlsForm->addRow(QStringLiteral("Maximum age of valid incoming spots (minutes) "), age);
-    QLineEdit* range = addNumericEdit(QStringLiteral("FreqFilterRange"),
+    QLineEdit* range = addNumericEdit(QStringLiteral("freqFilterRangeEdit"),
                                       settingvalues::decimalText(m_parameters.freqFilterRange), QString(),
                                       Backspace::Accepted);
     connect(range, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -53,19 +53,19 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     layout->addWidget(controls);
 
     auto* combination = new QGroupBox(QStringLiteral("Combination Criteria"), this);
-    combination->setObjectName(QStringLiteral("CombinationCriteriaFrame"));
+    combination->setObjectName(QStringLiteral("combinationCriteriaFrame"));
     auto* combinationForm = new QFormLayout(combination);
     const QString separate =
         QStringLiteral("spots of the same DX station separated by this much %1 will be considered "
                        "separate appearances and not combined into a single entry");
-    QLineEdit* time = addNumericEdit(QStringLiteral("SpotCombinationTimeConstraint"),
+    QLineEdit* time = addNumericEdit(QStringLiteral("spotCombinationTimeConstraintEdit"),
                                      numberText(m_parameters.spotCombinationTimeConstraint),
                                      separate.arg(QStringLiteral("time")), Backspace::Accepted);
     connect(time, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_parameters.spotCombinationTimeConstraint = parseLimit(text, m_services.locale, Fraction::Rounded);
     });
     combinationForm->addRow(QStringLiteral("Maximum separation in  time (minutes)"), time);
-    QLineEdit* frequency = addNumericEdit(QStringLiteral("SpotCombinationFreqConstraint"),
+    QLineEdit* frequency = addNumericEdit(QStringLiteral("spotCombinationFreqConstraintEdit"),
                                           numberText(m_parameters.spotCombinationFreqConstraint),
                                           separate.arg(QStringLiteral("frequency")), Backspace::Accepted);
     connect(frequency, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -75,13 +75,13 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     layout->addWidget(combination);
 
     auto* file = new QGroupBox(QStringLiteral("Spot Database File"), this);
-    file->setObjectName(QStringLiteral("SpotDatabaseFileFrame"));
+    file->setObjectName(QStringLiteral("spotDatabaseFileFrame"));
     auto* fileLayout = new QHBoxLayout(file);
     m_pathname =
-        addLineEdit(QStringLiteral("SpotDatabasePathname"), m_parameters.spotDatabasePathname, QString());
-    QPushButton* select = addButton(QStringLiteral("SpotDatabaseSelectCmd"), QStringLiteral("Select"),
+        addLineEdit(QStringLiteral("spotDatabasePathnameEdit"), m_parameters.spotDatabasePathname, QString());
+    QPushButton* select = addButton(QStringLiteral("spotDatabaseSelectButton"), QStringLiteral("Select"),
                                     QStringLiteral("click to select the database pathname"));
-    m_openButton = addButton(QStringLiteral("SpotDatabaseOpenCmd"), QStringLiteral("Open"), QString());
+    m_openButton = addButton(QStringLiteral("spotDatabaseOpenButton"), QStringLiteral("Open"), QString());
     fileLayout->addWidget(new QLabel(QStringLiteral("Pathname"), file));
     fileLayout->addWidget(m_pathname, 1);
     fileLayout->addWidget(select);
@@ -93,18 +93,18 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     layout->addWidget(file);
 
     m_sizeFrame = new QGroupBox(m_services.maintenance.sizeCaption(), this);
-    m_sizeFrame->setObjectName(QStringLiteral("SizeLimitFrame"));
+    m_sizeFrame->setObjectName(QStringLiteral("sizeLimitFrame"));
     connect(&m_services.maintenance, &SpotMaintenance::sizeCaptionUpdated, m_sizeFrame, &QGroupBox::setTitle);
     // Recording changes the count too, and an open of another file.
     connect(&m_services.spotStore, &SpotStore::entryCountChanged, m_sizeFrame,
             [this](qint64 count) { m_sizeFrame->setTitle(spotDatabaseSizeCaption(count)); });
     auto* sizeLayout = new QHBoxLayout(m_sizeFrame);
     m_pruneDate = addLineEdit(
-        QStringLiteral("PruneDate"), QString(),
+        QStringLiteral("pruneDateEdit"), QString(),
         QStringLiteral("entries with LastTimes older than this date will be deleted if you click Prune"));
-    QPushButton* pruneButton = addButton(QStringLiteral("PruneCmd"), QStringLiteral("Prune"),
+    QPushButton* pruneButton = addButton(QStringLiteral("pruneButton"), QStringLiteral("Prune"),
                                          QStringLiteral("click to prune the database"));
-    QPushButton* clearButton = addButton(QStringLiteral("ClearDatabaseCmd"), QStringLiteral("Clear"),
+    QPushButton* clearButton = addButton(QStringLiteral("clearDatabaseButton"), QStringLiteral("Clear"),
                                          QStringLiteral("click to clear the database"));
     connect(pruneButton, &QPushButton::clicked, this, &SpotDatabaseTab::prune);
     connect(clearButton, &QPushButton::clicked, this, &SpotDatabaseTab::clearDatabase);
@@ -115,33 +115,33 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     layout->addWidget(m_sizeFrame);
 
     auto* web = new QGroupBox(QStringLiteral("Web Server"), this);
-    web->setObjectName(QStringLiteral("WebServerFrame"));
+    web->setObjectName(QStringLiteral("webServerFrame"));
     auto* webForm = new QFormLayout(web);
     using settingvalues::parseDigits;
-    QLineEdit* port = addNumericEdit(QStringLiteral("WebServerPort"), numberText(m_parameters.webServerPort),
-                                     QString(), Backspace::Discarded);
+    QLineEdit* port = addNumericEdit(QStringLiteral("webServerPortEdit"),
+                                     numberText(m_parameters.webServerPort), QString(), Backspace::Discarded);
     connect(port, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.webServerPort = parseDigits(text); });
     webForm->addRow(QStringLiteral("Port"), port);
     QLineEdit* count =
-        addNumericEdit(QStringLiteral("WebSpotCount"), numberText(m_parameters.webSpotCount),
+        addNumericEdit(QStringLiteral("webSpotCountEdit"), numberText(m_parameters.webSpotCount),
                        QStringLiteral("number of spots shown on generated web page"), Backspace::Discarded);
     connect(count, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.webSpotCount = parseDigits(text); });
     webForm->addRow(QStringLiteral("Spots per page"), count);
     QLineEdit* refresh =
-        addNumericEdit(QStringLiteral("WebRefreshInterval"), numberText(m_parameters.webRefreshInterval),
+        addNumericEdit(QStringLiteral("webRefreshIntervalEdit"), numberText(m_parameters.webRefreshInterval),
                        QStringLiteral("number of seconds between web page updates"), Backspace::Discarded);
     connect(refresh, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.webRefreshInterval = parseDigits(text); });
     webForm->addRow(QStringLiteral("Refresh interval (seconds)"), refresh);
-    QPushButton* restart = addButton(QStringLiteral("RestartWebCmd"), QStringLiteral("Restart"),
+    QPushButton* restart = addButton(QStringLiteral("restartWebButton"), QStringLiteral("Restart"),
                                      QStringLiteral("restart the web server"));
     connect(restart, &QPushButton::clicked, this, &SpotDatabaseTab::webRestartRequested);
     webForm->addRow(restart);
     layout->addWidget(web);
 
-    layout->addWidget(addHelpButton(QStringLiteral("ConfigDatabaseHelpCmd"), m_services.desktop,
+    layout->addWidget(addHelpButton(QStringLiteral("databaseHelpButton"), m_services.desktop,
                                     QStringLiteral("ConfigurationDatabase.htm")),
                       0, Qt::AlignRight);
 }

@@ -58,7 +58,7 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
     auto* layout = new QVBoxLayout(this);
 
     auto* telnet = new QGroupBox(QStringLiteral("Telnet"), this);
-    telnet->setObjectName(QStringLiteral("TelnetFrame"));
+    telnet->setObjectName(QStringLiteral("telnetFrame"));
     auto* grid = new QGridLayout(telnet);
     addColumnLabels(grid, telnet,
                     {QStringLiteral("Enable"), QStringLiteral("Auto"), QStringLiteral("Host address"),
@@ -72,7 +72,7 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
         const int line = i + 1;
 
         auto* enabled = new QCheckBox(telnet);
-        enabled->setObjectName(QStringLiteral("ClusterEnabled%1").arg(i));
+        enabled->setObjectName(QStringLiteral("clusterEnabledCheck%1").arg(i));
         enabled->setChecked(row.enabled);
         enabled->setToolTip(QStringLiteral("Check to enable this DX Cluster"));
         // The subsystem opens or closes the slot; the slot's window shows and hides with it.
@@ -81,21 +81,21 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
         grid->addWidget(enabled, line, 0);
 
         auto* autoConnect = new QCheckBox(telnet);
-        autoConnect->setObjectName(QStringLiteral("ClusterAutoConnect%1").arg(i));
+        autoConnect->setObjectName(QStringLiteral("clusterAutoConnectCheck%1").arg(i));
         autoConnect->setChecked(row.autoConnect);
         autoConnect->setToolTip(QStringLiteral("Check to automatically connect on startup"));
         connect(autoConnect, &QCheckBox::toggled, this,
                 [this, i](bool checked) { m_parameters.clusters[size_t(i)].autoConnect = checked; });
         grid->addWidget(autoConnect, line, 1);
 
-        QLineEdit* host = addLineEdit(QStringLiteral("HostName%1").arg(i), row.hostName,
+        QLineEdit* host = addLineEdit(QStringLiteral("hostNameEdit%1").arg(i), row.hostName,
                                       QStringLiteral("internet address of this Telnet DX Cluster's host"));
         connect(host, &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostName = text; });
         grid->addWidget(host, line, 2);
 
         QLineEdit* port =
-            addNumericEdit(QStringLiteral("HostPort%1").arg(i), settingvalues::numberText(row.hostPort),
+            addNumericEdit(QStringLiteral("hostPortEdit%1").arg(i), settingvalues::numberText(row.hostPort),
                            i == 0 ? QStringLiteral("Port used by this Telnet DX Cluster (default is 23)")
                                   : QStringLiteral("Telnet port"),
                            Backspace::Accepted);
@@ -106,13 +106,13 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
         grid->addWidget(port, line, 3);
 
         QLineEdit* caption = addLineEdit(
-            QStringLiteral("HostCaption%1").arg(i), row.hostCaption,
+            QStringLiteral("hostCaptionEdit%1").arg(i), row.hostCaption,
             QStringLiteral("Caption that appears in title bar of this Telnet DX Cluster's window"));
         connect(caption, &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostCaption = text; });
         grid->addWidget(caption, line, 4);
 
-        DoubleClickLineEdit* user = loginBox(telnet, QStringLiteral("UserName%1").arg(i), row.userName);
+        DoubleClickLineEdit* user = loginBox(telnet, QStringLiteral("userNameEdit%1").arg(i), row.userName);
         user->setToolTip(QStringLiteral("Telnet DX Cluster username (double-click for your callsign)"));
         connect(user, &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { onUserNameChanged(i, text); });
@@ -121,7 +121,8 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
         grid->addWidget(user, line, 5);
 
         // A credential: masked, and never written anywhere but through the configuration store.
-        DoubleClickLineEdit* password = loginBox(telnet, QStringLiteral("Password%1").arg(i), row.password);
+        DoubleClickLineEdit* password =
+            loginBox(telnet, QStringLiteral("passwordEdit%1").arg(i), row.password);
         password->setEchoMode(QLineEdit::Password);
         password->setToolTip(QStringLiteral("Telnet DX Cluster password (double-click for your callsign)"));
         password->setEnabled(!row.userName.isEmpty());
@@ -132,14 +133,14 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
         m_passwords[size_t(i)] = password;
         grid->addWidget(password, line, 6);
 
-        QLineEdit* command = addLineEdit(QStringLiteral("HostCmd%1").arg(i), row.hostCmd,
+        QLineEdit* command = addLineEdit(QStringLiteral("hostCommandEdit%1").arg(i), row.hostCmd,
                                          QStringLiteral("Telnet DX Cluster initial command"));
         connect(command, &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostCmd = text; });
         grid->addWidget(command, line, 7);
 
         auto* outgoing = new QRadioButton(telnet);
-        outgoing->setObjectName(QStringLiteral("OutgoingSpots%1").arg(i));
+        outgoing->setObjectName(QStringLiteral("outgoingSpotsRadio%1").arg(i));
         outgoing->setToolTip(
             i == 0 ? QStringLiteral(
                 "click to designate that this Telnet DX Cluster will handle your outgoing spots")
@@ -153,7 +154,7 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
     layout->addWidget(telnet);
 
     auto* irc = new QGroupBox(QStringLiteral("IRC"), this);
-    irc->setObjectName(QStringLiteral("IRCFrame"));
+    irc->setObjectName(QStringLiteral("ircFrame"));
     auto* ircGrid = new QGridLayout(irc);
     addColumnLabels(ircGrid, irc,
                     {QStringLiteral("Enable"), QStringLiteral("Auto"), QStringLiteral("Host address"),
@@ -162,7 +163,7 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
     IrcFields& fields = m_parameters.irc;
 
     auto* ircEnabled = new QCheckBox(irc);
-    ircEnabled->setObjectName(QStringLiteral("IRCEnabled"));
+    ircEnabled->setObjectName(QStringLiteral("ircEnabledCheck"));
     ircEnabled->setChecked(fields.enabled);
     ircEnabled->setToolTip(QStringLiteral("Check to enable access to IRC"));
     // The IRC window follows the parameter when it exists; until then the box keeps the value.
@@ -173,7 +174,7 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
     ircGrid->addWidget(ircEnabled, 1, 0);
 
     auto* ircAuto = new QCheckBox(irc);
-    ircAuto->setObjectName(QStringLiteral("IRCAutoConnect"));
+    ircAuto->setObjectName(QStringLiteral("ircAutoConnectCheck"));
     ircAuto->setChecked(fields.autoConnect);
     ircAuto->setToolTip(QStringLiteral("Check to automatically connect to IRC on startup"));
     connect(ircAuto, &QCheckBox::toggled, this,
@@ -186,10 +187,10 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
         const char* explanation;
     };
     const std::array<IrcText, 4> texts{{
-        {"IRCHostName", &IrcFields::hostName, "internet address of IRC server"},
-        {"IRCChannel", &IrcFields::channel, "IRC channel name (e.g. #CQDX)"},
-        {"IRCHostCaption", &IrcFields::hostCaption, "Caption that appears in title bar of IRC window"},
-        {"IRCFirstName", &IrcFields::firstName,
+        {"ircHostNameEdit", &IrcFields::hostName, "internet address of IRC server"},
+        {"ircChannelEdit", &IrcFields::channel, "IRC channel name (e.g. #CQDX)"},
+        {"ircHostCaptionEdit", &IrcFields::hostCaption, "Caption that appears in title bar of IRC window"},
+        {"ircFirstNameEdit", &IrcFields::firstName,
          "your first name (used to inform members of a channel that you have joined)"},
     }};
     const std::array<int, 4> columns{2, 3, 4, 6};
@@ -202,7 +203,7 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
                 [this, field](const QString& text) { m_parameters.irc.*field = text; });
         ircGrid->addWidget(box, 1, columns[k]);
     }
-    DoubleClickLineEdit* ircUser = loginBox(irc, QStringLiteral("IRCUserName"), fields.userName);
+    DoubleClickLineEdit* ircUser = loginBox(irc, QStringLiteral("ircUserNameEdit"), fields.userName);
     ircUser->setToolTip(QStringLiteral("IRC username (double-click for your callsign)"));
     connect(ircUser, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.irc.userName = text; });
@@ -211,7 +212,7 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
     ircGrid->addWidget(ircUser, 1, 5);
     layout->addWidget(irc);
 
-    layout->addWidget(addHelpButton(QStringLiteral("ConfigSourcesHelpCmd"), desktop,
+    layout->addWidget(addHelpButton(QStringLiteral("sourcesHelpButton"), desktop,
                                     QStringLiteral("ConfigurationSources.htm")),
                       0, Qt::AlignRight);
 }
