@@ -32,7 +32,7 @@
 #include "knowledge/ui/NewLogUI.h"
 #include "app/ui/SessionWindows.h"
 #include "view/ui/FilterWindows.h"
-#include "config/ui/Config.h"
+#include "config/ui/ConfigurationWindow.h"
 #include "config/ui/StandardConfigDialogs.h"
 #include "view/ui/MessageBoxMessages.h"
 #include "view/ui/SpotDatabaseUI.h"
@@ -151,13 +151,16 @@ int runWithWindows(const ProgramFolders& folders)
 
     // Loaded hidden for the whole run; the main window and each cluster window open it.
     StandardConfigDialogs configDialogs;
-    Config config(sessionwindows::configServices(session), messages, configDialogs);
+    ConfigurationWindow config(sessionwindows::configurationWindowServices(session), messages, configDialogs);
     config.setMessageGenerator(generator.get());
     QObject::connect(&window, &SpotDatabaseUI::configRequested, &config, [&config] { config.showConfig(); });
-    QObject::connect(&config, &Config::spotGridFontChanged, &window, &SpotDatabaseUI::setGridFont);
+    QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window,
+                     &SpotDatabaseUI::setGridFont);
     for (const auto& cluster : clusterWindows) {
-        QObject::connect(cluster.get(), &ClusterUI::configurationRequested, &config, &Config::showConfig);
-        QObject::connect(&config, &Config::clusterStyleChanged, cluster.get(), &ClusterUI::applyStyle);
+        QObject::connect(cluster.get(), &ClusterUI::configurationRequested, &config,
+                         &ConfigurationWindow::showConfig);
+        QObject::connect(&config, &ConfigurationWindow::clusterStyleChanged, cluster.get(),
+                         &ClusterUI::applyStyle);
     }
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);

@@ -4,7 +4,7 @@
 // over it, and the modal dialogs answered by the test.
 #include "support/ManualClock.h"
 #include "support/CollectedMessages.h"
-#include "config/ui/Config.h"
+#include "config/ui/ConfigurationWindow.h"
 #include "config/ui/ConfigDialogs.h"
 #include "config/FirstRunPrompts.h"
 #include "app/Session.h"
@@ -68,7 +68,7 @@ struct ConfigTestRig {
     NoPrompts prompts;
     AnsweredDialogs dialogs;
     std::unique_ptr<Session> session;
-    std::unique_ptr<Config> config;
+    std::unique_ptr<ConfigurationWindow> config;
 
     explicit ConfigTestRig(const QDateTime& now, const QByteArray& moreSettings = {});
     ~ConfigTestRig();

@@ -80,17 +80,17 @@ void TestConfigWindow::windowHasItsTabsAndCaption()
 {
     ConfigTestRig rig(at(21, 12, 0));
     QVERIFY(rig.config);
-    QCOMPARE(rig.config->objectName(), QStringLiteral("Config"));
+    QCOMPARE(rig.config->objectName(), QStringLiteral("configurationWindow"));
     QCOMPARE(rig.config->windowTitle(), QStringLiteral("Tallyburn Configuration"));
     QVERIFY(!rig.config->isVisible());
-    auto* tabs = rig.find<QTabWidget>(QStringLiteral("Tabs"));
+    auto* tabs = rig.find<QTabWidget>(QStringLiteral("tabWidget"));
     QVERIFY(tabs);
     QCOMPARE(tabs->count(), 4);
     QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Spot Sources"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Display Fonts"));
     QCOMPARE(tabs->tabText(3), QStringLiteral("Spot Database"));
-    auto* inner = rig.find<QTabWidget>(QStringLiteral("DisplayTab"));
+    auto* inner = rig.find<QTabWidget>(QStringLiteral("displayTabWidget"));
     QVERIFY(inner);
     QCOMPARE(inner->count(), 3);
     QCOMPARE(inner->tabText(0), QStringLiteral("DX Cluster"));
@@ -102,39 +102,39 @@ void TestConfigWindow::fieldsShowAndEditTheParameterSet()
 {
     ConfigTestRig rig(at(21, 12, 0));
     ParameterSet& p = rig.session->parameters();
-    auto* callsign = rig.find<QLineEdit>(QStringLiteral("MyCallsign"));
+    auto* callsign = rig.find<QLineEdit>(QStringLiteral("callsignEdit"));
     QCOMPARE(callsign->text(), QStringLiteral("W1XYZ"));
     QCOMPARE(callsign->toolTip(), QStringLiteral("operator callsign"));
     callsign->setText(QStringLiteral("K2ABC"));
     QCOMPARE(p.myCallsign, QStringLiteral("K2ABC"));
 
-    QVERIFY(rig.find<QRadioButton>(QStringLiteral("OperatorLocation1"))->isChecked());
-    auto* eu = rig.find<QRadioButton>(QStringLiteral("OperatorLocation5"));
+    QVERIFY(rig.find<QRadioButton>(QStringLiteral("operatorLocationRadio1"))->isChecked());
+    auto* eu = rig.find<QRadioButton>(QStringLiteral("operatorLocationRadio5"));
     QCOMPARE(eu->text(), QStringLiteral("EU"));
     QCOMPARE(eu->toolTip(), QStringLiteral("Europe"));
     eu->click();
     QCOMPARE(p.operatorLocation, 5);
-    QVERIFY(!rig.find<QRadioButton>(QStringLiteral("OperatorLocation1"))->isChecked());
+    QVERIFY(!rig.find<QRadioButton>(QStringLiteral("operatorLocationRadio1"))->isChecked());
 
-    auto* age = rig.find<QLineEdit>(QStringLiteral("SpotAgeConstraint"));
+    auto* age = rig.find<QLineEdit>(QStringLiteral("spotAgeConstraintEdit"));
     QCOMPARE(age->text(), QStringLiteral("15"));
     age->setText(QStringLiteral("30"));
     QCOMPARE(p.spotAgeConstraint, std::optional<int>(30));
-    rig.find<QLineEdit>(QStringLiteral("HostName2"))->setText(QStringLiteral("dx.example.net"));
+    rig.find<QLineEdit>(QStringLiteral("hostNameEdit2"))->setText(QStringLiteral("dx.example.net"));
     QCOMPARE(p.clusters[2].hostName, QStringLiteral("dx.example.net"));
-    rig.find<QLineEdit>(QStringLiteral("IRCChannel"))->setText(QStringLiteral("#CQDX"));
+    rig.find<QLineEdit>(QStringLiteral("ircChannelEdit"))->setText(QStringLiteral("#CQDX"));
     QCOMPARE(p.irc.channel, QStringLiteral("#CQDX"));
-    rig.find<QLineEdit>(QStringLiteral("WebSpotCount"))->setText(QStringLiteral("40"));
+    rig.find<QLineEdit>(QStringLiteral("webSpotCountEdit"))->setText(QStringLiteral("40"));
     QCOMPARE(p.webSpotCount, std::optional<int>(40));
 
-    auto* slash = rig.find<QCheckBox>(QStringLiteral("SlashZeroCheckbox"));
+    auto* slash = rig.find<QCheckBox>(QStringLiteral("slashZeroCheck"));
     QCOMPARE(slash->text(), QStringLiteral("Show 0 as \u00D8"));
     slash->click();
     QVERIFY(p.showSlashedZero);
 
     // The switch as the windowed program sets it up.
     const ExplanationFilter explanations([&p] { return p.showTooltips; });
-    auto* tooltips = rig.find<QCheckBox>(QStringLiteral("TooltipsCheckbox"));
+    auto* tooltips = rig.find<QCheckBox>(QStringLiteral("tooltipsCheck"));
     QVERIFY(tooltips->isChecked());
     QVERIFY(test::explanationShown(*callsign));
     tooltips->click();
@@ -148,8 +148,9 @@ void TestConfigWindow::fieldsShowAndEditTheParameterSet()
 void TestConfigWindow::spotBoxesTakeDigitsAndBackspace_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"SpotAgeConstraint", "FreqFilterRange", "SpotCombinationTimeConstraint",
-                             "SpotCombinationFreqConstraint", "HostPort0", "HostPort3"})
+    for (const char* name :
+         {"spotAgeConstraintEdit", "freqFilterRangeEdit", "spotCombinationTimeConstraintEdit",
+          "spotCombinationFreqConstraintEdit", "hostPortEdit0", "hostPortEdit3"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -169,7 +170,7 @@ void TestConfigWindow::spotBoxesTakeDigitsAndBackspace()
 void TestConfigWindow::webBoxesTakeDigitsOnly_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"WebSpotCount", "WebServerPort", "WebRefreshInterval"})
+    for (const char* name : {"webSpotCountEdit", "webServerPortEdit", "webRefreshIntervalEdit"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -190,14 +191,14 @@ void TestConfigWindow::numericBoxesHoldNumbers()
 {
     ConfigTestRig rig(at(21, 12, 0));
     ParameterSet& p = rig.session->parameters();
-    auto* age = rig.find<QLineEdit>(QStringLiteral("SpotAgeConstraint"));
+    auto* age = rig.find<QLineEdit>(QStringLiteral("spotAgeConstraintEdit"));
     age->clear();
     QCOMPARE(p.spotAgeConstraint, std::optional<int>());
     QTest::keyClicks(age, QStringLiteral("45"));
     QCOMPARE(p.spotAgeConstraint, std::optional<int>(45));
-    rig.find<QLineEdit>(QStringLiteral("FreqFilterRange"))->setText(QStringLiteral("30"));
+    rig.find<QLineEdit>(QStringLiteral("freqFilterRangeEdit"))->setText(QStringLiteral("30"));
     QCOMPARE(p.freqFilterRange, std::optional<double>(30));
-    rig.find<QLineEdit>(QStringLiteral("HostPort1"))->setText(QStringLiteral("7300"));
+    rig.find<QLineEdit>(QStringLiteral("hostPortEdit1"))->setText(QStringLiteral("7300"));
     QCOMPARE(p.clusters[1].hostPort, std::optional<int>(7300));
 
     // Pasted text is held to digits too.
@@ -206,7 +207,7 @@ void TestConfigWindow::numericBoxesHoldNumbers()
     QCOMPARE(age->text(), QStringLiteral("45"));
 
     // An emptied box is no number, and is saved as it reads: empty.
-    rig.find<QLineEdit>(QStringLiteral("SpotCombinationTimeConstraint"))->clear();
+    rig.find<QLineEdit>(QStringLiteral("spotCombinationTimeConstraintEdit"))->clear();
     QCOMPARE(p.spotCombinationTimeConstraint, std::optional<int>());
     rig.config->close();
     QCOMPARE(rig.session->settings().get(settings::spotCombinationTimeConstraint()), QString());
@@ -216,8 +217,8 @@ void TestConfigWindow::numericBoxesHoldNumbers()
 void TestConfigWindow::passwordFollowsTheUserName()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    auto* user = rig.find<QLineEdit>(QStringLiteral("UserName2"));
-    auto* password = rig.find<QLineEdit>(QStringLiteral("Password2"));
+    auto* user = rig.find<QLineEdit>(QStringLiteral("userNameEdit2"));
+    auto* password = rig.find<QLineEdit>(QStringLiteral("passwordEdit2"));
     QVERIFY(user && password);
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QVERIFY(!password->isEnabled());
@@ -228,17 +229,18 @@ void TestConfigWindow::passwordFollowsTheUserName()
     user->clear();
     QVERIFY(!password->isEnabled());
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(rig.find<QLineEdit>(QStringLiteral("Password%1").arg(i))->echoMode(), QLineEdit::Password);
+        QCOMPARE(rig.find<QLineEdit>(QStringLiteral("passwordEdit%1").arg(i))->echoMode(),
+                 QLineEdit::Password);
 }
 
 void TestConfigWindow::doubleClickCopiesTheCallsign()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    auto* user = rig.find<QLineEdit>(QStringLiteral("UserName1"));
+    auto* user = rig.find<QLineEdit>(QStringLiteral("userNameEdit1"));
     QTest::mouseDClick(user, Qt::LeftButton);
     QCOMPARE(user->text(), QStringLiteral("W1XYZ"));
     QCOMPARE(rig.session->parameters().clusters[1].userName, QStringLiteral("W1XYZ"));
-    auto* irc = rig.find<QLineEdit>(QStringLiteral("IRCUserName"));
+    auto* irc = rig.find<QLineEdit>(QStringLiteral("ircUserNameEdit"));
     QTest::mouseDClick(irc, Qt::LeftButton);
     QCOMPARE(rig.session->parameters().irc.userName, QStringLiteral("W1XYZ"));
 }
@@ -250,10 +252,10 @@ void TestConfigWindow::enablingAClusterRowOpensItsSlotAndAutoConnects()
     ConfigTestRig rig(at(21, 12, 0));
     ClusterConnection& slot = rig.session->clusters().connection(1);
     QVERIFY(!slot.isOpen());
-    rig.find<QLineEdit>(QStringLiteral("HostName1"))->setText(QStringLiteral("127.0.0.1"));
-    rig.find<QLineEdit>(QStringLiteral("HostPort1"))->setText(QString::number(node.serverPort()));
-    rig.find<QCheckBox>(QStringLiteral("ClusterAutoConnect1"))->click();
-    auto* enabled = rig.find<QCheckBox>(QStringLiteral("ClusterEnabled1"));
+    rig.find<QLineEdit>(QStringLiteral("hostNameEdit1"))->setText(QStringLiteral("127.0.0.1"));
+    rig.find<QLineEdit>(QStringLiteral("hostPortEdit1"))->setText(QString::number(node.serverPort()));
+    rig.find<QCheckBox>(QStringLiteral("clusterAutoConnectCheck1"))->click();
+    auto* enabled = rig.find<QCheckBox>(QStringLiteral("clusterEnabledCheck1"));
     QCOMPARE(enabled->toolTip(), QStringLiteral("Check to enable this DX Cluster"));
     enabled->click();
     QVERIFY(rig.session->parameters().clusters[1].enabled);
@@ -267,21 +269,21 @@ void TestConfigWindow::enablingAClusterRowOpensItsSlotAndAutoConnects()
 void TestConfigWindow::outgoingSpotsOptionsAreExclusive()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    QVERIFY(rig.find<QRadioButton>(QStringLiteral("OutgoingSpots0"))->isChecked());
-    rig.find<QRadioButton>(QStringLiteral("OutgoingSpots2"))->click();
+    QVERIFY(rig.find<QRadioButton>(QStringLiteral("outgoingSpotsRadio0"))->isChecked());
+    rig.find<QRadioButton>(QStringLiteral("outgoingSpotsRadio2"))->click();
     QCOMPARE(rig.session->clusters().outgoingSpotsCluster(), 2);
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(rig.find<QRadioButton>(QStringLiteral("OutgoingSpots%1").arg(i))->isChecked(), i == 2);
-    rig.find<QRadioButton>(QStringLiteral("OutgoingSpots3"))->click();
+        QCOMPARE(rig.find<QRadioButton>(QStringLiteral("outgoingSpotsRadio%1").arg(i))->isChecked(), i == 2);
+    rig.find<QRadioButton>(QStringLiteral("outgoingSpotsRadio3"))->click();
     QCOMPARE(rig.session->parameters().outgoingSpots, 3);
-    QVERIFY(!rig.find<QRadioButton>(QStringLiteral("OutgoingSpots2"))->isChecked());
+    QVERIFY(!rig.find<QRadioButton>(QStringLiteral("outgoingSpotsRadio2"))->isChecked());
 }
 
 void TestConfigWindow::openCreateButtonFollowsThePathname()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    auto* pathname = rig.find<QLineEdit>(QStringLiteral("SpotDatabasePathname"));
-    auto* open = rig.find<QPushButton>(QStringLiteral("SpotDatabaseOpenCmd"));
+    auto* pathname = rig.find<QLineEdit>(QStringLiteral("spotDatabasePathnameEdit"));
+    auto* open = rig.find<QPushButton>(QStringLiteral("spotDatabaseOpenButton"));
     QVERIFY(QFile::exists(pathname->text()));
     QCOMPARE(open->text(), QStringLiteral("Open"));
     QCOMPARE(open->toolTip(), QStringLiteral("click to open the specified spot database"));
@@ -297,8 +299,8 @@ void TestConfigWindow::openCreateButtonFollowsThePathname()
 void TestConfigWindow::createThenOpen()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    auto* pathname = rig.find<QLineEdit>(QStringLiteral("SpotDatabasePathname"));
-    auto* open = rig.find<QPushButton>(QStringLiteral("SpotDatabaseOpenCmd"));
+    auto* pathname = rig.find<QLineEdit>(QStringLiteral("spotDatabasePathnameEdit"));
+    auto* open = rig.find<QPushButton>(QStringLiteral("spotDatabaseOpenButton"));
     const QString other = rig.folders.home() + QStringLiteral("/Other.db");
     pathname->setText(other);
     open->click();
@@ -307,7 +309,7 @@ void TestConfigWindow::createThenOpen()
     QCOMPARE(rig.session->spotStore().pathname(), other);
     QCOMPARE(open->text(), QStringLiteral("Open"));
     QVERIFY(rig.messages.texts.isEmpty());
-    QCOMPARE(rig.find<QGroupBox>(QStringLiteral("SizeLimitFrame"))->title(),
+    QCOMPARE(rig.find<QGroupBox>(QStringLiteral("sizeLimitFrame"))->title(),
              QStringLiteral("Size Limit (current size: 0 entries)"));
 
     // A file that is no spot database does not open.
@@ -323,8 +325,8 @@ void TestConfigWindow::createFailureShowsTheMessage()
 {
     ConfigTestRig rig(at(21, 12, 0));
     const QString nowhere = rig.folders.home() + QStringLiteral("/no/such/folder/Spots.db");
-    rig.find<QLineEdit>(QStringLiteral("SpotDatabasePathname"))->setText(nowhere);
-    rig.find<QPushButton>(QStringLiteral("SpotDatabaseOpenCmd"))->click();
+    rig.find<QLineEdit>(QStringLiteral("spotDatabasePathnameEdit"))->setText(nowhere);
+    rig.find<QPushButton>(QStringLiteral("spotDatabaseOpenButton"))->click();
     QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("unable to create spot database: ") + nowhere});
     // The database that was open stays open.
     QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
@@ -335,14 +337,14 @@ void TestConfigWindow::selectPutsThePathnameAndOpens()
     ConfigTestRig rig(at(21, 12, 0));
     QDir().mkpath(rig.folders.home() + QStringLiteral("/Elsewhere"));
     const QString chosen = rig.folders.home() + QStringLiteral("/Elsewhere/Picked.db");
-    auto* select = rig.find<QPushButton>(QStringLiteral("SpotDatabaseSelectCmd"));
+    auto* select = rig.find<QPushButton>(QStringLiteral("spotDatabaseSelectButton"));
     QCOMPARE(select->toolTip(), QStringLiteral("click to select the database pathname"));
     select->click(); // cancelled: nothing happens
     QCOMPARE(rig.dialogs.lastFolder, rig.folders.home());
     QVERIFY(rig.session->spotStore().pathname() != chosen);
     rig.dialogs.spotDatabaseAnswer = chosen;
     select->click();
-    QCOMPARE(rig.find<QLineEdit>(QStringLiteral("SpotDatabasePathname"))->text(), chosen);
+    QCOMPARE(rig.find<QLineEdit>(QStringLiteral("spotDatabasePathnameEdit"))->text(), chosen);
     QCOMPARE(rig.session->spotStore().pathname(), chosen);
     QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
     QCOMPARE(rig.session->settings().get(settings::spotDatabaseDirectory(rig.folders.home())),
@@ -366,12 +368,12 @@ void TestConfigWindow::pruneDeletesBeforeTheRetentionDate()
     spot("QA1NEW", at(21, 0, 0));
     QTRY_COMPARE(session.displayModel().rowCount(), 2);
 
-    auto* frame = rig.find<QGroupBox>(QStringLiteral("SizeLimitFrame"));
+    auto* frame = rig.find<QGroupBox>(QStringLiteral("sizeLimitFrame"));
     QCOMPARE(frame->title(), QStringLiteral("Size Limit (current size: 2 entries)"));
-    auto* prune = rig.find<QPushButton>(QStringLiteral("PruneCmd"));
+    auto* prune = rig.find<QPushButton>(QStringLiteral("pruneButton"));
     QCOMPARE(prune->text(), QStringLiteral("Prune"));
     QCOMPARE(prune->toolTip(), QStringLiteral("click to prune the database"));
-    rig.find<QLineEdit>(QStringLiteral("PruneDate"))->setText(QStringLiteral("21-Dec-2026"));
+    rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("21-Dec-2026"));
     prune->click();
     QCOMPARE(session.displayModel().rowCount(), 1);
     QCOMPARE(frame->title(), QStringLiteral("Size Limit (current size: 1 entries)"));
@@ -381,8 +383,8 @@ void TestConfigWindow::pruneDeletesBeforeTheRetentionDate()
 void TestConfigWindow::pruneRefusesAnIllegalDate()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    rig.find<QLineEdit>(QStringLiteral("PruneDate"))->setText(QStringLiteral("yesterday"));
-    rig.find<QPushButton>(QStringLiteral("PruneCmd"))->click();
+    rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("yesterday"));
+    rig.find<QPushButton>(QStringLiteral("pruneButton"))->click();
     QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("illegal prune retention date")});
 }
 
@@ -396,7 +398,7 @@ void TestConfigWindow::clearAsksFirst()
                                     QStringLiteral("K1ABC"), QStringLiteral("NODE"), QStringLiteral("20M"),
                                     QStringLiteral("CW"), QStringLiteral("NA-E"), QString());
     QTRY_COMPARE(session.displayModel().rowCount(), 1);
-    auto* clear = rig.find<QPushButton>(QStringLiteral("ClearDatabaseCmd"));
+    auto* clear = rig.find<QPushButton>(QStringLiteral("clearDatabaseButton"));
     QCOMPARE(clear->toolTip(), QStringLiteral("click to clear the database"));
     clear->click(); // answered No
     QCOMPARE(rig.dialogs.questions, QStringList{QStringLiteral("Clear the Spot Database?")});
@@ -404,7 +406,7 @@ void TestConfigWindow::clearAsksFirst()
     rig.dialogs.confirmAnswer = true;
     clear->click();
     QCOMPARE(session.displayModel().rowCount(), 0);
-    QCOMPARE(rig.find<QGroupBox>(QStringLiteral("SizeLimitFrame"))->title(),
+    QCOMPARE(rig.find<QGroupBox>(QStringLiteral("sizeLimitFrame"))->title(),
              QStringLiteral("Size Limit (current size: 0 entries)"));
 }
 
@@ -414,14 +416,14 @@ void TestConfigWindow::closingHidesAndSaves()
     rig.config->showConfig();
     QVERIFY(rig.config->isVisible());
     rig.config->move(120, 80);
-    rig.find<QLineEdit>(QStringLiteral("MyCallsign"))->setText(QStringLiteral("K2ABC"));
-    rig.find<QRadioButton>(QStringLiteral("OperatorLocation6"))->click();
-    rig.find<QLineEdit>(QStringLiteral("SpotAgeConstraint"))->setText(QStringLiteral("25"));
-    rig.find<QLineEdit>(QStringLiteral("FreqFilterRange"))->setText(QStringLiteral("30"));
-    rig.find<QLineEdit>(QStringLiteral("SpotCombinationTimeConstraint"))->setText(QStringLiteral("90"));
+    rig.find<QLineEdit>(QStringLiteral("callsignEdit"))->setText(QStringLiteral("K2ABC"));
+    rig.find<QRadioButton>(QStringLiteral("operatorLocationRadio6"))->click();
+    rig.find<QLineEdit>(QStringLiteral("spotAgeConstraintEdit"))->setText(QStringLiteral("25"));
+    rig.find<QLineEdit>(QStringLiteral("freqFilterRangeEdit"))->setText(QStringLiteral("30"));
+    rig.find<QLineEdit>(QStringLiteral("spotCombinationTimeConstraintEdit"))->setText(QStringLiteral("90"));
     rig.config->close();
     QVERIFY(!rig.config->isVisible());
-    QVERIFY(rig.find<QLineEdit>(QStringLiteral("MyCallsign"))); // hidden, not destroyed
+    QVERIFY(rig.find<QLineEdit>(QStringLiteral("callsignEdit"))); // hidden, not destroyed
     const SettingsStore& store = rig.session->settings();
     QCOMPARE(store.get(settings::callsign()), QStringLiteral("K2ABC"));
     QCOMPARE(store.get(settings::operatorLocation()), QStringLiteral("6"));
@@ -437,16 +439,16 @@ void TestConfigWindow::closingHidesAndSaves()
 void TestConfigWindow::showConfigPlacesAndPicksTheTab()
 {
     ConfigTestRig rig(at(21, 12, 0), "[Spot]\nConfigLeft=40\nConfigTop=999999\n");
-    rig.config->showConfig(Config::DisplayFontsTab);
+    rig.config->showConfig(ConfigurationWindow::DisplayFonts);
     QVERIFY(rig.config->isVisible());
-    QCOMPARE(rig.find<QTabWidget>(QStringLiteral("Tabs"))->currentIndex(), 2);
+    QCOMPARE(rig.find<QTabWidget>(QStringLiteral("tabWidget"))->currentIndex(), 2);
     QCOMPARE(rig.config->x(), 40);
     QCOMPARE(rig.config->y(), 0); // beyond the screen: clamped
     // A visible window keeps its place; only the tab changes.
     rig.config->move(60, 70);
-    rig.config->showConfig(Config::SpotDatabaseTab);
+    rig.config->showConfig(ConfigurationWindow::SpotDatabase);
     QCOMPARE(rig.config->pos(), QPoint(60, 70));
-    QCOMPARE(rig.find<QTabWidget>(QStringLiteral("Tabs"))->currentIndex(), 3);
+    QCOMPARE(rig.find<QTabWidget>(QStringLiteral("tabWidget"))->currentIndex(), 3);
 }
 
 void TestConfigWindow::testBoxShowsAndHidesTheGenerator()
@@ -454,7 +456,7 @@ void TestConfigWindow::testBoxShowsAndHidesTheGenerator()
     ConfigTestRig rig(at(21, 12, 0));
     MessageGenerator generator(rig.session->settings(), rig.session->clusterIncoming(0));
     rig.config->setMessageGenerator(&generator);
-    auto* test = rig.find<QCheckBox>(QStringLiteral("TestEnable"));
+    auto* test = rig.find<QCheckBox>(QStringLiteral("testCheck"));
     QCOMPARE(test->toolTip(), QStringLiteral("activate message generator"));
     test->click();
     QVERIFY(rig.session->parameters().testEnable);
@@ -474,9 +476,9 @@ void TestConfigWindow::testBoxShowsAndHidesTheGenerator()
 void TestConfigWindow::browserSelectFillsThePathname()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    auto* select = rig.find<QPushButton>(QStringLiteral("BrowserSelectCmd"));
+    auto* select = rig.find<QPushButton>(QStringLiteral("browserSelectButton"));
     select->click();
-    QCOMPARE(rig.find<QLineEdit>(QStringLiteral("BrowserPathname"))->text(), QString());
+    QCOMPARE(rig.find<QLineEdit>(QStringLiteral("browserPathnameEdit"))->text(), QString());
     rig.dialogs.programAnswer = QStringLiteral("/usr/bin/firefox");
     select->click();
     QCOMPARE(rig.session->parameters().browserPathname, QStringLiteral("/usr/bin/firefox"));
@@ -486,9 +488,9 @@ namespace {
 
 void selectColor(ConfigTestRig& rig, int red, int green, int blue)
 {
-    rig.find<QSlider>(QStringLiteral("ColorSlider0"))->setValue(red);
-    rig.find<QSlider>(QStringLiteral("ColorSlider1"))->setValue(green);
-    rig.find<QSlider>(QStringLiteral("ColorSlider2"))->setValue(blue);
+    rig.find<QSlider>(QStringLiteral("colorSlider0"))->setValue(red);
+    rig.find<QSlider>(QStringLiteral("colorSlider1"))->setValue(green);
+    rig.find<QSlider>(QStringLiteral("colorSlider2"))->setValue(blue);
 }
 
 } // namespace
@@ -499,28 +501,28 @@ void TestConfigWindow::colorButtonsApplyTheSelectedColor()
     QCOMPARE(rig.config->selectedColor(), QColor(Qt::black)); // black at load
     selectColor(rig, 1, 2, 3);
     QCOMPARE(rig.config->selectedColor(), QColor(1, 2, 3));
-    QCOMPARE(rig.find<QLabel>(QStringLiteral("ColorValue1"))->text(), QStringLiteral("2"));
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("colorValueLabel1"))->text(), QStringLiteral("2"));
 
-    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
-    rig.find<QPushButton>(QStringLiteral("ClusterDisplayColorCmd3"))->click();
+    QSignalSpy styles(rig.config.get(), &ConfigurationWindow::clusterStyleChanged);
+    rig.find<QPushButton>(QStringLiteral("clusterDisplayColorButton3"))->click();
     QCOMPARE(styles.count(), 1);
     QCOMPARE(toQColor(styles.at(0).at(0).value<PaneStyle>().roleColors[3]), rig.config->selectedColor());
-    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd3Swatch"))
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("clusterDisplayColorSwatchLabel3"))
                  ->property("tallyburnColor")
                  .value<QColor>(),
              rig.config->selectedColor());
     QCOMPARE(toQColor(PaneStyle::load(rig.session->settings()).roleColors[3]), rig.config->selectedColor());
-    rig.find<QPushButton>(QStringLiteral("ClusterKeyboardTextColorCmd"))->click();
+    rig.find<QPushButton>(QStringLiteral("clusterKeyboardTextColorButton"))->click();
     QCOMPARE(toQColor(styles.last().at(0).value<PaneStyle>().keyboardColor), rig.config->selectedColor());
 
     QSignalSpy gridColors(&rig.session->spotColors(), &SpotColors::changed);
-    auto* unworked = rig.find<QPushButton>(QStringLiteral("SpotDisplayColorCmd2"));
+    auto* unworked = rig.find<QPushButton>(QStringLiteral("spotDisplayColorButton2"));
     QCOMPARE(unworked->text(), QStringLiteral("Unworked DX"));
     unworked->click();
     QCOMPARE(toQColor(rig.session->spotColors().spotColor(2)), rig.config->selectedColor());
     QVERIFY(gridColors.count() >= 1);
 
-    rig.find<QPushButton>(QStringLiteral("IRCDisplayColorCmd4"))->click();
+    rig.find<QPushButton>(QStringLiteral("ircDisplayColorButton4"))->click();
     // Stored as red + 256 x green + 65536 x blue, as ever.
     QCOMPARE(rig.session->settings().get(settings::ircPaneColor(3)),
              QString::number(1 + 256 * 2 + 65536 * 3));
@@ -530,10 +532,10 @@ void TestConfigWindow::resetRestoresTheFactoryColors()
 {
     ConfigTestRig rig(at(21, 12, 0));
     selectColor(rig, 10, 20, 30);
-    rig.find<QPushButton>(QStringLiteral("ClusterDisplayColorCmd0"))->click();
-    rig.find<QPushButton>(QStringLiteral("SpotDisplayColorCmd0"))->click();
-    rig.find<QPushButton>(QStringLiteral("ClusterKeyboardBackgroundColorCmd"))->click();
-    auto* reset = rig.find<QPushButton>(QStringLiteral("ResetDisplayColorCmd"));
+    rig.find<QPushButton>(QStringLiteral("clusterDisplayColorButton0"))->click();
+    rig.find<QPushButton>(QStringLiteral("spotDisplayColorButton0"))->click();
+    rig.find<QPushButton>(QStringLiteral("clusterKeyboardBackgroundColorButton"))->click();
+    auto* reset = rig.find<QPushButton>(QStringLiteral("resetDisplayColorButton"));
     QCOMPARE(reset->toolTip(), QStringLiteral("sets colors to their original \"factory-delivered\" values "));
     reset->click();
     const PaneStyle style = PaneStyle::load(rig.session->settings());
@@ -543,7 +545,7 @@ void TestConfigWindow::resetRestoresTheFactoryColors()
     QCOMPARE(rig.session->spotColors().spotColor(0), (RgbColor{0, 0, 0}));
     QCOMPARE(rig.session->spotColors().spotColor(1), (RgbColor{0, 0, 255}));
     QCOMPARE(rig.session->spotColors().spotColor(2), (RgbColor{255, 0, 0}));
-    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayColorCmd0Swatch"))
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("clusterDisplayColorSwatchLabel0"))
                  ->property("tallyburnColor")
                  .value<QColor>(),
              QColor(Qt::white));
@@ -552,7 +554,7 @@ void TestConfigWindow::resetRestoresTheFactoryColors()
 void TestConfigWindow::fontSelectorOpensOneChooserAndApplies()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    auto* label = rig.find<FontNameLabel>(QStringLiteral("ClusterDisplayFontSelector"));
+    auto* label = rig.find<FontNameLabel>(QStringLiteral("clusterDisplayFontNameLabel"));
     QVERIFY(label);
     // A second double-click while the chooser is open opens nothing.
     rig.dialogs.whileFontOpen = [&] {
@@ -568,12 +570,12 @@ void TestConfigWindow::fontSelectorOpensOneChooserAndApplies()
     chosen.setBold(true);
     rig.dialogs.fontAnswer = chosen;
     rig.dialogs.whileFontOpen = nullptr;
-    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
+    QSignalSpy styles(rig.config.get(), &ConfigurationWindow::clusterStyleChanged);
     QTest::mouseDClick(label, Qt::LeftButton);
     QCOMPARE(rig.dialogs.fontCalls, 2);
     QCOMPARE(label->text(), chosen.family());
-    QCOMPARE(rig.find<QSlider>(QStringLiteral("ClusterDisplayFontSizeSlider"))->value(), 14);
-    QCOMPARE(rig.find<QLabel>(QStringLiteral("ClusterDisplayFontSizeLabel"))->text(), QStringLiteral("14"));
+    QCOMPARE(rig.find<QSlider>(QStringLiteral("clusterDisplayFontSizeSlider"))->value(), 14);
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("clusterDisplayFontSizeLabel"))->text(), QStringLiteral("14"));
     QCOMPARE(styles.count(), 1);
     const PaneStyle style = styles.at(0).at(0).value<PaneStyle>();
     QCOMPARE(style.paneFont.name, chosen.family());
@@ -585,13 +587,13 @@ void TestConfigWindow::fontSelectorOpensOneChooserAndApplies()
 void TestConfigWindow::fontSliderSetsTheSize()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    QSignalSpy grid(rig.config.get(), &Config::spotGridFontChanged);
-    rig.find<QSlider>(QStringLiteral("SpotDisplayFontSizeSlider"))->setValue(18);
+    QSignalSpy grid(rig.config.get(), &ConfigurationWindow::spotGridFontChanged);
+    rig.find<QSlider>(QStringLiteral("spotDisplayFontSizeSlider"))->setValue(18);
     QCOMPARE(grid.count(), 1);
     QCOMPARE(grid.at(0).at(0).value<QFont>().pointSize(), 18);
-    QCOMPARE(rig.find<QLabel>(QStringLiteral("SpotDisplayFontSizeLabel"))->text(), QStringLiteral("18"));
-    QSignalSpy styles(rig.config.get(), &Config::clusterStyleChanged);
-    rig.find<QSlider>(QStringLiteral("ClusterKeyboardFontSizeSlider"))->setValue(12);
+    QCOMPARE(rig.find<QLabel>(QStringLiteral("spotDisplayFontSizeLabel"))->text(), QStringLiteral("18"));
+    QSignalSpy styles(rig.config.get(), &ConfigurationWindow::clusterStyleChanged);
+    rig.find<QSlider>(QStringLiteral("clusterKeyboardFontSizeSlider"))->setValue(12);
     QCOMPARE(styles.count(), 1);
     QCOMPARE(styles.at(0).at(0).value<PaneStyle>().keyboardFont.pointSize, 12);
 }

@@ -14,7 +14,7 @@ SpotDatabaseUI::Services mainWindowServices(Session& session)
             session.log()};
 }
 
-Config::Services configServices(Session& session)
+ConfigurationWindow::Services configurationWindowServices(Session& session)
 {
     return {session.parameters(), session.settings(),    session.locale(), session.configuration(), session.desktop(),
             session.folders().home, session.spotStore(), session.maintenance(),   session.spotColors(),

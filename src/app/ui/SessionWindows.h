@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ui/Config.h"
+#include "config/ui/ConfigurationWindow.h"
 #include "view/ui/SpotDatabaseUI.h"
 
 #include <memory>
@@ -16,7 +16,7 @@ class Session;
 namespace sessionwindows {
 
 SpotDatabaseUI::Services mainWindowServices(Session& session);
-Config::Services configServices(Session& session);
+ConfigurationWindow::Services configurationWindowServices(Session& session);
 std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* mainWindow);
 
 // The caption follows the clock; closing the window ends the run, whose shutdown saves the

@@ -14,7 +14,11 @@ Q_SIGNALS:
     void doubleClicked();
 
 protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseDoubleClickEvent(event);
+        Q_EMIT doubleClicked();
+    }
 };
 
 } // namespace tallyburn

@@ -1,17 +1,15 @@
-// The "Spot Sources" tab of the configuration window: the four Telnet cluster rows and IRC.
-#include "config/ui/Config.h"
+#include "config/ui/SpotSourcesTab.h"
 
 #include "cluster/ClusterSubsystem.h"
-#include "common/DesktopShell.h"
 #include "config/ParameterSet.h"
 #include "config/SettingValues.h"
-#include "config/ui/DoubleClickLineEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -19,6 +17,24 @@
 namespace tallyburn {
 
 namespace {
+
+// A text box that reports a double-click, so that the login boxes can take the operator's
+// callsign from one.
+class DoubleClickLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+Q_SIGNALS:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mouseDoubleClickEvent(event);
+        Q_EMIT doubleClicked();
+    }
+};
 
 DoubleClickLineEdit* loginBox(QWidget* parent, const QString& name, const QString& text)
 {
@@ -35,50 +51,51 @@ void addColumnLabels(QGridLayout* grid, QWidget* parent, const QStringList& labe
 
 } // namespace
 
-QWidget* Config::buildSourcesTab()
+SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clusters, DesktopShell& desktop,
+                               QWidget* parent)
+    : ConfigurationTab(parent), m_parameters(parameters), m_clusters(clusters)
 {
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
 
-    auto* telnet = new QGroupBox(QStringLiteral("Telnet"), page);
-    telnet->setObjectName(QStringLiteral("TelnetFrame"));
+    auto* telnet = new QGroupBox(QStringLiteral("Telnet"), this);
+    telnet->setObjectName(QStringLiteral("telnetFrame"));
     auto* grid = new QGridLayout(telnet);
     addColumnLabels(grid, telnet,
                     {QStringLiteral("Enable"), QStringLiteral("Auto"), QStringLiteral("Host address"),
                      QStringLiteral("Port"), QStringLiteral("Caption"), QStringLiteral("Username"),
                      QStringLiteral("Password"), QStringLiteral("Cmd"), QStringLiteral("Spot")});
-    m_outgoing = new QButtonGroup(this);
-    m_outgoing->setExclusive(true);
+    auto* outgoingSpots = new QButtonGroup(this);
+    outgoingSpots->setExclusive(true);
 
     for (int i = 0; i < 4; ++i) {
         ClusterRow& row = m_parameters.clusters[size_t(i)];
         const int line = i + 1;
 
         auto* enabled = new QCheckBox(telnet);
-        enabled->setObjectName(QStringLiteral("ClusterEnabled%1").arg(i));
+        enabled->setObjectName(QStringLiteral("clusterEnabledCheck%1").arg(i));
         enabled->setChecked(row.enabled);
         enabled->setToolTip(QStringLiteral("Check to enable this DX Cluster"));
+        // The subsystem opens or closes the slot; the slot's window shows and hides with it.
         connect(enabled, &QCheckBox::clicked, this,
-                [this, i](bool checked) { onClusterEnabledClicked(i, checked); });
-        m_clusterEnabled[size_t(i)] = enabled;
+                [this, i](bool checked) { m_clusters.setSlotEnabled(i, checked); });
         grid->addWidget(enabled, line, 0);
 
         auto* autoConnect = new QCheckBox(telnet);
-        autoConnect->setObjectName(QStringLiteral("ClusterAutoConnect%1").arg(i));
+        autoConnect->setObjectName(QStringLiteral("clusterAutoConnectCheck%1").arg(i));
         autoConnect->setChecked(row.autoConnect);
         autoConnect->setToolTip(QStringLiteral("Check to automatically connect on startup"));
         connect(autoConnect, &QCheckBox::toggled, this,
                 [this, i](bool checked) { m_parameters.clusters[size_t(i)].autoConnect = checked; });
         grid->addWidget(autoConnect, line, 1);
 
-        QLineEdit* host = addLineEdit(QStringLiteral("HostName%1").arg(i), row.hostName,
+        QLineEdit* host = addLineEdit(QStringLiteral("hostNameEdit%1").arg(i), row.hostName,
                                       QStringLiteral("internet address of this Telnet DX Cluster's host"));
         connect(host, &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostName = text; });
         grid->addWidget(host, line, 2);
 
         QLineEdit* port =
-            addNumericEdit(QStringLiteral("HostPort%1").arg(i), settingvalues::numberText(row.hostPort),
+            addNumericEdit(QStringLiteral("hostPortEdit%1").arg(i), settingvalues::numberText(row.hostPort),
                            i == 0 ? QStringLiteral("Port used by this Telnet DX Cluster (default is 23)")
                                   : QStringLiteral("Telnet port"),
                            Backspace::Accepted);
@@ -89,13 +106,13 @@ QWidget* Config::buildSourcesTab()
         grid->addWidget(port, line, 3);
 
         QLineEdit* caption = addLineEdit(
-            QStringLiteral("HostCaption%1").arg(i), row.hostCaption,
+            QStringLiteral("hostCaptionEdit%1").arg(i), row.hostCaption,
             QStringLiteral("Caption that appears in title bar of this Telnet DX Cluster's window"));
         connect(caption, &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostCaption = text; });
         grid->addWidget(caption, line, 4);
 
-        DoubleClickLineEdit* user = loginBox(telnet, QStringLiteral("UserName%1").arg(i), row.userName);
+        DoubleClickLineEdit* user = loginBox(telnet, QStringLiteral("userNameEdit%1").arg(i), row.userName);
         user->setToolTip(QStringLiteral("Telnet DX Cluster username (double-click for your callsign)"));
         connect(user, &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { onUserNameChanged(i, text); });
@@ -104,7 +121,8 @@ QWidget* Config::buildSourcesTab()
         grid->addWidget(user, line, 5);
 
         // A credential: masked, and never written anywhere but through the configuration store.
-        DoubleClickLineEdit* password = loginBox(telnet, QStringLiteral("Password%1").arg(i), row.password);
+        DoubleClickLineEdit* password =
+            loginBox(telnet, QStringLiteral("passwordEdit%1").arg(i), row.password);
         password->setEchoMode(QLineEdit::Password);
         password->setToolTip(QStringLiteral("Telnet DX Cluster password (double-click for your callsign)"));
         password->setEnabled(!row.userName.isEmpty());
@@ -115,28 +133,28 @@ QWidget* Config::buildSourcesTab()
         m_passwords[size_t(i)] = password;
         grid->addWidget(password, line, 6);
 
-        QLineEdit* command = addLineEdit(QStringLiteral("HostCmd%1").arg(i), row.hostCmd,
+        QLineEdit* command = addLineEdit(QStringLiteral("hostCommandEdit%1").arg(i), row.hostCmd,
                                          QStringLiteral("Telnet DX Cluster initial command"));
         connect(command, &QLineEdit::textChanged, this,
                 [this, i](const QString& text) { m_parameters.clusters[size_t(i)].hostCmd = text; });
         grid->addWidget(command, line, 7);
 
         auto* outgoing = new QRadioButton(telnet);
-        outgoing->setObjectName(QStringLiteral("OutgoingSpots%1").arg(i));
+        outgoing->setObjectName(QStringLiteral("outgoingSpotsRadio%1").arg(i));
         outgoing->setToolTip(
             i == 0 ? QStringLiteral(
-                         "click to designate that this Telnet DX Cluster will handle your outgoing spots")
+                "click to designate that this Telnet DX Cluster will handle your outgoing spots")
                    : QStringLiteral("click to select associated Telnet host"));
         outgoing->setChecked(m_parameters.outgoingSpots == i);
-        m_outgoing->addButton(outgoing, i);
+        outgoingSpots->addButton(outgoing, i);
         grid->addWidget(outgoing, line, 8);
     }
-    connect(m_outgoing, &QButtonGroup::idClicked, this,
-            [this](int row) { m_services.clusters.setOutgoingSpotsCluster(row); });
+    connect(outgoingSpots, &QButtonGroup::idClicked, this,
+            [this](int row) { m_clusters.setOutgoingSpotsCluster(row); });
     layout->addWidget(telnet);
 
-    auto* irc = new QGroupBox(QStringLiteral("IRC"), page);
-    irc->setObjectName(QStringLiteral("IRCFrame"));
+    auto* irc = new QGroupBox(QStringLiteral("IRC"), this);
+    irc->setObjectName(QStringLiteral("ircFrame"));
     auto* ircGrid = new QGridLayout(irc);
     addColumnLabels(ircGrid, irc,
                     {QStringLiteral("Enable"), QStringLiteral("Auto"), QStringLiteral("Host address"),
@@ -145,7 +163,7 @@ QWidget* Config::buildSourcesTab()
     IrcFields& fields = m_parameters.irc;
 
     auto* ircEnabled = new QCheckBox(irc);
-    ircEnabled->setObjectName(QStringLiteral("IRCEnabled"));
+    ircEnabled->setObjectName(QStringLiteral("ircEnabledCheck"));
     ircEnabled->setChecked(fields.enabled);
     ircEnabled->setToolTip(QStringLiteral("Check to enable access to IRC"));
     // The IRC window follows the parameter when it exists; until then the box keeps the value.
@@ -156,7 +174,7 @@ QWidget* Config::buildSourcesTab()
     ircGrid->addWidget(ircEnabled, 1, 0);
 
     auto* ircAuto = new QCheckBox(irc);
-    ircAuto->setObjectName(QStringLiteral("IRCAutoConnect"));
+    ircAuto->setObjectName(QStringLiteral("ircAutoConnectCheck"));
     ircAuto->setChecked(fields.autoConnect);
     ircAuto->setToolTip(QStringLiteral("Check to automatically connect to IRC on startup"));
     connect(ircAuto, &QCheckBox::toggled, this,
@@ -169,10 +187,10 @@ QWidget* Config::buildSourcesTab()
         const char* explanation;
     };
     const std::array<IrcText, 4> texts{{
-        {"IRCHostName", &IrcFields::hostName, "internet address of IRC server"},
-        {"IRCChannel", &IrcFields::channel, "IRC channel name (e.g. #CQDX)"},
-        {"IRCHostCaption", &IrcFields::hostCaption, "Caption that appears in title bar of IRC window"},
-        {"IRCFirstName", &IrcFields::firstName,
+        {"ircHostNameEdit", &IrcFields::hostName, "internet address of IRC server"},
+        {"ircChannelEdit", &IrcFields::channel, "IRC channel name (e.g. #CQDX)"},
+        {"ircHostCaptionEdit", &IrcFields::hostCaption, "Caption that appears in title bar of IRC window"},
+        {"ircFirstNameEdit", &IrcFields::firstName,
          "your first name (used to inform members of a channel that you have joined)"},
     }};
     const std::array<int, 4> columns{2, 3, 4, 6};
@@ -185,7 +203,7 @@ QWidget* Config::buildSourcesTab()
                 [this, field](const QString& text) { m_parameters.irc.*field = text; });
         ircGrid->addWidget(box, 1, columns[k]);
     }
-    DoubleClickLineEdit* ircUser = loginBox(irc, QStringLiteral("IRCUserName"), fields.userName);
+    DoubleClickLineEdit* ircUser = loginBox(irc, QStringLiteral("ircUserNameEdit"), fields.userName);
     ircUser->setToolTip(QStringLiteral("IRC username (double-click for your callsign)"));
     connect(ircUser, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.irc.userName = text; });
@@ -194,21 +212,12 @@ QWidget* Config::buildSourcesTab()
     ircGrid->addWidget(ircUser, 1, 5);
     layout->addWidget(irc);
 
-    QPushButton* help = addButton(QStringLiteral("ConfigSourcesHelpCmd"), QStringLiteral("Help"),
-                                  QStringLiteral("display online help"));
-    connect(help, &QPushButton::clicked, this,
-            [this] { m_services.desktop.invokeHelp(QStringLiteral("ConfigurationSources.htm")); });
-    layout->addWidget(help, 0, Qt::AlignRight);
-    return page;
+    layout->addWidget(addHelpButton(QStringLiteral("sourcesHelpButton"), desktop,
+                                    QStringLiteral("ConfigurationSources.htm")),
+                      0, Qt::AlignRight);
 }
 
-void Config::onClusterEnabledClicked(int row, bool checked)
-{
-    // The subsystem opens or closes the slot; the slot's window shows and hides with it.
-    m_services.clusters.setSlotEnabled(row, checked);
-}
-
-void Config::onUserNameChanged(int row, const QString& text)
+void SpotSourcesTab::onUserNameChanged(int row, const QString& text)
 {
     m_parameters.clusters[size_t(row)].userName = text;
     // A password means nothing without a user name to log in with.
@@ -216,3 +225,5 @@ void Config::onUserNameChanged(int row, const QString& text)
 }
 
 } // namespace tallyburn
+
+#include "SpotSourcesTab.moc"

@@ -1,14 +1,11 @@
-// The "Spot Database" tab of the configuration window: the spot parameters, the database file,
-// its size control and the web server.
-#include "config/ui/Config.h"
+#include "config/ui/SpotDatabaseTab.h"
 
-#include "common/DesktopShell.h"
 #include "common/UserMessages.h"
 #include "config/ConfigurationStore.h"
 #include "config/ParameterSet.h"
+#include "config/SettingValues.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "config/SettingValues.h"
 #include "config/ui/ConfigDialogs.h"
 #include "spots/SpotMaintenance.h"
 #include "spots/SpotStore.h"
@@ -25,26 +22,28 @@
 
 namespace tallyburn {
 
-QWidget* Config::buildDatabaseTab()
+SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& messages, ConfigDialogs& dialogs,
+                                 QWidget* parent)
+    : ConfigurationTab(parent), m_services(services), m_parameters(services.parameters), m_messages(messages),
+      m_dialogs(dialogs)
 {
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
 
-    auto* controls = new QGroupBox(QStringLiteral("Controls"), page);
-    controls->setObjectName(QStringLiteral("ControlsFrame"));
+    auto* controls = new QGroupBox(QStringLiteral("Controls"), this);
+    controls->setObjectName(QStringLiteral("controlsFrame"));
     auto* controlsForm = new QFormLayout(controls);
     using settingvalues::Fraction;
     using settingvalues::numberText;
     using settingvalues::parseLimit;
     QLineEdit* age =
-        addNumericEdit(QStringLiteral("SpotAgeConstraint"), numberText(m_parameters.spotAgeConstraint),
+        addNumericEdit(QStringLiteral("spotAgeConstraintEdit"), numberText(m_parameters.spotAgeConstraint),
                        QStringLiteral("incoming spots bearing times older than this will be discarded"),
                        Backspace::Accepted);
     connect(age, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_parameters.spotAgeConstraint = parseLimit(text, m_services.locale, Fraction::Truncated);
     });
     controlsForm->addRow(QStringLiteral("Maximum age of valid incoming spots (minutes) "), age);
-    QLineEdit* range = addNumericEdit(QStringLiteral("FreqFilterRange"),
+    QLineEdit* range = addNumericEdit(QStringLiteral("freqFilterRangeEdit"),
                                       settingvalues::decimalText(m_parameters.freqFilterRange), QString(),
                                       Backspace::Accepted);
     connect(range, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -53,20 +52,20 @@ QWidget* Config::buildDatabaseTab()
     controlsForm->addRow(QStringLiteral("Frequency filter range (kHz)"), range);
     layout->addWidget(controls);
 
-    auto* combination = new QGroupBox(QStringLiteral("Combination Criteria"), page);
-    combination->setObjectName(QStringLiteral("CombinationCriteriaFrame"));
+    auto* combination = new QGroupBox(QStringLiteral("Combination Criteria"), this);
+    combination->setObjectName(QStringLiteral("combinationCriteriaFrame"));
     auto* combinationForm = new QFormLayout(combination);
     const QString separate =
         QStringLiteral("spots of the same DX station separated by this much %1 will be considered "
                        "separate appearances and not combined into a single entry");
-    QLineEdit* time = addNumericEdit(QStringLiteral("SpotCombinationTimeConstraint"),
+    QLineEdit* time = addNumericEdit(QStringLiteral("spotCombinationTimeConstraintEdit"),
                                      numberText(m_parameters.spotCombinationTimeConstraint),
                                      separate.arg(QStringLiteral("time")), Backspace::Accepted);
     connect(time, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_parameters.spotCombinationTimeConstraint = parseLimit(text, m_services.locale, Fraction::Rounded);
     });
     combinationForm->addRow(QStringLiteral("Maximum separation in  time (minutes)"), time);
-    QLineEdit* frequency = addNumericEdit(QStringLiteral("SpotCombinationFreqConstraint"),
+    QLineEdit* frequency = addNumericEdit(QStringLiteral("spotCombinationFreqConstraintEdit"),
                                           numberText(m_parameters.spotCombinationFreqConstraint),
                                           separate.arg(QStringLiteral("frequency")), Backspace::Accepted);
     connect(frequency, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -75,89 +74,86 @@ QWidget* Config::buildDatabaseTab()
     combinationForm->addRow(QStringLiteral("Maximum separation in  frequency (kHz)"), frequency);
     layout->addWidget(combination);
 
-    auto* file = new QGroupBox(QStringLiteral("Spot Database File"), page);
-    file->setObjectName(QStringLiteral("SpotDatabaseFileFrame"));
+    auto* file = new QGroupBox(QStringLiteral("Spot Database File"), this);
+    file->setObjectName(QStringLiteral("spotDatabaseFileFrame"));
     auto* fileLayout = new QHBoxLayout(file);
     m_pathname =
-        addLineEdit(QStringLiteral("SpotDatabasePathname"), m_parameters.spotDatabasePathname, QString());
-    QPushButton* select = addButton(QStringLiteral("SpotDatabaseSelectCmd"), QStringLiteral("Select"),
+        addLineEdit(QStringLiteral("spotDatabasePathnameEdit"), m_parameters.spotDatabasePathname, QString());
+    QPushButton* select = addButton(QStringLiteral("spotDatabaseSelectButton"), QStringLiteral("Select"),
                                     QStringLiteral("click to select the database pathname"));
-    m_openButton = addButton(QStringLiteral("SpotDatabaseOpenCmd"), QStringLiteral("Open"), QString());
+    m_openButton = addButton(QStringLiteral("spotDatabaseOpenButton"), QStringLiteral("Open"), QString());
     fileLayout->addWidget(new QLabel(QStringLiteral("Pathname"), file));
     fileLayout->addWidget(m_pathname, 1);
     fileLayout->addWidget(select);
     fileLayout->addWidget(m_openButton);
     updateOpenCreateButton();
-    connect(m_pathname, &QLineEdit::textChanged, this, &Config::onPathnameChanged);
-    connect(select, &QPushButton::clicked, this, &Config::selectSpotDatabase);
-    connect(m_openButton, &QPushButton::clicked, this, &Config::openOrCreateSpotDatabase);
+    connect(m_pathname, &QLineEdit::textChanged, this, &SpotDatabaseTab::onPathnameChanged);
+    connect(select, &QPushButton::clicked, this, &SpotDatabaseTab::selectSpotDatabase);
+    connect(m_openButton, &QPushButton::clicked, this, &SpotDatabaseTab::openOrCreateSpotDatabase);
     layout->addWidget(file);
 
-    m_sizeFrame = new QGroupBox(m_services.maintenance.sizeCaption(), page);
-    m_sizeFrame->setObjectName(QStringLiteral("SizeLimitFrame"));
+    m_sizeFrame = new QGroupBox(m_services.maintenance.sizeCaption(), this);
+    m_sizeFrame->setObjectName(QStringLiteral("sizeLimitFrame"));
     connect(&m_services.maintenance, &SpotMaintenance::sizeCaptionUpdated, m_sizeFrame, &QGroupBox::setTitle);
     // Recording changes the count too, and an open of another file.
     connect(&m_services.spotStore, &SpotStore::entryCountChanged, m_sizeFrame,
             [this](qint64 count) { m_sizeFrame->setTitle(spotDatabaseSizeCaption(count)); });
     auto* sizeLayout = new QHBoxLayout(m_sizeFrame);
     m_pruneDate = addLineEdit(
-        QStringLiteral("PruneDate"), QString(),
+        QStringLiteral("pruneDateEdit"), QString(),
         QStringLiteral("entries with LastTimes older than this date will be deleted if you click Prune"));
-    QPushButton* pruneButton = addButton(QStringLiteral("PruneCmd"), QStringLiteral("Prune"),
+    QPushButton* pruneButton = addButton(QStringLiteral("pruneButton"), QStringLiteral("Prune"),
                                          QStringLiteral("click to prune the database"));
-    QPushButton* clearButton = addButton(QStringLiteral("ClearDatabaseCmd"), QStringLiteral("Clear"),
+    QPushButton* clearButton = addButton(QStringLiteral("clearDatabaseButton"), QStringLiteral("Clear"),
                                          QStringLiteral("click to clear the database"));
-    connect(pruneButton, &QPushButton::clicked, this, &Config::prune);
-    connect(clearButton, &QPushButton::clicked, this, &Config::clearDatabase);
+    connect(pruneButton, &QPushButton::clicked, this, &SpotDatabaseTab::prune);
+    connect(clearButton, &QPushButton::clicked, this, &SpotDatabaseTab::clearDatabase);
     sizeLayout->addWidget(new QLabel(QStringLiteral("Prune retention date"), m_sizeFrame));
     sizeLayout->addWidget(m_pruneDate, 1);
     sizeLayout->addWidget(pruneButton);
     sizeLayout->addWidget(clearButton);
     layout->addWidget(m_sizeFrame);
 
-    auto* web = new QGroupBox(QStringLiteral("Web Server"), page);
-    web->setObjectName(QStringLiteral("WebServerFrame"));
+    auto* web = new QGroupBox(QStringLiteral("Web Server"), this);
+    web->setObjectName(QStringLiteral("webServerFrame"));
     auto* webForm = new QFormLayout(web);
     using settingvalues::parseDigits;
-    QLineEdit* port = addNumericEdit(QStringLiteral("WebServerPort"), numberText(m_parameters.webServerPort),
-                                     QString(), Backspace::Discarded);
+    QLineEdit* port = addNumericEdit(QStringLiteral("webServerPortEdit"),
+                                     numberText(m_parameters.webServerPort), QString(), Backspace::Discarded);
     connect(port, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.webServerPort = parseDigits(text); });
     webForm->addRow(QStringLiteral("Port"), port);
     QLineEdit* count =
-        addNumericEdit(QStringLiteral("WebSpotCount"), numberText(m_parameters.webSpotCount),
+        addNumericEdit(QStringLiteral("webSpotCountEdit"), numberText(m_parameters.webSpotCount),
                        QStringLiteral("number of spots shown on generated web page"), Backspace::Discarded);
     connect(count, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.webSpotCount = parseDigits(text); });
     webForm->addRow(QStringLiteral("Spots per page"), count);
     QLineEdit* refresh =
-        addNumericEdit(QStringLiteral("WebRefreshInterval"), numberText(m_parameters.webRefreshInterval),
+        addNumericEdit(QStringLiteral("webRefreshIntervalEdit"), numberText(m_parameters.webRefreshInterval),
                        QStringLiteral("number of seconds between web page updates"), Backspace::Discarded);
     connect(refresh, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.webRefreshInterval = parseDigits(text); });
     webForm->addRow(QStringLiteral("Refresh interval (seconds)"), refresh);
-    QPushButton* restart = addButton(QStringLiteral("RestartWebCmd"), QStringLiteral("Restart"),
+    QPushButton* restart = addButton(QStringLiteral("restartWebButton"), QStringLiteral("Restart"),
                                      QStringLiteral("restart the web server"));
-    connect(restart, &QPushButton::clicked, this, &Config::webRestartRequested);
+    connect(restart, &QPushButton::clicked, this, &SpotDatabaseTab::webRestartRequested);
     webForm->addRow(restart);
     layout->addWidget(web);
 
-    QPushButton* help = addButton(QStringLiteral("ConfigDatabaseHelpCmd"), QStringLiteral("Help"),
-                                  QStringLiteral("display online help"));
-    connect(help, &QPushButton::clicked, this,
-            [this] { m_services.desktop.invokeHelp(QStringLiteral("ConfigurationDatabase.htm")); });
-    layout->addWidget(help, 0, Qt::AlignRight);
-    return page;
+    layout->addWidget(addHelpButton(QStringLiteral("databaseHelpButton"), m_services.desktop,
+                                    QStringLiteral("ConfigurationDatabase.htm")),
+                      0, Qt::AlignRight);
 }
 
-void Config::updateOpenCreateButton()
+void SpotDatabaseTab::updateOpenCreateButton()
 {
     const DatabaseButtonText text = spotDatabaseButtonText(m_pathname->text());
     m_openButton->setText(text.caption);
     m_openButton->setToolTip(text.explanation);
 }
 
-void Config::onPathnameChanged(const QString& text)
+void SpotDatabaseTab::onPathnameChanged(const QString& text)
 {
     m_parameters.spotDatabasePathname = text;
     m_services.configuration.saveSpotDatabasePathname();
@@ -166,15 +162,11 @@ void Config::onPathnameChanged(const QString& text)
     m_openButton->setEnabled(true);
 }
 
-void Config::selectSpotDatabase()
+void SpotDatabaseTab::selectSpotDatabase()
 {
-    if (m_dialogBusy)
-        return;
-    m_dialogBusy = true;
     SettingsStore& store = m_services.settings;
     const QString folder = store.get(settings::spotDatabaseDirectory(m_services.home));
-    const QString chosen = m_dialogs.chooseSpotDatabase(this, folder);
-    m_dialogBusy = false;
+    const QString chosen = m_dialogs.chooseSpotDatabase(window(), folder);
     if (chosen.isEmpty())
         return;
     m_pathname->setText(chosen);
@@ -182,7 +174,7 @@ void Config::selectSpotDatabase()
     openOrCreateSpotDatabase();
 }
 
-void Config::openOrCreateSpotDatabase()
+void SpotDatabaseTab::openOrCreateSpotDatabase()
 {
     const QString pathname = m_pathname->text();
     SpotStore& store = m_services.spotStore;
@@ -200,15 +192,15 @@ void Config::openOrCreateSpotDatabase()
     m_parameters.notifyChanged();
 }
 
-void Config::prune()
+void SpotDatabaseTab::prune()
 {
     // The maintenance tells the operator about an unreadable date itself.
     m_services.maintenance.prune(m_pruneDate->text());
 }
 
-void Config::clearDatabase()
+void SpotDatabaseTab::clearDatabase()
 {
-    if (m_dialogs.confirm(this, QStringLiteral("Clear the Spot Database?")))
+    if (m_dialogs.confirm(window(), QStringLiteral("Clear the Spot Database?")))
         m_services.maintenance.clearDatabase();
 }
 

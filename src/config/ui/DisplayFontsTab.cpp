@@ -1,8 +1,5 @@
-// The "Display Fonts" tab of the configuration window: the colour selector, the colour
-// buttons and the font frames of the cluster, IRC and spot grid displays.
-#include "config/ui/Config.h"
+#include "config/ui/DisplayFontsTab.h"
 
-#include "common/DesktopShell.h"
 #include "common/ui/ColorConversion.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -55,9 +52,12 @@ QFont fontOf(const PaneFontSpec& wanted)
 
 } // namespace
 
-QWidget* Config::buildDisplayTab()
+DisplayFontsTab::DisplayFontsTab(SettingsStore& settings, SpotColors& spotColors, DesktopShell& desktop,
+                                 ConfigDialogs& dialogs, QWidget* parent)
+    : ConfigurationTab(parent), m_settings(settings), m_spotColors(spotColors), m_dialogs(dialogs),
+      m_clusterStyle(PaneStyle::load(settings))
 {
-    const SettingsStore& store = m_services.settings;
+    const SettingsStore& store = m_settings;
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         m_ircColors[size_t(i)] = store.color(settings::ircPaneColor(i)).value_or(ircDefaultColor(i));
     const PaneStyle factory;
@@ -72,11 +72,10 @@ QWidget* Config::buildDisplayTab()
     m_spotFont.name = gridFont.family();
     m_spotFont.pointSize = gridFont.pointSize() > 0 ? gridFont.pointSize() : 10;
 
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildColorSelector());
-    auto* inner = new QTabWidget(page);
-    inner->setObjectName(QStringLiteral("DisplayTab"));
+    auto* inner = new QTabWidget(this);
+    inner->setObjectName(QStringLiteral("displayTabWidget"));
     inner->addTab(buildClusterDisplayPage(), QStringLiteral("DX Cluster"));
     inner->addTab(buildIrcDisplayPage(), QStringLiteral("IRC"));
     inner->addTab(buildSpotDisplayPage(), QStringLiteral("Spot Database"));
@@ -84,27 +83,23 @@ QWidget* Config::buildDisplayTab()
 
     auto* buttons = new QHBoxLayout;
     QPushButton* reset =
-        addButton(QStringLiteral("ResetDisplayColorCmd"), QStringLiteral("Reset"),
+        addButton(QStringLiteral("resetDisplayColorButton"), QStringLiteral("Reset"),
                   QStringLiteral("sets colors to their original \"factory-delivered\" values "));
-    connect(reset, &QPushButton::clicked, this, &Config::resetColors);
-    QPushButton* help = addButton(QStringLiteral("ConfigDisplayHelpCmd"), QStringLiteral("Help"),
-                                  QStringLiteral("display online help"));
-    connect(help, &QPushButton::clicked, this,
-            [this] { m_services.desktop.invokeHelp(QStringLiteral("ConfigurationDisplay.htm")); });
+    connect(reset, &QPushButton::clicked, this, &DisplayFontsTab::resetColors);
     buttons->addWidget(reset);
     buttons->addStretch(1);
-    buttons->addWidget(help);
+    buttons->addWidget(addHelpButton(QStringLiteral("displayHelpButton"), desktop,
+                                     QStringLiteral("ConfigurationDisplay.htm")));
     layout->addLayout(buttons);
-    return page;
 }
 
-QWidget* Config::buildColorSelector()
+QWidget* DisplayFontsTab::buildColorSelector()
 {
     auto* frame = new QGroupBox(QStringLiteral("Color Selector"), this);
-    frame->setObjectName(QStringLiteral("ColorSelectorFrame"));
+    frame->setObjectName(QStringLiteral("colorSelectorFrame"));
     auto* layout = new QHBoxLayout(frame);
     m_selectedSwatch = new QLabel(frame);
-    m_selectedSwatch->setObjectName(QStringLiteral("ColorSwatch"));
+    m_selectedSwatch->setObjectName(QStringLiteral("colorSwatchLabel"));
     m_selectedSwatch->setFixedSize(48, 48);
     m_selectedSwatch->setAutoFillBackground(true);
     layout->addWidget(m_selectedSwatch);
@@ -116,15 +111,15 @@ QWidget* Config::buildColorSelector()
         auto* channel = new QGroupBox(QString::fromLatin1(names[size_t(i)]), frame);
         auto* channelLayout = new QHBoxLayout(channel);
         auto* slider = new QSlider(Qt::Horizontal, channel);
-        slider->setObjectName(QStringLiteral("ColorSlider%1").arg(i));
+        slider->setObjectName(QStringLiteral("colorSlider%1").arg(i));
         slider->setRange(0, 255);
         slider->setToolTip(QString::fromLatin1(explanations[size_t(i)]));
         auto* value = new QLabel(QStringLiteral("0"), channel);
-        value->setObjectName(QStringLiteral("ColorValue%1").arg(i));
+        value->setObjectName(QStringLiteral("colorValueLabel%1").arg(i));
         value->setMinimumWidth(28);
         channelLayout->addWidget(slider, 1);
         channelLayout->addWidget(value);
-        connect(slider, &QSlider::valueChanged, this, &Config::updateSelectedColor);
+        connect(slider, &QSlider::valueChanged, this, &DisplayFontsTab::updateSelectedColor);
         m_colorSliders[size_t(i)] = slider;
         m_colorValues[size_t(i)] = value;
         layout->addWidget(channel, 1);
@@ -133,7 +128,7 @@ QWidget* Config::buildColorSelector()
     return frame;
 }
 
-void Config::updateSelectedColor()
+void DisplayFontsTab::updateSelectedColor()
 {
     for (size_t i = 0; i < 3; ++i)
         m_colorValues[i]->setNum(m_colorSliders[i]->value());
@@ -144,14 +139,16 @@ void Config::updateSelectedColor()
     m_selectedSwatch->setPalette(palette);
 }
 
-void Config::addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name,
-                            const QString& caption, const QString& explanation, const RgbColor& color,
-                            std::function<void(const RgbColor&)> apply)
+void DisplayFontsTab::addColorButton(QWidget* parent, QGridLayout* grid, int row, const QString& name,
+                                     const QString& caption, const QString& explanation,
+                                     const RgbColor& color, std::function<void(const RgbColor&)> apply)
 {
     QPushButton* button = addButton(name, caption, explanation);
     button->setParent(parent);
     auto* swatch = new QLabel(parent);
-    swatch->setObjectName(name + QStringLiteral("Swatch"));
+    // The swatch beside "clusterDisplayColorButton3" is "clusterDisplayColorSwatchLabel3".
+    swatch->setObjectName(
+        QString(name).replace(QLatin1String("ColorButton"), QLatin1String("ColorSwatchLabel")));
     swatch->setFixedSize(24, 16);
     swatch->setAutoFillBackground(true);
     m_swatches.insert(name, swatch);
@@ -165,7 +162,7 @@ void Config::addColorButton(QWidget* parent, QGridLayout* grid, int row, const Q
     grid->addWidget(swatch, row, 1);
 }
 
-void Config::paintSwatch(const QString& buttonName, const RgbColor& color)
+void DisplayFontsTab::paintSwatch(const QString& buttonName, const RgbColor& color)
 {
     QLabel* swatch = m_swatches.value(buttonName);
     if (!swatch)
@@ -176,13 +173,13 @@ void Config::paintSwatch(const QString& buttonName, const RgbColor& color)
     swatch->setProperty("tallyburnColor", toQColor(color));
 }
 
-QWidget* Config::addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font,
-                              std::function<void()> applied)
+QWidget* DisplayFontsTab::addFontFrame(QWidget* parent, const QString& prefix, PaneFontSpec* font,
+                                       std::function<void()> applied)
 {
     auto* frame = new QGroupBox(QStringLiteral("Font"), parent);
     auto* layout = new QHBoxLayout(frame);
     auto* name = new FontNameLabel(font->name, frame);
-    name->setObjectName(prefix + QStringLiteral("FontSelector"));
+    name->setObjectName(prefix + QStringLiteral("FontNameLabel"));
     name->setToolTip(QStringLiteral("double-click to select a font"));
     auto* slider = new QSlider(Qt::Horizontal, frame);
     slider->setObjectName(prefix + QStringLiteral("FontSizeSlider"));
@@ -213,14 +210,10 @@ QWidget* Config::addFontFrame(QWidget* parent, const QString& prefix, PaneFontSp
     return frame;
 }
 
-void Config::chooseFont(const QString& prefix, PaneFontSpec* font, const std::function<void()>& applied)
+void DisplayFontsTab::chooseFont(const QString& prefix, PaneFontSpec* font,
+                                 const std::function<void()>& applied)
 {
-    // One chooser at a time: a second double-click while it is open does nothing.
-    if (m_dialogBusy)
-        return;
-    m_dialogBusy = true;
-    const std::optional<QFont> chosen = m_dialogs.chooseFont(this, fontOf(*font));
-    m_dialogBusy = false;
+    const std::optional<QFont> chosen = m_dialogs.chooseFont(window(), fontOf(*font));
     if (!chosen)
         return;
     font->name = chosen->family();
@@ -232,7 +225,7 @@ void Config::chooseFont(const QString& prefix, PaneFontSpec* font, const std::fu
     applied();
 }
 
-QWidget* Config::buildClusterDisplayPage()
+QWidget* DisplayFontsTab::buildClusterDisplayPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -243,39 +236,39 @@ QWidget* Config::buildClusterDisplayPage()
     const std::array<const char*, PaneStyle::kRoleCount> roles{"Background", "Received",    "WWV",
                                                                "DX",         "Transmitted", "Error message"};
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
-        addColorButton(receive, receiveGrid, i, QStringLiteral("ClusterDisplayColorCmd%1").arg(i),
+        addColorButton(receive, receiveGrid, i, QStringLiteral("clusterDisplayColorButton%1").arg(i),
                        QString::fromLatin1(roles[size_t(i)]), QString(), m_clusterStyle.roleColors[size_t(i)],
                        [this, i](const RgbColor& color) {
                            m_clusterStyle.roleColors[size_t(i)] = color;
                            applyClusterStyle();
                        });
     receiveGrid->addWidget(
-        addFontFrame(receive, QStringLiteral("ClusterDisplay"), &m_clusterStyle.paneFont, clusterChanged), 0,
+        addFontFrame(receive, QStringLiteral("clusterDisplay"), &m_clusterStyle.paneFont, clusterChanged), 0,
         2, PaneStyle::kRoleCount, 1);
     layout->addWidget(receive);
 
     auto* transmit = new QGroupBox(QStringLiteral("Transmit Pane"), page);
     auto* transmitGrid = new QGridLayout(transmit);
-    addColorButton(transmit, transmitGrid, 0, QStringLiteral("ClusterKeyboardBackgroundColorCmd"),
+    addColorButton(transmit, transmitGrid, 0, QStringLiteral("clusterKeyboardBackgroundColorButton"),
                    QStringLiteral("Background"), QString(), m_clusterStyle.keyboardBackgroundColor,
                    [this](const RgbColor& color) {
                        m_clusterStyle.keyboardBackgroundColor = color;
                        applyClusterStyle();
                    });
-    addColorButton(transmit, transmitGrid, 1, QStringLiteral("ClusterKeyboardTextColorCmd"),
+    addColorButton(transmit, transmitGrid, 1, QStringLiteral("clusterKeyboardTextColorButton"),
                    QStringLiteral("Text"), QString(), m_clusterStyle.keyboardColor,
                    [this](const RgbColor& color) {
                        m_clusterStyle.keyboardColor = color;
                        applyClusterStyle();
                    });
-    transmitGrid->addWidget(addFontFrame(transmit, QStringLiteral("ClusterKeyboard"),
+    transmitGrid->addWidget(addFontFrame(transmit, QStringLiteral("clusterKeyboard"),
                                          &m_clusterStyle.keyboardFont, clusterChanged),
                             0, 2, 2, 1);
     layout->addWidget(transmit);
     return page;
 }
 
-QWidget* Config::buildIrcDisplayPage()
+QWidget* DisplayFontsTab::buildIrcDisplayPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -289,36 +282,36 @@ QWidget* Config::buildIrcDisplayPage()
     const std::array<int, PaneStyle::kRoleCount> buttonNumbers{0, 1, 2, 4, 5, 6};
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         addColorButton(receive, receiveGrid, i,
-                       QStringLiteral("IRCDisplayColorCmd%1").arg(buttonNumbers[size_t(i)]),
+                       QStringLiteral("ircDisplayColorButton%1").arg(buttonNumbers[size_t(i)]),
                        QString::fromLatin1(roles[size_t(i)]), QString(), m_ircColors[size_t(i)],
                        [this, i](const RgbColor& color) {
                            m_ircColors[size_t(i)] = color;
                            saveIrcStyle();
                        });
-    receiveGrid->addWidget(addFontFrame(receive, QStringLiteral("IRCDisplay"), &m_ircPaneFont, ircChanged), 0,
+    receiveGrid->addWidget(addFontFrame(receive, QStringLiteral("ircDisplay"), &m_ircPaneFont, ircChanged), 0,
                            2, PaneStyle::kRoleCount, 1);
     layout->addWidget(receive);
 
     auto* transmit = new QGroupBox(QStringLiteral("Transmit Pane"), page);
     auto* transmitGrid = new QGridLayout(transmit);
-    addColorButton(transmit, transmitGrid, 0, QStringLiteral("IRCKeyboardBackgroundColorCmd"),
+    addColorButton(transmit, transmitGrid, 0, QStringLiteral("ircKeyboardBackgroundColorButton"),
                    QStringLiteral("Background"), QString(), m_ircKeyboardBackgroundColor,
                    [this](const RgbColor& color) {
                        m_ircKeyboardBackgroundColor = color;
                        saveIrcStyle();
                    });
-    addColorButton(transmit, transmitGrid, 1, QStringLiteral("IRCKeyboardTextColorCmd"),
+    addColorButton(transmit, transmitGrid, 1, QStringLiteral("ircKeyboardTextColorButton"),
                    QStringLiteral("Text"), QString(), m_ircKeyboardColor, [this](const RgbColor& color) {
                        m_ircKeyboardColor = color;
                        saveIrcStyle();
                    });
     transmitGrid->addWidget(
-        addFontFrame(transmit, QStringLiteral("IRCKeyboard"), &m_ircKeyboardFont, ircChanged), 0, 2, 2, 1);
+        addFontFrame(transmit, QStringLiteral("ircKeyboard"), &m_ircKeyboardFont, ircChanged), 0, 2, 2, 1);
     layout->addWidget(transmit);
     return page;
 }
 
-QWidget* Config::buildSpotDisplayPage()
+QWidget* DisplayFontsTab::buildSpotDisplayPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -330,26 +323,26 @@ QWidget* Config::buildSpotDisplayPage()
         "", "sets the spot color for worked but unconfirmed DX to that of the color selector",
         "sets the spot color for unworked DX to that of the color selector"};
     for (int i = 0; i < SpotColors::LevelCount; ++i)
-        addColorButton(colors, grid, i, QStringLiteral("SpotDisplayColorCmd%1").arg(i),
+        addColorButton(colors, grid, i, QStringLiteral("spotDisplayColorButton%1").arg(i),
                        QString::fromLatin1(captions[size_t(i)]), QString::fromLatin1(explanations[size_t(i)]),
-                       m_services.spotColors.spotColor(i),
-                       [this, i](const RgbColor& color) { m_services.spotColors.setSpotColor(i, color); });
+                       m_spotColors.spotColor(i),
+                       [this, i](const RgbColor& color) { m_spotColors.setSpotColor(i, color); });
     layout->addWidget(colors);
-    layout->addWidget(addFontFrame(page, QStringLiteral("SpotDisplay"), &m_spotFont,
+    layout->addWidget(addFontFrame(page, QStringLiteral("spotDisplay"), &m_spotFont,
                                    [this] { Q_EMIT spotGridFontChanged(fontOf(m_spotFont)); }));
     return page;
 }
 
-void Config::applyClusterStyle()
+void DisplayFontsTab::applyClusterStyle()
 {
-    m_clusterStyle.save(m_services.settings);
+    m_clusterStyle.save(m_settings);
     Q_EMIT clusterStyleChanged(m_clusterStyle);
 }
 
-void Config::saveIrcStyle()
+void DisplayFontsTab::saveIrcStyle()
 {
     // Kept in the settings, where the IRC window reads its look.
-    SettingsStore& store = m_services.settings;
+    SettingsStore& store = m_settings;
     for (int i = 0; i < PaneStyle::kRoleCount; ++i)
         store.saveColor(settings::ircPaneColor(i), m_ircColors[size_t(i)]);
     store.saveColor(settings::ircPaneStyle(QStringLiteral("KeyboardColor")), m_ircKeyboardColor);
@@ -364,34 +357,35 @@ void Config::saveIrcStyle()
     }
 }
 
-void Config::resetColors()
+void DisplayFontsTab::resetColors()
 {
     for (int i = 0; i < PaneStyle::kRoleCount; ++i) {
         m_clusterStyle.roleColors[size_t(i)] = PaneStyle::defaultRoleColor(i);
-        paintSwatch(QStringLiteral("ClusterDisplayColorCmd%1").arg(i), m_clusterStyle.roleColors[size_t(i)]);
+        paintSwatch(QStringLiteral("clusterDisplayColorButton%1").arg(i),
+                    m_clusterStyle.roleColors[size_t(i)]);
     }
     const PaneStyle factory;
     m_clusterStyle.keyboardColor = factory.keyboardColor;
     m_clusterStyle.keyboardBackgroundColor = factory.keyboardBackgroundColor;
-    paintSwatch(QStringLiteral("ClusterKeyboardTextColorCmd"), factory.keyboardColor);
-    paintSwatch(QStringLiteral("ClusterKeyboardBackgroundColorCmd"), factory.keyboardBackgroundColor);
+    paintSwatch(QStringLiteral("clusterKeyboardTextColorButton"), factory.keyboardColor);
+    paintSwatch(QStringLiteral("clusterKeyboardBackgroundColorButton"), factory.keyboardBackgroundColor);
     applyClusterStyle();
 
     const std::array<int, PaneStyle::kRoleCount> ircButtons{0, 1, 2, 4, 5, 6};
     for (int i = 0; i < PaneStyle::kRoleCount; ++i) {
         m_ircColors[size_t(i)] = ircDefaultColor(i);
-        paintSwatch(QStringLiteral("IRCDisplayColorCmd%1").arg(ircButtons[size_t(i)]),
+        paintSwatch(QStringLiteral("ircDisplayColorButton%1").arg(ircButtons[size_t(i)]),
                     m_ircColors[size_t(i)]);
     }
     m_ircKeyboardColor = factory.keyboardColor;
     m_ircKeyboardBackgroundColor = factory.keyboardBackgroundColor;
-    paintSwatch(QStringLiteral("IRCKeyboardTextColorCmd"), m_ircKeyboardColor);
-    paintSwatch(QStringLiteral("IRCKeyboardBackgroundColorCmd"), m_ircKeyboardBackgroundColor);
+    paintSwatch(QStringLiteral("ircKeyboardTextColorButton"), m_ircKeyboardColor);
+    paintSwatch(QStringLiteral("ircKeyboardBackgroundColorButton"), m_ircKeyboardBackgroundColor);
     saveIrcStyle();
 
-    m_services.spotColors.resetSpotColors();
+    m_spotColors.resetSpotColors();
     for (int i = 0; i < SpotColors::LevelCount; ++i)
-        paintSwatch(QStringLiteral("SpotDisplayColorCmd%1").arg(i), m_services.spotColors.spotColor(i));
+        paintSwatch(QStringLiteral("spotDisplayColorButton%1").arg(i), m_spotColors.spotColor(i));
 }
 
 } // namespace tallyburn

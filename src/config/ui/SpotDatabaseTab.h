@@ -1,0 +1,68 @@
+#pragma once
+
+#include "config/ui/ConfigurationTab.h"
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace tallyburn {
+
+class ConfigDialogs;
+class ConfigurationStore;
+class DesktopShell;
+class LocaleInfo;
+class ParameterSet;
+class SettingsStore;
+class SpotMaintenance;
+class SpotStore;
+class UserMessages;
+
+// The "Spot Database" tab of the configuration window: the spot parameters, the database
+// file, its size control and the web server.
+class SpotDatabaseTab : public ConfigurationTab {
+    Q_OBJECT
+public:
+    // What the tab edits and acts on; every object outlives the tab.
+    struct Services {
+        ParameterSet& parameters;
+        SettingsStore& settings;
+        // How the operator writes numbers: the limits are typed in the user's notation.
+        const LocaleInfo& locale;
+        ConfigurationStore& configuration;
+        DesktopShell& desktop;
+        // The program folder, where the database chooser starts the first time.
+        QString home;
+        SpotStore& spotStore;
+        SpotMaintenance& maintenance;
+    };
+
+    SpotDatabaseTab(const Services& services, UserMessages& messages, ConfigDialogs& dialogs,
+                    QWidget* parent = nullptr);
+
+    // The Open/Create button of the spot database frame.
+    void openOrCreateSpotDatabase();
+
+Q_SIGNALS:
+    // The Restart button of the web frame.
+    void webRestartRequested();
+
+private:
+    void onPathnameChanged(const QString& text);
+    void updateOpenCreateButton();
+    void selectSpotDatabase();
+    void prune();
+    void clearDatabase();
+
+    Services m_services;
+    ParameterSet& m_parameters;
+    UserMessages& m_messages;
+    ConfigDialogs& m_dialogs;
+
+    QLineEdit* m_pathname = nullptr;
+    QPushButton* m_openButton = nullptr;
+    QGroupBox* m_sizeFrame = nullptr;
+    QLineEdit* m_pruneDate = nullptr;
+};
+
+} // namespace tallyburn
