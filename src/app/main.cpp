@@ -25,7 +25,7 @@
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/ClusterSubsystem.h"
-#include "cluster/ui/ClusterUI.h"
+#include "cluster/ui/ClusterWindow.h"
 #include "cluster/ui/DialogFileChooser.h"
 #include "cluster/ui/MessageGenerator.h"
 #include "common/ui/DesktopServicesOpener.h"
@@ -129,19 +129,19 @@ int runWithWindows(const ProgramFolders& folders)
     QObject::connect(&clickedLines, &ClickedLineDispatcher::callsignSelected, &window,
                      &SpotDatabaseUI::setCallsign);
     DialogFileChooser files;
-    const ClusterWindowServices clusterServices{session.clusters(),
-                                                session.parameters(),
-                                                session.settings(),
-                                                session.expansion(),
-                                                session.desktop(),
-                                                session.errorLog(),
-                                                messages,
-                                                clickedLines,
-                                                files};
-    std::vector<std::unique_ptr<ClusterUI>> clusterWindows;
+    const ClusterWindow::Services clusterServices{session.clusters(),
+                                                  session.parameters(),
+                                                  session.settings(),
+                                                  session.expansion(),
+                                                  session.desktop(),
+                                                  session.errorLog(),
+                                                  messages,
+                                                  clickedLines,
+                                                  files};
+    std::vector<std::unique_ptr<ClusterWindow>> clusterWindows;
     for (int slot = 0; slot < ClusterSubsystem::kSlotCount; ++slot)
         clusterWindows.push_back(
-            std::make_unique<ClusterUI>(slot, clusterServices, session.clusterIncoming(slot)));
+            std::make_unique<ClusterWindow>(slot, clusterServices, session.clusterIncoming(slot)));
 
     // The configuration window's "Test" box shows the generator; TALLYBURN_MESSAGE_GENERATOR=1
     // also shows it at start-up, for trying line forms without a node.
@@ -157,10 +157,10 @@ int runWithWindows(const ProgramFolders& folders)
     QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window,
                      &SpotDatabaseUI::setGridFont);
     for (const auto& cluster : clusterWindows) {
-        QObject::connect(cluster.get(), &ClusterUI::configurationRequested, &config,
+        QObject::connect(cluster.get(), &ClusterWindow::configurationRequested, &config,
                          &ConfigurationWindow::showConfig);
         QObject::connect(&config, &ConfigurationWindow::clusterStyleChanged, cluster.get(),
-                         &ClusterUI::applyStyle);
+                         &ClusterWindow::applyStyle);
     }
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);

@@ -1,20 +1,20 @@
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/ClusterTestRig.h"
+#include "cluster/ScriptedNode.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/parsing/ClusterIncoming.h"
-#include "cluster/ScriptedNode.h"
-#include "cluster/ui/ClusterUI.h"
+#include "cluster/ui/ClusterWindow.h"
 #include "cluster/ui/FileChooser.h"
 #include "cluster/ui/MessageGenerator.h"
 #include "cluster/ui/ReceivePane.h"
 #include "common/DesktopShell.h"
-#include "support/RecordingOpener.h"
 #include "common/LocaleInfo.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "links/NoSiblingLinks.h"
+#include "support/RecordingOpener.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,7 +76,7 @@ struct WindowRig {
     AnsweringChooser files;
     ClusterSubsystem clusters{rig.services};
     ClusterIncoming incoming{0, rig.parameters, bands, locale, rig.clock, rig.log};
-    std::unique_ptr<ClusterUI> window;
+    std::unique_ptr<ClusterWindow> window;
 
     WindowRig()
     {
@@ -84,12 +84,11 @@ struct WindowRig {
         rig.configureSlot(0, node.port());
         clusters.start();
     }
-    ClusterUI& make()
+    ClusterWindow& make()
     {
-        window = std::make_unique<ClusterUI>(0, ClusterWindowServices{clusters, rig.parameters, settings, rig.expansion,
-                                                                      desktop, rig.log, rig.messages, clickedLines,
-                                                                      files},
-                                             incoming);
+        const ClusterWindow::Services services{clusters, rig.parameters, settings,     rig.expansion, desktop,
+                                               rig.log,  rig.messages,   clickedLines, files};
+        window = std::make_unique<ClusterWindow>(0, services, incoming);
         window->start();
         return *window;
     }
@@ -116,7 +115,7 @@ QColor colorOfLine(QPlainTextEdit* pane, int line)
 
 } // namespace
 
-class TestClusterUI : public QObject {
+class TestClusterWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void controlsCarryTheirNamesCaptionsAndTips();
@@ -138,23 +137,24 @@ private Q_SLOTS:
     void generatorRowsPersistAndFeedSlotZero();
 };
 
-void TestClusterUI::controlsCarryTheirNamesCaptionsAndTips()
+void TestClusterWindow::controlsCarryTheirNamesCaptionsAndTips()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QVERIFY(ui.isVisible());
     QCOMPARE(ui.windowTitle(), w.connection().caption());
     QVERIFY(w.display()->isReadOnly());
     QCOMPARE(w.display()->toolTip(), QStringLiteral("information received"));
     QCOMPARE(w.find<QPushButton>("ClearXmitPaneCmd")->text(), QStringLiteral("X"));
-    QCOMPARE(w.find<QPushButton>("ClearXmitPaneCmd")->toolTip(), QStringLiteral("click to  clear the transmit pane"));
+    QCOMPARE(w.find<QPushButton>("ClearXmitPaneCmd")->toolTip(),
+             QStringLiteral("click to  clear the transmit pane"));
     QCOMPARE(w.find<QLabel>("MacroLabel7")->text(), QStringLiteral("F12"));
     QCOMPARE(w.find<QPushButton>("ConnectCmd")->text(), QStringLiteral("Connect"));
     QVERIFY(w.find<QPushButton>("ConnectCmd")->isVisible());
     QVERIFY(!w.find<QPushButton>("DisconnectCmd")->isVisible());
     QCOMPARE(w.find<QPushButton>("SetupCmd")->text(), QStringLiteral("Config"));
 
-    QSignalSpy config(&ui, &ClusterUI::configurationRequested);
+    QSignalSpy config(&ui, &ClusterWindow::configurationRequested);
     w.find<QPushButton>("SetupCmd")->click();
     QCOMPARE(config.size(), 1);
     QCOMPARE(config.at(0).at(0).toInt(), 2);
@@ -165,7 +165,7 @@ void TestClusterUI::controlsCarryTheirNamesCaptionsAndTips()
     QTRY_VERIFY(ui.windowTitle().startsWith(QStringLiteral("@ ")));
 }
 
-void TestClusterUI::linesAreColouredByRole()
+void TestClusterWindow::linesAreColouredByRole()
 {
     WindowRig w;
     w.make();
@@ -176,7 +176,7 @@ void TestClusterUI::linesAreColouredByRole()
     QCOMPARE(w.display()->palette().color(QPalette::Base), QColor(Qt::white));
 }
 
-void TestClusterUI::echoShowsSlashedZerosAndHonoursBackspace()
+void TestClusterWindow::echoShowsSlashedZerosAndHonoursBackspace()
 {
     WindowRig w;
     w.rig.parameters.showSlashedZero = true;
@@ -191,7 +191,7 @@ void TestClusterUI::echoShowsSlashedZerosAndHonoursBackspace()
     QCOMPARE(colorOfLine(w.display(), 0), QColor(0, 0, 255));
 }
 
-void TestClusterUI::enterSendsAndCtrlEnterEmpties()
+void TestClusterWindow::enterSendsAndCtrlEnterEmpties()
 {
     WindowRig w;
     w.make();
@@ -212,10 +212,10 @@ void TestClusterUI::enterSendsAndCtrlEnterEmpties()
     QVERIFY(!w.received().contains("oops"));
 }
 
-void TestClusterUI::doubleClickOnMessageNumberReadsIt()
+void TestClusterWindow::doubleClickOnMessageNumberReadsIt()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QVERIFY(w.connect());
     w.incoming.processIncoming(QStringLiteral("header\r\n17  1234 ALL  K1TTT  5-Mar 1200Z  meeting\r\n"));
     const int before = w.display()->document()->blockCount();
@@ -237,10 +237,10 @@ void TestClusterUI::doubleClickOnMessageNumberReadsIt()
     QCOMPARE(w.received(), sent + "END\r\n");
 }
 
-void TestClusterUI::doubleClickOnSpotSelectsTheCallsign()
+void TestClusterWindow::doubleClickOnSpotSelectsTheCallsign()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QSignalSpy callsigns(&w.clickedLines, &ClickedLineDispatcher::callsignSelected);
     w.incoming.processIncoming(QStringLiteral("DX de W3LPL:  14195.0  JA1XYZ  59  1234Z\r\n"));
     QTextCursor cursor(w.display()->document()->findBlockByNumber(0));
@@ -251,12 +251,12 @@ void TestClusterUI::doubleClickOnSpotSelectsTheCallsign()
     QCOMPARE(ui.focusWidget(), w.keyboard());
 }
 
-void TestClusterUI::altRelabelsTheButtons()
+void TestClusterWindow::altRelabelsTheButtons()
 {
     WindowRig w;
     w.settings.save(settings::macroTitle(0), QStringLiteral("CQ"));
     w.settings.save(settings::macroTitle(8), QStringLiteral("QRZ?"));
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QCOMPARE(w.find<QPushButton>("Macro0")->text(), QStringLiteral("CQ"));
     QTest::keyPress(w.keyboard(), Qt::Key_Alt, Qt::AltModifier);
     QVERIFY(ui.isAltBankShowing());
@@ -273,7 +273,7 @@ void TestClusterUI::altRelabelsTheButtons()
     QVERIFY(ui.isAltBankShowing());
 }
 
-void TestClusterUI::macroIsSentWithoutControlCharacters()
+void TestClusterWindow::macroIsSentWithoutControlCharacters()
 {
     WindowRig w;
     w.rig.parameters.myCallsign = QStringLiteral("Q1AB");
@@ -288,10 +288,10 @@ void TestClusterUI::macroIsSentWithoutControlCharacters()
     QTRY_VERIFY(w.received().endsWith("ALT one\r\n"));
 }
 
-void TestClusterUI::pasteIsTypedAndASecondIsIgnored()
+void TestClusterWindow::pasteIsTypedAndASecondIsIgnored()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     ui.transferPump().setBatchSize(2);
     QGuiApplication::clipboard()->setText(QStringLiteral("first paste"));
     ui.transmitClipboard();
@@ -308,10 +308,10 @@ void TestClusterUI::pasteIsTypedAndASecondIsIgnored()
     QTRY_COMPARE(w.keyboard()->toPlainText(), QStringLiteral("first paste!"));
 }
 
-void TestClusterUI::fileOfTwoLinesSendsTwoLines()
+void TestClusterWindow::fileOfTwoLinesSendsTwoLines()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QVERIFY(w.connect());
     const QString path = w.rig.folders.home() + QStringLiteral("/cmds.txt");
     test::writeFile(path, "sh/dx 5\nsh/wwv\n");
@@ -332,10 +332,10 @@ void TestClusterUI::fileOfTwoLinesSendsTwoLines()
     QCOMPARE(w.settings.get(settings::clusterTransmitFileDirectory(0)), w.rig.folders.home());
 }
 
-void TestClusterUI::unopenableFileIsAMessage()
+void TestClusterWindow::unopenableFileIsAMessage()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     w.files.answer = w.rig.folders.home() + QStringLiteral("/missing.txt");
     ui.transmitFile();
     QCOMPARE(w.rig.messages.texts, QStringList{"unable to open selected file"});
@@ -345,10 +345,10 @@ void TestClusterUI::unopenableFileIsAMessage()
     QCOMPARE(w.rig.messages.texts.size(), 1);
 }
 
-void TestClusterUI::saveRemembersTheSlotFolder()
+void TestClusterWindow::saveRemembersTheSlotFolder()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     w.incoming.processIncoming(QStringLiteral("line one\r\nline two\r\n"));
     const QString path = w.rig.folders.home() + QStringLiteral("/pane.txt");
     w.files.answer = path;
@@ -360,10 +360,10 @@ void TestClusterUI::saveRemembersTheSlotFolder()
     QCOMPARE(w.settings.get(settings::clusterSaveFileDirectory(1)), QString());
 }
 
-void TestClusterUI::paneMenuVariants()
+void TestClusterWindow::paneMenuVariants()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QMenu* menu = ui.preparePaneMenu(true);
     QCOMPARE(menu->title(), QStringLiteral("Pane actions"));
     QStringList shown;
@@ -382,7 +382,7 @@ void TestClusterUI::paneMenuVariants()
     QCOMPARE(w.display()->toPlainText(), QString());
 }
 
-void TestClusterUI::receivePaneIsCapped()
+void TestClusterWindow::receivePaneIsCapped()
 {
     WindowRig w;
     w.make();
@@ -391,20 +391,23 @@ void TestClusterUI::receivePaneIsCapped()
         chunk += QStringLiteral("line %1\r\n").arg(i);
     w.incoming.processIncoming(chunk);
     QVERIFY(w.display()->document()->blockCount() <= ReceivePane::kMaxLines);
-    QVERIFY(w.display()->toPlainText().contains(QStringLiteral("line %1\n").arg(ReceivePane::kMaxLines + 499)));
+    QVERIFY(
+        w.display()->toPlainText().contains(QStringLiteral("line %1\n").arg(ReceivePane::kMaxLines + 499)));
     QVERIFY(!w.display()->toPlainText().startsWith(QStringLiteral("line 0\n")));
 }
 
-void TestClusterUI::windowPlaceIsRestoredAndClamped()
+void TestClusterWindow::windowPlaceIsRestoredAndClamped()
 {
     WindowRig w;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const auto key = [](const char* what) { return settings::clusterWindowGeometry(QString::fromLatin1(what), 0, {}); };
+    const auto key = [](const char* what) {
+        return settings::clusterWindowGeometry(QString::fromLatin1(what), 0, {});
+    };
     w.settings.save(key("Left"), QString::number(int(screen.width() * 0.96)));
     w.settings.save(key("Top"), QStringLiteral("40"));
     w.settings.save(key("Width"), QStringLiteral("900"));
     w.settings.save(key("Height"), QStringLiteral("380"));
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QCOMPARE(ui.pos(), QPoint(0, 40));
     QCOMPARE(ui.size(), QSize(900, 380));
 
@@ -420,16 +423,16 @@ void TestClusterUI::windowPlaceIsRestoredAndClamped()
     test::writeFile(again.rig.folders.configRoot() + "/dummy", ""); // fresh folders, copy the place over
     for (const char* what : {"Left", "Top", "Width", "Height", "WindowState"})
         again.settings.save(key(what), w.settings.get(key(what)));
-    ClusterUI& reopened = again.make();
+    ClusterWindow& reopened = again.make();
     QTRY_VERIFY(reopened.isMaximized());
     reopened.showNormal();
     QTRY_COMPARE(reopened.pos(), QPoint(30, 50));
 }
 
-void TestClusterUI::closeBoxDisablesTheSlot()
+void TestClusterWindow::closeBoxDisablesTheSlot()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QVERIFY(w.connect());
     QVERIFY(!ui.close());
     QVERIFY(!ui.isVisible());
@@ -439,7 +442,7 @@ void TestClusterUI::closeBoxDisablesTheSlot()
     QVERIFY(ui.isVisible());
 }
 
-void TestClusterUI::generatorRowsPersistAndFeedSlotZero()
+void TestClusterWindow::generatorRowsPersistAndFeedSlotZero()
 {
     WindowRig w;
     w.make();
@@ -463,5 +466,5 @@ void TestClusterUI::generatorRowsPersistAndFeedSlotZero()
              QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z"));
 }
 
-QTEST_MAIN(TestClusterUI)
-#include "tst_clusterui.moc"
+QTEST_MAIN(TestClusterWindow)
+#include "tst_clusterwindow.moc"

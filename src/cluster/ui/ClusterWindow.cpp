@@ -1,19 +1,19 @@
-#include "cluster/ui/ClusterUI.h"
+#include "cluster/ui/ClusterWindow.h"
 
+#include "cluster/ClusterConnection.h"
+#include "cluster/ClusterSubsystem.h"
 #include "cluster/panes/ClickedLine.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
-#include "cluster/ClusterConnection.h"
 #include "cluster/parsing/ClusterIncoming.h"
-#include "cluster/ClusterSubsystem.h"
 #include "cluster/ui/FileChooser.h"
 #include "cluster/ui/KeyboardPane.h"
 #include "cluster/ui/PaneLook.h"
 #include "cluster/ui/ReceivePane.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
-#include "common/ui/ColorConversion.h"
 #include "common/UserMessages.h"
 #include "common/WindowPlacement.h"
+#include "common/ui/ColorConversion.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -59,8 +59,7 @@ std::optional<int> storedNumber(const SettingsStore& store, const Setting& setti
 
 } // namespace
 
-ClusterUI::ClusterUI(int slot, const ClusterWindowServices& services, ClusterIncoming& incoming,
-                     QWidget* parent)
+ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming& incoming, QWidget* parent)
     : QWidget(parent, Qt::Window), m_slot(slot), m_services(services),
       m_connection(services.clusters.connection(slot)), m_incoming(incoming), m_macros(services.settings),
       m_style(PaneStyle::load(services.settings))
@@ -77,9 +76,9 @@ ClusterUI::ClusterUI(int slot, const ClusterWindowServices& services, ClusterInc
     setWindowTitle(m_connection.caption());
 }
 
-ClusterUI::~ClusterUI() = default;
+ClusterWindow::~ClusterWindow() = default;
 
-void ClusterUI::buildControls()
+void ClusterWindow::buildControls()
 {
     m_display = new ReceivePane(this);
     m_display->setObjectName(QStringLiteral("Display"));
@@ -179,15 +178,15 @@ void ClusterUI::buildControls()
             [this] { Q_EMIT configurationRequested(kConfigDisplayFontsTab); });
 }
 
-void ClusterUI::wire()
+void ClusterWindow::wire()
 {
-    connect(&m_incoming, &ClusterIncoming::lineReceived, this, &ClusterUI::appendLine);
-    connect(&m_connection, &ClusterConnection::textTransmitted, this, &ClusterUI::echoTransmitted);
+    connect(&m_incoming, &ClusterIncoming::lineReceived, this, &ClusterWindow::appendLine);
+    connect(&m_connection, &ClusterConnection::textTransmitted, this, &ClusterWindow::echoTransmitted);
     connect(&m_connection, &ClusterConnection::errorMessageLine, this,
             [this](const QString& line) { appendLine(line, PaneColorRole::ErrorMessage); });
     connect(&m_connection, &ClusterConnection::captionChanged, this, &QWidget::setWindowTitle);
-    connect(&m_connection, &ClusterConnection::connectShowingChanged, this, &ClusterUI::onConnectShowing);
-    connect(&m_connection, &ClusterConnection::openChanged, this, &ClusterUI::onOpenChanged);
+    connect(&m_connection, &ClusterConnection::connectShowingChanged, this, &ClusterWindow::onConnectShowing);
+    connect(&m_connection, &ClusterConnection::openChanged, this, &ClusterWindow::onOpenChanged);
 
     connect(m_connectButton, &QPushButton::clicked, this, [this] {
         m_connection.connectClicked();
@@ -198,7 +197,7 @@ void ClusterUI::wire()
         focusKeyboard();
     });
 
-    connect(m_keyboard, &KeyboardPane::enterStruck, this, &ClusterUI::transmitKeyboard);
+    connect(m_keyboard, &KeyboardPane::enterStruck, this, &ClusterWindow::transmitKeyboard);
     connect(m_keyboard, &KeyboardPane::altHeldChanged, this, [this](bool held) {
         if (held)
             displayAltMacros();
@@ -233,30 +232,30 @@ void ClusterUI::wire()
         selectClickedLine(position);
         focusKeyboard();
     });
-    connect(m_display, &ReceivePane::clickDone, this, &ClusterUI::focusKeyboard);
+    connect(m_display, &ReceivePane::clickDone, this, &ClusterWindow::focusKeyboard);
     connect(m_display, &ReceivePane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(true)->popup(at); });
 
-    connect(m_pasteAction, &QAction::triggered, this, &ClusterUI::transmitClipboard);
-    connect(m_saveAction, &QAction::triggered, this, &ClusterUI::saveFile);
-    connect(m_clearAction, &QAction::triggered, this, &ClusterUI::clearReceivePane);
-    connect(m_transmitFileAction, &QAction::triggered, this, &ClusterUI::transmitFile);
+    connect(m_pasteAction, &QAction::triggered, this, &ClusterWindow::transmitClipboard);
+    connect(m_saveAction, &QAction::triggered, this, &ClusterWindow::saveFile);
+    connect(m_clearAction, &QAction::triggered, this, &ClusterWindow::clearReceivePane);
+    connect(m_transmitFileAction, &QAction::triggered, this, &ClusterWindow::transmitFile);
 
     connect(&m_pump, &TransferPump::textTyped, m_keyboard, &KeyboardPane::appendAtEnd);
-    connect(&m_pump, &TransferPump::lineEnded, this, &ClusterUI::transmitKeyboard);
+    connect(&m_pump, &TransferPump::lineEnded, this, &ClusterWindow::transmitKeyboard);
     connect(&m_pump, &TransferPump::readFailed, this, [this](const QString& description) {
         m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.TransmitFile"),
                                      description);
     });
 }
 
-void ClusterUI::start()
+void ClusterWindow::start()
 {
     if (m_connection.isOpen())
         showAtSavedPlace();
 }
 
-void ClusterUI::applyStyle(const PaneStyle& style)
+void ClusterWindow::applyStyle(const PaneStyle& style)
 {
     m_style = style;
     QPalette display = m_display->palette();
@@ -273,7 +272,7 @@ void ClusterUI::applyStyle(const PaneStyle& style)
     fitKeyboardHeight();
 }
 
-void ClusterUI::fitKeyboardHeight()
+void ClusterWindow::fitKeyboardHeight()
 {
     // One line of the transmit font with room for the frame; the clear button a square beside it.
     const int height = QFontMetrics(m_keyboard->font()).height() + 12;
@@ -281,12 +280,12 @@ void ClusterUI::fitKeyboardHeight()
     m_clearButton->setFixedSize(height, height);
 }
 
-void ClusterUI::appendLine(const QString& text, PaneColorRole role)
+void ClusterWindow::appendLine(const QString& text, PaneColorRole role)
 {
     m_display->appendText(text, toQColor(m_style.colorOf(role)));
 }
 
-void ClusterUI::echoTransmitted(const QString& text)
+void ClusterWindow::echoTransmitted(const QString& text)
 {
     QString shown = text;
     // Slashed zeros only in the echo: the node gets the zeros as typed.
@@ -297,24 +296,24 @@ void ClusterUI::echoTransmitted(const QString& text)
     m_display->appendText(QStringLiteral("\n"), color);
 }
 
-void ClusterUI::transmitKeyboard()
+void ClusterWindow::transmitKeyboard()
 {
     const QString text = m_keyboard->toPlainText();
     m_keyboard->clear();
     m_connection.transmit(text);
 }
 
-void ClusterUI::focusKeyboard()
+void ClusterWindow::focusKeyboard()
 {
     m_keyboard->setFocus(Qt::OtherFocusReason);
 }
 
-QString ClusterUI::macroTitle(int index) const
+QString ClusterWindow::macroTitle(int index) const
 {
     return m_macros.title(index);
 }
 
-void ClusterUI::displayNormalMacros()
+void ClusterWindow::displayNormalMacros()
 {
     m_altBank = false;
     m_altBox->setChecked(false);
@@ -324,7 +323,7 @@ void ClusterUI::displayNormalMacros()
     }
 }
 
-void ClusterUI::displayAltMacros()
+void ClusterWindow::displayAltMacros()
 {
     m_altBank = true;
     m_altBox->setChecked(true);
@@ -334,7 +333,7 @@ void ClusterUI::displayAltMacros()
     }
 }
 
-void ClusterUI::invokeMacro(int key)
+void ClusterWindow::invokeMacro(int key)
 {
     if (key < 0 || key >= MacroBank::kBankSize)
         return;
@@ -350,7 +349,7 @@ void ClusterUI::invokeMacro(int key)
     focusKeyboard();
 }
 
-void ClusterUI::selectClickedLine(int position)
+void ClusterWindow::selectClickedLine(int position)
 {
     if (position <= 0 || position > m_display->document()->characterCount() - 1)
         return;
@@ -363,7 +362,7 @@ void ClusterUI::selectClickedLine(int position)
         action, [this](const QString& command) { m_connection.transmitUnechoed(command); });
 }
 
-QMenu* ClusterUI::preparePaneMenu(bool fromReceivePane)
+QMenu* ClusterWindow::preparePaneMenu(bool fromReceivePane)
 {
     m_pasteAction->setVisible(!fromReceivePane);
     m_transmitFileAction->setVisible(!fromReceivePane);
@@ -377,13 +376,13 @@ QMenu* ClusterUI::preparePaneMenu(bool fromReceivePane)
     return m_menu;
 }
 
-void ClusterUI::clearReceivePane()
+void ClusterWindow::clearReceivePane()
 {
     m_display->clear();
     focusKeyboard();
 }
 
-void ClusterUI::saveFile()
+void ClusterWindow::saveFile()
 {
     const Setting folderSetting = settings::clusterSaveFileDirectory(m_slot);
     const QString chosen =
@@ -406,7 +405,7 @@ void ClusterUI::saveFile()
                                      file.errorString());
 }
 
-void ClusterUI::transmitClipboard()
+void ClusterWindow::transmitClipboard()
 {
     if (m_pump.isBusy())
         return;
@@ -414,7 +413,7 @@ void ClusterUI::transmitClipboard()
     m_pump.startPaste(QGuiApplication::clipboard()->text());
 }
 
-void ClusterUI::transmitFile()
+void ClusterWindow::transmitFile()
 {
     if (m_pump.isBusy())
         return;
@@ -436,13 +435,13 @@ void ClusterUI::transmitFile()
     m_pump.startFile(std::move(file));
 }
 
-void ClusterUI::onConnectShowing(bool connectShowing)
+void ClusterWindow::onConnectShowing(bool connectShowing)
 {
     m_connectButton->setVisible(connectShowing);
     m_disconnectButton->setVisible(!connectShowing);
 }
 
-void ClusterUI::onOpenChanged(bool open)
+void ClusterWindow::onOpenChanged(bool open)
 {
     if (open) {
         showAtSavedPlace();
@@ -452,7 +451,7 @@ void ClusterUI::onOpenChanged(bool open)
     }
 }
 
-void ClusterUI::showAtSavedPlace()
+void ClusterWindow::showAtSavedPlace()
 {
     const SettingsStore& store = m_services.settings;
     const auto value = [&](const char* what) {
@@ -488,7 +487,7 @@ void ClusterUI::showAtSavedPlace()
     focusKeyboard();
 }
 
-void ClusterUI::rememberNormalPlace()
+void ClusterWindow::rememberNormalPlace()
 {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
@@ -496,19 +495,19 @@ void ClusterUI::rememberNormalPlace()
     m_normalSize = size();
 }
 
-void ClusterUI::moveEvent(QMoveEvent* event)
+void ClusterWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     rememberNormalPlace();
 }
 
-void ClusterUI::resizeEvent(QResizeEvent* event)
+void ClusterWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     rememberNormalPlace();
 }
 
-void ClusterUI::saveWindowPlace()
+void ClusterWindow::saveWindowPlace()
 {
     if (!m_placed)
         return; // never shown this run: the stored place is still the right one
@@ -526,7 +525,7 @@ void ClusterUI::saveWindowPlace()
     save("Width", m_normalSize.width());
 }
 
-void ClusterUI::closeEvent(QCloseEvent* event)
+void ClusterWindow::closeEvent(QCloseEvent* event)
 {
     if (m_closingAllowed) {
         event->accept();
