@@ -27,7 +27,7 @@
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/ui/ClusterWindow.h"
 #include "cluster/ui/DialogFileChooser.h"
-#include "cluster/ui/MessageGenerator.h"
+#include "cluster/ui/MessageGeneratorWindow.h"
 #include "common/ui/DesktopServicesOpener.h"
 #include "knowledge/ui/NewLogUI.h"
 #include "app/ui/SessionWindows.h"
@@ -145,7 +145,7 @@ int runWithWindows(const ProgramFolders& folders)
 
     // The configuration window's "Test" box shows the generator; TALLYBURN_MESSAGE_GENERATOR=1
     // also shows it at start-up, for trying line forms without a node.
-    auto generator = std::make_unique<MessageGenerator>(session.settings(), session.clusterIncoming(0));
+    auto generator = std::make_unique<MessageGeneratorWindow>(session.settings(), session.clusterIncoming(0));
     if (qEnvironmentVariableIntValue("TALLYBURN_MESSAGE_GENERATOR") == 1)
         generator->present();
 

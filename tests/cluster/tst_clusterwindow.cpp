@@ -7,7 +7,7 @@
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/ui/ClusterWindow.h"
 #include "cluster/ui/FileChooser.h"
-#include "cluster/ui/MessageGenerator.h"
+#include "cluster/ui/MessageGeneratorWindow.h"
 #include "cluster/ui/ReceivePane.h"
 #include "common/DesktopShell.h"
 #include "common/LocaleInfo.h"
@@ -448,7 +448,7 @@ void TestClusterWindow::generatorRowsPersistAndFeedSlotZero()
     w.make();
     w.rig.parameters.clusters[0].enabled = false; // fed whether or not the slot is in use
     {
-        MessageGenerator generator(w.settings, w.incoming);
+        MessageGeneratorWindow generator(w.settings, w.incoming);
         generator.present();
         QCOMPARE(generator.windowTitle(), QStringLiteral("Message Generator"));
         auto* box = generator.findChild<QLineEdit*>(QStringLiteral("Message3"));
@@ -461,7 +461,7 @@ void TestClusterWindow::generatorRowsPersistAndFeedSlotZero()
         QCOMPARE(w.display()->toPlainText(), QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z\n"));
         generator.close();
     }
-    MessageGenerator reopened(w.settings, w.incoming);
+    MessageGeneratorWindow reopened(w.settings, w.incoming);
     QCOMPARE(reopened.findChild<QLineEdit*>(QStringLiteral("Message3"))->text(),
              QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z"));
 }

@@ -1,4 +1,4 @@
-#include "cluster/ui/MessageGenerator.h"
+#include "cluster/ui/MessageGeneratorWindow.h"
 
 #include "cluster/parsing/ClusterIncoming.h"
 
@@ -9,7 +9,8 @@
 
 namespace tallyburn {
 
-MessageGenerator::MessageGenerator(SettingsStore& store, ClusterIncoming& slotZero, QWidget* parent)
+MessageGeneratorWindow::MessageGeneratorWindow(SettingsStore& store, ClusterIncoming& slotZero,
+                                               QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_texts(store, [&slotZero](const QString& text) { slotZero.processIncoming(text); })
 {
@@ -33,14 +34,14 @@ MessageGenerator::MessageGenerator(SettingsStore& store, ClusterIncoming& slotZe
     }
 }
 
-void MessageGenerator::present()
+void MessageGeneratorWindow::present()
 {
     show();
     raise();
     activateWindow();
 }
 
-void MessageGenerator::send(int row)
+void MessageGeneratorWindow::send(int row)
 {
     if (row < 0 || row >= MessageGeneratorTexts::kRows)
         return;
@@ -48,14 +49,14 @@ void MessageGenerator::send(int row)
     m_texts.send(row);
 }
 
-void MessageGenerator::saveTexts()
+void MessageGeneratorWindow::saveTexts()
 {
     for (int row = 0; row < MessageGeneratorTexts::kRows; ++row)
         m_texts.setText(row, m_boxes[size_t(row)]->text());
     m_texts.save();
 }
 
-void MessageGenerator::closeEvent(QCloseEvent* event)
+void MessageGeneratorWindow::closeEvent(QCloseEvent* event)
 {
     saveTexts();
     QWidget::closeEvent(event);
