@@ -29,7 +29,7 @@
 #include "cluster/ui/DialogFileChooser.h"
 #include "cluster/ui/MessageGeneratorWindow.h"
 #include "common/ui/DesktopServicesOpener.h"
-#include "knowledge/ui/NewLogUI.h"
+#include "knowledge/ui/NewLogDialog.h"
 #include "app/ui/SessionWindows.h"
 #include "view/ui/FilterWindows.h"
 #include "config/ui/ConfigurationWindow.h"
@@ -182,7 +182,7 @@ int runWithWindows(const ProgramFolders& folders)
     // Every window of the run follows the configuration window's "Show control explanations".
     const ExplanationFilter explanations(
         [&parameters = session.parameters()] { return parameters.showTooltips; });
-    NewLogUI::answerChoicesOf(session.log(), &window);
+    NewLogDialog::answerChoicesOf(session.log(), &window);
     QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, filterWindows.get(),
                      &FilterWindows::showFilterWindow);
     window.show();

@@ -1,12 +1,12 @@
 // The window that asks which log to follow when Brinmark switched to another one.
 #include "LogTestFiles.h"
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "knowledge/log/LogDatabaseModule.h"
-#include "knowledge/ui/NewLogUI.h"
+#include "knowledge/ui/NewLogDialog.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -35,15 +35,15 @@ struct NewLogFixture {
         writeLog(current, {{QStringLiteral("K"), {}, {}}}, {});
         writeLog(other, {{QStringLiteral("K"), {"F"}, {}}}, {});
         module.openLog(current);
-        NewLogUI::answerChoicesOf(module, &main);
+        NewLogDialog::answerChoicesOf(module, &main);
     }
 
     // Brinmark announces the other log; the window that comes up for it.
-    NewLogUI* announceOther()
+    NewLogDialog* announceOther()
     {
         module.announceNewLog(other);
         module.checkNewLog();
-        return main.findChild<NewLogUI*>(QStringLiteral("NewLogUI"));
+        return main.findChild<NewLogDialog*>(QStringLiteral("NewLogUI"));
     }
 };
 
@@ -55,7 +55,7 @@ QString labelText(const QWidget& w, const char* name)
 
 } // namespace
 
-class TestNewLogUI : public QObject {
+class TestNewLogDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void showsBothLogsWithItsLabelsAndButtons();
@@ -65,10 +65,10 @@ private Q_SLOTS:
     void aSecondAnnouncementUsesTheOpenWindow();
 };
 
-void TestNewLogUI::showsBothLogsWithItsLabelsAndButtons()
+void TestNewLogDialog::showsBothLogsWithItsLabelsAndButtons()
 {
     NewLogFixture f;
-    QPointer<NewLogUI> w = f.announceOther();
+    QPointer<NewLogDialog> w = f.announceOther();
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QVERIFY(!w->isModal());
@@ -88,10 +88,10 @@ void TestNewLogUI::showsBothLogsWithItsLabelsAndButtons()
     QCOMPARE(f.module.logPathname(), f.current);
 }
 
-void TestNewLogUI::currentKeepsTheFollowedLog()
+void TestNewLogDialog::currentKeepsTheFollowedLog()
 {
     NewLogFixture f;
-    QPointer<NewLogUI> w = f.announceOther();
+    QPointer<NewLogDialog> w = f.announceOther();
     QVERIFY(w);
     w->findChild<QPushButton*>(QStringLiteral("CurrentLogCmd"))->click();
     QTRY_VERIFY(!w); // closed and gone
@@ -101,10 +101,10 @@ void TestNewLogUI::currentKeepsTheFollowedLog()
     QCOMPARE(f.settings.get(settings::logPathname()), f.current);
 }
 
-void TestNewLogUI::brinmarkOpensTheAnnouncedLog()
+void TestNewLogDialog::brinmarkOpensTheAnnouncedLog()
 {
     NewLogFixture f;
-    QPointer<NewLogUI> w = f.announceOther();
+    QPointer<NewLogDialog> w = f.announceOther();
     QVERIFY(w);
     w->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->click();
     QTRY_VERIFY(!w);
@@ -114,29 +114,29 @@ void TestNewLogUI::brinmarkOpensTheAnnouncedLog()
     QCOMPARE(f.settings.get(settings::logPathname()), f.other);
 }
 
-void TestNewLogUI::theSameLogIsReopenedWithoutAsking()
+void TestNewLogDialog::theSameLogIsReopenedWithoutAsking()
 {
     NewLogFixture f;
     f.module.announceNewLog(f.current);
     f.module.checkNewLog();
-    QVERIFY(!f.main.findChild<NewLogUI*>());
+    QVERIFY(!f.main.findChild<NewLogDialog*>());
     QCOMPARE(f.module.logPathname(), f.current);
 }
 
-void TestNewLogUI::aSecondAnnouncementUsesTheOpenWindow()
+void TestNewLogDialog::aSecondAnnouncementUsesTheOpenWindow()
 {
     NewLogFixture f;
-    QPointer<NewLogUI> first = f.announceOther();
+    QPointer<NewLogDialog> first = f.announceOther();
     QVERIFY(first);
     const QString third = f.folders.home() + QStringLiteral("/Third.db");
     writeLog(third, {}, {});
     f.module.announceNewLog(third);
     f.module.checkNewLog();
-    QCOMPARE(f.main.findChildren<NewLogUI*>().size(), 1);
+    QCOMPARE(f.main.findChildren<NewLogDialog*>().size(), 1);
     QCOMPARE(labelText(*first, "BrinmarkLogPathname"), third);
     first->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->click();
     QCOMPARE(f.module.logPathname(), third);
 }
 
-QTEST_MAIN(TestNewLogUI)
-#include "tst_newlogui.moc"
+QTEST_MAIN(TestNewLogDialog)
+#include "tst_newlogdialog.moc"

@@ -1,4 +1,4 @@
-#include "knowledge/ui/NewLogUI.h"
+#include "knowledge/ui/NewLogDialog.h"
 
 #include "knowledge/log/LogDatabaseModule.h"
 
@@ -36,8 +36,8 @@ QLabel* pathnameLabel(const QString& name, QWidget* parent)
 
 } // namespace
 
-NewLogUI::NewLogUI(LogDatabaseModule& log, const QString& currentPathname, const QString& pendingPathname,
-                   QWidget* parent)
+NewLogDialog::NewLogDialog(LogDatabaseModule& log, const QString& currentPathname,
+                           const QString& pendingPathname, QWidget* parent)
     : QWidget(parent, Qt::Window), m_log(log),
       m_current(pathnameLabel(QStringLiteral("TallyburnLogPathname"), this)),
       m_pending(pathnameLabel(QStringLiteral("BrinmarkLogPathname"), this)),
@@ -58,7 +58,7 @@ NewLogUI::NewLogUI(LogDatabaseModule& log, const QString& currentPathname, const
     m_currentCmd->setObjectName(QStringLiteral("CurrentLogCmd"));
     m_newCmd->setObjectName(QStringLiteral("NewLogCmd"));
     connect(m_currentCmd, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_newCmd, &QPushButton::clicked, this, &NewLogUI::onBrinmark);
+    connect(m_newCmd, &QPushButton::clicked, this, &NewLogDialog::onBrinmark);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_currentCmd);
@@ -74,29 +74,29 @@ NewLogUI::NewLogUI(LogDatabaseModule& log, const QString& currentPathname, const
     showPathnames(currentPathname, pendingPathname);
 }
 
-void NewLogUI::showPathnames(const QString& currentPathname, const QString& pendingPathname)
+void NewLogDialog::showPathnames(const QString& currentPathname, const QString& pendingPathname)
 {
     m_current->setText(currentPathname);
     m_pending->setText(pendingPathname);
 }
 
-void NewLogUI::onBrinmark()
+void NewLogDialog::onBrinmark()
 {
     // The log the operator saw and chose, even if a later announcement is pending meanwhile.
     m_log.openLog(m_pending->text());
     close();
 }
 
-void NewLogUI::answerChoicesOf(LogDatabaseModule& log, QWidget* parent)
+void NewLogDialog::answerChoicesOf(LogDatabaseModule& log, QWidget* parent)
 {
-    auto open = std::make_shared<QPointer<NewLogUI>>();
+    auto open = std::make_shared<QPointer<NewLogDialog>>();
     QObject::connect(&log, &LogDatabaseModule::newLogChoiceRequested,
                      parent ? static_cast<QObject*>(parent) : &log,
                      [&log, parent, open](const QString& current, const QString& pending) {
                          if (*open) {
                              (*open)->showPathnames(current, pending);
                          } else {
-                             *open = new NewLogUI(log, current, pending, parent);
+                             *open = new NewLogDialog(log, current, pending, parent);
                          }
                          (*open)->show();
                          (*open)->raise();
