@@ -100,8 +100,8 @@ struct WindowRig {
         return connected.wait(kWait);
     }
     template <typename T> T* find(const QString& name) { return window->findChild<T*>(name); }
-    QPlainTextEdit* display() { return find<QPlainTextEdit>(QStringLiteral("Display")); }
-    QPlainTextEdit* keyboard() { return find<QPlainTextEdit>(QStringLiteral("Keyboard")); }
+    QPlainTextEdit* receivePane() { return find<QPlainTextEdit>(QStringLiteral("receivePane")); }
+    QPlainTextEdit* transmitPane() { return find<QPlainTextEdit>(QStringLiteral("transmitPane")); }
     QByteArray received() const { return node.connectionCount() ? node.received(0) : QByteArray(); }
 };
 
@@ -133,6 +133,7 @@ private Q_SLOTS:
     void paneMenuVariants();
     void receivePaneIsCapped();
     void windowPlaceIsRestoredAndClamped();
+    void placeAndTextsKeepTheirSettingsKeys();
     void closeBoxDisablesTheSlot();
     void generatorRowsPersistAndFeedSlotZero();
 };
@@ -143,25 +144,25 @@ void TestClusterWindow::controlsCarryTheirNamesCaptionsAndTips()
     ClusterWindow& ui = w.make();
     QVERIFY(ui.isVisible());
     QCOMPARE(ui.windowTitle(), w.connection().caption());
-    QVERIFY(w.display()->isReadOnly());
-    QCOMPARE(w.display()->toolTip(), QStringLiteral("information received"));
-    QCOMPARE(w.find<QPushButton>("ClearXmitPaneCmd")->text(), QStringLiteral("X"));
-    QCOMPARE(w.find<QPushButton>("ClearXmitPaneCmd")->toolTip(),
+    QVERIFY(w.receivePane()->isReadOnly());
+    QCOMPARE(w.receivePane()->toolTip(), QStringLiteral("information received"));
+    QCOMPARE(w.find<QPushButton>("clearTransmitPaneButton")->text(), QStringLiteral("X"));
+    QCOMPARE(w.find<QPushButton>("clearTransmitPaneButton")->toolTip(),
              QStringLiteral("click to  clear the transmit pane"));
-    QCOMPARE(w.find<QLabel>("MacroLabel7")->text(), QStringLiteral("F12"));
-    QCOMPARE(w.find<QPushButton>("ConnectCmd")->text(), QStringLiteral("Connect"));
-    QVERIFY(w.find<QPushButton>("ConnectCmd")->isVisible());
-    QVERIFY(!w.find<QPushButton>("DisconnectCmd")->isVisible());
-    QCOMPARE(w.find<QPushButton>("SetupCmd")->text(), QStringLiteral("Config"));
+    QCOMPARE(w.find<QLabel>("macroLabel7")->text(), QStringLiteral("F12"));
+    QCOMPARE(w.find<QPushButton>("connectButton")->text(), QStringLiteral("Connect"));
+    QVERIFY(w.find<QPushButton>("connectButton")->isVisible());
+    QVERIFY(!w.find<QPushButton>("disconnectButton")->isVisible());
+    QCOMPARE(w.find<QPushButton>("configButton")->text(), QStringLiteral("Config"));
 
     QSignalSpy config(&ui, &ClusterWindow::configurationRequested);
-    w.find<QPushButton>("SetupCmd")->click();
+    w.find<QPushButton>("configButton")->click();
     QCOMPARE(config.size(), 1);
     QCOMPARE(config.at(0).at(0).toInt(), 2);
 
     QVERIFY(w.connect());
-    QVERIFY(!w.find<QPushButton>("ConnectCmd")->isVisible());
-    QVERIFY(w.find<QPushButton>("DisconnectCmd")->isVisible());
+    QVERIFY(!w.find<QPushButton>("connectButton")->isVisible());
+    QVERIFY(w.find<QPushButton>("disconnectButton")->isVisible());
     QTRY_VERIFY(ui.windowTitle().startsWith(QStringLiteral("@ ")));
 }
 
@@ -170,10 +171,10 @@ void TestClusterWindow::linesAreColouredByRole()
     WindowRig w;
     w.make();
     w.incoming.processIncoming(QStringLiteral("hello there\r\nDX de W3LPL:  14025.0  JA1XYZ  cq  1234Z\r\n"));
-    QCOMPARE(w.display()->document()->findBlockByNumber(0).text(), QStringLiteral("hello there"));
-    QCOMPARE(colorOfLine(w.display(), 0), QColor(Qt::black));
-    QCOMPARE(colorOfLine(w.display(), 1), QColor(255, 0, 255));
-    QCOMPARE(w.display()->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(w.receivePane()->document()->findBlockByNumber(0).text(), QStringLiteral("hello there"));
+    QCOMPARE(colorOfLine(w.receivePane(), 0), QColor(Qt::black));
+    QCOMPARE(colorOfLine(w.receivePane(), 1), QColor(255, 0, 255));
+    QCOMPARE(w.receivePane()->palette().color(QPalette::Base), QColor(Qt::white));
 }
 
 void TestClusterWindow::echoShowsSlashedZerosAndHonoursBackspace()
@@ -186,9 +187,10 @@ void TestClusterWindow::echoShowsSlashedZerosAndHonoursBackspace()
     w.connection().transmit(QStringLiteral("AB") + QChar(8) + QStringLiteral("C"));
     QTRY_VERIFY(w.received().endsWith(QByteArray("AB\bC\r\n")));
     QVERIFY(w.received().contains("Q10AB\r\n"));
-    QCOMPARE(w.display()->document()->findBlockByNumber(0).text(), QStringLiteral("Q1") + QChar(0xD8) + "AB");
-    QCOMPARE(w.display()->document()->findBlockByNumber(1).text(), QStringLiteral("AC"));
-    QCOMPARE(colorOfLine(w.display(), 0), QColor(0, 0, 255));
+    QCOMPARE(w.receivePane()->document()->findBlockByNumber(0).text(),
+             QStringLiteral("Q1") + QChar(0xD8) + "AB");
+    QCOMPARE(w.receivePane()->document()->findBlockByNumber(1).text(), QStringLiteral("AC"));
+    QCOMPARE(colorOfLine(w.receivePane(), 0), QColor(0, 0, 255));
 }
 
 void TestClusterWindow::enterSendsAndCtrlEnterEmpties()
@@ -196,18 +198,18 @@ void TestClusterWindow::enterSendsAndCtrlEnterEmpties()
     WindowRig w;
     w.make();
     QVERIFY(w.connect());
-    QTest::keyClicks(w.keyboard(), QStringLiteral("sh/dx"));
-    QTest::keyClick(w.keyboard(), Qt::Key_Return);
-    QCOMPARE(w.keyboard()->toPlainText(), QString());
+    QTest::keyClicks(w.transmitPane(), QStringLiteral("sh/dx"));
+    QTest::keyClick(w.transmitPane(), Qt::Key_Return);
+    QCOMPARE(w.transmitPane()->toPlainText(), QString());
     QTRY_VERIFY(w.received().endsWith("sh/dx\r\n"));
-    QTest::keyClicks(w.keyboard(), QStringLiteral("oops"));
-    QTest::keyClick(w.keyboard(), Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(w.keyboard()->toPlainText(), QString());
-    QTest::keyClick(w.keyboard(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(w.keyboard()->toPlainText(), QString());
-    w.find<QPushButton>("ClearXmitPaneCmd")->click();
-    QTest::keyClicks(w.keyboard(), QStringLiteral("bye"));
-    QTest::keyClick(w.keyboard(), Qt::Key_Enter);
+    QTest::keyClicks(w.transmitPane(), QStringLiteral("oops"));
+    QTest::keyClick(w.transmitPane(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(w.transmitPane()->toPlainText(), QString());
+    QTest::keyClick(w.transmitPane(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.transmitPane()->toPlainText(), QString());
+    w.find<QPushButton>("clearTransmitPaneButton")->click();
+    QTest::keyClicks(w.transmitPane(), QStringLiteral("bye"));
+    QTest::keyClick(w.transmitPane(), Qt::Key_Enter);
     QTRY_VERIFY(w.received().endsWith("bye\r\n"));
     QVERIFY(!w.received().contains("oops"));
 }
@@ -218,19 +220,19 @@ void TestClusterWindow::doubleClickOnMessageNumberReadsIt()
     ClusterWindow& ui = w.make();
     QVERIFY(w.connect());
     w.incoming.processIncoming(QStringLiteral("header\r\n17  1234 ALL  K1TTT  5-Mar 1200Z  meeting\r\n"));
-    const int before = w.display()->document()->blockCount();
+    const int before = w.receivePane()->document()->blockCount();
     ui.selectClickedLine(10);
     QTRY_VERIFY(w.received().endsWith("r 17\r\n"));
-    QCOMPARE(w.display()->document()->blockCount(), before);
+    QCOMPARE(w.receivePane()->document()->blockCount(), before);
 
     // A real double-click on the lower-case line does nothing at all.
     w.incoming.processIncoming(QStringLiteral("dx de W3LPL:  14025.0  JA1XYZ  cq\r\n"));
     const QByteArray sent = w.received();
-    const QTextBlock dxLine = w.display()->document()->findBlockByNumber(2);
+    const QTextBlock dxLine = w.receivePane()->document()->findBlockByNumber(2);
     QTextCursor cursor(dxLine);
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
-    const QPoint at = w.display()->cursorRect(cursor).center();
-    QTest::mouseDClick(w.display()->viewport(), Qt::LeftButton, {}, at);
+    const QPoint at = w.receivePane()->cursorRect(cursor).center();
+    QTest::mouseDClick(w.receivePane()->viewport(), Qt::LeftButton, {}, at);
     ui.selectClickedLine(dxLine.position() + 3);
     w.connection().transmit(QStringLiteral("END"));
     QTRY_VERIFY(w.received().endsWith("END\r\n"));
@@ -243,12 +245,13 @@ void TestClusterWindow::doubleClickOnSpotSelectsTheCallsign()
     ClusterWindow& ui = w.make();
     QSignalSpy callsigns(&w.clickedLines, &ClickedLineDispatcher::callsignSelected);
     w.incoming.processIncoming(QStringLiteral("DX de W3LPL:  14195.0  JA1XYZ  59  1234Z\r\n"));
-    QTextCursor cursor(w.display()->document()->findBlockByNumber(0));
+    QTextCursor cursor(w.receivePane()->document()->findBlockByNumber(0));
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
-    QTest::mouseDClick(w.display()->viewport(), Qt::LeftButton, {}, w.display()->cursorRect(cursor).center());
+    QTest::mouseDClick(w.receivePane()->viewport(), Qt::LeftButton, {},
+                       w.receivePane()->cursorRect(cursor).center());
     QCOMPARE(callsigns.size(), 1);
     QCOMPARE(callsigns.at(0).at(0).toString(), QStringLiteral("JA1XYZ"));
-    QCOMPARE(ui.focusWidget(), w.keyboard());
+    QCOMPARE(ui.focusWidget(), w.transmitPane());
 }
 
 void TestClusterWindow::altRelabelsTheButtons()
@@ -257,19 +260,19 @@ void TestClusterWindow::altRelabelsTheButtons()
     w.settings.save(settings::macroTitle(0), QStringLiteral("CQ"));
     w.settings.save(settings::macroTitle(8), QStringLiteral("QRZ?"));
     ClusterWindow& ui = w.make();
-    QCOMPARE(w.find<QPushButton>("Macro0")->text(), QStringLiteral("CQ"));
-    QTest::keyPress(w.keyboard(), Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("CQ"));
+    QTest::keyPress(w.transmitPane(), Qt::Key_Alt, Qt::AltModifier);
     QVERIFY(ui.isAltBankShowing());
-    QVERIFY(w.find<QCheckBox>("AltCheckbox")->isChecked());
-    QCOMPARE(w.find<QLabel>("MacroLabel0")->text(), QStringLiteral("ALT F5"));
-    QCOMPARE(w.find<QLabel>("MacroLabel7")->text(), QStringLiteral("ALT F12"));
-    QCOMPARE(w.find<QPushButton>("Macro0")->text(), QStringLiteral("QRZ?"));
-    QTest::keyRelease(w.keyboard(), Qt::Key_Alt);
+    QVERIFY(w.find<QCheckBox>("altCheck")->isChecked());
+    QCOMPARE(w.find<QLabel>("macroLabel0")->text(), QStringLiteral("ALT F5"));
+    QCOMPARE(w.find<QLabel>("macroLabel7")->text(), QStringLiteral("ALT F12"));
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("QRZ?"));
+    QTest::keyRelease(w.transmitPane(), Qt::Key_Alt);
     QVERIFY(!ui.isAltBankShowing());
-    QVERIFY(!w.find<QCheckBox>("AltCheckbox")->isChecked());
-    QCOMPARE(w.find<QLabel>("MacroLabel0")->text(), QStringLiteral("F5"));
-    QCOMPARE(w.find<QPushButton>("Macro0")->text(), QStringLiteral("CQ"));
-    w.find<QCheckBox>("AltCheckbox")->click();
+    QVERIFY(!w.find<QCheckBox>("altCheck")->isChecked());
+    QCOMPARE(w.find<QLabel>("macroLabel0")->text(), QStringLiteral("F5"));
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("CQ"));
+    w.find<QCheckBox>("altCheck")->click();
     QVERIFY(ui.isAltBankShowing());
 }
 
@@ -281,10 +284,10 @@ void TestClusterWindow::macroIsSentWithoutControlCharacters()
     w.settings.save(settings::macroContent(9), QStringLiteral("ALT one"));
     w.make();
     QVERIFY(w.connect());
-    QTest::keyClick(w.keyboard(), Qt::Key_F6);
+    QTest::keyClick(w.transmitPane(), Qt::Key_F6);
     QTRY_VERIFY(w.received().endsWith("CQde Q1AB\r\n"));
-    w.find<QCheckBox>("AltCheckbox")->click();
-    w.find<QPushButton>("Macro1")->click();
+    w.find<QCheckBox>("altCheck")->click();
+    w.find<QPushButton>("macroButton1")->click();
     QTRY_VERIFY(w.received().endsWith("ALT one\r\n"));
 }
 
@@ -299,13 +302,13 @@ void TestClusterWindow::pasteIsTypedAndASecondIsIgnored()
     QGuiApplication::clipboard()->setText(QStringLiteral("second"));
     ui.transmitClipboard();
     QTRY_VERIFY(!ui.isTransferBusy());
-    QCOMPARE(w.keyboard()->toPlainText(), QStringLiteral("first paste"));
+    QCOMPARE(w.transmitPane()->toPlainText(), QStringLiteral("first paste"));
     QGuiApplication::clipboard()->clear();
     ui.transmitClipboard();
     QVERIFY(!ui.isTransferBusy());
     QGuiApplication::clipboard()->setText(QStringLiteral("!"));
     ui.transmitClipboard();
-    QTRY_COMPARE(w.keyboard()->toPlainText(), QStringLiteral("first paste!"));
+    QTRY_COMPARE(w.transmitPane()->toPlainText(), QStringLiteral("first paste!"));
 }
 
 void TestClusterWindow::fileOfTwoLinesSendsTwoLines()
@@ -323,12 +326,12 @@ void TestClusterWindow::fileOfTwoLinesSendsTwoLines()
     QCOMPARE(w.files.filters, QStringList{"Text (*.txt)"});
     QTRY_VERIFY(!ui.isTransferBusy());
     QTRY_VERIFY(w.received().endsWith("sh/dx 5\r\nsh/wwv\r\n"));
-    QCOMPARE(w.keyboard()->toPlainText(), QString());
+    QCOMPARE(w.transmitPane()->toPlainText(), QString());
 
     test::writeFile(path, "sh/dx 5\nleft");
     ui.transmitFile();
     QTRY_VERIFY(!ui.isTransferBusy());
-    QCOMPARE(w.keyboard()->toPlainText(), QStringLiteral("left"));
+    QCOMPARE(w.transmitPane()->toPlainText(), QStringLiteral("left"));
     QCOMPARE(w.settings.get(settings::clusterTransmitFileDirectory(0)), w.rig.folders.home());
 }
 
@@ -378,8 +381,8 @@ void TestClusterWindow::paneMenuVariants()
             shown << a->text();
     QCOMPARE(shown, (QStringList{"Paste (transmit from clipboard)", "Transmit from file"}));
     w.incoming.processIncoming(QStringLiteral("something\r\n"));
-    ui.findChild<QAction*>(QStringLiteral("ClearAction"))->trigger();
-    QCOMPARE(w.display()->toPlainText(), QString());
+    ui.findChild<QAction*>(QStringLiteral("clearAction"))->trigger();
+    QCOMPARE(w.receivePane()->toPlainText(), QString());
 }
 
 void TestClusterWindow::receivePaneIsCapped()
@@ -390,10 +393,10 @@ void TestClusterWindow::receivePaneIsCapped()
     for (int i = 0; i < ReceivePane::kMaxLines + 500; ++i)
         chunk += QStringLiteral("line %1\r\n").arg(i);
     w.incoming.processIncoming(chunk);
-    QVERIFY(w.display()->document()->blockCount() <= ReceivePane::kMaxLines);
-    QVERIFY(
-        w.display()->toPlainText().contains(QStringLiteral("line %1\n").arg(ReceivePane::kMaxLines + 499)));
-    QVERIFY(!w.display()->toPlainText().startsWith(QStringLiteral("line 0\n")));
+    QVERIFY(w.receivePane()->document()->blockCount() <= ReceivePane::kMaxLines);
+    QVERIFY(w.receivePane()->toPlainText().contains(
+        QStringLiteral("line %1\n").arg(ReceivePane::kMaxLines + 499)));
+    QVERIFY(!w.receivePane()->toPlainText().startsWith(QStringLiteral("line 0\n")));
 }
 
 void TestClusterWindow::windowPlaceIsRestoredAndClamped()
@@ -429,6 +432,30 @@ void TestClusterWindow::windowPlaceIsRestoredAndClamped()
     QTRY_COMPARE(reopened.pos(), QPoint(30, 50));
 }
 
+// The keys are the settings file's, not the object names: a renamed widget must not move them.
+void TestClusterWindow::placeAndTextsKeepTheirSettingsKeys()
+{
+    WindowRig w;
+    ClusterWindow& window = w.make();
+    window.move(30, 50);
+    window.resize(700, 300);
+    window.saveWindowPlace();
+    const auto stored = [&](const char* section, const char* key) {
+        return w.settings.get(QStringLiteral("Tallyburn"), QString::fromLatin1(section),
+                              QString::fromLatin1(key), QStringLiteral("<none>"));
+    };
+    QCOMPARE(stored("General", "ClusterUIWindowState0"), QStringLiteral("0"));
+    QCOMPARE(stored("General", "ClusterUILeft0"), QString::number(window.pos().x()));
+    QCOMPARE(stored("General", "ClusterUITop0"), QString::number(window.pos().y()));
+    QCOMPARE(stored("General", "ClusterUIWidth0"), QStringLiteral("700"));
+    QCOMPARE(stored("General", "ClusterUIHeight0"), QStringLiteral("300"));
+
+    MessageGeneratorWindow generator(w.settings, w.incoming);
+    generator.findChild<QLineEdit*>(QStringLiteral("messageEdit5"))->setText(QStringLiteral("WWV de test"));
+    generator.saveTexts();
+    QCOMPARE(stored("MessageGenerator", "Message5"), QStringLiteral("WWV de test"));
+}
+
 void TestClusterWindow::closeBoxDisablesTheSlot()
 {
     WindowRig w;
@@ -451,18 +478,19 @@ void TestClusterWindow::generatorRowsPersistAndFeedSlotZero()
         MessageGeneratorWindow generator(w.settings, w.incoming);
         generator.present();
         QCOMPARE(generator.windowTitle(), QStringLiteral("Message Generator"));
-        auto* box = generator.findChild<QLineEdit*>(QStringLiteral("Message3"));
-        auto* send = generator.findChild<QPushButton*>(QStringLiteral("SendCmd3"));
+        auto* box = generator.findChild<QLineEdit*>(QStringLiteral("messageEdit3"));
+        auto* send = generator.findChild<QPushButton*>(QStringLiteral("sendButton3"));
         QCOMPARE(send->text(), QStringLiteral("Send"));
-        generator.findChild<QPushButton*>(QStringLiteral("SendCmd0"))->click(); // empty: nothing
-        QCOMPARE(w.display()->toPlainText(), QString());
+        generator.findChild<QPushButton*>(QStringLiteral("sendButton0"))->click(); // empty: nothing
+        QCOMPARE(w.receivePane()->toPlainText(), QString());
         box->setText(QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z"));
         send->click();
-        QCOMPARE(w.display()->toPlainText(), QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z\n"));
+        QCOMPARE(w.receivePane()->toPlainText(),
+                 QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z\n"));
         generator.close();
     }
     MessageGeneratorWindow reopened(w.settings, w.incoming);
-    QCOMPARE(reopened.findChild<QLineEdit*>(QStringLiteral("Message3"))->text(),
+    QCOMPARE(reopened.findChild<QLineEdit*>(QStringLiteral("messageEdit3"))->text(),
              QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z"));
 }
 

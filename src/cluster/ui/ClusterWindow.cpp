@@ -64,7 +64,7 @@ ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming
       m_connection(services.clusters.connection(slot)), m_incoming(incoming), m_macros(services.settings),
       m_style(PaneStyle::load(services.settings))
 {
-    setObjectName(QStringLiteral("ClusterUI%1").arg(slot));
+    setObjectName(QStringLiteral("clusterWindow%1").arg(slot));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Only the main window ends the program when it closes.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -80,30 +80,30 @@ ClusterWindow::~ClusterWindow() = default;
 
 void ClusterWindow::buildControls()
 {
-    m_display = new ReceivePane(this);
-    m_display->setObjectName(QStringLiteral("Display"));
-    m_display->setToolTip(QStringLiteral("information received"));
+    m_receivePane = new ReceivePane(this);
+    m_receivePane->setObjectName(QStringLiteral("receivePane"));
+    m_receivePane->setToolTip(QStringLiteral("information received"));
 
-    m_keyboard = new KeyboardPane(this);
-    m_keyboard->setObjectName(QStringLiteral("Keyboard"));
-    m_keyboard->setToolTip(
+    m_transmitPane = new KeyboardPane(this);
+    m_transmitPane->setObjectName(QStringLiteral("transmitPane"));
+    m_transmitPane->setToolTip(
         QStringLiteral("Enter information to be transmitted, then strike the Enter key to tranmit it"));
 
     m_clearButton = new QPushButton(QStringLiteral("X"), this);
-    m_clearButton->setObjectName(QStringLiteral("ClearXmitPaneCmd"));
+    m_clearButton->setObjectName(QStringLiteral("clearTransmitPaneButton"));
     m_clearButton->setToolTip(QStringLiteral("click to  clear the transmit pane"));
     m_clearButton->setFocusPolicy(Qt::NoFocus);
 
-    auto* frame = new QGroupBox(QStringLiteral("Macros"), this);
-    frame->setObjectName(QStringLiteral("MacroFrame"));
-    auto* macroGrid = new QGridLayout(frame);
+    auto* macroFrame = new QGroupBox(QStringLiteral("Macros"), this);
+    macroFrame->setObjectName(QStringLiteral("macroFrame"));
+    auto* macroGrid = new QGridLayout(macroFrame);
     m_macroButtons = new QButtonGroup(this);
     for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        auto* label = new QLabel(frame);
-        label->setObjectName(QStringLiteral("MacroLabel%1").arg(k));
+        auto* label = new QLabel(macroFrame);
+        label->setObjectName(QStringLiteral("macroLabel%1").arg(k));
         label->setAlignment(Qt::AlignCenter);
-        auto* button = new QPushButton(frame);
-        button->setObjectName(QStringLiteral("Macro%1").arg(k));
+        auto* button = new QPushButton(macroFrame);
+        button->setObjectName(QStringLiteral("macroButton%1").arg(k));
         button->setToolTip(
             QStringLiteral("click or strike function key to invoke macro; hold control key to edit macro"));
         button->setFocusPolicy(Qt::NoFocus);
@@ -112,69 +112,69 @@ void ClusterWindow::buildControls()
         m_macroLabels[size_t(k)] = label;
         m_macroButtons->addButton(button, k);
     }
-    auto* altLabel = new QLabel(QStringLiteral("ALT"), frame);
-    altLabel->setObjectName(QStringLiteral("AltLabel"));
+    auto* altLabel = new QLabel(QStringLiteral("ALT"), macroFrame);
+    altLabel->setObjectName(QStringLiteral("altLabel"));
     altLabel->setAlignment(Qt::AlignCenter);
-    m_altBox = new QCheckBox(frame);
-    m_altBox->setObjectName(QStringLiteral("AltCheckbox"));
-    m_altBox->setToolTip(QStringLiteral("click to select or deselect the second bank of macros"));
-    m_altBox->setFocusPolicy(Qt::NoFocus);
+    m_altCheck = new QCheckBox(macroFrame);
+    m_altCheck->setObjectName(QStringLiteral("altCheck"));
+    m_altCheck->setToolTip(QStringLiteral("click to select or deselect the second bank of macros"));
+    m_altCheck->setFocusPolicy(Qt::NoFocus);
     macroGrid->addWidget(altLabel, 0, MacroBank::kBankSize);
-    macroGrid->addWidget(m_altBox, 1, MacroBank::kBankSize, Qt::AlignCenter);
+    macroGrid->addWidget(m_altCheck, 1, MacroBank::kBankSize, Qt::AlignCenter);
 
     m_connectButton = new QPushButton(QStringLiteral("Connect"), this);
-    m_connectButton->setObjectName(QStringLiteral("ConnectCmd"));
+    m_connectButton->setObjectName(QStringLiteral("connectButton"));
     m_connectButton->setToolTip(QStringLiteral("click to connect to selected Telnet host"));
     m_disconnectButton = new QPushButton(QStringLiteral("Disconnect"), this);
-    m_disconnectButton->setObjectName(QStringLiteral("DisconnectCmd"));
+    m_disconnectButton->setObjectName(QStringLiteral("disconnectButton"));
     m_disconnectButton->setToolTip(QStringLiteral("click to disconnect from current Telnet host"));
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("HelpCmd"));
-    help->setToolTip(QStringLiteral("display online help"));
-    auto* setup = new QPushButton(QStringLiteral("Config"), this);
-    setup->setObjectName(QStringLiteral("SetupCmd"));
-    setup->setToolTip(QStringLiteral("display configuration settings"));
-    for (QPushButton* b : {m_connectButton, m_disconnectButton, help, setup})
+    auto* helpButton = new QPushButton(QStringLiteral("Help"), this);
+    helpButton->setObjectName(QStringLiteral("helpButton"));
+    helpButton->setToolTip(QStringLiteral("display online help"));
+    auto* configButton = new QPushButton(QStringLiteral("Config"), this);
+    configButton->setObjectName(QStringLiteral("configButton"));
+    configButton->setToolTip(QStringLiteral("display configuration settings"));
+    for (QPushButton* b : {m_connectButton, m_disconnectButton, helpButton, configButton})
         b->setFocusPolicy(Qt::NoFocus);
 
     // Connect and Disconnect share one place; only one of them shows.
     auto* buttons = new QGridLayout;
     buttons->addWidget(m_connectButton, 0, 0);
     buttons->addWidget(m_disconnectButton, 0, 0);
-    buttons->addWidget(help, 1, 0);
-    buttons->addWidget(setup, 2, 0);
+    buttons->addWidget(helpButton, 1, 0);
+    buttons->addWidget(configButton, 2, 0);
 
     auto* keyboardRow = new QHBoxLayout;
     keyboardRow->setSpacing(0);
-    keyboardRow->addWidget(m_keyboard, 1);
+    keyboardRow->addWidget(m_transmitPane, 1);
     keyboardRow->addWidget(m_clearButton);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(frame, 1);
+    bottom->addWidget(macroFrame, 1);
     bottom->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_display, 1);
+    layout->addWidget(m_receivePane, 1);
     layout->addLayout(keyboardRow);
     layout->addLayout(bottom);
 
     m_menu = new QMenu(QStringLiteral("Pane actions"), this);
-    m_menu->setObjectName(QStringLiteral("PaneActions"));
+    m_menu->setObjectName(QStringLiteral("paneMenu"));
     m_pasteAction = m_menu->addAction(QStringLiteral("Paste (transmit from clipboard)"));
-    m_pasteAction->setObjectName(QStringLiteral("PasteAction"));
+    m_pasteAction->setObjectName(QStringLiteral("pasteAction"));
     m_saveAction = m_menu->addAction(QStringLiteral("Save to file"));
-    m_saveAction->setObjectName(QStringLiteral("SaveAction"));
+    m_saveAction->setObjectName(QStringLiteral("saveAction"));
     m_separator = m_menu->addSeparator();
     m_clearAction = m_menu->addAction(QStringLiteral("Clear receive pane"));
-    m_clearAction->setObjectName(QStringLiteral("ClearAction"));
+    m_clearAction->setObjectName(QStringLiteral("clearAction"));
     m_transmitFileAction = m_menu->addAction(QStringLiteral("Transmit from file"));
-    m_transmitFileAction->setObjectName(QStringLiteral("TransmitFileAction"));
+    m_transmitFileAction->setObjectName(QStringLiteral("transmitFileAction"));
 
-    connect(help, &QPushButton::clicked, this, [this] {
+    connect(helpButton, &QPushButton::clicked, this, [this] {
         m_services.desktop.invokeHelp(kHelpPage);
         focusKeyboard();
     });
-    connect(setup, &QPushButton::clicked, this,
+    connect(configButton, &QPushButton::clicked, this,
             [this] { Q_EMIT configurationRequested(kConfigDisplayFontsTab); });
 }
 
@@ -197,22 +197,22 @@ void ClusterWindow::wire()
         focusKeyboard();
     });
 
-    connect(m_keyboard, &KeyboardPane::enterStruck, this, &ClusterWindow::transmitKeyboard);
-    connect(m_keyboard, &KeyboardPane::altHeldChanged, this, [this](bool held) {
+    connect(m_transmitPane, &KeyboardPane::enterStruck, this, &ClusterWindow::transmitKeyboard);
+    connect(m_transmitPane, &KeyboardPane::altHeldChanged, this, [this](bool held) {
         if (held)
             displayAltMacros();
         else
             displayNormalMacros();
     });
-    connect(m_keyboard, &KeyboardPane::macroKeyStruck, this, [this](int key, bool withControl) {
+    connect(m_transmitPane, &KeyboardPane::macroKeyStruck, this, [this](int key, bool withControl) {
         // Ctrl opens the macro on the macro window, which is not part of the program yet.
         if (!withControl)
             invokeMacro(key);
     });
-    connect(m_keyboard, &KeyboardPane::menuRequested, this,
+    connect(m_transmitPane, &KeyboardPane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(false)->popup(at); });
     connect(m_clearButton, &QPushButton::clicked, this, [this] {
-        m_keyboard->clear();
+        m_transmitPane->clear();
         focusKeyboard();
     });
     connect(m_macroButtons, &QButtonGroup::idClicked, this, [this](int key) {
@@ -220,7 +220,7 @@ void ClusterWindow::wire()
             return; // editing in the macro window: not part of the program yet
         invokeMacro(key);
     });
-    connect(m_altBox, &QCheckBox::clicked, this, [this] {
+    connect(m_altCheck, &QCheckBox::clicked, this, [this] {
         if (m_altBank)
             displayNormalMacros();
         else
@@ -228,12 +228,12 @@ void ClusterWindow::wire()
         focusKeyboard();
     });
 
-    connect(m_display, &ReceivePane::lineDoubleClicked, this, [this](int position) {
+    connect(m_receivePane, &ReceivePane::lineDoubleClicked, this, [this](int position) {
         selectClickedLine(position);
         focusKeyboard();
     });
-    connect(m_display, &ReceivePane::clickDone, this, &ClusterWindow::focusKeyboard);
-    connect(m_display, &ReceivePane::menuRequested, this,
+    connect(m_receivePane, &ReceivePane::clickDone, this, &ClusterWindow::focusKeyboard);
+    connect(m_receivePane, &ReceivePane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(true)->popup(at); });
 
     connect(m_pasteAction, &QAction::triggered, this, &ClusterWindow::transmitClipboard);
@@ -241,7 +241,7 @@ void ClusterWindow::wire()
     connect(m_clearAction, &QAction::triggered, this, &ClusterWindow::clearReceivePane);
     connect(m_transmitFileAction, &QAction::triggered, this, &ClusterWindow::transmitFile);
 
-    connect(&m_pump, &TransferPump::textTyped, m_keyboard, &KeyboardPane::appendAtEnd);
+    connect(&m_pump, &TransferPump::textTyped, m_transmitPane, &KeyboardPane::appendAtEnd);
     connect(&m_pump, &TransferPump::lineEnded, this, &ClusterWindow::transmitKeyboard);
     connect(&m_pump, &TransferPump::readFailed, this, [this](const QString& description) {
         m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.TransmitFile"),
@@ -258,31 +258,31 @@ void ClusterWindow::start()
 void ClusterWindow::applyStyle(const PaneStyle& style)
 {
     m_style = style;
-    QPalette display = m_display->palette();
+    QPalette display = m_receivePane->palette();
     display.setColor(QPalette::Base, toQColor(style.colorOf(PaneColorRole::Background)));
     display.setColor(QPalette::Text, toQColor(style.colorOf(PaneColorRole::Received)));
-    m_display->setPalette(display);
-    m_display->setFont(fontFromSpec(style.paneFont));
+    m_receivePane->setPalette(display);
+    m_receivePane->setFont(fontFromSpec(style.paneFont));
 
-    QPalette keyboard = m_keyboard->palette();
+    QPalette keyboard = m_transmitPane->palette();
     keyboard.setColor(QPalette::Base, toQColor(style.keyboardBackgroundColor));
     keyboard.setColor(QPalette::Text, toQColor(style.keyboardColor));
-    m_keyboard->setPalette(keyboard);
-    m_keyboard->setFont(fontFromSpec(style.keyboardFont));
+    m_transmitPane->setPalette(keyboard);
+    m_transmitPane->setFont(fontFromSpec(style.keyboardFont));
     fitKeyboardHeight();
 }
 
 void ClusterWindow::fitKeyboardHeight()
 {
     // One line of the transmit font with room for the frame; the clear button a square beside it.
-    const int height = QFontMetrics(m_keyboard->font()).height() + 12;
-    m_keyboard->setFixedHeight(height);
+    const int height = QFontMetrics(m_transmitPane->font()).height() + 12;
+    m_transmitPane->setFixedHeight(height);
     m_clearButton->setFixedSize(height, height);
 }
 
 void ClusterWindow::appendLine(const QString& text, PaneColorRole role)
 {
-    m_display->appendText(text, toQColor(m_style.colorOf(role)));
+    m_receivePane->appendText(text, toQColor(m_style.colorOf(role)));
 }
 
 void ClusterWindow::echoTransmitted(const QString& text)
@@ -292,20 +292,20 @@ void ClusterWindow::echoTransmitted(const QString& text)
     if (m_services.parameters.showSlashedZero)
         shown.replace(u'0', QChar(0xD8));
     const QColor color = toQColor(m_style.colorOf(PaneColorRole::Transmitted));
-    m_display->appendEcho(shown, color);
-    m_display->appendText(QStringLiteral("\n"), color);
+    m_receivePane->appendEcho(shown, color);
+    m_receivePane->appendText(QStringLiteral("\n"), color);
 }
 
 void ClusterWindow::transmitKeyboard()
 {
-    const QString text = m_keyboard->toPlainText();
-    m_keyboard->clear();
+    const QString text = m_transmitPane->toPlainText();
+    m_transmitPane->clear();
     m_connection.transmit(text);
 }
 
 void ClusterWindow::focusKeyboard()
 {
-    m_keyboard->setFocus(Qt::OtherFocusReason);
+    m_transmitPane->setFocus(Qt::OtherFocusReason);
 }
 
 QString ClusterWindow::macroTitle(int index) const
@@ -316,7 +316,7 @@ QString ClusterWindow::macroTitle(int index) const
 void ClusterWindow::displayNormalMacros()
 {
     m_altBank = false;
-    m_altBox->setChecked(false);
+    m_altCheck->setChecked(false);
     for (int k = 0; k < MacroBank::kBankSize; ++k) {
         m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k));
         m_macroButtons->button(k)->setText(macroTitle(k));
@@ -326,7 +326,7 @@ void ClusterWindow::displayNormalMacros()
 void ClusterWindow::displayAltMacros()
 {
     m_altBank = true;
-    m_altBox->setChecked(true);
+    m_altCheck->setChecked(true);
     for (int k = 0; k < MacroBank::kBankSize; ++k) {
         m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k + MacroBank::kBankSize));
         m_macroButtons->button(k)->setText(macroTitle(k + MacroBank::kBankSize));
@@ -351,10 +351,10 @@ void ClusterWindow::invokeMacro(int key)
 
 void ClusterWindow::selectClickedLine(int position)
 {
-    if (position <= 0 || position > m_display->document()->characterCount() - 1)
+    if (position <= 0 || position > m_receivePane->document()->characterCount() - 1)
         return;
     // Only the line under the mouse is read, not the whole (possibly long) pane.
-    const QTextBlock block = m_display->document()->findBlock(position);
+    const QTextBlock block = m_receivePane->document()->findBlock(position);
     const QString line = block.text();
     // Position 0 of the whole pane is excluded above; within the block any position serves.
     const ClickedLineAction action = decideClickedLine(line);
@@ -378,7 +378,7 @@ QMenu* ClusterWindow::preparePaneMenu(bool fromReceivePane)
 
 void ClusterWindow::clearReceivePane()
 {
-    m_display->clear();
+    m_receivePane->clear();
     focusKeyboard();
 }
 
@@ -398,7 +398,7 @@ void ClusterWindow::saveFile()
         return;
     }
     QTextStream out(&file);
-    out << m_display->toPlainText();
+    out << m_receivePane->toPlainText();
     out.flush();
     if (out.status() != QTextStream::Ok || !file.flush())
         m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"),
@@ -409,7 +409,7 @@ void ClusterWindow::transmitClipboard()
 {
     if (m_pump.isBusy())
         return;
-    m_keyboard->moveCursor(QTextCursor::End);
+    m_transmitPane->moveCursor(QTextCursor::End);
     m_pump.startPaste(QGuiApplication::clipboard()->text());
 }
 

@@ -91,7 +91,7 @@ public:
     void selectClickedLine(int position);
 
 Q_SIGNALS:
-    // Config: the configuration window, on its "Display Fonts" tab.
+    // The Config button: the configuration window is wanted, on its "Display Fonts" tab.
     void configurationRequested(int tab);
 
 protected:
@@ -121,12 +121,12 @@ private:
     PaneStyle m_style;
     TransferPump m_pump;
 
-    ReceivePane* m_display = nullptr;
-    KeyboardPane* m_keyboard = nullptr;
+    ReceivePane* m_receivePane = nullptr;
+    KeyboardPane* m_transmitPane = nullptr;
     QPushButton* m_clearButton = nullptr;
     std::array<QLabel*, MacroBank::kBankSize> m_macroLabels{};
     QButtonGroup* m_macroButtons = nullptr; // by key 0..7 of the bank showing
-    QCheckBox* m_altBox = nullptr;
+    QCheckBox* m_altCheck = nullptr;
     QPushButton* m_connectButton = nullptr;
     QPushButton* m_disconnectButton = nullptr;
     QMenu* m_menu = nullptr;

@@ -14,7 +14,7 @@ MessageGeneratorWindow::MessageGeneratorWindow(SettingsStore& store, ClusterInco
     : QWidget(parent, Qt::Window),
       m_texts(store, [&slotZero](const QString& text) { slotZero.processIncoming(text); })
 {
-    setObjectName(QStringLiteral("MessageGenerator"));
+    setObjectName(QStringLiteral("messageGeneratorWindow"));
     setWindowTitle(QStringLiteral("Message Generator"));
     // Only the main window ends the program when it closes.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -22,10 +22,10 @@ MessageGeneratorWindow::MessageGeneratorWindow(SettingsStore& store, ClusterInco
     auto* layout = new QGridLayout(this);
     for (int row = 0; row < MessageGeneratorTexts::kRows; ++row) {
         auto* box = new QLineEdit(m_texts.text(row), this);
-        box->setObjectName(QStringLiteral("Message%1").arg(row));
+        box->setObjectName(QStringLiteral("messageEdit%1").arg(row));
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 50);
         auto* send = new QPushButton(QStringLiteral("Send"), this);
-        send->setObjectName(QStringLiteral("SendCmd%1").arg(row));
+        send->setObjectName(QStringLiteral("sendButton%1").arg(row));
         layout->addWidget(box, row, 0);
         layout->addWidget(send, row, 1);
         m_boxes[size_t(row)] = box;
