@@ -43,7 +43,7 @@ struct NewLogFixture {
     {
         module.announceNewLog(other);
         module.checkNewLog();
-        return main.findChild<NewLogDialog*>(QStringLiteral("NewLogUI"));
+        return main.findChild<NewLogDialog*>(QStringLiteral("newLogDialog"));
     }
 };
 
@@ -73,17 +73,18 @@ void TestNewLogDialog::showsBothLogsWithItsLabelsAndButtons()
     QVERIFY(w->isVisible());
     QVERIFY(!w->isModal());
     QCOMPARE(w->windowTitle(), QStringLiteral("Tallyburn: new log selected in Brinmark"));
-    QCOMPARE(labelText(*w, "Label1"),
+    QCOMPARE(labelText(*w, "promptLabel"),
              QStringLiteral("choose the log referenced by Tallyburn to determine award status:"));
-    QCOMPARE(labelText(*w, "Label2"), QStringLiteral("Current:"));
-    QCOMPARE(labelText(*w, "Label3"), QStringLiteral("Brinmark:"));
-    QCOMPARE(labelText(*w, "TallyburnLogPathname"), f.current);
-    QCOMPARE(labelText(*w, "BrinmarkLogPathname"), f.other);
-    for (const char* name : {"TallyburnLogPathname", "BrinmarkLogPathname"})
+    QCOMPARE(labelText(*w, "currentLabel"), QStringLiteral("Current:"));
+    QCOMPARE(labelText(*w, "brinmarkLabel"), QStringLiteral("Brinmark:"));
+    QCOMPARE(labelText(*w, "currentPathnameLabel"), f.current);
+    QCOMPARE(labelText(*w, "brinmarkPathnameLabel"), f.other);
+    for (const char* name : {"currentPathnameLabel", "brinmarkPathnameLabel"})
         QCOMPARE(w->findChild<QLabel*>(QString::fromLatin1(name))->palette().color(QPalette::WindowText),
                  QColor(Qt::blue));
-    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("CurrentLogCmd"))->text(), QStringLiteral("Current"));
-    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->text(), QStringLiteral("Brinmark"));
+    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("currentLogButton"))->text(),
+             QStringLiteral("Current"));
+    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("newLogButton"))->text(), QStringLiteral("Brinmark"));
     // Nothing changes until the operator answers.
     QCOMPARE(f.module.logPathname(), f.current);
 }
@@ -93,7 +94,7 @@ void TestNewLogDialog::currentKeepsTheFollowedLog()
     NewLogFixture f;
     QPointer<NewLogDialog> w = f.announceOther();
     QVERIFY(w);
-    w->findChild<QPushButton*>(QStringLiteral("CurrentLogCmd"))->click();
+    w->findChild<QPushButton*>(QStringLiteral("currentLogButton"))->click();
     QTRY_VERIFY(!w); // closed and gone
     QVERIFY(f.module.isLogOpen());
     QCOMPARE(f.module.logPathname(), f.current);
@@ -106,7 +107,7 @@ void TestNewLogDialog::brinmarkOpensTheAnnouncedLog()
     NewLogFixture f;
     QPointer<NewLogDialog> w = f.announceOther();
     QVERIFY(w);
-    w->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->click();
+    w->findChild<QPushButton*>(QStringLiteral("newLogButton"))->click();
     QTRY_VERIFY(!w);
     QVERIFY(f.module.isLogOpen());
     QCOMPARE(f.module.logPathname(), f.other);
@@ -133,8 +134,8 @@ void TestNewLogDialog::aSecondAnnouncementUsesTheOpenWindow()
     f.module.announceNewLog(third);
     f.module.checkNewLog();
     QCOMPARE(f.main.findChildren<NewLogDialog*>().size(), 1);
-    QCOMPARE(labelText(*first, "BrinmarkLogPathname"), third);
-    first->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->click();
+    QCOMPARE(labelText(*first, "brinmarkPathnameLabel"), third);
+    first->findChild<QPushButton*>(QStringLiteral("newLogButton"))->click();
     QCOMPARE(f.module.logPathname(), third);
 }
 

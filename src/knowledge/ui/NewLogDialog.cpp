@@ -39,35 +39,35 @@ QLabel* pathnameLabel(const QString& name, QWidget* parent)
 NewLogDialog::NewLogDialog(LogDatabaseModule& log, const QString& currentPathname,
                            const QString& pendingPathname, QWidget* parent)
     : QWidget(parent, Qt::Window), m_log(log),
-      m_current(pathnameLabel(QStringLiteral("TallyburnLogPathname"), this)),
-      m_pending(pathnameLabel(QStringLiteral("BrinmarkLogPathname"), this)),
-      m_currentCmd(new QPushButton(QStringLiteral("Current"), this)),
-      m_newCmd(new QPushButton(QStringLiteral("Brinmark"), this))
+      m_current(pathnameLabel(QStringLiteral("currentPathnameLabel"), this)),
+      m_pending(pathnameLabel(QStringLiteral("brinmarkPathnameLabel"), this)),
+      m_currentLogButton(new QPushButton(QStringLiteral("Current"), this)),
+      m_newLogButton(new QPushButton(QStringLiteral("Brinmark"), this))
 {
-    setObjectName(QStringLiteral("NewLogUI"));
+    setObjectName(QStringLiteral("newLogDialog"));
     setWindowTitle(QStringLiteral("Tallyburn: new log selected in Brinmark"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* paths = new QGridLayout;
-    paths->addWidget(namedLabel(QStringLiteral("Label2"), QStringLiteral("Current:"), this), 0, 0);
+    paths->addWidget(namedLabel(QStringLiteral("currentLabel"), QStringLiteral("Current:"), this), 0, 0);
     paths->addWidget(m_current, 0, 1);
-    paths->addWidget(namedLabel(QStringLiteral("Label3"), QStringLiteral("Brinmark:"), this), 1, 0);
+    paths->addWidget(namedLabel(QStringLiteral("brinmarkLabel"), QStringLiteral("Brinmark:"), this), 1, 0);
     paths->addWidget(m_pending, 1, 1);
     paths->setColumnStretch(1, 1);
 
-    m_currentCmd->setObjectName(QStringLiteral("CurrentLogCmd"));
-    m_newCmd->setObjectName(QStringLiteral("NewLogCmd"));
-    connect(m_currentCmd, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_newCmd, &QPushButton::clicked, this, &NewLogDialog::onBrinmark);
+    m_currentLogButton->setObjectName(QStringLiteral("currentLogButton"));
+    m_newLogButton->setObjectName(QStringLiteral("newLogButton"));
+    connect(m_currentLogButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_newLogButton, &QPushButton::clicked, this, &NewLogDialog::onBrinmark);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_currentCmd);
-    buttons->addWidget(m_newCmd);
+    buttons->addWidget(m_currentLogButton);
+    buttons->addWidget(m_newLogButton);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(namedLabel(
-        QStringLiteral("Label1"),
+        QStringLiteral("promptLabel"),
         QStringLiteral("choose the log referenced by Tallyburn to determine award status:"), this));
     layout->addLayout(paths);
     layout->addLayout(buttons);

@@ -32,8 +32,8 @@ private:
     LogDatabaseModule& m_log;
     QLabel* m_current;
     QLabel* m_pending;
-    QPushButton* m_currentCmd;
-    QPushButton* m_newCmd;
+    QPushButton* m_currentLogButton;
+    QPushButton* m_newLogButton;
 };
 
 } // namespace tallyburn
