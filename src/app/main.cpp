@@ -25,11 +25,11 @@
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/ClusterSubsystem.h"
-#include "cluster/ui/ClusterUI.h"
+#include "cluster/ui/ClusterWindow.h"
 #include "cluster/ui/DialogFileChooser.h"
-#include "cluster/ui/MessageGenerator.h"
+#include "cluster/ui/MessageGeneratorWindow.h"
 #include "common/ui/DesktopServicesOpener.h"
-#include "knowledge/ui/NewLogUI.h"
+#include "knowledge/ui/NewLogDialog.h"
 #include "app/ui/SessionWindows.h"
 #include "view/ui/FilterWindows.h"
 #include "config/ui/ConfigurationWindow.h"
@@ -129,23 +129,23 @@ int runWithWindows(const ProgramFolders& folders)
     QObject::connect(&clickedLines, &ClickedLineDispatcher::callsignSelected, &window,
                      &SpotDatabaseUI::setCallsign);
     DialogFileChooser files;
-    const ClusterWindowServices clusterServices{session.clusters(),
-                                                session.parameters(),
-                                                session.settings(),
-                                                session.expansion(),
-                                                session.desktop(),
-                                                session.errorLog(),
-                                                messages,
-                                                clickedLines,
-                                                files};
-    std::vector<std::unique_ptr<ClusterUI>> clusterWindows;
+    const ClusterWindow::Services clusterServices{session.clusters(),
+                                                  session.parameters(),
+                                                  session.settings(),
+                                                  session.expansion(),
+                                                  session.desktop(),
+                                                  session.errorLog(),
+                                                  messages,
+                                                  clickedLines,
+                                                  files};
+    std::vector<std::unique_ptr<ClusterWindow>> clusterWindows;
     for (int slot = 0; slot < ClusterSubsystem::kSlotCount; ++slot)
         clusterWindows.push_back(
-            std::make_unique<ClusterUI>(slot, clusterServices, session.clusterIncoming(slot)));
+            std::make_unique<ClusterWindow>(slot, clusterServices, session.clusterIncoming(slot)));
 
     // The configuration window's "Test" box shows the generator; TALLYBURN_MESSAGE_GENERATOR=1
     // also shows it at start-up, for trying line forms without a node.
-    auto generator = std::make_unique<MessageGenerator>(session.settings(), session.clusterIncoming(0));
+    auto generator = std::make_unique<MessageGeneratorWindow>(session.settings(), session.clusterIncoming(0));
     if (qEnvironmentVariableIntValue("TALLYBURN_MESSAGE_GENERATOR") == 1)
         generator->present();
 
@@ -157,10 +157,10 @@ int runWithWindows(const ProgramFolders& folders)
     QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window,
                      &SpotDatabaseUI::setGridFont);
     for (const auto& cluster : clusterWindows) {
-        QObject::connect(cluster.get(), &ClusterUI::configurationRequested, &config,
+        QObject::connect(cluster.get(), &ClusterWindow::configurationRequested, &config,
                          &ConfigurationWindow::showConfig);
         QObject::connect(&config, &ConfigurationWindow::clusterStyleChanged, cluster.get(),
-                         &ClusterUI::applyStyle);
+                         &ClusterWindow::applyStyle);
     }
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);
@@ -182,7 +182,7 @@ int runWithWindows(const ProgramFolders& folders)
     // Every window of the run follows the configuration window's "Show control explanations".
     const ExplanationFilter explanations(
         [&parameters = session.parameters()] { return parameters.showTooltips; });
-    NewLogUI::answerChoicesOf(session.log(), &window);
+    NewLogDialog::answerChoicesOf(session.log(), &window);
     QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, filterWindows.get(),
                      &FilterWindows::showFilterWindow);
     window.show();

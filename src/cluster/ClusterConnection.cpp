@@ -48,9 +48,9 @@ private:
 ClusterConnection::ClusterConnection(int slot, const ClusterServices& services, QObject* parent)
     : QObject(parent), m_slot(slot), m_services(services)
 {
-    m_socket.setObjectName(QStringLiteral("Winsock"));
+    m_socket.setObjectName(QStringLiteral("clusterSocket"));
     m_socket.setReadBufferSize(kReadChunk);
-    m_linkTimer.setObjectName(QStringLiteral("LinkTimer"));
+    m_linkTimer.setObjectName(QStringLiteral("linkTimer"));
     m_linkTimer.setInterval(kDefaultLinkInterval);
 
     connect(&m_socket, &QTcpSocket::connected, this, &ClusterConnection::sendLogin);

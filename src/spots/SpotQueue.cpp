@@ -8,7 +8,7 @@ namespace tallyburn {
 
 SpotQueue::SpotQueue(ErrorLog& log, QObject* parent) : QObject(parent), m_log(log)
 {
-    m_timer.setObjectName(QStringLiteral("SpotDequeueTimer"));
+    m_timer.setObjectName(QStringLiteral("spotDequeueTimer"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(1);
     connect(&m_timer, &QTimer::timeout, this, &SpotQueue::dequeueSpots);

@@ -5,7 +5,7 @@
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/panes/PaneStyle.h"
-#include "cluster/ui/MessageGenerator.h"
+#include "cluster/ui/MessageGeneratorWindow.h"
 #include "common/ui/ExplanationFilter.h"
 #include "common/ui/ColorConversion.h"
 #include "config/ParameterSet.h"
@@ -454,7 +454,7 @@ void TestConfigWindow::showConfigPlacesAndPicksTheTab()
 void TestConfigWindow::testBoxShowsAndHidesTheGenerator()
 {
     ConfigTestRig rig(at(21, 12, 0));
-    MessageGenerator generator(rig.session->settings(), rig.session->clusterIncoming(0));
+    MessageGeneratorWindow generator(rig.session->settings(), rig.session->clusterIncoming(0));
     rig.config->setMessageGenerator(&generator);
     auto* test = rig.find<QCheckBox>(QStringLiteral("testCheck"));
     QCOMPARE(test->toolTip(), QStringLiteral("activate message generator"));

@@ -78,7 +78,7 @@ void TestSpotQueue::drainRunsOnSingleShotTimer()
     SpotFixture f(false);
     ListSink sink;
     f.queue.setSink(&sink);
-    QCOMPARE(f.queue.dequeueTimer().objectName(), QStringLiteral("SpotDequeueTimer"));
+    QCOMPARE(f.queue.dequeueTimer().objectName(), QStringLiteral("spotDequeueTimer"));
     QVERIFY(!f.queue.dequeueTimer().isActive());
     f.queue.enqueueSpot(named(1));
     QVERIFY(f.queue.dequeueTimer().isActive());

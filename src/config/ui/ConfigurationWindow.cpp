@@ -97,7 +97,7 @@ ConfigurationWindow::ConfigurationWindow(const Services& services, UserMessages&
 
 ConfigurationWindow::~ConfigurationWindow() = default;
 
-void ConfigurationWindow::setMessageGenerator(MessageGenerator* generator)
+void ConfigurationWindow::setMessageGenerator(MessageGeneratorWindow* generator)
 {
     m_generalTab->setMessageGenerator(generator);
 }

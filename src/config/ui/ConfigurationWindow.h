@@ -19,7 +19,7 @@ class DisplayFontsTab;
 class ExclusiveDialogs;
 class GeneralTab;
 class LocaleInfo;
-class MessageGenerator;
+class MessageGeneratorWindow;
 class ParameterSet;
 class SettingsStore;
 class SpotColors;
@@ -67,7 +67,7 @@ public:
     void allowClose() { m_closingAllowed = true; }
 
     // The "Test" box of the General tab shows and hides it.
-    void setMessageGenerator(MessageGenerator* generator);
+    void setMessageGenerator(MessageGeneratorWindow* generator);
 
     QColor selectedColor() const;
     // A file or font chooser of one of the tabs is open.

@@ -1,6 +1,6 @@
 #include "config/ui/GeneralTab.h"
 
-#include "cluster/ui/MessageGenerator.h"
+#include "cluster/ui/MessageGeneratorWindow.h"
 #include "config/ParameterSet.h"
 #include "config/ui/ConfigDialogs.h"
 
@@ -115,12 +115,12 @@ GeneralTab::GeneralTab(ParameterSet& parameters, DesktopShell& desktop, const QS
                       6, 1, Qt::AlignRight);
 }
 
-void GeneralTab::setMessageGenerator(MessageGenerator* generator)
+void GeneralTab::setMessageGenerator(MessageGeneratorWindow* generator)
 {
     m_generator = generator;
     // Closing the generator by its own close box clears Test, as clearing Test hides it.
     if (m_generator)
-        connect(m_generator, &MessageGenerator::closed, this, [this] { m_test->setChecked(false); });
+        connect(m_generator, &MessageGeneratorWindow::closed, this, [this] { m_test->setChecked(false); });
 }
 
 void GeneralTab::selectBrowser()

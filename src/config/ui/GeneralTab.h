@@ -9,7 +9,7 @@ namespace tallyburn {
 
 class ConfigDialogs;
 class DesktopShell;
-class MessageGenerator;
+class MessageGeneratorWindow;
 class ParameterSet;
 
 // The "General" tab of the configuration window: the operator's callsign and location, the
@@ -23,7 +23,7 @@ public:
                QWidget* parent = nullptr);
 
     // The "Test" box shows and hides it.
-    void setMessageGenerator(MessageGenerator* generator);
+    void setMessageGenerator(MessageGeneratorWindow* generator);
 
 private:
     void selectBrowser();
@@ -32,7 +32,7 @@ private:
     ParameterSet& m_parameters;
     QString m_home;
     ConfigDialogs& m_dialogs;
-    MessageGenerator* m_generator = nullptr;
+    MessageGeneratorWindow* m_generator = nullptr;
 
     QCheckBox* m_test = nullptr;
     QLineEdit* m_browser = nullptr;

@@ -1,12 +1,12 @@
 // The window that asks which log to follow when Brinmark switched to another one.
 #include "LogTestFiles.h"
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "knowledge/log/LogDatabaseModule.h"
-#include "knowledge/ui/NewLogUI.h"
+#include "knowledge/ui/NewLogDialog.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -35,15 +35,15 @@ struct NewLogFixture {
         writeLog(current, {{QStringLiteral("K"), {}, {}}}, {});
         writeLog(other, {{QStringLiteral("K"), {"F"}, {}}}, {});
         module.openLog(current);
-        NewLogUI::answerChoicesOf(module, &main);
+        NewLogDialog::answerChoicesOf(module, &main);
     }
 
     // Brinmark announces the other log; the window that comes up for it.
-    NewLogUI* announceOther()
+    NewLogDialog* announceOther()
     {
         module.announceNewLog(other);
         module.checkNewLog();
-        return main.findChild<NewLogUI*>(QStringLiteral("NewLogUI"));
+        return main.findChild<NewLogDialog*>(QStringLiteral("newLogDialog"));
     }
 };
 
@@ -55,7 +55,7 @@ QString labelText(const QWidget& w, const char* name)
 
 } // namespace
 
-class TestNewLogUI : public QObject {
+class TestNewLogDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void showsBothLogsWithItsLabelsAndButtons();
@@ -65,35 +65,36 @@ private Q_SLOTS:
     void aSecondAnnouncementUsesTheOpenWindow();
 };
 
-void TestNewLogUI::showsBothLogsWithItsLabelsAndButtons()
+void TestNewLogDialog::showsBothLogsWithItsLabelsAndButtons()
 {
     NewLogFixture f;
-    QPointer<NewLogUI> w = f.announceOther();
+    QPointer<NewLogDialog> w = f.announceOther();
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QVERIFY(!w->isModal());
     QCOMPARE(w->windowTitle(), QStringLiteral("Tallyburn: new log selected in Brinmark"));
-    QCOMPARE(labelText(*w, "Label1"),
+    QCOMPARE(labelText(*w, "promptLabel"),
              QStringLiteral("choose the log referenced by Tallyburn to determine award status:"));
-    QCOMPARE(labelText(*w, "Label2"), QStringLiteral("Current:"));
-    QCOMPARE(labelText(*w, "Label3"), QStringLiteral("Brinmark:"));
-    QCOMPARE(labelText(*w, "TallyburnLogPathname"), f.current);
-    QCOMPARE(labelText(*w, "BrinmarkLogPathname"), f.other);
-    for (const char* name : {"TallyburnLogPathname", "BrinmarkLogPathname"})
+    QCOMPARE(labelText(*w, "currentLabel"), QStringLiteral("Current:"));
+    QCOMPARE(labelText(*w, "brinmarkLabel"), QStringLiteral("Brinmark:"));
+    QCOMPARE(labelText(*w, "currentPathnameLabel"), f.current);
+    QCOMPARE(labelText(*w, "brinmarkPathnameLabel"), f.other);
+    for (const char* name : {"currentPathnameLabel", "brinmarkPathnameLabel"})
         QCOMPARE(w->findChild<QLabel*>(QString::fromLatin1(name))->palette().color(QPalette::WindowText),
                  QColor(Qt::blue));
-    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("CurrentLogCmd"))->text(), QStringLiteral("Current"));
-    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->text(), QStringLiteral("Brinmark"));
+    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("currentLogButton"))->text(),
+             QStringLiteral("Current"));
+    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("newLogButton"))->text(), QStringLiteral("Brinmark"));
     // Nothing changes until the operator answers.
     QCOMPARE(f.module.logPathname(), f.current);
 }
 
-void TestNewLogUI::currentKeepsTheFollowedLog()
+void TestNewLogDialog::currentKeepsTheFollowedLog()
 {
     NewLogFixture f;
-    QPointer<NewLogUI> w = f.announceOther();
+    QPointer<NewLogDialog> w = f.announceOther();
     QVERIFY(w);
-    w->findChild<QPushButton*>(QStringLiteral("CurrentLogCmd"))->click();
+    w->findChild<QPushButton*>(QStringLiteral("currentLogButton"))->click();
     QTRY_VERIFY(!w); // closed and gone
     QVERIFY(f.module.isLogOpen());
     QCOMPARE(f.module.logPathname(), f.current);
@@ -101,12 +102,12 @@ void TestNewLogUI::currentKeepsTheFollowedLog()
     QCOMPARE(f.settings.get(settings::logPathname()), f.current);
 }
 
-void TestNewLogUI::brinmarkOpensTheAnnouncedLog()
+void TestNewLogDialog::brinmarkOpensTheAnnouncedLog()
 {
     NewLogFixture f;
-    QPointer<NewLogUI> w = f.announceOther();
+    QPointer<NewLogDialog> w = f.announceOther();
     QVERIFY(w);
-    w->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->click();
+    w->findChild<QPushButton*>(QStringLiteral("newLogButton"))->click();
     QTRY_VERIFY(!w);
     QVERIFY(f.module.isLogOpen());
     QCOMPARE(f.module.logPathname(), f.other);
@@ -114,29 +115,29 @@ void TestNewLogUI::brinmarkOpensTheAnnouncedLog()
     QCOMPARE(f.settings.get(settings::logPathname()), f.other);
 }
 
-void TestNewLogUI::theSameLogIsReopenedWithoutAsking()
+void TestNewLogDialog::theSameLogIsReopenedWithoutAsking()
 {
     NewLogFixture f;
     f.module.announceNewLog(f.current);
     f.module.checkNewLog();
-    QVERIFY(!f.main.findChild<NewLogUI*>());
+    QVERIFY(!f.main.findChild<NewLogDialog*>());
     QCOMPARE(f.module.logPathname(), f.current);
 }
 
-void TestNewLogUI::aSecondAnnouncementUsesTheOpenWindow()
+void TestNewLogDialog::aSecondAnnouncementUsesTheOpenWindow()
 {
     NewLogFixture f;
-    QPointer<NewLogUI> first = f.announceOther();
+    QPointer<NewLogDialog> first = f.announceOther();
     QVERIFY(first);
     const QString third = f.folders.home() + QStringLiteral("/Third.db");
     writeLog(third, {}, {});
     f.module.announceNewLog(third);
     f.module.checkNewLog();
-    QCOMPARE(f.main.findChildren<NewLogUI*>().size(), 1);
-    QCOMPARE(labelText(*first, "BrinmarkLogPathname"), third);
-    first->findChild<QPushButton*>(QStringLiteral("NewLogCmd"))->click();
+    QCOMPARE(f.main.findChildren<NewLogDialog*>().size(), 1);
+    QCOMPARE(labelText(*first, "brinmarkPathnameLabel"), third);
+    first->findChild<QPushButton*>(QStringLiteral("newLogButton"))->click();
     QCOMPARE(f.module.logPathname(), third);
 }
 
-QTEST_MAIN(TestNewLogUI)
-#include "tst_newlogui.moc"
+QTEST_MAIN(TestNewLogDialog)
+#include "tst_newlogdialog.moc"

@@ -1,19 +1,19 @@
-#include "cluster/ui/ClusterUI.h"
+#include "cluster/ui/ClusterWindow.h"
 
+#include "cluster/ClusterConnection.h"
+#include "cluster/ClusterSubsystem.h"
 #include "cluster/panes/ClickedLine.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
-#include "cluster/ClusterConnection.h"
 #include "cluster/parsing/ClusterIncoming.h"
-#include "cluster/ClusterSubsystem.h"
 #include "cluster/ui/FileChooser.h"
 #include "cluster/ui/KeyboardPane.h"
 #include "cluster/ui/PaneLook.h"
 #include "cluster/ui/ReceivePane.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
-#include "common/ui/ColorConversion.h"
 #include "common/UserMessages.h"
 #include "common/WindowPlacement.h"
+#include "common/ui/ColorConversion.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -59,13 +59,12 @@ std::optional<int> storedNumber(const SettingsStore& store, const Setting& setti
 
 } // namespace
 
-ClusterUI::ClusterUI(int slot, const ClusterWindowServices& services, ClusterIncoming& incoming,
-                     QWidget* parent)
+ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming& incoming, QWidget* parent)
     : QWidget(parent, Qt::Window), m_slot(slot), m_services(services),
       m_connection(services.clusters.connection(slot)), m_incoming(incoming), m_macros(services.settings),
       m_style(PaneStyle::load(services.settings))
 {
-    setObjectName(QStringLiteral("ClusterUI%1").arg(slot));
+    setObjectName(QStringLiteral("clusterWindow%1").arg(slot));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Only the main window ends the program when it closes.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -77,34 +76,34 @@ ClusterUI::ClusterUI(int slot, const ClusterWindowServices& services, ClusterInc
     setWindowTitle(m_connection.caption());
 }
 
-ClusterUI::~ClusterUI() = default;
+ClusterWindow::~ClusterWindow() = default;
 
-void ClusterUI::buildControls()
+void ClusterWindow::buildControls()
 {
-    m_display = new ReceivePane(this);
-    m_display->setObjectName(QStringLiteral("Display"));
-    m_display->setToolTip(QStringLiteral("information received"));
+    m_receivePane = new ReceivePane(this);
+    m_receivePane->setObjectName(QStringLiteral("receivePane"));
+    m_receivePane->setToolTip(QStringLiteral("information received"));
 
-    m_keyboard = new KeyboardPane(this);
-    m_keyboard->setObjectName(QStringLiteral("Keyboard"));
-    m_keyboard->setToolTip(
+    m_transmitPane = new KeyboardPane(this);
+    m_transmitPane->setObjectName(QStringLiteral("transmitPane"));
+    m_transmitPane->setToolTip(
         QStringLiteral("Enter information to be transmitted, then strike the Enter key to tranmit it"));
 
     m_clearButton = new QPushButton(QStringLiteral("X"), this);
-    m_clearButton->setObjectName(QStringLiteral("ClearXmitPaneCmd"));
+    m_clearButton->setObjectName(QStringLiteral("clearTransmitPaneButton"));
     m_clearButton->setToolTip(QStringLiteral("click to  clear the transmit pane"));
     m_clearButton->setFocusPolicy(Qt::NoFocus);
 
-    auto* frame = new QGroupBox(QStringLiteral("Macros"), this);
-    frame->setObjectName(QStringLiteral("MacroFrame"));
-    auto* macroGrid = new QGridLayout(frame);
+    auto* macroFrame = new QGroupBox(QStringLiteral("Macros"), this);
+    macroFrame->setObjectName(QStringLiteral("macroFrame"));
+    auto* macroGrid = new QGridLayout(macroFrame);
     m_macroButtons = new QButtonGroup(this);
     for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        auto* label = new QLabel(frame);
-        label->setObjectName(QStringLiteral("MacroLabel%1").arg(k));
+        auto* label = new QLabel(macroFrame);
+        label->setObjectName(QStringLiteral("macroLabel%1").arg(k));
         label->setAlignment(Qt::AlignCenter);
-        auto* button = new QPushButton(frame);
-        button->setObjectName(QStringLiteral("Macro%1").arg(k));
+        auto* button = new QPushButton(macroFrame);
+        button->setObjectName(QStringLiteral("macroButton%1").arg(k));
         button->setToolTip(
             QStringLiteral("click or strike function key to invoke macro; hold control key to edit macro"));
         button->setFocusPolicy(Qt::NoFocus);
@@ -113,81 +112,81 @@ void ClusterUI::buildControls()
         m_macroLabels[size_t(k)] = label;
         m_macroButtons->addButton(button, k);
     }
-    auto* altLabel = new QLabel(QStringLiteral("ALT"), frame);
-    altLabel->setObjectName(QStringLiteral("AltLabel"));
+    auto* altLabel = new QLabel(QStringLiteral("ALT"), macroFrame);
+    altLabel->setObjectName(QStringLiteral("altLabel"));
     altLabel->setAlignment(Qt::AlignCenter);
-    m_altBox = new QCheckBox(frame);
-    m_altBox->setObjectName(QStringLiteral("AltCheckbox"));
-    m_altBox->setToolTip(QStringLiteral("click to select or deselect the second bank of macros"));
-    m_altBox->setFocusPolicy(Qt::NoFocus);
+    m_altCheck = new QCheckBox(macroFrame);
+    m_altCheck->setObjectName(QStringLiteral("altCheck"));
+    m_altCheck->setToolTip(QStringLiteral("click to select or deselect the second bank of macros"));
+    m_altCheck->setFocusPolicy(Qt::NoFocus);
     macroGrid->addWidget(altLabel, 0, MacroBank::kBankSize);
-    macroGrid->addWidget(m_altBox, 1, MacroBank::kBankSize, Qt::AlignCenter);
+    macroGrid->addWidget(m_altCheck, 1, MacroBank::kBankSize, Qt::AlignCenter);
 
     m_connectButton = new QPushButton(QStringLiteral("Connect"), this);
-    m_connectButton->setObjectName(QStringLiteral("ConnectCmd"));
+    m_connectButton->setObjectName(QStringLiteral("connectButton"));
     m_connectButton->setToolTip(QStringLiteral("click to connect to selected Telnet host"));
     m_disconnectButton = new QPushButton(QStringLiteral("Disconnect"), this);
-    m_disconnectButton->setObjectName(QStringLiteral("DisconnectCmd"));
+    m_disconnectButton->setObjectName(QStringLiteral("disconnectButton"));
     m_disconnectButton->setToolTip(QStringLiteral("click to disconnect from current Telnet host"));
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("HelpCmd"));
-    help->setToolTip(QStringLiteral("display online help"));
-    auto* setup = new QPushButton(QStringLiteral("Config"), this);
-    setup->setObjectName(QStringLiteral("SetupCmd"));
-    setup->setToolTip(QStringLiteral("display configuration settings"));
-    for (QPushButton* b : {m_connectButton, m_disconnectButton, help, setup})
+    auto* helpButton = new QPushButton(QStringLiteral("Help"), this);
+    helpButton->setObjectName(QStringLiteral("helpButton"));
+    helpButton->setToolTip(QStringLiteral("display online help"));
+    auto* configButton = new QPushButton(QStringLiteral("Config"), this);
+    configButton->setObjectName(QStringLiteral("configButton"));
+    configButton->setToolTip(QStringLiteral("display configuration settings"));
+    for (QPushButton* b : {m_connectButton, m_disconnectButton, helpButton, configButton})
         b->setFocusPolicy(Qt::NoFocus);
 
     // Connect and Disconnect share one place; only one of them shows.
     auto* buttons = new QGridLayout;
     buttons->addWidget(m_connectButton, 0, 0);
     buttons->addWidget(m_disconnectButton, 0, 0);
-    buttons->addWidget(help, 1, 0);
-    buttons->addWidget(setup, 2, 0);
+    buttons->addWidget(helpButton, 1, 0);
+    buttons->addWidget(configButton, 2, 0);
 
     auto* keyboardRow = new QHBoxLayout;
     keyboardRow->setSpacing(0);
-    keyboardRow->addWidget(m_keyboard, 1);
+    keyboardRow->addWidget(m_transmitPane, 1);
     keyboardRow->addWidget(m_clearButton);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(frame, 1);
+    bottom->addWidget(macroFrame, 1);
     bottom->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_display, 1);
+    layout->addWidget(m_receivePane, 1);
     layout->addLayout(keyboardRow);
     layout->addLayout(bottom);
 
     m_menu = new QMenu(QStringLiteral("Pane actions"), this);
-    m_menu->setObjectName(QStringLiteral("PaneActions"));
+    m_menu->setObjectName(QStringLiteral("paneMenu"));
     m_pasteAction = m_menu->addAction(QStringLiteral("Paste (transmit from clipboard)"));
-    m_pasteAction->setObjectName(QStringLiteral("PasteAction"));
+    m_pasteAction->setObjectName(QStringLiteral("pasteAction"));
     m_saveAction = m_menu->addAction(QStringLiteral("Save to file"));
-    m_saveAction->setObjectName(QStringLiteral("SaveAction"));
+    m_saveAction->setObjectName(QStringLiteral("saveAction"));
     m_separator = m_menu->addSeparator();
     m_clearAction = m_menu->addAction(QStringLiteral("Clear receive pane"));
-    m_clearAction->setObjectName(QStringLiteral("ClearAction"));
+    m_clearAction->setObjectName(QStringLiteral("clearAction"));
     m_transmitFileAction = m_menu->addAction(QStringLiteral("Transmit from file"));
-    m_transmitFileAction->setObjectName(QStringLiteral("TransmitFileAction"));
+    m_transmitFileAction->setObjectName(QStringLiteral("transmitFileAction"));
 
-    connect(help, &QPushButton::clicked, this, [this] {
+    connect(helpButton, &QPushButton::clicked, this, [this] {
         m_services.desktop.invokeHelp(kHelpPage);
         focusKeyboard();
     });
-    connect(setup, &QPushButton::clicked, this,
+    connect(configButton, &QPushButton::clicked, this,
             [this] { Q_EMIT configurationRequested(kConfigDisplayFontsTab); });
 }
 
-void ClusterUI::wire()
+void ClusterWindow::wire()
 {
-    connect(&m_incoming, &ClusterIncoming::lineReceived, this, &ClusterUI::appendLine);
-    connect(&m_connection, &ClusterConnection::textTransmitted, this, &ClusterUI::echoTransmitted);
+    connect(&m_incoming, &ClusterIncoming::lineReceived, this, &ClusterWindow::appendLine);
+    connect(&m_connection, &ClusterConnection::textTransmitted, this, &ClusterWindow::echoTransmitted);
     connect(&m_connection, &ClusterConnection::errorMessageLine, this,
             [this](const QString& line) { appendLine(line, PaneColorRole::ErrorMessage); });
     connect(&m_connection, &ClusterConnection::captionChanged, this, &QWidget::setWindowTitle);
-    connect(&m_connection, &ClusterConnection::connectShowingChanged, this, &ClusterUI::onConnectShowing);
-    connect(&m_connection, &ClusterConnection::openChanged, this, &ClusterUI::onOpenChanged);
+    connect(&m_connection, &ClusterConnection::connectShowingChanged, this, &ClusterWindow::onConnectShowing);
+    connect(&m_connection, &ClusterConnection::openChanged, this, &ClusterWindow::onOpenChanged);
 
     connect(m_connectButton, &QPushButton::clicked, this, [this] {
         m_connection.connectClicked();
@@ -198,22 +197,22 @@ void ClusterUI::wire()
         focusKeyboard();
     });
 
-    connect(m_keyboard, &KeyboardPane::enterStruck, this, &ClusterUI::transmitKeyboard);
-    connect(m_keyboard, &KeyboardPane::altHeldChanged, this, [this](bool held) {
+    connect(m_transmitPane, &KeyboardPane::enterStruck, this, &ClusterWindow::transmitKeyboard);
+    connect(m_transmitPane, &KeyboardPane::altHeldChanged, this, [this](bool held) {
         if (held)
             displayAltMacros();
         else
             displayNormalMacros();
     });
-    connect(m_keyboard, &KeyboardPane::macroKeyStruck, this, [this](int key, bool withControl) {
+    connect(m_transmitPane, &KeyboardPane::macroKeyStruck, this, [this](int key, bool withControl) {
         // Ctrl opens the macro on the macro window, which is not part of the program yet.
         if (!withControl)
             invokeMacro(key);
     });
-    connect(m_keyboard, &KeyboardPane::menuRequested, this,
+    connect(m_transmitPane, &KeyboardPane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(false)->popup(at); });
     connect(m_clearButton, &QPushButton::clicked, this, [this] {
-        m_keyboard->clear();
+        m_transmitPane->clear();
         focusKeyboard();
     });
     connect(m_macroButtons, &QButtonGroup::idClicked, this, [this](int key) {
@@ -221,7 +220,7 @@ void ClusterUI::wire()
             return; // editing in the macro window: not part of the program yet
         invokeMacro(key);
     });
-    connect(m_altBox, &QCheckBox::clicked, this, [this] {
+    connect(m_altCheck, &QCheckBox::clicked, this, [this] {
         if (m_altBank)
             displayNormalMacros();
         else
@@ -229,112 +228,112 @@ void ClusterUI::wire()
         focusKeyboard();
     });
 
-    connect(m_display, &ReceivePane::lineDoubleClicked, this, [this](int position) {
+    connect(m_receivePane, &ReceivePane::lineDoubleClicked, this, [this](int position) {
         selectClickedLine(position);
         focusKeyboard();
     });
-    connect(m_display, &ReceivePane::clickDone, this, &ClusterUI::focusKeyboard);
-    connect(m_display, &ReceivePane::menuRequested, this,
+    connect(m_receivePane, &ReceivePane::clickDone, this, &ClusterWindow::focusKeyboard);
+    connect(m_receivePane, &ReceivePane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(true)->popup(at); });
 
-    connect(m_pasteAction, &QAction::triggered, this, &ClusterUI::transmitClipboard);
-    connect(m_saveAction, &QAction::triggered, this, &ClusterUI::saveFile);
-    connect(m_clearAction, &QAction::triggered, this, &ClusterUI::clearReceivePane);
-    connect(m_transmitFileAction, &QAction::triggered, this, &ClusterUI::transmitFile);
+    connect(m_pasteAction, &QAction::triggered, this, &ClusterWindow::transmitClipboard);
+    connect(m_saveAction, &QAction::triggered, this, &ClusterWindow::saveFile);
+    connect(m_clearAction, &QAction::triggered, this, &ClusterWindow::clearReceivePane);
+    connect(m_transmitFileAction, &QAction::triggered, this, &ClusterWindow::transmitFile);
 
-    connect(&m_pump, &TransferPump::textTyped, m_keyboard, &KeyboardPane::appendAtEnd);
-    connect(&m_pump, &TransferPump::lineEnded, this, &ClusterUI::transmitKeyboard);
+    connect(&m_pump, &TransferPump::textTyped, m_transmitPane, &KeyboardPane::appendAtEnd);
+    connect(&m_pump, &TransferPump::lineEnded, this, &ClusterWindow::transmitKeyboard);
     connect(&m_pump, &TransferPump::readFailed, this, [this](const QString& description) {
         m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.TransmitFile"),
                                      description);
     });
 }
 
-void ClusterUI::start()
+void ClusterWindow::start()
 {
     if (m_connection.isOpen())
         showAtSavedPlace();
 }
 
-void ClusterUI::applyStyle(const PaneStyle& style)
+void ClusterWindow::applyStyle(const PaneStyle& style)
 {
     m_style = style;
-    QPalette display = m_display->palette();
+    QPalette display = m_receivePane->palette();
     display.setColor(QPalette::Base, toQColor(style.colorOf(PaneColorRole::Background)));
     display.setColor(QPalette::Text, toQColor(style.colorOf(PaneColorRole::Received)));
-    m_display->setPalette(display);
-    m_display->setFont(fontFromSpec(style.paneFont));
+    m_receivePane->setPalette(display);
+    m_receivePane->setFont(fontFromSpec(style.paneFont));
 
-    QPalette keyboard = m_keyboard->palette();
+    QPalette keyboard = m_transmitPane->palette();
     keyboard.setColor(QPalette::Base, toQColor(style.keyboardBackgroundColor));
     keyboard.setColor(QPalette::Text, toQColor(style.keyboardColor));
-    m_keyboard->setPalette(keyboard);
-    m_keyboard->setFont(fontFromSpec(style.keyboardFont));
+    m_transmitPane->setPalette(keyboard);
+    m_transmitPane->setFont(fontFromSpec(style.keyboardFont));
     fitKeyboardHeight();
 }
 
-void ClusterUI::fitKeyboardHeight()
+void ClusterWindow::fitKeyboardHeight()
 {
     // One line of the transmit font with room for the frame; the clear button a square beside it.
-    const int height = QFontMetrics(m_keyboard->font()).height() + 12;
-    m_keyboard->setFixedHeight(height);
+    const int height = QFontMetrics(m_transmitPane->font()).height() + 12;
+    m_transmitPane->setFixedHeight(height);
     m_clearButton->setFixedSize(height, height);
 }
 
-void ClusterUI::appendLine(const QString& text, PaneColorRole role)
+void ClusterWindow::appendLine(const QString& text, PaneColorRole role)
 {
-    m_display->appendText(text, toQColor(m_style.colorOf(role)));
+    m_receivePane->appendText(text, toQColor(m_style.colorOf(role)));
 }
 
-void ClusterUI::echoTransmitted(const QString& text)
+void ClusterWindow::echoTransmitted(const QString& text)
 {
     QString shown = text;
     // Slashed zeros only in the echo: the node gets the zeros as typed.
     if (m_services.parameters.showSlashedZero)
         shown.replace(u'0', QChar(0xD8));
     const QColor color = toQColor(m_style.colorOf(PaneColorRole::Transmitted));
-    m_display->appendEcho(shown, color);
-    m_display->appendText(QStringLiteral("\n"), color);
+    m_receivePane->appendEcho(shown, color);
+    m_receivePane->appendText(QStringLiteral("\n"), color);
 }
 
-void ClusterUI::transmitKeyboard()
+void ClusterWindow::transmitKeyboard()
 {
-    const QString text = m_keyboard->toPlainText();
-    m_keyboard->clear();
+    const QString text = m_transmitPane->toPlainText();
+    m_transmitPane->clear();
     m_connection.transmit(text);
 }
 
-void ClusterUI::focusKeyboard()
+void ClusterWindow::focusKeyboard()
 {
-    m_keyboard->setFocus(Qt::OtherFocusReason);
+    m_transmitPane->setFocus(Qt::OtherFocusReason);
 }
 
-QString ClusterUI::macroTitle(int index) const
+QString ClusterWindow::macroTitle(int index) const
 {
     return m_macros.title(index);
 }
 
-void ClusterUI::displayNormalMacros()
+void ClusterWindow::displayNormalMacros()
 {
     m_altBank = false;
-    m_altBox->setChecked(false);
+    m_altCheck->setChecked(false);
     for (int k = 0; k < MacroBank::kBankSize; ++k) {
         m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k));
         m_macroButtons->button(k)->setText(macroTitle(k));
     }
 }
 
-void ClusterUI::displayAltMacros()
+void ClusterWindow::displayAltMacros()
 {
     m_altBank = true;
-    m_altBox->setChecked(true);
+    m_altCheck->setChecked(true);
     for (int k = 0; k < MacroBank::kBankSize; ++k) {
         m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k + MacroBank::kBankSize));
         m_macroButtons->button(k)->setText(macroTitle(k + MacroBank::kBankSize));
     }
 }
 
-void ClusterUI::invokeMacro(int key)
+void ClusterWindow::invokeMacro(int key)
 {
     if (key < 0 || key >= MacroBank::kBankSize)
         return;
@@ -350,12 +349,12 @@ void ClusterUI::invokeMacro(int key)
     focusKeyboard();
 }
 
-void ClusterUI::selectClickedLine(int position)
+void ClusterWindow::selectClickedLine(int position)
 {
-    if (position <= 0 || position > m_display->document()->characterCount() - 1)
+    if (position <= 0 || position > m_receivePane->document()->characterCount() - 1)
         return;
     // Only the line under the mouse is read, not the whole (possibly long) pane.
-    const QTextBlock block = m_display->document()->findBlock(position);
+    const QTextBlock block = m_receivePane->document()->findBlock(position);
     const QString line = block.text();
     // Position 0 of the whole pane is excluded above; within the block any position serves.
     const ClickedLineAction action = decideClickedLine(line);
@@ -363,7 +362,7 @@ void ClusterUI::selectClickedLine(int position)
         action, [this](const QString& command) { m_connection.transmitUnechoed(command); });
 }
 
-QMenu* ClusterUI::preparePaneMenu(bool fromReceivePane)
+QMenu* ClusterWindow::preparePaneMenu(bool fromReceivePane)
 {
     m_pasteAction->setVisible(!fromReceivePane);
     m_transmitFileAction->setVisible(!fromReceivePane);
@@ -377,13 +376,13 @@ QMenu* ClusterUI::preparePaneMenu(bool fromReceivePane)
     return m_menu;
 }
 
-void ClusterUI::clearReceivePane()
+void ClusterWindow::clearReceivePane()
 {
-    m_display->clear();
+    m_receivePane->clear();
     focusKeyboard();
 }
 
-void ClusterUI::saveFile()
+void ClusterWindow::saveFile()
 {
     const Setting folderSetting = settings::clusterSaveFileDirectory(m_slot);
     const QString chosen =
@@ -399,22 +398,22 @@ void ClusterUI::saveFile()
         return;
     }
     QTextStream out(&file);
-    out << m_display->toPlainText();
+    out << m_receivePane->toPlainText();
     out.flush();
     if (out.status() != QTextStream::Ok || !file.flush())
         m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"),
                                      file.errorString());
 }
 
-void ClusterUI::transmitClipboard()
+void ClusterWindow::transmitClipboard()
 {
     if (m_pump.isBusy())
         return;
-    m_keyboard->moveCursor(QTextCursor::End);
+    m_transmitPane->moveCursor(QTextCursor::End);
     m_pump.startPaste(QGuiApplication::clipboard()->text());
 }
 
-void ClusterUI::transmitFile()
+void ClusterWindow::transmitFile()
 {
     if (m_pump.isBusy())
         return;
@@ -436,13 +435,13 @@ void ClusterUI::transmitFile()
     m_pump.startFile(std::move(file));
 }
 
-void ClusterUI::onConnectShowing(bool connectShowing)
+void ClusterWindow::onConnectShowing(bool connectShowing)
 {
     m_connectButton->setVisible(connectShowing);
     m_disconnectButton->setVisible(!connectShowing);
 }
 
-void ClusterUI::onOpenChanged(bool open)
+void ClusterWindow::onOpenChanged(bool open)
 {
     if (open) {
         showAtSavedPlace();
@@ -452,7 +451,7 @@ void ClusterUI::onOpenChanged(bool open)
     }
 }
 
-void ClusterUI::showAtSavedPlace()
+void ClusterWindow::showAtSavedPlace()
 {
     const SettingsStore& store = m_services.settings;
     const auto value = [&](const char* what) {
@@ -488,7 +487,7 @@ void ClusterUI::showAtSavedPlace()
     focusKeyboard();
 }
 
-void ClusterUI::rememberNormalPlace()
+void ClusterWindow::rememberNormalPlace()
 {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
@@ -496,19 +495,19 @@ void ClusterUI::rememberNormalPlace()
     m_normalSize = size();
 }
 
-void ClusterUI::moveEvent(QMoveEvent* event)
+void ClusterWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     rememberNormalPlace();
 }
 
-void ClusterUI::resizeEvent(QResizeEvent* event)
+void ClusterWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     rememberNormalPlace();
 }
 
-void ClusterUI::saveWindowPlace()
+void ClusterWindow::saveWindowPlace()
 {
     if (!m_placed)
         return; // never shown this run: the stored place is still the right one
@@ -526,7 +525,7 @@ void ClusterUI::saveWindowPlace()
     save("Width", m_normalSize.width());
 }
 
-void ClusterUI::closeEvent(QCloseEvent* event)
+void ClusterWindow::closeEvent(QCloseEvent* event)
 {
     if (m_closingAllowed) {
         event->accept();

@@ -1,4 +1,4 @@
-#include "cluster/ui/MessageGenerator.h"
+#include "cluster/ui/MessageGeneratorWindow.h"
 
 #include "cluster/parsing/ClusterIncoming.h"
 
@@ -9,11 +9,12 @@
 
 namespace tallyburn {
 
-MessageGenerator::MessageGenerator(SettingsStore& store, ClusterIncoming& slotZero, QWidget* parent)
+MessageGeneratorWindow::MessageGeneratorWindow(SettingsStore& store, ClusterIncoming& slotZero,
+                                               QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_texts(store, [&slotZero](const QString& text) { slotZero.processIncoming(text); })
 {
-    setObjectName(QStringLiteral("MessageGenerator"));
+    setObjectName(QStringLiteral("messageGeneratorWindow"));
     setWindowTitle(QStringLiteral("Message Generator"));
     // Only the main window ends the program when it closes.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -21,10 +22,10 @@ MessageGenerator::MessageGenerator(SettingsStore& store, ClusterIncoming& slotZe
     auto* layout = new QGridLayout(this);
     for (int row = 0; row < MessageGeneratorTexts::kRows; ++row) {
         auto* box = new QLineEdit(m_texts.text(row), this);
-        box->setObjectName(QStringLiteral("Message%1").arg(row));
+        box->setObjectName(QStringLiteral("messageEdit%1").arg(row));
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 50);
         auto* send = new QPushButton(QStringLiteral("Send"), this);
-        send->setObjectName(QStringLiteral("SendCmd%1").arg(row));
+        send->setObjectName(QStringLiteral("sendButton%1").arg(row));
         layout->addWidget(box, row, 0);
         layout->addWidget(send, row, 1);
         m_boxes[size_t(row)] = box;
@@ -33,14 +34,14 @@ MessageGenerator::MessageGenerator(SettingsStore& store, ClusterIncoming& slotZe
     }
 }
 
-void MessageGenerator::present()
+void MessageGeneratorWindow::present()
 {
     show();
     raise();
     activateWindow();
 }
 
-void MessageGenerator::send(int row)
+void MessageGeneratorWindow::send(int row)
 {
     if (row < 0 || row >= MessageGeneratorTexts::kRows)
         return;
@@ -48,14 +49,14 @@ void MessageGenerator::send(int row)
     m_texts.send(row);
 }
 
-void MessageGenerator::saveTexts()
+void MessageGeneratorWindow::saveTexts()
 {
     for (int row = 0; row < MessageGeneratorTexts::kRows; ++row)
         m_texts.setText(row, m_boxes[size_t(row)]->text());
     m_texts.save();
 }
 
-void MessageGenerator::closeEvent(QCloseEvent* event)
+void MessageGeneratorWindow::closeEvent(QCloseEvent* event)
 {
     saveTexts();
     QWidget::closeEvent(event);

@@ -1,4 +1,4 @@
-#include "knowledge/ui/NewLogUI.h"
+#include "knowledge/ui/NewLogDialog.h"
 
 #include "knowledge/log/LogDatabaseModule.h"
 
@@ -36,67 +36,67 @@ QLabel* pathnameLabel(const QString& name, QWidget* parent)
 
 } // namespace
 
-NewLogUI::NewLogUI(LogDatabaseModule& log, const QString& currentPathname, const QString& pendingPathname,
-                   QWidget* parent)
+NewLogDialog::NewLogDialog(LogDatabaseModule& log, const QString& currentPathname,
+                           const QString& pendingPathname, QWidget* parent)
     : QWidget(parent, Qt::Window), m_log(log),
-      m_current(pathnameLabel(QStringLiteral("TallyburnLogPathname"), this)),
-      m_pending(pathnameLabel(QStringLiteral("BrinmarkLogPathname"), this)),
-      m_currentCmd(new QPushButton(QStringLiteral("Current"), this)),
-      m_newCmd(new QPushButton(QStringLiteral("Brinmark"), this))
+      m_current(pathnameLabel(QStringLiteral("currentPathnameLabel"), this)),
+      m_pending(pathnameLabel(QStringLiteral("brinmarkPathnameLabel"), this)),
+      m_currentLogButton(new QPushButton(QStringLiteral("Current"), this)),
+      m_newLogButton(new QPushButton(QStringLiteral("Brinmark"), this))
 {
-    setObjectName(QStringLiteral("NewLogUI"));
+    setObjectName(QStringLiteral("newLogDialog"));
     setWindowTitle(QStringLiteral("Tallyburn: new log selected in Brinmark"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* paths = new QGridLayout;
-    paths->addWidget(namedLabel(QStringLiteral("Label2"), QStringLiteral("Current:"), this), 0, 0);
+    paths->addWidget(namedLabel(QStringLiteral("currentLabel"), QStringLiteral("Current:"), this), 0, 0);
     paths->addWidget(m_current, 0, 1);
-    paths->addWidget(namedLabel(QStringLiteral("Label3"), QStringLiteral("Brinmark:"), this), 1, 0);
+    paths->addWidget(namedLabel(QStringLiteral("brinmarkLabel"), QStringLiteral("Brinmark:"), this), 1, 0);
     paths->addWidget(m_pending, 1, 1);
     paths->setColumnStretch(1, 1);
 
-    m_currentCmd->setObjectName(QStringLiteral("CurrentLogCmd"));
-    m_newCmd->setObjectName(QStringLiteral("NewLogCmd"));
-    connect(m_currentCmd, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_newCmd, &QPushButton::clicked, this, &NewLogUI::onBrinmark);
+    m_currentLogButton->setObjectName(QStringLiteral("currentLogButton"));
+    m_newLogButton->setObjectName(QStringLiteral("newLogButton"));
+    connect(m_currentLogButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_newLogButton, &QPushButton::clicked, this, &NewLogDialog::onBrinmark);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_currentCmd);
-    buttons->addWidget(m_newCmd);
+    buttons->addWidget(m_currentLogButton);
+    buttons->addWidget(m_newLogButton);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(namedLabel(
-        QStringLiteral("Label1"),
+        QStringLiteral("promptLabel"),
         QStringLiteral("choose the log referenced by Tallyburn to determine award status:"), this));
     layout->addLayout(paths);
     layout->addLayout(buttons);
     showPathnames(currentPathname, pendingPathname);
 }
 
-void NewLogUI::showPathnames(const QString& currentPathname, const QString& pendingPathname)
+void NewLogDialog::showPathnames(const QString& currentPathname, const QString& pendingPathname)
 {
     m_current->setText(currentPathname);
     m_pending->setText(pendingPathname);
 }
 
-void NewLogUI::onBrinmark()
+void NewLogDialog::onBrinmark()
 {
     // The log the operator saw and chose, even if a later announcement is pending meanwhile.
     m_log.openLog(m_pending->text());
     close();
 }
 
-void NewLogUI::answerChoicesOf(LogDatabaseModule& log, QWidget* parent)
+void NewLogDialog::answerChoicesOf(LogDatabaseModule& log, QWidget* parent)
 {
-    auto open = std::make_shared<QPointer<NewLogUI>>();
+    auto open = std::make_shared<QPointer<NewLogDialog>>();
     QObject::connect(&log, &LogDatabaseModule::newLogChoiceRequested,
                      parent ? static_cast<QObject*>(parent) : &log,
                      [&log, parent, open](const QString& current, const QString& pending) {
                          if (*open) {
                              (*open)->showPathnames(current, pending);
                          } else {
-                             *open = new NewLogUI(log, current, pending, parent);
+                             *open = new NewLogDialog(log, current, pending, parent);
                          }
                          (*open)->show();
                          (*open)->raise();

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "cluster/parsing/ClusterLineParser.h"
 #include "cluster/panes/PaneStyle.h"
 #include "cluster/panes/TransferPump.h"
-#include "cluster/ui/ClusterWindowServices.h"
+#include "cluster/parsing/ClusterLineParser.h"
 #include "macros/MacroBank.h"
 
 #include <QPoint>
@@ -21,25 +20,46 @@ class QPushButton;
 
 namespace tallyburn {
 
+class ClickedLineDispatcher;
 class ClusterConnection;
 class ClusterIncoming;
+class ClusterSubsystem;
+class DesktopShell;
+class ErrorLog;
+class ExpansionEngine;
+class FileChooser;
 class KeyboardPane;
+class ParameterSet;
 class ReceivePane;
+class SettingsStore;
+class UserMessages;
 
 // The terminal window of one cluster slot: the receive pane, the transmit pane, eight macro
 // buttons with the ALT bank behind them, the connection buttons and the pane menu. The
 // connection and the parser live in the core; this window shows what they report and hands
 // them what the operator does. It is shown while its slot is open, and its close box
 // disables the slot instead of destroying the window.
-class ClusterUI : public QWidget {
+class ClusterWindow : public QWidget {
     Q_OBJECT
 public:
+    // What a cluster window uses of the rest of the program; all of it outlives the windows.
+    struct Services {
+        ClusterSubsystem& clusters;
+        ParameterSet& parameters;
+        SettingsStore& settings;
+        ExpansionEngine& expansion;
+        DesktopShell& desktop;
+        ErrorLog& errorLog;
+        UserMessages& messages;
+        ClickedLineDispatcher& clickedLines;
+        FileChooser& files;
+    };
+
     static constexpr int kConfigDisplayFontsTab = 2;
     static inline const QString kHelpPage = QStringLiteral("DXClusterInteraction.htm");
 
-    ClusterUI(int slot, const ClusterWindowServices& services, ClusterIncoming& incoming,
-              QWidget* parent = nullptr);
-    ~ClusterUI() override;
+    ClusterWindow(int slot, const Services& services, ClusterIncoming& incoming, QWidget* parent = nullptr);
+    ~ClusterWindow() override;
 
     int slot() const { return m_slot; }
 
@@ -71,7 +91,7 @@ public:
     void selectClickedLine(int position);
 
 Q_SIGNALS:
-    // Config: the configuration window, on its "Display Fonts" tab.
+    // The Config button: the configuration window is wanted, on its "Display Fonts" tab.
     void configurationRequested(int tab);
 
 protected:
@@ -94,19 +114,19 @@ private:
     QString macroTitle(int index) const;
 
     const int m_slot;
-    ClusterWindowServices m_services;
+    Services m_services;
     ClusterConnection& m_connection;
     ClusterIncoming& m_incoming;
     MacroBank m_macros;
     PaneStyle m_style;
     TransferPump m_pump;
 
-    ReceivePane* m_display = nullptr;
-    KeyboardPane* m_keyboard = nullptr;
+    ReceivePane* m_receivePane = nullptr;
+    KeyboardPane* m_transmitPane = nullptr;
     QPushButton* m_clearButton = nullptr;
     std::array<QLabel*, MacroBank::kBankSize> m_macroLabels{};
     QButtonGroup* m_macroButtons = nullptr; // by key 0..7 of the bank showing
-    QCheckBox* m_altBox = nullptr;
+    QCheckBox* m_altCheck = nullptr;
     QPushButton* m_connectButton = nullptr;
     QPushButton* m_disconnectButton = nullptr;
     QMenu* m_menu = nullptr;

@@ -16,10 +16,10 @@ class SettingsStore;
 // Eight test lines, each with a Send button, fed to slot 0's parser as if its node had sent
 // them. The texts are read when the window is created and written back when it closes (and
 // at shutdown, through saveTexts()).
-class MessageGenerator : public QWidget {
+class MessageGeneratorWindow : public QWidget {
     Q_OBJECT
 public:
-    MessageGenerator(SettingsStore& store, ClusterIncoming& slotZero, QWidget* parent = nullptr);
+    MessageGeneratorWindow(SettingsStore& store, ClusterIncoming& slotZero, QWidget* parent = nullptr);
 
     // Shows the window, or raises it when it is already up.
     void present();

@@ -1,20 +1,20 @@
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/ClusterTestRig.h"
+#include "cluster/ScriptedNode.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/parsing/ClusterIncoming.h"
-#include "cluster/ScriptedNode.h"
-#include "cluster/ui/ClusterUI.h"
+#include "cluster/ui/ClusterWindow.h"
 #include "cluster/ui/FileChooser.h"
-#include "cluster/ui/MessageGenerator.h"
+#include "cluster/ui/MessageGeneratorWindow.h"
 #include "cluster/ui/ReceivePane.h"
 #include "common/DesktopShell.h"
-#include "support/RecordingOpener.h"
 #include "common/LocaleInfo.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "links/NoSiblingLinks.h"
+#include "support/RecordingOpener.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,7 +76,7 @@ struct WindowRig {
     AnsweringChooser files;
     ClusterSubsystem clusters{rig.services};
     ClusterIncoming incoming{0, rig.parameters, bands, locale, rig.clock, rig.log};
-    std::unique_ptr<ClusterUI> window;
+    std::unique_ptr<ClusterWindow> window;
 
     WindowRig()
     {
@@ -84,12 +84,11 @@ struct WindowRig {
         rig.configureSlot(0, node.port());
         clusters.start();
     }
-    ClusterUI& make()
+    ClusterWindow& make()
     {
-        window = std::make_unique<ClusterUI>(0, ClusterWindowServices{clusters, rig.parameters, settings, rig.expansion,
-                                                                      desktop, rig.log, rig.messages, clickedLines,
-                                                                      files},
-                                             incoming);
+        const ClusterWindow::Services services{clusters, rig.parameters, settings,     rig.expansion, desktop,
+                                               rig.log,  rig.messages,   clickedLines, files};
+        window = std::make_unique<ClusterWindow>(0, services, incoming);
         window->start();
         return *window;
     }
@@ -101,8 +100,8 @@ struct WindowRig {
         return connected.wait(kWait);
     }
     template <typename T> T* find(const QString& name) { return window->findChild<T*>(name); }
-    QPlainTextEdit* display() { return find<QPlainTextEdit>(QStringLiteral("Display")); }
-    QPlainTextEdit* keyboard() { return find<QPlainTextEdit>(QStringLiteral("Keyboard")); }
+    QPlainTextEdit* receivePane() { return find<QPlainTextEdit>(QStringLiteral("receivePane")); }
+    QPlainTextEdit* transmitPane() { return find<QPlainTextEdit>(QStringLiteral("transmitPane")); }
     QByteArray received() const { return node.connectionCount() ? node.received(0) : QByteArray(); }
 };
 
@@ -116,7 +115,7 @@ QColor colorOfLine(QPlainTextEdit* pane, int line)
 
 } // namespace
 
-class TestClusterUI : public QObject {
+class TestClusterWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void controlsCarryTheirNamesCaptionsAndTips();
@@ -134,49 +133,51 @@ private Q_SLOTS:
     void paneMenuVariants();
     void receivePaneIsCapped();
     void windowPlaceIsRestoredAndClamped();
+    void placeAndTextsKeepTheirSettingsKeys();
     void closeBoxDisablesTheSlot();
     void generatorRowsPersistAndFeedSlotZero();
 };
 
-void TestClusterUI::controlsCarryTheirNamesCaptionsAndTips()
+void TestClusterWindow::controlsCarryTheirNamesCaptionsAndTips()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QVERIFY(ui.isVisible());
     QCOMPARE(ui.windowTitle(), w.connection().caption());
-    QVERIFY(w.display()->isReadOnly());
-    QCOMPARE(w.display()->toolTip(), QStringLiteral("information received"));
-    QCOMPARE(w.find<QPushButton>("ClearXmitPaneCmd")->text(), QStringLiteral("X"));
-    QCOMPARE(w.find<QPushButton>("ClearXmitPaneCmd")->toolTip(), QStringLiteral("click to  clear the transmit pane"));
-    QCOMPARE(w.find<QLabel>("MacroLabel7")->text(), QStringLiteral("F12"));
-    QCOMPARE(w.find<QPushButton>("ConnectCmd")->text(), QStringLiteral("Connect"));
-    QVERIFY(w.find<QPushButton>("ConnectCmd")->isVisible());
-    QVERIFY(!w.find<QPushButton>("DisconnectCmd")->isVisible());
-    QCOMPARE(w.find<QPushButton>("SetupCmd")->text(), QStringLiteral("Config"));
+    QVERIFY(w.receivePane()->isReadOnly());
+    QCOMPARE(w.receivePane()->toolTip(), QStringLiteral("information received"));
+    QCOMPARE(w.find<QPushButton>("clearTransmitPaneButton")->text(), QStringLiteral("X"));
+    QCOMPARE(w.find<QPushButton>("clearTransmitPaneButton")->toolTip(),
+             QStringLiteral("click to  clear the transmit pane"));
+    QCOMPARE(w.find<QLabel>("macroLabel7")->text(), QStringLiteral("F12"));
+    QCOMPARE(w.find<QPushButton>("connectButton")->text(), QStringLiteral("Connect"));
+    QVERIFY(w.find<QPushButton>("connectButton")->isVisible());
+    QVERIFY(!w.find<QPushButton>("disconnectButton")->isVisible());
+    QCOMPARE(w.find<QPushButton>("configButton")->text(), QStringLiteral("Config"));
 
-    QSignalSpy config(&ui, &ClusterUI::configurationRequested);
-    w.find<QPushButton>("SetupCmd")->click();
+    QSignalSpy config(&ui, &ClusterWindow::configurationRequested);
+    w.find<QPushButton>("configButton")->click();
     QCOMPARE(config.size(), 1);
     QCOMPARE(config.at(0).at(0).toInt(), 2);
 
     QVERIFY(w.connect());
-    QVERIFY(!w.find<QPushButton>("ConnectCmd")->isVisible());
-    QVERIFY(w.find<QPushButton>("DisconnectCmd")->isVisible());
+    QVERIFY(!w.find<QPushButton>("connectButton")->isVisible());
+    QVERIFY(w.find<QPushButton>("disconnectButton")->isVisible());
     QTRY_VERIFY(ui.windowTitle().startsWith(QStringLiteral("@ ")));
 }
 
-void TestClusterUI::linesAreColouredByRole()
+void TestClusterWindow::linesAreColouredByRole()
 {
     WindowRig w;
     w.make();
     w.incoming.processIncoming(QStringLiteral("hello there\r\nDX de W3LPL:  14025.0  JA1XYZ  cq  1234Z\r\n"));
-    QCOMPARE(w.display()->document()->findBlockByNumber(0).text(), QStringLiteral("hello there"));
-    QCOMPARE(colorOfLine(w.display(), 0), QColor(Qt::black));
-    QCOMPARE(colorOfLine(w.display(), 1), QColor(255, 0, 255));
-    QCOMPARE(w.display()->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(w.receivePane()->document()->findBlockByNumber(0).text(), QStringLiteral("hello there"));
+    QCOMPARE(colorOfLine(w.receivePane(), 0), QColor(Qt::black));
+    QCOMPARE(colorOfLine(w.receivePane(), 1), QColor(255, 0, 255));
+    QCOMPARE(w.receivePane()->palette().color(QPalette::Base), QColor(Qt::white));
 }
 
-void TestClusterUI::echoShowsSlashedZerosAndHonoursBackspace()
+void TestClusterWindow::echoShowsSlashedZerosAndHonoursBackspace()
 {
     WindowRig w;
     w.rig.parameters.showSlashedZero = true;
@@ -186,94 +187,96 @@ void TestClusterUI::echoShowsSlashedZerosAndHonoursBackspace()
     w.connection().transmit(QStringLiteral("AB") + QChar(8) + QStringLiteral("C"));
     QTRY_VERIFY(w.received().endsWith(QByteArray("AB\bC\r\n")));
     QVERIFY(w.received().contains("Q10AB\r\n"));
-    QCOMPARE(w.display()->document()->findBlockByNumber(0).text(), QStringLiteral("Q1") + QChar(0xD8) + "AB");
-    QCOMPARE(w.display()->document()->findBlockByNumber(1).text(), QStringLiteral("AC"));
-    QCOMPARE(colorOfLine(w.display(), 0), QColor(0, 0, 255));
+    QCOMPARE(w.receivePane()->document()->findBlockByNumber(0).text(),
+             QStringLiteral("Q1") + QChar(0xD8) + "AB");
+    QCOMPARE(w.receivePane()->document()->findBlockByNumber(1).text(), QStringLiteral("AC"));
+    QCOMPARE(colorOfLine(w.receivePane(), 0), QColor(0, 0, 255));
 }
 
-void TestClusterUI::enterSendsAndCtrlEnterEmpties()
+void TestClusterWindow::enterSendsAndCtrlEnterEmpties()
 {
     WindowRig w;
     w.make();
     QVERIFY(w.connect());
-    QTest::keyClicks(w.keyboard(), QStringLiteral("sh/dx"));
-    QTest::keyClick(w.keyboard(), Qt::Key_Return);
-    QCOMPARE(w.keyboard()->toPlainText(), QString());
+    QTest::keyClicks(w.transmitPane(), QStringLiteral("sh/dx"));
+    QTest::keyClick(w.transmitPane(), Qt::Key_Return);
+    QCOMPARE(w.transmitPane()->toPlainText(), QString());
     QTRY_VERIFY(w.received().endsWith("sh/dx\r\n"));
-    QTest::keyClicks(w.keyboard(), QStringLiteral("oops"));
-    QTest::keyClick(w.keyboard(), Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(w.keyboard()->toPlainText(), QString());
-    QTest::keyClick(w.keyboard(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(w.keyboard()->toPlainText(), QString());
-    w.find<QPushButton>("ClearXmitPaneCmd")->click();
-    QTest::keyClicks(w.keyboard(), QStringLiteral("bye"));
-    QTest::keyClick(w.keyboard(), Qt::Key_Enter);
+    QTest::keyClicks(w.transmitPane(), QStringLiteral("oops"));
+    QTest::keyClick(w.transmitPane(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(w.transmitPane()->toPlainText(), QString());
+    QTest::keyClick(w.transmitPane(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.transmitPane()->toPlainText(), QString());
+    w.find<QPushButton>("clearTransmitPaneButton")->click();
+    QTest::keyClicks(w.transmitPane(), QStringLiteral("bye"));
+    QTest::keyClick(w.transmitPane(), Qt::Key_Enter);
     QTRY_VERIFY(w.received().endsWith("bye\r\n"));
     QVERIFY(!w.received().contains("oops"));
 }
 
-void TestClusterUI::doubleClickOnMessageNumberReadsIt()
+void TestClusterWindow::doubleClickOnMessageNumberReadsIt()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QVERIFY(w.connect());
     w.incoming.processIncoming(QStringLiteral("header\r\n17  1234 ALL  K1TTT  5-Mar 1200Z  meeting\r\n"));
-    const int before = w.display()->document()->blockCount();
+    const int before = w.receivePane()->document()->blockCount();
     ui.selectClickedLine(10);
     QTRY_VERIFY(w.received().endsWith("r 17\r\n"));
-    QCOMPARE(w.display()->document()->blockCount(), before);
+    QCOMPARE(w.receivePane()->document()->blockCount(), before);
 
     // A real double-click on the lower-case line does nothing at all.
     w.incoming.processIncoming(QStringLiteral("dx de W3LPL:  14025.0  JA1XYZ  cq\r\n"));
     const QByteArray sent = w.received();
-    const QTextBlock dxLine = w.display()->document()->findBlockByNumber(2);
+    const QTextBlock dxLine = w.receivePane()->document()->findBlockByNumber(2);
     QTextCursor cursor(dxLine);
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
-    const QPoint at = w.display()->cursorRect(cursor).center();
-    QTest::mouseDClick(w.display()->viewport(), Qt::LeftButton, {}, at);
+    const QPoint at = w.receivePane()->cursorRect(cursor).center();
+    QTest::mouseDClick(w.receivePane()->viewport(), Qt::LeftButton, {}, at);
     ui.selectClickedLine(dxLine.position() + 3);
     w.connection().transmit(QStringLiteral("END"));
     QTRY_VERIFY(w.received().endsWith("END\r\n"));
     QCOMPARE(w.received(), sent + "END\r\n");
 }
 
-void TestClusterUI::doubleClickOnSpotSelectsTheCallsign()
+void TestClusterWindow::doubleClickOnSpotSelectsTheCallsign()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QSignalSpy callsigns(&w.clickedLines, &ClickedLineDispatcher::callsignSelected);
     w.incoming.processIncoming(QStringLiteral("DX de W3LPL:  14195.0  JA1XYZ  59  1234Z\r\n"));
-    QTextCursor cursor(w.display()->document()->findBlockByNumber(0));
+    QTextCursor cursor(w.receivePane()->document()->findBlockByNumber(0));
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
-    QTest::mouseDClick(w.display()->viewport(), Qt::LeftButton, {}, w.display()->cursorRect(cursor).center());
+    QTest::mouseDClick(w.receivePane()->viewport(), Qt::LeftButton, {},
+                       w.receivePane()->cursorRect(cursor).center());
     QCOMPARE(callsigns.size(), 1);
     QCOMPARE(callsigns.at(0).at(0).toString(), QStringLiteral("JA1XYZ"));
-    QCOMPARE(ui.focusWidget(), w.keyboard());
+    QCOMPARE(ui.focusWidget(), w.transmitPane());
 }
 
-void TestClusterUI::altRelabelsTheButtons()
+void TestClusterWindow::altRelabelsTheButtons()
 {
     WindowRig w;
     w.settings.save(settings::macroTitle(0), QStringLiteral("CQ"));
     w.settings.save(settings::macroTitle(8), QStringLiteral("QRZ?"));
-    ClusterUI& ui = w.make();
-    QCOMPARE(w.find<QPushButton>("Macro0")->text(), QStringLiteral("CQ"));
-    QTest::keyPress(w.keyboard(), Qt::Key_Alt, Qt::AltModifier);
+    ClusterWindow& ui = w.make();
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("CQ"));
+    QTest::keyPress(w.transmitPane(), Qt::Key_Alt, Qt::AltModifier);
     QVERIFY(ui.isAltBankShowing());
-    QVERIFY(w.find<QCheckBox>("AltCheckbox")->isChecked());
-    QCOMPARE(w.find<QLabel>("MacroLabel0")->text(), QStringLiteral("ALT F5"));
-    QCOMPARE(w.find<QLabel>("MacroLabel7")->text(), QStringLiteral("ALT F12"));
-    QCOMPARE(w.find<QPushButton>("Macro0")->text(), QStringLiteral("QRZ?"));
-    QTest::keyRelease(w.keyboard(), Qt::Key_Alt);
+    QVERIFY(w.find<QCheckBox>("altCheck")->isChecked());
+    QCOMPARE(w.find<QLabel>("macroLabel0")->text(), QStringLiteral("ALT F5"));
+    QCOMPARE(w.find<QLabel>("macroLabel7")->text(), QStringLiteral("ALT F12"));
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("QRZ?"));
+    QTest::keyRelease(w.transmitPane(), Qt::Key_Alt);
     QVERIFY(!ui.isAltBankShowing());
-    QVERIFY(!w.find<QCheckBox>("AltCheckbox")->isChecked());
-    QCOMPARE(w.find<QLabel>("MacroLabel0")->text(), QStringLiteral("F5"));
-    QCOMPARE(w.find<QPushButton>("Macro0")->text(), QStringLiteral("CQ"));
-    w.find<QCheckBox>("AltCheckbox")->click();
+    QVERIFY(!w.find<QCheckBox>("altCheck")->isChecked());
+    QCOMPARE(w.find<QLabel>("macroLabel0")->text(), QStringLiteral("F5"));
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("CQ"));
+    w.find<QCheckBox>("altCheck")->click();
     QVERIFY(ui.isAltBankShowing());
 }
 
-void TestClusterUI::macroIsSentWithoutControlCharacters()
+void TestClusterWindow::macroIsSentWithoutControlCharacters()
 {
     WindowRig w;
     w.rig.parameters.myCallsign = QStringLiteral("Q1AB");
@@ -281,17 +284,17 @@ void TestClusterUI::macroIsSentWithoutControlCharacters()
     w.settings.save(settings::macroContent(9), QStringLiteral("ALT one"));
     w.make();
     QVERIFY(w.connect());
-    QTest::keyClick(w.keyboard(), Qt::Key_F6);
+    QTest::keyClick(w.transmitPane(), Qt::Key_F6);
     QTRY_VERIFY(w.received().endsWith("CQde Q1AB\r\n"));
-    w.find<QCheckBox>("AltCheckbox")->click();
-    w.find<QPushButton>("Macro1")->click();
+    w.find<QCheckBox>("altCheck")->click();
+    w.find<QPushButton>("macroButton1")->click();
     QTRY_VERIFY(w.received().endsWith("ALT one\r\n"));
 }
 
-void TestClusterUI::pasteIsTypedAndASecondIsIgnored()
+void TestClusterWindow::pasteIsTypedAndASecondIsIgnored()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     ui.transferPump().setBatchSize(2);
     QGuiApplication::clipboard()->setText(QStringLiteral("first paste"));
     ui.transmitClipboard();
@@ -299,19 +302,19 @@ void TestClusterUI::pasteIsTypedAndASecondIsIgnored()
     QGuiApplication::clipboard()->setText(QStringLiteral("second"));
     ui.transmitClipboard();
     QTRY_VERIFY(!ui.isTransferBusy());
-    QCOMPARE(w.keyboard()->toPlainText(), QStringLiteral("first paste"));
+    QCOMPARE(w.transmitPane()->toPlainText(), QStringLiteral("first paste"));
     QGuiApplication::clipboard()->clear();
     ui.transmitClipboard();
     QVERIFY(!ui.isTransferBusy());
     QGuiApplication::clipboard()->setText(QStringLiteral("!"));
     ui.transmitClipboard();
-    QTRY_COMPARE(w.keyboard()->toPlainText(), QStringLiteral("first paste!"));
+    QTRY_COMPARE(w.transmitPane()->toPlainText(), QStringLiteral("first paste!"));
 }
 
-void TestClusterUI::fileOfTwoLinesSendsTwoLines()
+void TestClusterWindow::fileOfTwoLinesSendsTwoLines()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QVERIFY(w.connect());
     const QString path = w.rig.folders.home() + QStringLiteral("/cmds.txt");
     test::writeFile(path, "sh/dx 5\nsh/wwv\n");
@@ -323,19 +326,19 @@ void TestClusterUI::fileOfTwoLinesSendsTwoLines()
     QCOMPARE(w.files.filters, QStringList{"Text (*.txt)"});
     QTRY_VERIFY(!ui.isTransferBusy());
     QTRY_VERIFY(w.received().endsWith("sh/dx 5\r\nsh/wwv\r\n"));
-    QCOMPARE(w.keyboard()->toPlainText(), QString());
+    QCOMPARE(w.transmitPane()->toPlainText(), QString());
 
     test::writeFile(path, "sh/dx 5\nleft");
     ui.transmitFile();
     QTRY_VERIFY(!ui.isTransferBusy());
-    QCOMPARE(w.keyboard()->toPlainText(), QStringLiteral("left"));
+    QCOMPARE(w.transmitPane()->toPlainText(), QStringLiteral("left"));
     QCOMPARE(w.settings.get(settings::clusterTransmitFileDirectory(0)), w.rig.folders.home());
 }
 
-void TestClusterUI::unopenableFileIsAMessage()
+void TestClusterWindow::unopenableFileIsAMessage()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     w.files.answer = w.rig.folders.home() + QStringLiteral("/missing.txt");
     ui.transmitFile();
     QCOMPARE(w.rig.messages.texts, QStringList{"unable to open selected file"});
@@ -345,10 +348,10 @@ void TestClusterUI::unopenableFileIsAMessage()
     QCOMPARE(w.rig.messages.texts.size(), 1);
 }
 
-void TestClusterUI::saveRemembersTheSlotFolder()
+void TestClusterWindow::saveRemembersTheSlotFolder()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     w.incoming.processIncoming(QStringLiteral("line one\r\nline two\r\n"));
     const QString path = w.rig.folders.home() + QStringLiteral("/pane.txt");
     w.files.answer = path;
@@ -360,10 +363,10 @@ void TestClusterUI::saveRemembersTheSlotFolder()
     QCOMPARE(w.settings.get(settings::clusterSaveFileDirectory(1)), QString());
 }
 
-void TestClusterUI::paneMenuVariants()
+void TestClusterWindow::paneMenuVariants()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QMenu* menu = ui.preparePaneMenu(true);
     QCOMPARE(menu->title(), QStringLiteral("Pane actions"));
     QStringList shown;
@@ -378,11 +381,11 @@ void TestClusterUI::paneMenuVariants()
             shown << a->text();
     QCOMPARE(shown, (QStringList{"Paste (transmit from clipboard)", "Transmit from file"}));
     w.incoming.processIncoming(QStringLiteral("something\r\n"));
-    ui.findChild<QAction*>(QStringLiteral("ClearAction"))->trigger();
-    QCOMPARE(w.display()->toPlainText(), QString());
+    ui.findChild<QAction*>(QStringLiteral("clearAction"))->trigger();
+    QCOMPARE(w.receivePane()->toPlainText(), QString());
 }
 
-void TestClusterUI::receivePaneIsCapped()
+void TestClusterWindow::receivePaneIsCapped()
 {
     WindowRig w;
     w.make();
@@ -390,21 +393,24 @@ void TestClusterUI::receivePaneIsCapped()
     for (int i = 0; i < ReceivePane::kMaxLines + 500; ++i)
         chunk += QStringLiteral("line %1\r\n").arg(i);
     w.incoming.processIncoming(chunk);
-    QVERIFY(w.display()->document()->blockCount() <= ReceivePane::kMaxLines);
-    QVERIFY(w.display()->toPlainText().contains(QStringLiteral("line %1\n").arg(ReceivePane::kMaxLines + 499)));
-    QVERIFY(!w.display()->toPlainText().startsWith(QStringLiteral("line 0\n")));
+    QVERIFY(w.receivePane()->document()->blockCount() <= ReceivePane::kMaxLines);
+    QVERIFY(w.receivePane()->toPlainText().contains(
+        QStringLiteral("line %1\n").arg(ReceivePane::kMaxLines + 499)));
+    QVERIFY(!w.receivePane()->toPlainText().startsWith(QStringLiteral("line 0\n")));
 }
 
-void TestClusterUI::windowPlaceIsRestoredAndClamped()
+void TestClusterWindow::windowPlaceIsRestoredAndClamped()
 {
     WindowRig w;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const auto key = [](const char* what) { return settings::clusterWindowGeometry(QString::fromLatin1(what), 0, {}); };
+    const auto key = [](const char* what) {
+        return settings::clusterWindowGeometry(QString::fromLatin1(what), 0, {});
+    };
     w.settings.save(key("Left"), QString::number(int(screen.width() * 0.96)));
     w.settings.save(key("Top"), QStringLiteral("40"));
     w.settings.save(key("Width"), QStringLiteral("900"));
     w.settings.save(key("Height"), QStringLiteral("380"));
-    ClusterUI& ui = w.make();
+    ClusterWindow& ui = w.make();
     QCOMPARE(ui.pos(), QPoint(0, 40));
     QCOMPARE(ui.size(), QSize(900, 380));
 
@@ -420,16 +426,40 @@ void TestClusterUI::windowPlaceIsRestoredAndClamped()
     test::writeFile(again.rig.folders.configRoot() + "/dummy", ""); // fresh folders, copy the place over
     for (const char* what : {"Left", "Top", "Width", "Height", "WindowState"})
         again.settings.save(key(what), w.settings.get(key(what)));
-    ClusterUI& reopened = again.make();
+    ClusterWindow& reopened = again.make();
     QTRY_VERIFY(reopened.isMaximized());
     reopened.showNormal();
     QTRY_COMPARE(reopened.pos(), QPoint(30, 50));
 }
 
-void TestClusterUI::closeBoxDisablesTheSlot()
+// The keys are the settings file's, not the object names: a renamed widget must not move them.
+void TestClusterWindow::placeAndTextsKeepTheirSettingsKeys()
 {
     WindowRig w;
-    ClusterUI& ui = w.make();
+    ClusterWindow& window = w.make();
+    window.move(30, 50);
+    window.resize(700, 300);
+    window.saveWindowPlace();
+    const auto stored = [&](const char* section, const char* key) {
+        return w.settings.get(QStringLiteral("Tallyburn"), QString::fromLatin1(section),
+                              QString::fromLatin1(key), QStringLiteral("<none>"));
+    };
+    QCOMPARE(stored("General", "ClusterUIWindowState0"), QStringLiteral("0"));
+    QCOMPARE(stored("General", "ClusterUILeft0"), QString::number(window.pos().x()));
+    QCOMPARE(stored("General", "ClusterUITop0"), QString::number(window.pos().y()));
+    QCOMPARE(stored("General", "ClusterUIWidth0"), QStringLiteral("700"));
+    QCOMPARE(stored("General", "ClusterUIHeight0"), QStringLiteral("300"));
+
+    MessageGeneratorWindow generator(w.settings, w.incoming);
+    generator.findChild<QLineEdit*>(QStringLiteral("messageEdit5"))->setText(QStringLiteral("WWV de test"));
+    generator.saveTexts();
+    QCOMPARE(stored("MessageGenerator", "Message5"), QStringLiteral("WWV de test"));
+}
+
+void TestClusterWindow::closeBoxDisablesTheSlot()
+{
+    WindowRig w;
+    ClusterWindow& ui = w.make();
     QVERIFY(w.connect());
     QVERIFY(!ui.close());
     QVERIFY(!ui.isVisible());
@@ -439,29 +469,30 @@ void TestClusterUI::closeBoxDisablesTheSlot()
     QVERIFY(ui.isVisible());
 }
 
-void TestClusterUI::generatorRowsPersistAndFeedSlotZero()
+void TestClusterWindow::generatorRowsPersistAndFeedSlotZero()
 {
     WindowRig w;
     w.make();
     w.rig.parameters.clusters[0].enabled = false; // fed whether or not the slot is in use
     {
-        MessageGenerator generator(w.settings, w.incoming);
+        MessageGeneratorWindow generator(w.settings, w.incoming);
         generator.present();
         QCOMPARE(generator.windowTitle(), QStringLiteral("Message Generator"));
-        auto* box = generator.findChild<QLineEdit*>(QStringLiteral("Message3"));
-        auto* send = generator.findChild<QPushButton*>(QStringLiteral("SendCmd3"));
+        auto* box = generator.findChild<QLineEdit*>(QStringLiteral("messageEdit3"));
+        auto* send = generator.findChild<QPushButton*>(QStringLiteral("sendButton3"));
         QCOMPARE(send->text(), QStringLiteral("Send"));
-        generator.findChild<QPushButton*>(QStringLiteral("SendCmd0"))->click(); // empty: nothing
-        QCOMPARE(w.display()->toPlainText(), QString());
+        generator.findChild<QPushButton*>(QStringLiteral("sendButton0"))->click(); // empty: nothing
+        QCOMPARE(w.receivePane()->toPlainText(), QString());
         box->setText(QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z"));
         send->click();
-        QCOMPARE(w.display()->toPlainText(), QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z\n"));
+        QCOMPARE(w.receivePane()->toPlainText(),
+                 QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z\n"));
         generator.close();
     }
-    MessageGenerator reopened(w.settings, w.incoming);
-    QCOMPARE(reopened.findChild<QLineEdit*>(QStringLiteral("Message3"))->text(),
+    MessageGeneratorWindow reopened(w.settings, w.incoming);
+    QCOMPARE(reopened.findChild<QLineEdit*>(QStringLiteral("messageEdit3"))->text(),
              QStringLiteral("DX de W3LPL:  14025.0  JA1XYZ  cq  1234Z"));
 }
 
-QTEST_MAIN(TestClusterUI)
-#include "tst_clusterui.moc"
+QTEST_MAIN(TestClusterWindow)
+#include "tst_clusterwindow.moc"
