@@ -22,7 +22,7 @@ FilterWindow::FilterWindow(FilterKind kind, FilterState& state, SettingsStore& s
     setObjectName(windowName);
     setWindowTitle(m_set.windowTitle);
     buildControls();
-    WindowPositionStore::restore(*this, m_settings, /*resizable=*/false);
+    WindowPositionStore::restore(*this, m_windowName, m_settings, /*resizable=*/false);
 }
 
 void FilterWindow::buildControls()
@@ -117,7 +117,7 @@ void FilterWindow::onGroupButton(int index)
 void FilterWindow::unload()
 {
     if (isVisible())
-        WindowPositionStore::save(*this, m_settings);
+        WindowPositionStore::save(*this, m_windowName, m_settings);
     m_unloading = true;
     close();
 }
@@ -126,7 +126,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
 {
     // From the title bar the window only hides; its place is kept for the next showing.
     if (!m_unloading && isVisible())
-        WindowPositionStore::save(*this, m_settings);
+        WindowPositionStore::save(*this, m_windowName, m_settings);
     hide();
     event->accept();
 }

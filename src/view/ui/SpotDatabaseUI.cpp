@@ -51,6 +51,12 @@ enum Navigation { ToFirst, ToPrevious, ToNext, ToLast };
 constexpr int MinimumGridRows = 6;
 constexpr double SnapBackRows = 7.5;
 
+// The window's keys in section "Windows" ("SpotDatabaseUILeft", ...), whatever the class is called.
+QString windowSettingsName()
+{
+    return QStringLiteral("SpotDatabaseUI");
+}
+
 // The hourglass while a requery runs.
 auto waitCursor()
 {
@@ -99,7 +105,7 @@ SpotDatabaseUI::SpotDatabaseUI(const Services& services, SiblingLinks& siblings,
     connect(&m_layoutSaveTimer, &QTimer::timeout, this, &SpotDatabaseUI::saveGridLayout);
 
     resize(1000, 480);
-    WindowPositionStore::restore(*this, m_services.settings);
+    WindowPositionStore::restore(*this, windowSettingsName(), m_services.settings);
     showFilterCaption();
     showSortField();
     m_positioner->makeCurrent(m_services.displayModel.currentRowAfterRequery());
@@ -357,7 +363,7 @@ void SpotDatabaseUI::saveGridLayout()
 
 void SpotDatabaseUI::saveWindowPlace()
 {
-    WindowPositionStore::save(*this, m_services.settings);
+    WindowPositionStore::save(*this, windowSettingsName(), m_services.settings);
 }
 
 // ---- caption, propagation, transceiver link -------------------------------------------
@@ -613,7 +619,7 @@ void SpotDatabaseUI::resizeEvent(QResizeEvent* event)
     if (m_ownResize || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         return;
     keepRowsVisible();
-    WindowPositionStore::save(*this, m_services.settings);
+    WindowPositionStore::save(*this, windowSettingsName(), m_services.settings);
 }
 
 void SpotDatabaseUI::keepRowsVisible()
