@@ -36,7 +36,7 @@
 #include "config/ui/Config.h"
 #include "config/ui/StandardConfigDialogs.h"
 #include "view/ui/MessageBoxMessages.h"
-#include "view/ui/SpotDatabaseUI.h"
+#include "view/ui/MainWindow.h"
 #include "view/ui/WelcomeWindows.h"
 #include "common/ui/ExplanationFilter.h"
 
@@ -120,7 +120,7 @@ int runWithWindows(const ProgramFolders& folders)
     if (!session.start())
         return session.exitCode() != 0 ? session.exitCode() : 1;
 
-    SpotDatabaseUI window(sessionwindows::mainWindowServices(session), session.siblingLinks());
+    MainWindow window(sessionwindows::mainWindowServices(session), session.siblingLinks());
     sessionwindows::connectMainWindow(session, window);
     messages.setParent(&window);
 
@@ -128,7 +128,7 @@ int runWithWindows(const ProgramFolders& folders)
     ClickedLineDispatcher clickedLines(session.bandModes(), session.siblingLinks());
     // A spot double-clicked in a cluster pane lands in the main window's callsign box.
     QObject::connect(&clickedLines, &ClickedLineDispatcher::callsignSelected, &window,
-                     &SpotDatabaseUI::setCallsign);
+                     &MainWindow::setCallsign);
     DialogFileChooser files;
     const ClusterWindowServices clusterServices{session.clusters(),
                                                 session.parameters(),
@@ -154,8 +154,8 @@ int runWithWindows(const ProgramFolders& folders)
     StandardConfigDialogs configDialogs;
     Config config(sessionwindows::configServices(session), messages, configDialogs);
     config.setMessageGenerator(generator.get());
-    QObject::connect(&window, &SpotDatabaseUI::configRequested, &config, [&config] { config.showConfig(); });
-    QObject::connect(&config, &Config::spotGridFontChanged, &window, &SpotDatabaseUI::setGridFont);
+    QObject::connect(&window, &MainWindow::configRequested, &config, [&config] { config.showConfig(); });
+    QObject::connect(&config, &Config::spotGridFontChanged, &window, &MainWindow::setGridFont);
     for (const auto& cluster : clusterWindows) {
         QObject::connect(cluster.get(), &ClusterUI::configurationRequested, &config, &Config::showConfig);
         QObject::connect(&config, &Config::clusterStyleChanged, cluster.get(), &ClusterUI::applyStyle);
@@ -181,7 +181,7 @@ int runWithWindows(const ProgramFolders& folders)
     const ExplanationFilter explanations(
         [&parameters = session.parameters()] { return parameters.showTooltips; });
     NewLogUI::answerChoicesOf(session.log(), &window);
-    QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, filterWindows.get(),
+    QObject::connect(&window, &MainWindow::filterWindowRequested, filterWindows.get(),
                      &FilterWindows::showFilterWindow);
     window.show();
     for (const auto& cluster : clusterWindows)

@@ -45,10 +45,10 @@ struct MainWindowStandIn {
     MainWindowStandIn()
     {
         auto* field = new QLineEdit(&window);
-        field->setObjectName(QStringLiteral("FilterField"));
+        field->setObjectName(QStringLiteral("filterEdit"));
         field->setToolTip(QStringLiteral("expression used to filter the spot database display"));
         auto* clear = new QPushButton(QStringLiteral("X"), &window);
-        clear->setObjectName(QStringLiteral("FilterClearCmd"));
+        clear->setObjectName(QStringLiteral("clearFilterButton"));
         clear->setToolTip(QStringLiteral("click to reset"));
     }
 };
@@ -102,7 +102,7 @@ void TestTooltips::restoreBringsThemBack()
     // What the configuration window's box does when it is checked.
     f.session->parameters().showTooltips = true;
     QVERIFY(explanations->explanationsShown());
-    auto* field = main.window.findChild<QLineEdit*>(QStringLiteral("FilterField"));
+    auto* field = main.window.findChild<QLineEdit*>(QStringLiteral("filterEdit"));
     QCOMPARE(field->toolTip(), QStringLiteral("expression used to filter the spot database display"));
     QVERIFY(test::explanationShown(*field));
     auto* vhf = windows.band().findChild<QPushButton*>(QStringLiteral("VHFBandCmd"));
