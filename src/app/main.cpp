@@ -37,7 +37,7 @@
 #include "config/ui/StandardConfigDialogs.h"
 #include "view/ui/MessageBoxMessages.h"
 #include "view/ui/MainWindow.h"
-#include "view/ui/WelcomeWindows.h"
+#include "view/ui/FirstRunDialogs.h"
 #include "common/ui/ExplanationFilter.h"
 
 #include <QApplication>
@@ -114,7 +114,7 @@ int runWithWindows(const ProgramFolders& folders)
 {
     SystemClock clock;
     MessageBoxMessages messages;
-    WelcomeWindows prompts;
+    FirstRunDialogs prompts;
     DesktopServicesOpener opener;
     Session session(folders, clock, messages, prompts, &opener);
     if (!session.start())
