@@ -34,7 +34,7 @@ public:
     FilterWindow& mode() const { return window(FilterKind::Mode); }
     FilterWindow& origin() const { return window(FilterKind::Origin); }
 
-    // LoadFilters' part of the windows: each shows the state's boxes, under its ignore flag.
+    // Each window shows the state's boxes, set under its ignore flag so no filter is applied.
     void loadFilters();
     void unload();
 
