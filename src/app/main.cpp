@@ -35,8 +35,8 @@
 #include "config/ui/ConfigurationWindow.h"
 #include "config/ui/StandardConfigDialogs.h"
 #include "view/ui/MessageBoxMessages.h"
-#include "view/ui/SpotDatabaseUI.h"
-#include "view/ui/WelcomeWindows.h"
+#include "view/ui/MainWindow.h"
+#include "view/ui/FirstRunDialogs.h"
 #include "common/ui/ExplanationFilter.h"
 
 #include <QApplication>
@@ -113,13 +113,13 @@ int runWithWindows(const ProgramFolders& folders)
 {
     SystemClock clock;
     MessageBoxMessages messages;
-    WelcomeWindows prompts;
+    FirstRunDialogs prompts;
     DesktopServicesOpener opener;
     Session session(folders, clock, messages, prompts, &opener);
     if (!session.start())
         return session.exitCode() != 0 ? session.exitCode() : 1;
 
-    SpotDatabaseUI window(sessionwindows::mainWindowServices(session), session.siblingLinks());
+    MainWindow window(sessionwindows::mainWindowServices(session), session.siblingLinks());
     sessionwindows::connectMainWindow(session, window);
     messages.setParent(&window);
 
@@ -127,7 +127,7 @@ int runWithWindows(const ProgramFolders& folders)
     ClickedLineDispatcher clickedLines(session.bandModes(), session.siblingLinks());
     // A spot double-clicked in a cluster pane lands in the main window's callsign box.
     QObject::connect(&clickedLines, &ClickedLineDispatcher::callsignSelected, &window,
-                     &SpotDatabaseUI::setCallsign);
+                     &MainWindow::setCallsign);
     DialogFileChooser files;
     const ClusterWindow::Services clusterServices{session.clusters(),
                                                   session.parameters(),
@@ -153,9 +153,9 @@ int runWithWindows(const ProgramFolders& folders)
     StandardConfigDialogs configDialogs;
     ConfigurationWindow config(sessionwindows::configurationWindowServices(session), messages, configDialogs);
     config.setMessageGenerator(generator.get());
-    QObject::connect(&window, &SpotDatabaseUI::configRequested, &config, [&config] { config.showConfig(); });
+    QObject::connect(&window, &MainWindow::configRequested, &config, [&config] { config.showConfig(); });
     QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window,
-                     &SpotDatabaseUI::setGridFont);
+                     &MainWindow::setGridFont);
     for (const auto& cluster : clusterWindows) {
         QObject::connect(cluster.get(), &ClusterWindow::configurationRequested, &config,
                          &ConfigurationWindow::showConfig);
@@ -183,7 +183,7 @@ int runWithWindows(const ProgramFolders& folders)
     const ExplanationFilter explanations(
         [&parameters = session.parameters()] { return parameters.showTooltips; });
     NewLogDialog::answerChoicesOf(session.log(), &window);
-    QObject::connect(&window, &SpotDatabaseUI::filterWindowRequested, filterWindows.get(),
+    QObject::connect(&window, &MainWindow::filterWindowRequested, filterWindows.get(),
                      &FilterWindows::showFilterWindow);
     window.show();
     for (const auto& cluster : clusterWindows)

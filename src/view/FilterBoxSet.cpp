@@ -16,8 +16,8 @@ FilterBoxSet makeBandSet()
 {
     FilterBoxSet set{FilterKind::Band,
                      QStringLiteral("Tallyburn Band Filter"),
-                     QStringLiteral("SpotCheck"),
-                     QStringLiteral("SpotBandLabel"),
+                     QStringLiteral("bandCheck"),
+                     QStringLiteral("bandLabel"),
                      QStringLiteral("BandFilter"),
                      QStringLiteral("Band"),
                      strings({"?", "160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m", "2m",
@@ -40,15 +40,15 @@ FilterBoxSet makeBandSet()
     for (int i = 0; i < 17; ++i)
         all[static_cast<size_t>(i)] = i;
     set.buttons = {
-        button("NoBandCmd", "None", "click to show spots on no bands", {}, true),
-        button("TopBandCmd", "Top", "click to show 160m spots", {1}),
-        button("LowBandCmd", "Low", "click to show 80m and 40m spots", {2, 3}),
-        button("TriBandCmd", "Tri", "click to show  20m, 15m, and 10m spots", {5, 7, 9}),
-        button("WarcBandCmd", "Warc", "click to show  30m, 17m, and 12m spots", {4, 6, 8}),
-        button("VHFBandCmd", "VHF", "click to show  6m, 2m, and 1.25m spots", {10, 11, 12}),
-        button("UHFBandCmd", "UHF", "click to show 70cm, 33cm, and 23cm spots", {13, 14, 15}),
-        button("MicroBandCmd", "Micro", "click to show 12cm spots", {16}),
-        button("AllBandCmd", "All", "click to show spots on all bands", all),
+        button("noBandButton", "None", "click to show spots on no bands", {}, true),
+        button("topBandButton", "Top", "click to show 160m spots", {1}),
+        button("lowBandButton", "Low", "click to show 80m and 40m spots", {2, 3}),
+        button("triBandButton", "Tri", "click to show  20m, 15m, and 10m spots", {5, 7, 9}),
+        button("warcBandButton", "Warc", "click to show  30m, 17m, and 12m spots", {4, 6, 8}),
+        button("vhfBandButton", "VHF", "click to show  6m, 2m, and 1.25m spots", {10, 11, 12}),
+        button("uhfBandButton", "UHF", "click to show 70cm, 33cm, and 23cm spots", {13, 14, 15}),
+        button("microBandButton", "Micro", "click to show 12cm spots", {16}),
+        button("allBandButton", "All", "click to show spots on all bands", all),
     };
     return set;
 }
@@ -57,8 +57,8 @@ FilterBoxSet makeModeSet()
 {
     FilterBoxSet set{FilterKind::Mode,
                      QStringLiteral("Tallyburn Mode Filter"),
-                     QStringLiteral("ModeCheck"),
-                     QStringLiteral("ModeLabel"),
+                     QStringLiteral("modeCheck"),
+                     QStringLiteral("modeLabel"),
                      QStringLiteral("ModeFilter"),
                      QStringLiteral("Mode"),
                      strings({"?", "SSB", "AM", "FM", "CW", "RTTY", "PSK", "MFSK", "HELL", "SSTV"}),
@@ -71,8 +71,8 @@ FilterBoxSet makeModeSet()
     for (int i = 0; i < 10; ++i)
         all[static_cast<size_t>(i)] = i;
     set.buttons = {
-        FilterGroupButton{QStringLiteral("NoModeCmd"), QStringLiteral("None"), QString(), true, {}},
-        FilterGroupButton{QStringLiteral("AllModeCmd"), QStringLiteral("All"), QString(), false, all},
+        FilterGroupButton{QStringLiteral("noModeButton"), QStringLiteral("None"), QString(), true, {}},
+        FilterGroupButton{QStringLiteral("allModeButton"), QStringLiteral("All"), QString(), false, all},
     };
     return set;
 }
@@ -81,8 +81,8 @@ FilterBoxSet makeOriginSet()
 {
     FilterBoxSet set{FilterKind::Origin,
                      QStringLiteral("Tallyburn Origin Filter"),
-                     QStringLiteral("OriginCheck"),
-                     QStringLiteral("OriginLabel"),
+                     QStringLiteral("originCheck"),
+                     QStringLiteral("originLabel"),
                      QStringLiteral("OriginFilter"),
                      QStringLiteral("Origin"),
                      strings({"?", "NA-E", "NA-M", "NA-W", "SA", "EU", "AF", "AS", "OC"}),
@@ -99,9 +99,9 @@ FilterBoxSet makeOriginSet()
     for (int i = 0; i < 9; ++i)
         all[static_cast<size_t>(i)] = i;
     set.buttons = {
-        FilterGroupButton{QStringLiteral("NoAreaCmd"), QStringLiteral("None"),
+        FilterGroupButton{QStringLiteral("noAreaButton"), QStringLiteral("None"),
                           QStringLiteral("click to show spots from no locations"), true, {}},
-        FilterGroupButton{QStringLiteral("AllAreaCmd"), QStringLiteral("All"),
+        FilterGroupButton{QStringLiteral("allAreaButton"), QStringLiteral("All"),
                           QStringLiteral("click to show spots from all locations"), false, all},
     };
     return set;

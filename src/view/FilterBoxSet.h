@@ -12,7 +12,7 @@ enum class FilterKind { Band, Mode, Origin };
 inline constexpr int FilterKindCount = 3;
 
 struct FilterGroupButton {
-    QString objectName;  // e.g. "TriBandCmd"
+    QString objectName;  // e.g. "triBandButton"
     QString caption;     // e.g. "Tri"
     QString explanation; // tool tip; empty where the window gives none
     bool clearsAll = false; // "None": clears every box; the others only check boxes
@@ -25,8 +25,8 @@ struct FilterGroupButton {
 struct FilterBoxSet {
     FilterKind kind;
     QString windowTitle;     // "Tallyburn Band Filter"
-    QString boxName;         // control array of the check boxes, "SpotCheck"
-    QString labelName;       // control array of their labels, "SpotBandLabel"
+    QString boxName;         // object name the check boxes share, "bandCheck"
+    QString labelName;       // object name their labels share, "bandLabel"
     QString settingsPrefix;  // "BandFilter" + box number, section Spot
     QString word;            // "Band": named in the filter caption while a box is clear
     QStringList labels;      // by box number

@@ -29,7 +29,7 @@ bool MainWindowRun::start(int clockIntervalMs)
     session->setClockInterval(clockIntervalMs);
     if (!session->start())
         return false;
-    window = std::make_unique<SpotDatabaseUI>(sessionwindows::mainWindowServices(*session), siblings);
+    window = std::make_unique<MainWindow>(sessionwindows::mainWindowServices(*session), siblings);
     sessionwindows::connectMainWindow(*session, *window);
     return true;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "support/ManualClock.h"
-#include "support/RecordingOpener.h"
-#include "support/CollectedMessages.h"
-#include "support/ManualSiblingLinks.h"
-#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
-#include "view/ui/SpotDatabaseUI.h"
+#include "config/FirstRunPrompts.h"
+#include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
+#include "support/ManualSiblingLinks.h"
+#include "support/RecordingOpener.h"
 #include "support/TestSupport.h"
+#include "view/ui/MainWindow.h"
 
 #include <QStringList>
 
@@ -25,7 +25,7 @@ struct MainWindowRun {
     ManualClock clock;
     std::unique_ptr<Session> session;
     ManualSiblingLinks siblings;
-    std::unique_ptr<SpotDatabaseUI> window;
+    std::unique_ptr<MainWindow> window;
 
     // extraIni is appended to the settings file on the first run of these folders.
     explicit MainWindowRun(const TempFolders& folders, const QByteArray& extraIni = {});

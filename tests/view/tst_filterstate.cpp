@@ -189,21 +189,21 @@ void FilterStateTest::frequencyRangeMustBeANumber()
 void FilterStateTest::groupButtonsOnlyAddBoxes()
 {
     FilterState state;
-    state.pressGroupButton(FilterKind::Band, buttonIndex(FilterKind::Band, "NoBandCmd"));
+    state.pressGroupButton(FilterKind::Band, buttonIndex(FilterKind::Band, "noBandButton"));
     for (int b = 0; b < 17; ++b)
         QVERIFY(!state.isChecked(FilterKind::Band, b));
     state.setChecked(FilterKind::Band, 5, true);
-    state.pressGroupButton(FilterKind::Band, buttonIndex(FilterKind::Band, "TopBandCmd"));
+    state.pressGroupButton(FilterKind::Band, buttonIndex(FilterKind::Band, "topBandButton"));
     state.rebuild(FilterKind::Band);
     QCOMPARE(state.part(FilterKind::Band).expression, QStringLiteral("((BAND = '160M') OR (BAND = '20M'))"));
-    state.pressGroupButton(FilterKind::Band, buttonIndex(FilterKind::Band, "AllBandCmd"));
+    state.pressGroupButton(FilterKind::Band, buttonIndex(FilterKind::Band, "allBandButton"));
     state.rebuild(FilterKind::Band);
     QCOMPARE(state.part(FilterKind::Band).expression, QStringLiteral("TRUE"));
     QCOMPARE(state.part(FilterKind::Band).word, QString());
 
     // A main filter survives a window change, and X leaves the windows alone.
     state.applyMain(FilterState::byCallsign("QA1BC"));
-    state.pressGroupButton(FilterKind::Origin, buttonIndex(FilterKind::Origin, "NoAreaCmd"));
+    state.pressGroupButton(FilterKind::Origin, buttonIndex(FilterKind::Origin, "noAreaButton"));
     state.rebuild(FilterKind::Origin);
     QCOMPARE(state.applyMain(state.mainFilter()),
              QStringLiteral("(Callsign = 'QA1BC') AND TRUE AND TRUE AND FALSE"));
@@ -250,7 +250,7 @@ void FilterStateTest::boxTables()
     QCOMPARE(band.explanations.at(2), QStringLiteral("check to show  80m spots"));
     QCOMPARE(band.explanations.at(16), QStringLiteral("check to show 12cm spots"));
     QCOMPARE(band.layoutOrder.back(), 0);
-    const FilterGroupButton& tri = band.buttons.at(size_t(buttonIndex(FilterKind::Band, "TriBandCmd")));
+    const FilterGroupButton& tri = band.buttons.at(size_t(buttonIndex(FilterKind::Band, "triBandButton")));
     QCOMPARE(tri.boxes, (std::vector<int>{5, 7, 9}));
     QCOMPARE(tri.explanation, QStringLiteral("click to show  20m, 15m, and 10m spots"));
     QCOMPARE(band.buttons.size(), size_t(9));

@@ -2,14 +2,12 @@
 // click does to the grid, the ignore flag, the group buttons, and what is kept across runs.
 #include "GuiSessionFixture.h"
 
+#include "app/ui/SessionWindows.h"
 #include "config/SettingsStore.h"
 #include "view/DisplayModel.h"
 #include "view/FilterState.h"
-#include "view/ui/BandFilterUI.h"
-#include "app/ui/SessionWindows.h"
+#include "view/ui/FilterWindow.h"
 #include "view/ui/FilterWindows.h"
-#include "view/ui/ModeFilterUI.h"
-#include "view/ui/OriginFilterUI.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,6 +58,8 @@ private Q_SLOTS:
     void boxesPersistAcrossARestart();
     void closeBoxHidesAndKeepsThePosition();
     void anOutOfSightPositionIsBroughtBack();
+    void eachWindowKeepsItsPlaceUnderItsOwnKeys_data();
+    void eachWindowKeepsItsPlaceUnderItsOwnKeys();
     void showFilterWindowShowsItInNormalState();
     void shutdownClosesTheWindows();
 };
@@ -165,24 +165,24 @@ void TestFilterWindows::groupButtonsCarryTheirCaptionsAndExplanations()
     const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
     FilterWindows& windows = *ownedWindows;
     const QList<QStringList> expected{
-        {"BandFilterUI", "NoBandCmd", "None", "click to show spots on no bands"},
-        {"BandFilterUI", "TopBandCmd", "Top", "click to show 160m spots"},
-        {"BandFilterUI", "LowBandCmd", "Low", "click to show 80m and 40m spots"},
-        {"BandFilterUI", "TriBandCmd", "Tri", "click to show  20m, 15m, and 10m spots"},
-        {"BandFilterUI", "WarcBandCmd", "Warc", "click to show  30m, 17m, and 12m spots"},
-        {"BandFilterUI", "VHFBandCmd", "VHF", "click to show  6m, 2m, and 1.25m spots"},
-        {"BandFilterUI", "UHFBandCmd", "UHF", "click to show 70cm, 33cm, and 23cm spots"},
-        {"BandFilterUI", "MicroBandCmd", "Micro", "click to show 12cm spots"},
-        {"BandFilterUI", "AllBandCmd", "All", "click to show spots on all bands"},
-        {"ModeFilterUI", "NoModeCmd", "None", ""},
-        {"ModeFilterUI", "AllModeCmd", "All", ""},
-        {"OriginFilterUI", "NoAreaCmd", "None", "click to show spots from no locations"},
-        {"OriginFilterUI", "AllAreaCmd", "All", "click to show spots from all locations"},
+        {"bandFilterWindow", "noBandButton", "None", "click to show spots on no bands"},
+        {"bandFilterWindow", "topBandButton", "Top", "click to show 160m spots"},
+        {"bandFilterWindow", "lowBandButton", "Low", "click to show 80m and 40m spots"},
+        {"bandFilterWindow", "triBandButton", "Tri", "click to show  20m, 15m, and 10m spots"},
+        {"bandFilterWindow", "warcBandButton", "Warc", "click to show  30m, 17m, and 12m spots"},
+        {"bandFilterWindow", "vhfBandButton", "VHF", "click to show  6m, 2m, and 1.25m spots"},
+        {"bandFilterWindow", "uhfBandButton", "UHF", "click to show 70cm, 33cm, and 23cm spots"},
+        {"bandFilterWindow", "microBandButton", "Micro", "click to show 12cm spots"},
+        {"bandFilterWindow", "allBandButton", "All", "click to show spots on all bands"},
+        {"modeFilterWindow", "noModeButton", "None", ""},
+        {"modeFilterWindow", "allModeButton", "All", ""},
+        {"originFilterWindow", "noAreaButton", "None", "click to show spots from no locations"},
+        {"originFilterWindow", "allAreaButton", "All", "click to show spots from all locations"},
     };
     for (const QStringList& row : expected) {
-        QWidget* w = row[0] == QLatin1String("BandFilterUI")   ? static_cast<QWidget*>(&windows.band())
-                     : row[0] == QLatin1String("ModeFilterUI") ? static_cast<QWidget*>(&windows.mode())
-                                                               : static_cast<QWidget*>(&windows.origin());
+        FilterWindow* w = row[0] == QLatin1String("bandFilterWindow")   ? &windows.band()
+                          : row[0] == QLatin1String("modeFilterWindow") ? &windows.mode()
+                                                                        : &windows.origin();
         QCOMPARE(w->objectName(), row[0]);
         auto* button = w->findChild<QPushButton*>(row[1]);
         QVERIFY2(button, qPrintable(row[1]));
@@ -269,11 +269,11 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
     FilterWindows& windows = *ownedWindows;
     QSignalSpy applied(&windows, &FilterWindows::filterApplied);
-    BandFilterUI& band = windows.band();
-    QVERIFY(!band.ignoreSpotCheck()); // cleared once the filters are loaded
+    FilterWindow& band = windows.band();
+    QVERIFY(!band.ignoreClicks()); // cleared once the filters are loaded
 
-    band.setIgnoreSpotCheck(true);
-    QVERIFY(band.ignoreSpotCheck());
+    band.setIgnoreClicks(true);
+    QVERIFY(band.ignoreClicks());
     band.box(5)->click();
     QCOMPARE(applied.count(), 0);
     QCOMPARE(f.session->displayModel().rowCount(), 3);
@@ -281,17 +281,17 @@ void TestFilterWindows::ignoreFlagSuppressesClicks()
     // What the window shows is still what SaveFilters writes.
     QVERIFY(!f.session->filters().isChecked(FilterKind::Band, 5));
 
-    band.setIgnoreSpotCheck(false);
+    band.setIgnoreClicks(false);
     band.box(3)->click();
     QCOMPARE(applied.count(), 1);
     QCOMPARE(f.session->displayModel().rowCount(), 1); // neither 20m nor 40m
 
-    ModeFilterUI& mode = windows.mode();
-    mode.setIgnoreModeCheck(true);
-    QVERIFY(mode.ignoreModeCheck());
-    OriginFilterUI& origin = windows.origin();
-    origin.setIgnoreOriginCheck(true);
-    QVERIFY(origin.ignoreOriginCheck());
+    FilterWindow& mode = windows.mode();
+    mode.setIgnoreClicks(true);
+    QVERIFY(mode.ignoreClicks());
+    FilterWindow& origin = windows.origin();
+    origin.setIgnoreClicks(true);
+    QVERIFY(origin.ignoreClicks());
     origin.box(7)->click();
     QCOMPARE(applied.count(), 1);
 }
@@ -306,21 +306,21 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
     const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
     FilterWindows& windows = *ownedWindows;
     QSignalSpy applied(&windows, &FilterWindows::filterApplied);
-    BandFilterUI& band = windows.band();
+    FilterWindow& band = windows.band();
     FilterState& filters = f.session->filters();
 
-    band.findChild<QPushButton*>(QStringLiteral("NoBandCmd"))->click();
+    band.findChild<QPushButton*>(QStringLiteral("noBandButton"))->click();
     QCOMPARE(applied.count(), 1);
     for (int i = 0; i < 17; ++i)
         QVERIFY(!band.box(i)->isChecked());
     QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("FALSE"));
     QCOMPARE(f.session->displayModel().rowCount(), 0);
     QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Filter: Band"));
-    QVERIFY(!band.ignoreSpotCheck());
+    QVERIFY(!band.ignoreClicks());
 
     band.box(5)->click(); // only 20m
     QCOMPARE(f.session->displayModel().rowCount(), 1);
-    band.findChild<QPushButton*>(QStringLiteral("TopBandCmd"))->click();
+    band.findChild<QPushButton*>(QStringLiteral("topBandButton"))->click();
     QVERIFY(band.box(1)->isChecked());
     QVERIFY(band.box(5)->isChecked());
     QVERIFY(!band.box(3)->isChecked());
@@ -329,7 +329,7 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
     QCOMPARE(f.session->displayModel().rowCount(), 2);
 
     applied.clear();
-    band.findChild<QPushButton*>(QStringLiteral("AllBandCmd"))->click();
+    band.findChild<QPushButton*>(QStringLiteral("allBandButton"))->click();
     QCOMPARE(applied.count(), 1);
     for (int i = 0; i < 17; ++i)
         QVERIFY(band.box(i)->isChecked());
@@ -338,8 +338,8 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
     QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Filter: All"));
     QCOMPARE(f.session->displayModel().rowCount(), 3);
 
-    band.findChild<QPushButton*>(QStringLiteral("NoBandCmd"))->click();
-    band.findChild<QPushButton*>(QStringLiteral("TriBandCmd"))->click();
+    band.findChild<QPushButton*>(QStringLiteral("noBandButton"))->click();
+    band.findChild<QPushButton*>(QStringLiteral("triBandButton"))->click();
     QCOMPARE(filters.part(FilterKind::Band).expression,
              QStringLiteral("((BAND = '20M') OR (BAND = '15M') OR (BAND = '10M'))"));
 
@@ -361,18 +361,18 @@ void TestFilterWindows::modeAndOriginGroupButtons()
     FilterWindows& windows = *ownedWindows;
     FilterState& filters = f.session->filters();
 
-    windows.mode().findChild<QPushButton*>(QStringLiteral("NoModeCmd"))->click();
+    windows.mode().findChild<QPushButton*>(QStringLiteral("noModeButton"))->click();
     QCOMPARE(filters.part(FilterKind::Mode).expression, QStringLiteral("FALSE"));
     QCOMPARE(f.session->displayModel().rowCount(), 0);
-    windows.mode().findChild<QPushButton*>(QStringLiteral("AllModeCmd"))->click();
+    windows.mode().findChild<QPushButton*>(QStringLiteral("allModeButton"))->click();
     QCOMPARE(filters.part(FilterKind::Mode).expression, QStringLiteral("TRUE"));
 
-    windows.origin().findChild<QPushButton*>(QStringLiteral("NoAreaCmd"))->click();
+    windows.origin().findChild<QPushButton*>(QStringLiteral("noAreaButton"))->click();
     QCOMPARE(filters.caption(), QStringLiteral("Filter: Origin"));
     windows.origin().box(7)->click(); // Asia
     QCOMPARE(filters.part(FilterKind::Origin).expression, QStringLiteral("((AS = 'Y'))"));
     QCOMPARE(f.session->displayModel().rowCount(), 1);
-    windows.origin().findChild<QPushButton*>(QStringLiteral("AllAreaCmd"))->click();
+    windows.origin().findChild<QPushButton*>(QStringLiteral("allAreaButton"))->click();
     QCOMPARE(f.session->displayModel().rowCount(), 3);
     QCOMPARE(filters.caption(), QStringLiteral("Filter: All"));
 }
@@ -407,7 +407,7 @@ void TestFilterWindows::boxesPersistAcrossARestart()
     QVERIFY(!windows.mode().box(0)->isChecked());
     QVERIFY(!windows.origin().box(8)->isChecked());
     QVERIFY(windows.origin().box(7)->isChecked());
-    QVERIFY(!windows.band().ignoreSpotCheck());
+    QVERIFY(!windows.band().ignoreClicks());
     QCOMPARE(f.session->filters().caption(), QStringLiteral("Filter: Band and Mode and Origin"));
 }
 
@@ -419,7 +419,7 @@ void TestFilterWindows::closeBoxHidesAndKeepsThePosition()
         QWidget main;
         const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
         FilterWindows& windows = *ownedWindows;
-        BandFilterUI& band = windows.band();
+        FilterWindow& band = windows.band();
         windows.showFilterWindow(FilterKind::Band);
         QVERIFY(QTest::qWaitForWindowExposed(&band));
         band.move(123, 87);
@@ -450,6 +450,37 @@ void TestFilterWindows::anOutOfSightPositionIsBroughtBack()
     QCOMPARE(windows.origin().pos(), QPoint(0, 40));
 }
 
+void TestFilterWindows::eachWindowKeepsItsPlaceUnderItsOwnKeys_data()
+{
+    QTest::addColumn<FilterKind>("kind");
+    QTest::addColumn<QString>("keyPrefix");
+    QTest::newRow("band") << FilterKind::Band << QStringLiteral("BandFilterUI");
+    QTest::newRow("mode") << FilterKind::Mode << QStringLiteral("ModeFilterUI");
+    QTest::newRow("origin") << FilterKind::Origin << QStringLiteral("OriginFilterUI");
+}
+
+// The keys are those of the settings files operators already have, whatever the windows'
+// class and object names are.
+void TestFilterWindows::eachWindowKeepsItsPlaceUnderItsOwnKeys()
+{
+    QFETCH(FilterKind, kind);
+    QFETCH(QString, keyPrefix);
+    test::GuiSessionFixture f("[Windows]\n" + keyPrefix.toLatin1() + "Left=50\n" + keyPrefix.toLatin1()
+                              + "Top=60\n");
+    QVERIFY(f.session->start());
+    QWidget main;
+    const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
+    FilterWindow& w = ownedWindows->window(kind);
+    QCOMPARE(w.pos(), QPoint(50, 60));
+    ownedWindows->showFilterWindow(kind);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.move(70, 80);
+    QTRY_COMPARE(w.pos(), QPoint(70, 80));
+    QVERIFY(w.close());
+    QCOMPARE(windowsSetting(*f.session, keyPrefix + QStringLiteral("Left")), QStringLiteral("70"));
+    QCOMPARE(windowsSetting(*f.session, keyPrefix + QStringLiteral("Top")), QStringLiteral("80"));
+}
+
 void TestFilterWindows::showFilterWindowShowsItInNormalState()
 {
     test::GuiSessionFixture f;
@@ -457,7 +488,7 @@ void TestFilterWindows::showFilterWindowShowsItInNormalState()
     QWidget main;
     const auto ownedWindows = sessionwindows::makeFilterWindows(*f.session, &main);
     FilterWindows& windows = *ownedWindows;
-    ModeFilterUI& mode = windows.mode();
+    FilterWindow& mode = windows.mode();
     mode.showMinimized();
     QVERIFY(mode.windowState() & Qt::WindowMinimized);
     windows.showFilterWindow(FilterKind::Mode);

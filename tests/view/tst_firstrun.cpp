@@ -1,15 +1,15 @@
 // The first-run windows on their own, and as the session asks them at start-up.
 #include "ModalAnswerer.h"
 
-#include "support/ManualClock.h"
-#include "support/CollectedMessages.h"
+#include "app/Session.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
-#include "app/Session.h"
-#include "view/ui/CaptureCallsign.h"
-#include "view/ui/CaptureOrigin.h"
-#include "view/ui/WelcomeWindows.h"
+#include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
+#include "view/ui/CallsignDialog.h"
+#include "view/ui/FirstRunDialogs.h"
+#include "view/ui/OriginDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,20 +30,20 @@ QString generalSetting(Session& session, const QString& key)
 
 void typeCallsignAndOk(QWidget& window, const QString& text)
 {
-    auto* box = window.findChild<QLineEdit*>(QStringLiteral("NewCallsign"));
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("callsignEdit"));
     QVERIFY(box);
     QTest::keyClicks(box, text);
-    window.findChild<QPushButton*>(QStringLiteral("OKCmd"))->click();
+    window.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
 }
 
 void chooseAreaAndOk(QWidget& window, int area)
 {
-    auto* origin = qobject_cast<CaptureOrigin*>(&window);
+    auto* origin = qobject_cast<OriginDialog*>(&window);
     QVERIFY(origin);
     QRadioButton* option = origin->option(area);
     QVERIFY(option);
     option->click();
-    window.findChild<QPushButton*>(QStringLiteral("OKCmd"))->click();
+    window.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
 }
 
 } // namespace
@@ -65,8 +65,8 @@ private Q_SLOTS:
 
 void TestFirstRun::callsignWindowHasItsControlsAndNoCloseBox()
 {
-    CaptureCallsign window;
-    QCOMPARE(window.objectName(), QStringLiteral("CaptureCallsign"));
+    CallsignDialog window;
+    QCOMPARE(window.objectName(), QStringLiteral("callsignDialog"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Welcome to Tallyburn!"));
     QVERIFY(window.isModal());
     const Qt::WindowFlags flags = window.windowFlags();
@@ -77,10 +77,10 @@ void TestFirstRun::callsignWindowHasItsControlsAndNoCloseBox()
     const auto labels = window.findChildren<QLabel*>();
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first()->text(), QStringLiteral("Please enter your callsign:"));
-    auto* box = window.findChild<QLineEdit*>(QStringLiteral("NewCallsign"));
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("callsignEdit"));
     QVERIFY(box);
     QCOMPARE(box->toolTip(), QStringLiteral("your callsign"));
-    auto* ok = window.findChild<QPushButton*>(QStringLiteral("OKCmd"));
+    auto* ok = window.findChild<QPushButton*>(QStringLiteral("okButton"));
     QVERIFY(ok);
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QCOMPARE(ok->toolTip(), QStringLiteral("click after you've entered your callsign"));
@@ -91,12 +91,12 @@ void TestFirstRun::callsignWindowHasItsControlsAndNoCloseBox()
 
 void TestFirstRun::callsignOkWithAnEmptyBoxKeepsItOpen()
 {
-    CaptureCallsign window;
+    CallsignDialog window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.okButton()->click();
     QVERIFY(window.isVisible());
-    QTest::keyClicks(window.newCallsign(), QStringLiteral("   "));
+    QTest::keyClicks(window.callsignEdit(), QStringLiteral("   "));
     window.okButton()->click();
     QVERIFY(window.isVisible());
     QVERIFY(window.callsign().isEmpty());
@@ -104,7 +104,7 @@ void TestFirstRun::callsignOkWithAnEmptyBoxKeepsItOpen()
 
 void TestFirstRun::callsignCannotBeDismissed()
 {
-    CaptureCallsign window;
+    CallsignDialog window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::keyClick(&window, Qt::Key_Escape);
@@ -115,7 +115,7 @@ void TestFirstRun::callsignCannotBeDismissed()
 
 void TestFirstRun::callsignIsStoredUpperCased()
 {
-    CaptureCallsign window;
+    CallsignDialog window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     typeCallsignAndOk(window, QStringLiteral("qa1bc"));
@@ -126,16 +126,16 @@ void TestFirstRun::callsignIsStoredUpperCased()
 
 void TestFirstRun::originWindowHasItsControlsAndAHiddenChoice()
 {
-    CaptureOrigin window;
+    OriginDialog window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.objectName(), QStringLiteral("CaptureOrigin"));
+    QCOMPARE(window.objectName(), QStringLiteral("originDialog"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Welcome to Tallyburn!"));
     QVERIFY(window.isModal());
-    auto* prompt = window.findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* prompt = window.findChild<QLabel*>(QStringLiteral("promptLabel"));
     QVERIFY(prompt);
     QCOMPARE(prompt->text(), QStringLiteral("Designate your location:"));
-    QCOMPARE(window.findChildren<QRadioButton*>(QStringLiteral("OperatorLocation")).size(), 9);
+    QCOMPARE(window.findChildren<QRadioButton*>(QStringLiteral("areaRadio")).size(), 9);
     QRadioButton* hidden = window.option(0);
     QVERIFY(hidden->isChecked());
     QVERIFY(!hidden->isVisible());
@@ -157,14 +157,14 @@ void TestFirstRun::originWindowHasItsControlsAndAHiddenChoice()
         QVERIFY(label);
         QCOMPARE(label->text(), names[area - 1]);
     }
-    QCOMPARE(window.okButton()->objectName(), QStringLiteral("OKCmd"));
+    QCOMPARE(window.okButton()->objectName(), QStringLiteral("okButton"));
     QCOMPARE(window.okButton()->text(), QStringLiteral("OK"));
     QCOMPARE(window.okButton()->toolTip(), QStringLiteral("click after you've specified your location"));
 }
 
 void TestFirstRun::originOkWithoutAChoiceDoesNothing()
 {
-    CaptureOrigin window;
+    OriginDialog window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.okButton()->click();
@@ -174,7 +174,7 @@ void TestFirstRun::originOkWithoutAChoiceDoesNothing()
 
 void TestFirstRun::originClosedLeavesZero()
 {
-    CaptureOrigin window;
+    OriginDialog window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.option(5)->click(); // chosen but not confirmed
@@ -186,14 +186,14 @@ void TestFirstRun::originClosedLeavesZero()
 void TestFirstRun::originChosenByOptionOrByItsName()
 {
     {
-        CaptureOrigin window;
+        OriginDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         chooseAreaAndOk(window, 5);
         QVERIFY(!window.isVisible());
         QCOMPARE(window.location(), 5);
     }
-    CaptureOrigin window;
+    OriginDialog window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QLabel* name = window.label(7);
@@ -208,7 +208,7 @@ void TestFirstRun::firstRunAsksCallsignThenFillsHostsThenAsksLocation()
     test::TempFolders folders;
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(12, 0), Qt::UTC));
     CollectedMessages messages;
-    WelcomeWindows prompts;
+    FirstRunDialogs prompts;
     Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
     // The factory hosts are public nodes: this test must never reach the tick that dials them.
     session.setClockInterval(24 * 3600 * 1000);
@@ -220,7 +220,7 @@ void TestFirstRun::firstRunAsksCallsignThenFillsHostsThenAsksLocation()
     test::ModalAnswerer answers;
     answers.then([&](QWidget& window) {
         // OK with nothing typed keeps the prompt up; the same window then takes the callsign.
-        window.findChild<QPushButton*>(QStringLiteral("OKCmd"))->click();
+        window.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         QVERIFY(window.isVisible());
         QVERIFY(session.parameters().clusters[0].hostName.isEmpty());
         stepWhenAskedForCallsign = lastStep;
@@ -231,8 +231,7 @@ void TestFirstRun::firstRunAsksCallsignThenFillsHostsThenAsksLocation()
         chooseAreaAndOk(window, 6);
     });
     QVERIFY(session.start());
-    QCOMPARE(answers.met(),
-             (QStringList{QStringLiteral("CaptureCallsign"), QStringLiteral("CaptureOrigin")}));
+    QCOMPARE(answers.met(), (QStringList{QStringLiteral("callsignDialog"), QStringLiteral("originDialog")}));
     // Asked while the configuration loads, long before the start-up ends and a window shows.
     QCOMPARE(stepWhenAskedForCallsign, Session::StartupStep::MainWindowPosition);
     QVERIFY(!hostWhenAskedForLocation.isEmpty());
@@ -252,13 +251,13 @@ void TestFirstRun::knownCallsignWithoutLocationAsksOnlyTheLocation()
                     "[General]\nCallsign=W1XYZ\nOperatorLocation=0\n");
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(12, 0), Qt::UTC));
     CollectedMessages messages;
-    WelcomeWindows prompts;
+    FirstRunDialogs prompts;
     Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
     session.setClockInterval(24 * 3600 * 1000);
     test::ModalAnswerer answers;
     answers.then([](QWidget& window) { window.close(); }); // closed without a choice
     QVERIFY(session.start());
-    QCOMPARE(answers.met(), QStringList{QStringLiteral("CaptureOrigin")});
+    QCOMPARE(answers.met(), QStringList{QStringLiteral("originDialog")});
     QCOMPARE(session.parameters().myCallsign, QStringLiteral("W1XYZ"));
     QCOMPARE(session.parameters().operatorLocation, 0);
     // No hosts were set up: that comes with the callsign prompt only.

@@ -2,13 +2,12 @@
 // bringing the explanations back as the configuration window's box does.
 #include "GuiSessionFixture.h"
 
-#include "view/ui/BandFilterUI.h"
 #include "app/ui/SessionWindows.h"
-#include "view/ui/FilterWindows.h"
-#include "view/ui/OriginFilterUI.h"
 #include "common/ui/ExplanationFilter.h"
 #include "config/ParameterSet.h"
 #include "support/ExplanationProbe.h"
+#include "view/ui/FilterWindow.h"
+#include "view/ui/FilterWindows.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -45,10 +44,10 @@ struct MainWindowStandIn {
     MainWindowStandIn()
     {
         auto* field = new QLineEdit(&window);
-        field->setObjectName(QStringLiteral("FilterField"));
+        field->setObjectName(QStringLiteral("filterEdit"));
         field->setToolTip(QStringLiteral("expression used to filter the spot database display"));
         auto* clear = new QPushButton(QStringLiteral("X"), &window);
-        clear->setObjectName(QStringLiteral("FilterClearCmd"));
+        clear->setObjectName(QStringLiteral("clearFilterButton"));
         clear->setToolTip(QStringLiteral("click to reset"));
     }
 };
@@ -102,14 +101,14 @@ void TestTooltips::restoreBringsThemBack()
     // What the configuration window's box does when it is checked.
     f.session->parameters().showTooltips = true;
     QVERIFY(explanations->explanationsShown());
-    auto* field = main.window.findChild<QLineEdit*>(QStringLiteral("FilterField"));
+    auto* field = main.window.findChild<QLineEdit*>(QStringLiteral("filterEdit"));
     QCOMPARE(field->toolTip(), QStringLiteral("expression used to filter the spot database display"));
     QVERIFY(test::explanationShown(*field));
-    auto* vhf = windows.band().findChild<QPushButton*>(QStringLiteral("VHFBandCmd"));
+    auto* vhf = windows.band().findChild<QPushButton*>(QStringLiteral("vhfBandButton"));
     QCOMPARE(vhf->toolTip(), QStringLiteral("click to show  6m, 2m, and 1.25m spots"));
     QVERIFY(test::explanationShown(*vhf));
-    QCOMPARE(windows.band().findChildren<QCheckBox*>(QStringLiteral("SpotCheck")).size(), 17);
-    for (QCheckBox* box : windows.band().findChildren<QCheckBox*>(QStringLiteral("SpotCheck"))) {
+    QCOMPARE(windows.band().findChildren<QCheckBox*>(QStringLiteral("bandCheck")).size(), 17);
+    for (QCheckBox* box : windows.band().findChildren<QCheckBox*>(QStringLiteral("bandCheck"))) {
         QVERIFY(box->toolTip().startsWith(QLatin1String("check to show ")));
         QVERIFY(test::explanationShown(*box));
     }

@@ -5,7 +5,7 @@
 
 namespace tallyburn::sessionwindows {
 
-SpotDatabaseUI::Services mainWindowServices(Session& session)
+MainWindow::Services mainWindowServices(Session& session)
 {
     return {session.settings(),   session.locale(),         session.clock(),          session.errorLog(),
             session.parameters(), session.desktop(),        session.spotStore(),      session.spotQueue(),
@@ -29,10 +29,10 @@ std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* main
     return windows;
 }
 
-void connectMainWindow(Session& session, SpotDatabaseUI& window)
+void connectMainWindow(Session& session, MainWindow& window)
 {
-    QObject::connect(&session, &Session::clockTicked, &window, &SpotDatabaseUI::updateMainCaption);
-    QObject::connect(&window, &SpotDatabaseUI::closing, &session, &Session::shutdown);
+    QObject::connect(&session, &Session::clockTicked, &window, &MainWindow::updateMainCaption);
+    QObject::connect(&window, &MainWindow::closing, &session, &Session::shutdown);
     QObject::connect(&session, &Session::shutdownStepReached, &window, [&window](Session::ShutdownStep step) {
         if (step == Session::ShutdownStep::GridLayout)
             window.saveGridLayout();

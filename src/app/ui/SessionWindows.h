@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/ui/ConfigurationWindow.h"
-#include "view/ui/SpotDatabaseUI.h"
+#include "view/ui/MainWindow.h"
 
 #include <memory>
 
@@ -15,13 +15,13 @@ class Session;
 // windows through these, so both run the same wiring.
 namespace sessionwindows {
 
-SpotDatabaseUI::Services mainWindowServices(Session& session);
+MainWindow::Services mainWindowServices(Session& session);
 ConfigurationWindow::Services configurationWindowServices(Session& session);
 std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* mainWindow);
 
 // The caption follows the clock; closing the window ends the run, whose shutdown saves the
 // grid layout and the window's place at their steps.
-void connectMainWindow(Session& session, SpotDatabaseUI& window);
+void connectMainWindow(Session& session, MainWindow& window);
 // The filter windows close for good at the shutdown step after their boxes are saved.
 void connectFilterWindows(Session& session, FilterWindows& windows);
 

@@ -14,15 +14,55 @@
 
 namespace tallyburn {
 
-FilterWindow::FilterWindow(FilterKind kind, FilterState& state, SettingsStore& settings,
-                           const QString& windowName, Qt::WindowFlags flags, QWidget* parent)
-    : QWidget(parent, flags), m_set(filterBoxSet(kind)), m_state(state), m_settings(settings),
-      m_windowName(windowName), m_boxes(new QButtonGroup(this)), m_buttons(new QButtonGroup(this))
+namespace {
+
+QString objectNameOf(FilterKind kind)
 {
-    setObjectName(windowName);
+    switch (kind) {
+    case FilterKind::Band:
+        return QStringLiteral("bandFilterWindow");
+    case FilterKind::Mode:
+        return QStringLiteral("modeFilterWindow");
+    case FilterKind::Origin:
+        break;
+    }
+    return QStringLiteral("originFilterWindow");
+}
+
+// The names the windows' places have always been saved under ("BandFilterUILeft", ...),
+// whatever the class and its objects are called.
+QString settingsNameOf(FilterKind kind)
+{
+    switch (kind) {
+    case FilterKind::Band:
+        return QStringLiteral("BandFilterUI");
+    case FilterKind::Mode:
+        return QStringLiteral("ModeFilterUI");
+    case FilterKind::Origin:
+        break;
+    }
+    return QStringLiteral("OriginFilterUI");
+}
+
+Qt::WindowFlags windowFlagsOf(FilterKind kind)
+{
+    if (kind == FilterKind::Mode)
+        return Qt::Window;
+    // A fixed border: a title, a system menu, minimise and close, but no maximise.
+    return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+}
+
+} // namespace
+
+FilterWindow::FilterWindow(FilterKind kind, FilterState& state, SettingsStore& settings, QWidget* parent)
+    : QWidget(parent, windowFlagsOf(kind)), m_set(filterBoxSet(kind)), m_state(state), m_settings(settings),
+      m_settingsName(settingsNameOf(kind)), m_boxes(new QButtonGroup(this)), m_buttons(new QButtonGroup(this))
+{
+    setObjectName(objectNameOf(kind));
     setWindowTitle(m_set.windowTitle);
     buildControls();
-    WindowPositionStore::restore(*this, m_settings, /*resizable=*/false);
+    WindowPositionStore::restore(*this, m_settingsName, m_settings, /*resizable=*/false);
 }
 
 void FilterWindow::buildControls()
@@ -117,7 +157,7 @@ void FilterWindow::onGroupButton(int index)
 void FilterWindow::unload()
 {
     if (isVisible())
-        WindowPositionStore::save(*this, m_settings);
+        WindowPositionStore::save(*this, m_settingsName, m_settings);
     m_unloading = true;
     close();
 }
@@ -126,7 +166,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
 {
     // From the title bar the window only hides; its place is kept for the next showing.
     if (!m_unloading && isVisible())
-        WindowPositionStore::save(*this, m_settings);
+        WindowPositionStore::save(*this, m_settingsName, m_settings);
     hide();
     event->accept();
 }

@@ -14,20 +14,22 @@ namespace tallyburn {
 class FilterState;
 class SettingsStore;
 
-// What the band, mode and origin filter windows share: a row of check boxes with a label
+// The band, mode or origin filter window, by its kind: a row of check boxes with a label
 // under each (its buddy), the group buttons beneath, and the ignore-clicks flag. The boxes
 // share one object name and are told apart by their id in a button group, the index of
-// the FilterState box. The boxes are the
-// operator's view of the FilterState boxes and are mirrored into it on every change, so
-// that SaveFilters always writes what the window shows; the filter itself is rebuilt and
-// applied only for a click of the operator's (applyRequested), never while the program sets
-// the boxes under the ignore flag.
+// the FilterState box. The boxes are the operator's view of the FilterState boxes and are
+// mirrored into it on every change, so that SaveFilters always writes what the window
+// shows; the filter itself is rebuilt and applied only for a click of the operator's
+// (applyRequested), never while the program sets the boxes under the ignore flag.
 //
-// Closing from the title bar hides the window and keeps its position; it is destroyed only
-// when the program ends.
-class FilterWindow : public QWidget {
+// The band and origin windows have a fixed border and no maximise button; the mode window
+// is an ordinary one. Closing from the title bar hides the window and keeps its position;
+// it is destroyed only when the program ends.
+class FilterWindow final : public QWidget {
     Q_OBJECT
 public:
+    FilterWindow(FilterKind kind, FilterState& state, SettingsStore& settings, QWidget* parent = nullptr);
+
     FilterKind kind() const { return m_set.kind; }
     const FilterBoxSet& boxSet() const { return m_set; }
     QCheckBox* box(int index) const;
@@ -48,8 +50,6 @@ Q_SIGNALS:
     void applyRequested(tallyburn::FilterKind kind);
 
 protected:
-    FilterWindow(FilterKind kind, FilterState& state, SettingsStore& settings, const QString& windowName,
-                 Qt::WindowFlags flags, QWidget* parent);
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -60,7 +60,8 @@ private:
     const FilterBoxSet& m_set;
     FilterState& m_state;
     SettingsStore& m_settings;
-    QString m_windowName;
+    // The window's keys in section "Windows".
+    QString m_settingsName;
     QButtonGroup* m_boxes;   // by box index
     QButtonGroup* m_buttons; // by position, left to right
     bool m_ignoreClicks = true;

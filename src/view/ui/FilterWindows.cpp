@@ -2,23 +2,19 @@
 
 #include "view/FilterState.h"
 #include "view/GridFilter.h"
-#include "view/ui/BandFilterUI.h"
-#include "view/ui/ModeFilterUI.h"
-#include "view/ui/OriginFilterUI.h"
+#include "view/ui/FilterWindow.h"
 
 namespace tallyburn {
 
-FilterWindows::FilterWindows(FilterState& filters, GridFilter& gridFilter, SettingsStore& settings, QWidget* parent)
-    : m_filters(filters),
-      m_gridFilter(gridFilter),
-      m_band(std::make_unique<BandFilterUI>(filters, settings, parent)),
-      m_mode(std::make_unique<ModeFilterUI>(filters, settings, parent)),
-      m_origin(std::make_unique<OriginFilterUI>(filters, settings, parent))
+FilterWindows::FilterWindows(FilterState& filters, GridFilter& gridFilter, SettingsStore& settings,
+                             QWidget* parent)
+    : m_filters(filters), m_gridFilter(gridFilter)
 {
-    for (FilterWindow* window :
-         {static_cast<FilterWindow*>(m_band.get()), static_cast<FilterWindow*>(m_mode.get()),
-          static_cast<FilterWindow*>(m_origin.get())})
-        connect(window, &FilterWindow::applyRequested, this, &FilterWindows::apply);
+    for (FilterKind kind : {FilterKind::Band, FilterKind::Mode, FilterKind::Origin}) {
+        auto& window = m_windows[static_cast<size_t>(kind)];
+        window = std::make_unique<FilterWindow>(kind, filters, settings, parent);
+        connect(window.get(), &FilterWindow::applyRequested, this, &FilterWindows::apply);
+    }
     loadFilters();
 }
 
@@ -26,15 +22,7 @@ FilterWindows::~FilterWindows() = default;
 
 FilterWindow& FilterWindows::window(FilterKind kind) const
 {
-    switch (kind) {
-    case FilterKind::Band:
-        return *m_band;
-    case FilterKind::Mode:
-        return *m_mode;
-    case FilterKind::Origin:
-        break;
-    }
-    return *m_origin;
+    return *m_windows[static_cast<size_t>(kind)];
 }
 
 void FilterWindows::loadFilters()

@@ -4,16 +4,14 @@
 
 #include <QObject>
 
+#include <array>
 #include <memory>
 
 class QWidget;
 
 namespace tallyburn {
 
-class BandFilterUI;
 class FilterWindow;
-class ModeFilterUI;
-class OriginFilterUI;
 class FilterState;
 class GridFilter;
 class SettingsStore;
@@ -31,12 +29,12 @@ public:
     FilterWindows(FilterState& filters, GridFilter& gridFilter, SettingsStore& settings, QWidget* parent);
     ~FilterWindows() override;
 
-    BandFilterUI& band() const { return *m_band; }
-    ModeFilterUI& mode() const { return *m_mode; }
-    OriginFilterUI& origin() const { return *m_origin; }
     FilterWindow& window(FilterKind kind) const;
+    FilterWindow& band() const { return window(FilterKind::Band); }
+    FilterWindow& mode() const { return window(FilterKind::Mode); }
+    FilterWindow& origin() const { return window(FilterKind::Origin); }
 
-    // LoadFilters' part of the windows: each shows the state's boxes, under its ignore flag.
+    // Each window shows the state's boxes, set under its ignore flag so no filter is applied.
     void loadFilters();
     void unload();
 
@@ -55,9 +53,7 @@ private:
 
     FilterState& m_filters;
     GridFilter& m_gridFilter;
-    std::unique_ptr<BandFilterUI> m_band;
-    std::unique_ptr<ModeFilterUI> m_mode;
-    std::unique_ptr<OriginFilterUI> m_origin;
+    std::array<std::unique_ptr<FilterWindow>, FilterKindCount> m_windows; // by FilterKind
 };
 
 } // namespace tallyburn

@@ -21,10 +21,12 @@ int stateNumber(Qt::WindowStates states)
     return 0;
 }
 
-int readInt(const SettingsStore& settings, const QString& form, const QString& what, int current)
+int readInt(const SettingsStore& settings, const QString& settingsName, const QString& what, int current)
 {
     bool ok = false;
-    const int value = settings.get(settings::windowGeometry(form, what, QString::number(current))).trimmed().toInt(&ok);
+    const int value = settings.get(settings::windowGeometry(settingsName, what, QString::number(current)))
+                          .trimmed()
+                          .toInt(&ok);
     return ok ? value : current;
 }
 
@@ -36,23 +38,24 @@ QRect screenGeometry(const QWidget& window)
 
 } // namespace
 
-void WindowPositionStore::restore(QWidget& window, const SettingsStore& settings, bool resizable)
+void WindowPositionStore::restore(QWidget& window, const QString& settingsName, const SettingsStore& settings,
+                                  bool resizable)
 {
-    const QString form = window.objectName();
     window.setWindowState(window.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     const QRect screen = screenGeometry(window);
-    const int left = WindowPlacement::clampToScreen(readInt(settings, form, QStringLiteral("Left"), window.x()),
-                                                    screen.width());
-    const int top = WindowPlacement::clampToScreen(readInt(settings, form, QStringLiteral("Top"), window.y()),
-                                                   screen.height());
+    const int left = WindowPlacement::clampToScreen(
+        readInt(settings, settingsName, QStringLiteral("Left"), window.x()), screen.width());
+    const int top = WindowPlacement::clampToScreen(
+        readInt(settings, settingsName, QStringLiteral("Top"), window.y()), screen.height());
     window.move(screen.x() + left, screen.y() + top);
     if (resizable) {
-        const int width = readInt(settings, form, QStringLiteral("Width"), window.width());
-        const int height = readInt(settings, form, QStringLiteral("Height"), window.height());
+        const int width = readInt(settings, settingsName, QStringLiteral("Width"), window.width());
+        const int height = readInt(settings, settingsName, QStringLiteral("Height"), window.height());
         if (width > 0 && height > 0)
             window.resize(width, height);
     }
-    switch (readInt(settings, form, QStringLiteral("WindowState"), stateNumber(window.windowState()))) {
+    switch (
+        readInt(settings, settingsName, QStringLiteral("WindowState"), stateNumber(window.windowState()))) {
     case 1:
         window.setWindowState(window.windowState() | Qt::WindowMinimized);
         break;
@@ -64,19 +67,22 @@ void WindowPositionStore::restore(QWidget& window, const SettingsStore& settings
     }
 }
 
-void WindowPositionStore::save(const QWidget& window, SettingsStore& settings)
+void WindowPositionStore::save(const QWidget& window, const QString& settingsName, SettingsStore& settings)
 {
-    const QString form = window.objectName();
-    settings.save(settings::windowGeometry(form, QStringLiteral("WindowState"), {}),
+    settings.save(settings::windowGeometry(settingsName, QStringLiteral("WindowState"), {}),
                   QString::number(stateNumber(window.windowState())));
     const bool normal = stateNumber(window.windowState()) == 0;
     const QRect screen = screenGeometry(window);
     const QPoint place = (normal ? window.pos() : window.normalGeometry().topLeft()) - screen.topLeft();
     const QSize size = normal ? window.size() : window.normalGeometry().size();
-    settings.save(settings::windowGeometry(form, QStringLiteral("Left"), {}), QString::number(place.x()));
-    settings.save(settings::windowGeometry(form, QStringLiteral("Top"), {}), QString::number(place.y()));
-    settings.save(settings::windowGeometry(form, QStringLiteral("Height"), {}), QString::number(size.height()));
-    settings.save(settings::windowGeometry(form, QStringLiteral("Width"), {}), QString::number(size.width()));
+    settings.save(settings::windowGeometry(settingsName, QStringLiteral("Left"), {}),
+                  QString::number(place.x()));
+    settings.save(settings::windowGeometry(settingsName, QStringLiteral("Top"), {}),
+                  QString::number(place.y()));
+    settings.save(settings::windowGeometry(settingsName, QStringLiteral("Height"), {}),
+                  QString::number(size.height()));
+    settings.save(settings::windowGeometry(settingsName, QStringLiteral("Width"), {}),
+                  QString::number(size.width()));
 }
 
 } // namespace tallyburn

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "spots/SpotRecord.h"
 #include "view/BusyFlag.h"
 #include "view/FilterBoxSet.h"
 #include "view/FilterState.h"
-#include "spots/SpotRecord.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -44,7 +44,7 @@ class SpotGridProxy;
 //
 // The filter windows and the configuration window belong to others: this window asks for
 // them with filterWindowRequested and configRequested.
-class SpotDatabaseUI : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // What the window shows and acts on; every object outlives the window.
@@ -68,21 +68,22 @@ public:
         LogDatabaseModule& log;
     };
 
-    SpotDatabaseUI(const Services& services, SiblingLinks& siblings, QWidget* parent = nullptr);
-    ~SpotDatabaseUI() override;
+    MainWindow(const Services& services, SiblingLinks& siblings, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     QTableView* grid() const { return m_grid; }
     // The grid's font, chosen in the configuration window: rows and their heights follow it.
     void setGridFont(const QFont& font);
 
 public Q_SLOTS:
-    // UpdateMainCaption: version, UTC clock, linked siblings, and the award or error note.
+    // The caption: version, UTC clock, linked siblings, and the award or error note.
     void updateMainCaption();
-    // SetLinkSuffix with the comma-separated codes of the connected siblings.
+    // The linked siblings' part of the caption, from the comma-separated codes of the
+    // connected ones.
     void setLinkSuffix(const QString& codes);
     // Other programs fill the callsign box through the command server.
     void setCallsign(const QString& text);
-    // SaveGridLayout: column positions and widths, after a move or resize and at shutdown.
+    // Column positions and widths, after a move or resize and at shutdown.
     void saveGridLayout();
     void saveWindowPlace();
 
@@ -105,7 +106,7 @@ private:
     QGroupBox* buildSpotFrame();
     QGroupBox* buildSortFrame();
     QGroupBox* buildFilterFrame();
-    QToolButton* navigationButton(const QString& name, int standardIcon, const QString& tip);
+    QToolButton* navigationButton(const QString& name, int how, int standardIcon, const QString& tip);
     QPushButton* button(const QString& name, const QString& caption, const QString& tip);
 
     void formatSpotGrid();
@@ -133,22 +134,22 @@ private:
     Services m_services;
     SiblingLinks& m_siblings;
 
-    QGroupBox* m_propFrame = nullptr;
-    QLineEdit* m_sfi = nullptr;
-    QLineEdit* m_a = nullptr;
-    QLineEdit* m_k = nullptr;
-    QPushButton* m_spotCmd = nullptr;
-    QLineEdit* m_callsign = nullptr;
-    QPushButton* m_noteCmd = nullptr;
+    QGroupBox* m_propagationFrame = nullptr;
+    QLineEdit* m_sfiEdit = nullptr;
+    QLineEdit* m_aIndexEdit = nullptr;
+    QLineEdit* m_kIndexEdit = nullptr;
+    QPushButton* m_telnetButton = nullptr;
+    QLineEdit* m_callsignEdit = nullptr;
+    QPushButton* m_localButton = nullptr;
     QTableView* m_grid = nullptr;
     SpotGridProxy* m_proxy = nullptr;
     SpotGridPositioner* m_positioner = nullptr;
-    QRadioButton* m_sortFirst = nullptr;
-    QRadioButton* m_sortLast = nullptr;
-    QRadioButton* m_sortCall = nullptr;
+    QRadioButton* m_sortFirstRadio = nullptr;
+    QRadioButton* m_sortLastRadio = nullptr;
+    QRadioButton* m_sortCallRadio = nullptr;
     QGroupBox* m_filterFrame = nullptr;
-    QLineEdit* m_filterField = nullptr;
-    QPushButton* m_filterFreqCmd = nullptr;
+    QLineEdit* m_filterEdit = nullptr;
+    QPushButton* m_frequencyFilterButton = nullptr;
 
     BusyFlag m_busy;
     QString m_linkSuffix;

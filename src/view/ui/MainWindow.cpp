@@ -1,8 +1,8 @@
-#include "view/ui/SpotDatabaseUI.h"
+#include "view/ui/MainWindow.h"
 
-#include "cluster/parsing/BandModeTable.h"
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
+#include "cluster/parsing/BandModeTable.h"
 #include "cluster/parsing/Propagation.h"
 #include "common/Clock.h"
 #include "common/DesktopShell.h"
@@ -11,15 +11,15 @@
 #include "common/Version.h"
 #include "config/ParameterSet.h"
 #include "knowledge/log/LogDatabaseModule.h"
-#include "view/DisplayModel.h"
+#include "links/SiblingLinks.h"
 #include "spots/LocalNote.h"
-#include "view/MainCaption.h"
+#include "spots/SpotStore.h"
+#include "view/DisplayModel.h"
 #include "view/GridFilter.h"
+#include "view/MainCaption.h"
 #include "view/SpotColors.h"
 #include "view/SpotGridColumns.h"
 #include "view/SpotGridLayout.h"
-#include "spots/SpotStore.h"
-#include "links/SiblingLinks.h"
 #include "view/ui/SpotGridPositioner.h"
 #include "view/ui/SpotGridProxy.h"
 #include "view/ui/WindowPositionStore.h"
@@ -51,6 +51,12 @@ enum Navigation { ToFirst, ToPrevious, ToNext, ToLast };
 constexpr int MinimumGridRows = 6;
 constexpr double SnapBackRows = 7.5;
 
+// The window's keys in section "Windows" ("SpotDatabaseUILeft", ...), whatever the class is called.
+QString windowSettingsName()
+{
+    return QStringLiteral("SpotDatabaseUI");
+}
+
 // The hourglass while a requery runs.
 auto waitCursor()
 {
@@ -71,15 +77,15 @@ QLineEdit* indexBox(const QString& name, const QString& tip)
 
 } // namespace
 
-SpotDatabaseUI::SpotDatabaseUI(const Services& services, SiblingLinks& siblings, QWidget* parent)
+MainWindow::MainWindow(const Services& services, SiblingLinks& siblings, QWidget* parent)
     : QWidget(parent), m_services(services), m_siblings(siblings)
 {
-    setObjectName(QStringLiteral("SpotDatabaseUI"));
+    setObjectName(QStringLiteral("mainWindow"));
     // The main caption replaces this at the first clock tick.
     setWindowTitle(QStringLiteral("Spot Database"));
     buildControls();
 
-    connect(&m_services.propagation, &Propagation::changed, this, &SpotDatabaseUI::showPropagation);
+    connect(&m_services.propagation, &Propagation::changed, this, &MainWindow::showPropagation);
     showPropagation();
     // The caption keeps "Spot Database" until the first clock tick, unless a link changes first.
     followSiblingLinks();
@@ -88,48 +94,53 @@ SpotDatabaseUI::SpotDatabaseUI(const Services& services, SiblingLinks& siblings,
         updateMainCaption();
     });
 
-    connect(&m_services.errorLog, &ErrorLog::firstLineLogged, this, &SpotDatabaseUI::updateMainCaption);
-    connect(&m_services.log, &LogDatabaseModule::logStateChanged, this, &SpotDatabaseUI::updateMainCaption);
-    connect(&m_services.gridFilter, &GridFilter::applied, this, &SpotDatabaseUI::showFilterCaption);
-    connect(&m_services.displayModel, &DisplayModel::requeried, this, &SpotDatabaseUI::onRequeried);
+    connect(&m_services.errorLog, &ErrorLog::firstLineLogged, this, &MainWindow::updateMainCaption);
+    connect(&m_services.log, &LogDatabaseModule::logStateChanged, this, &MainWindow::updateMainCaption);
+    connect(&m_services.gridFilter, &GridFilter::applied, this, &MainWindow::showFilterCaption);
+    connect(&m_services.displayModel, &DisplayModel::requeried, this, &MainWindow::onRequeried);
     connect(&m_services.spotColors, &SpotColors::changed, m_proxy, &SpotGridProxy::refreshStyles);
 
     m_layoutSaveTimer.setSingleShot(true);
     m_layoutSaveTimer.setInterval(400);
-    connect(&m_layoutSaveTimer, &QTimer::timeout, this, &SpotDatabaseUI::saveGridLayout);
+    connect(&m_layoutSaveTimer, &QTimer::timeout, this, &MainWindow::saveGridLayout);
 
     resize(1000, 480);
-    WindowPositionStore::restore(*this, m_services.settings);
+    WindowPositionStore::restore(*this, windowSettingsName(), m_services.settings);
     showFilterCaption();
     showSortField();
     m_positioner->makeCurrent(m_services.displayModel.currentRowAfterRequery());
 }
 
-SpotDatabaseUI::~SpotDatabaseUI() = default;
+MainWindow::~MainWindow() = default;
 
-void SpotDatabaseUI::buildControls()
+void MainWindow::buildControls()
 {
     auto* top = new QHBoxLayout;
     top->addWidget(buildPropagationFrame());
     top->addWidget(buildSpotFrame());
-    top->addWidget(button(QStringLiteral("ConfigCmd"), QStringLiteral("Config"),
-                          QStringLiteral("click to display the spot database configuration window")));
-    top->addWidget(button(QStringLiteral("HelpCmd"), QStringLiteral("Help"),
-                          QStringLiteral("click to view online help")));
+    QPushButton* config = button(QStringLiteral("configButton"), QStringLiteral("Config"),
+                                 QStringLiteral("click to display the spot database configuration window"));
+    connect(config, &QPushButton::clicked, this, &MainWindow::configRequested);
+    top->addWidget(config);
+    QPushButton* help = button(QStringLiteral("helpButton"), QStringLiteral("Help"),
+                               QStringLiteral("click to view online help"));
+    connect(help, &QPushButton::clicked, this,
+            [this] { m_services.desktop.invokeHelp(QStringLiteral("index.htm")); });
+    top->addWidget(help);
     top->addStretch(1);
     // The Last button's right edge lines up with the grid's, the others to its left.
-    top->addWidget(navigationButton(QStringLiteral("SpotFirstCmd"), QStyle::SP_MediaSkipBackward,
+    top->addWidget(navigationButton(QStringLiteral("firstSpotButton"), ToFirst, QStyle::SP_MediaSkipBackward,
                                     QStringLiteral("click to select the first entry in the spot database")));
     top->addWidget(
-        navigationButton(QStringLiteral("SpotPrevCmd"), QStyle::SP_ArrowLeft,
+        navigationButton(QStringLiteral("previousSpotButton"), ToPrevious, QStyle::SP_ArrowLeft,
                          QStringLiteral("click to select the previous entry in the spot database")));
-    top->addWidget(navigationButton(QStringLiteral("SpotNextCmd"), QStyle::SP_ArrowRight,
+    top->addWidget(navigationButton(QStringLiteral("nextSpotButton"), ToNext, QStyle::SP_ArrowRight,
                                     QStringLiteral("click to select the next entry in the spot database")));
-    top->addWidget(navigationButton(QStringLiteral("SpotLastCmd"), QStyle::SP_MediaSkipForward,
+    top->addWidget(navigationButton(QStringLiteral("lastSpotButton"), ToLast, QStyle::SP_MediaSkipForward,
                                     QStringLiteral("click to select the last entry in the spot database")));
 
     m_grid = new QTableView;
-    m_grid->setObjectName(QStringLiteral("SpotGrid"));
+    m_grid->setObjectName(QStringLiteral("spotGrid"));
     m_proxy = new SpotGridProxy(m_services.spotColors, m_services.locale.locale(), this);
     m_proxy->setSourceModel(&m_services.displayModel);
     m_proxy->setRowFont(m_grid->font());
@@ -157,7 +168,7 @@ void SpotDatabaseUI::buildControls()
     };
     connect(header, &QHeaderView::sectionMoved, this, layoutChangedByUser);
     connect(header, &QHeaderView::sectionResized, this, layoutChangedByUser);
-    connect(m_grid, &QAbstractItemView::clicked, this, &SpotDatabaseUI::onEntryClicked);
+    connect(m_grid, &QAbstractItemView::clicked, this, &MainWindow::onEntryClicked);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(buildSortFrame());
@@ -170,59 +181,61 @@ void SpotDatabaseUI::buildControls()
     layout->addLayout(bottom);
 }
 
-QGroupBox* SpotDatabaseUI::buildPropagationFrame()
+QGroupBox* MainWindow::buildPropagationFrame()
 {
-    m_propFrame = new QGroupBox(QStringLiteral("Propagation"));
-    m_propFrame->setObjectName(QStringLiteral("PropFrame"));
-    m_sfi = indexBox(QStringLiteral("SFI"), QStringLiteral("last reported solar flux"));
-    m_a = indexBox(QStringLiteral("A"), QStringLiteral("last report geomagnetic A index"));
-    m_k = indexBox(QStringLiteral("K"), QStringLiteral("last reported geomagnetic K index"));
-    auto* row = new QHBoxLayout(m_propFrame);
-    for (auto [label, box] : {std::pair{"SFI", m_sfi}, std::pair{"A", m_a}, std::pair{"K", m_k}}) {
+    m_propagationFrame = new QGroupBox(QStringLiteral("Propagation"));
+    m_propagationFrame->setObjectName(QStringLiteral("propagationFrame"));
+    m_sfiEdit = indexBox(QStringLiteral("sfiEdit"), QStringLiteral("last reported solar flux"));
+    m_aIndexEdit = indexBox(QStringLiteral("aIndexEdit"), QStringLiteral("last report geomagnetic A index"));
+    m_kIndexEdit =
+        indexBox(QStringLiteral("kIndexEdit"), QStringLiteral("last reported geomagnetic K index"));
+    auto* row = new QHBoxLayout(m_propagationFrame);
+    for (auto [label, box] :
+         {std::pair{"SFI", m_sfiEdit}, std::pair{"A", m_aIndexEdit}, std::pair{"K", m_kIndexEdit}}) {
         auto* caption = new QLabel(QString::fromLatin1(label));
         caption->setBuddy(box);
         row->addWidget(caption);
         row->addWidget(box);
     }
-    return m_propFrame;
+    return m_propagationFrame;
 }
 
-QGroupBox* SpotDatabaseUI::buildSpotFrame()
+QGroupBox* MainWindow::buildSpotFrame()
 {
     auto* frame = new QGroupBox(QStringLiteral("Spot callsign and notes"));
-    frame->setObjectName(QStringLiteral("Frame1"));
-    m_spotCmd = button(
-        QStringLiteral("SpotCmd"), QStringLiteral("Telnet"),
+    frame->setObjectName(QStringLiteral("spotFrame"));
+    m_telnetButton = button(
+        QStringLiteral("telnetButton"), QStringLiteral("Telnet"),
         QStringLiteral("click to spot callsign at transceiver's current frequency via designated Telnet "
                        "DX Cluster"));
-    connect(m_spotCmd, &QPushButton::clicked, this, &SpotDatabaseUI::spotViaTelnet);
-    m_callsign = new QLineEdit;
-    m_callsign->setObjectName(QStringLiteral("Callsign"));
-    QFont bold = m_callsign->font();
+    connect(m_telnetButton, &QPushButton::clicked, this, &MainWindow::spotViaTelnet);
+    m_callsignEdit = new QLineEdit;
+    m_callsignEdit->setObjectName(QStringLiteral("callsignEdit"));
+    QFont bold = m_callsignEdit->font();
     bold.setBold(true);
-    m_callsign->setFont(bold);
-    m_callsign->setMinimumWidth(
-        m_callsign->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWWWWWWWW")));
-    m_callsign->installEventFilter(this);
-    m_noteCmd =
-        button(QStringLiteral("NoteCmd"), QStringLiteral("Local"),
+    m_callsignEdit->setFont(bold);
+    m_callsignEdit->setMinimumWidth(
+        m_callsignEdit->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWWWWWWWW")));
+    m_callsignEdit->installEventFilter(this);
+    m_localButton =
+        button(QStringLiteral("localButton"), QStringLiteral("Local"),
                QStringLiteral("click to create a  local spot database entry for Callsign on transceiver's "
                               "current frequency"));
-    connect(m_noteCmd, &QPushButton::clicked, this, &SpotDatabaseUI::recordLocalNote);
+    connect(m_localButton, &QPushButton::clicked, this, &MainWindow::recordLocalNote);
     auto* row = new QHBoxLayout(frame);
-    row->addWidget(m_spotCmd);
-    row->addWidget(m_callsign, 1);
-    row->addWidget(m_noteCmd);
+    row->addWidget(m_telnetButton);
+    row->addWidget(m_callsignEdit, 1);
+    row->addWidget(m_localButton);
     return frame;
 }
 
-QGroupBox* SpotDatabaseUI::buildSortFrame()
+QGroupBox* MainWindow::buildSortFrame()
 {
     auto* frame = new QGroupBox(QStringLiteral("Sort"));
-    frame->setObjectName(QStringLiteral("SortFrame"));
+    frame->setObjectName(QStringLiteral("sortFrame"));
     auto* row = new QHBoxLayout(frame);
-    const auto sortButton = [this, row](const QString& name, const QString& caption, const QString& tip,
-                                        SpotField field) {
+    const auto sortRadio = [this, row](const QString& name, const QString& caption, const QString& tip,
+                                       SpotField field) {
         auto* option = new QRadioButton(caption);
         option->setObjectName(name);
         option->setToolTip(tip);
@@ -230,32 +243,33 @@ QGroupBox* SpotDatabaseUI::buildSortFrame()
         row->addWidget(option);
         return option;
     };
-    m_sortFirst =
-        sortButton(QStringLiteral("SortFirstButton"), QStringLiteral("First"),
-                   QStringLiteral("click to display the spot database in ascending order of time first "
-                                  "spotted"),
-                   SpotField::FirstTime);
-    m_sortLast = sortButton(
-        QStringLiteral("SortLastButton"), QStringLiteral("Last"),
+    m_sortFirstRadio =
+        sortRadio(QStringLiteral("sortFirstRadio"), QStringLiteral("First"),
+                  QStringLiteral("click to display the spot database in ascending order of time first "
+                                 "spotted"),
+                  SpotField::FirstTime);
+    m_sortLastRadio = sortRadio(
+        QStringLiteral("sortLastRadio"), QStringLiteral("Last"),
         QStringLiteral("click to display the spot database in ascending order of time last spotted"),
         SpotField::LastTime);
-    m_sortCall = sortButton(QStringLiteral("SortCallButton"), QStringLiteral("Call"),
-                            QStringLiteral("click to display the spot database in ascending Callsign order"),
-                            SpotField::Callsign);
+    m_sortCallRadio =
+        sortRadio(QStringLiteral("sortCallRadio"), QStringLiteral("Call"),
+                  QStringLiteral("click to display the spot database in ascending Callsign order"),
+                  SpotField::Callsign);
     return frame;
 }
 
-QGroupBox* SpotDatabaseUI::buildFilterFrame()
+QGroupBox* MainWindow::buildFilterFrame()
 {
     m_filterFrame = new QGroupBox;
-    m_filterFrame->setObjectName(QStringLiteral("FilterFrame"));
+    m_filterFrame->setObjectName(QStringLiteral("filterFrame"));
     auto* row = new QHBoxLayout(m_filterFrame);
-    m_filterField = new QLineEdit;
-    m_filterField->setObjectName(QStringLiteral("FilterField"));
-    m_filterField->setToolTip(QStringLiteral("expression used to filter the spot database display"));
-    m_filterField->setMinimumWidth(
-        m_filterField->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWWWW")));
-    row->addWidget(m_filterField);
+    m_filterEdit = new QLineEdit;
+    m_filterEdit->setObjectName(QStringLiteral("filterEdit"));
+    m_filterEdit->setToolTip(QStringLiteral("expression used to filter the spot database display"));
+    m_filterEdit->setMinimumWidth(
+        m_filterEdit->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWWWW")));
+    row->addWidget(m_filterEdit);
 
     const auto add = [this, row](const QString& name, const QString& caption, const QString& tip,
                                  auto handler) {
@@ -264,72 +278,63 @@ QGroupBox* SpotDatabaseUI::buildFilterFrame()
         row->addWidget(b);
         return b;
     };
-    add(QStringLiteral("FilterClearCmd"), QStringLiteral("X"),
+    add(QStringLiteral("clearFilterButton"), QStringLiteral("X"),
         QStringLiteral(
             "click to reset spot database Need, Call, DXCC , or Freq filter (does not reset Band or Origin "
             "filters)"),
         [this] { clearMainFilter(); });
-    add(QStringLiteral("FilterNeededCmd"), QStringLiteral("Need"),
+    add(QStringLiteral("needFilterButton"), QStringLiteral("Need"),
         QStringLiteral("click to display only spots for unworked DXCC entities"), [this] { filterByNeed(); });
-    add(QStringLiteral("FilterCallCmd"), QStringLiteral("Call"),
+    add(QStringLiteral("callFilterButton"), QStringLiteral("Call"),
         QStringLiteral("click to display only spots of the specified callsign"),
         [this] { filterByField(false); });
-    add(QStringLiteral("FilterDXCCCmd"), QStringLiteral("DXCC"),
+    add(QStringLiteral("dxccFilterButton"), QStringLiteral("DXCC"),
         QStringLiteral("click to display only spots for stations from the specified DXCC entity"),
         [this] { filterByField(true); });
-    m_filterFreqCmd =
-        add(QStringLiteral("FilterFreqCmd"), QStringLiteral("Freq"),
+    m_frequencyFilterButton =
+        add(QStringLiteral("frequencyFilterButton"), QStringLiteral("Freq"),
             QStringLiteral("click to display only spots that occurred near the transceiver's current "
                            "frequency (\"near\" is defined by the \"frequency filter range\" parameter)"),
             [this] { filterByFrequency(); });
-    add(QStringLiteral("FilterBandCmd"), QStringLiteral("Band"),
+    add(QStringLiteral("bandFilterButton"), QStringLiteral("Band"),
         QStringLiteral("display the Band Filter settings window"),
         [this] { Q_EMIT filterWindowRequested(FilterKind::Band); });
-    add(QStringLiteral("FilterModeCmd"), QStringLiteral("Mode"),
+    add(QStringLiteral("modeFilterButton"), QStringLiteral("Mode"),
         QStringLiteral("display the Mode Filter settings window"),
         [this] { Q_EMIT filterWindowRequested(FilterKind::Mode); });
-    add(QStringLiteral("FilterOriginCmd"), QStringLiteral("Origin"),
+    add(QStringLiteral("originFilterButton"), QStringLiteral("Origin"),
         QStringLiteral("display the Origin Filter settings window"),
         [this] { Q_EMIT filterWindowRequested(FilterKind::Origin); });
     return m_filterFrame;
 }
 
-QPushButton* SpotDatabaseUI::button(const QString& name, const QString& caption, const QString& tip)
+QPushButton* MainWindow::button(const QString& name, const QString& caption, const QString& tip)
 {
     auto* b = new QPushButton(caption);
     b->setObjectName(name);
     b->setToolTip(tip);
     b->setAutoDefault(false);
-    if (name == u"ConfigCmd")
-        connect(b, &QPushButton::clicked, this, &SpotDatabaseUI::configRequested);
-    else if (name == u"HelpCmd")
-        connect(b, &QPushButton::clicked, this, [this] { m_services.desktop.invokeHelp(QStringLiteral("index.htm")); });
     return b;
 }
 
-QToolButton* SpotDatabaseUI::navigationButton(const QString& name, int standardIcon, const QString& tip)
+QToolButton* MainWindow::navigationButton(const QString& name, int how, int standardIcon, const QString& tip)
 {
     auto* b = new QToolButton;
     b->setObjectName(name);
     b->setToolTip(tip);
     b->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
-    static const QHash<QString, int> moves{{QStringLiteral("SpotFirstCmd"), ToFirst},
-                                           {QStringLiteral("SpotPrevCmd"), ToPrevious},
-                                           {QStringLiteral("SpotNextCmd"), ToNext},
-                                           {QStringLiteral("SpotLastCmd"), ToLast}};
-    const int how = moves.value(name);
     connect(b, &QToolButton::clicked, this, [this, how] { navigate(how); });
     return b;
 }
 
 // ---- grid layout ----------------------------------------------------------------------
 
-int SpotDatabaseUI::defaultColumnWidth(SpotField field) const
+int MainWindow::defaultColumnWidth(SpotField field) const
 {
     return m_grid->fontMetrics().horizontalAdvance(u'A') * SpotGridColumns::defaultWidthInCharacters(field);
 }
 
-void SpotDatabaseUI::formatSpotGrid()
+void MainWindow::formatSpotGrid()
 {
     m_applyingLayout = true;
     const SpotGridLayout layout = SpotGridLayout::load(
@@ -343,7 +348,7 @@ void SpotDatabaseUI::formatSpotGrid()
     m_applyingLayout = false;
 }
 
-void SpotDatabaseUI::saveGridLayout()
+void MainWindow::saveGridLayout()
 {
     m_layoutSaveTimer.stop();
     const QHeaderView* header = m_grid->horizontalHeader();
@@ -355,14 +360,14 @@ void SpotDatabaseUI::saveGridLayout()
     layout.save(m_services.settings);
 }
 
-void SpotDatabaseUI::saveWindowPlace()
+void MainWindow::saveWindowPlace()
 {
-    WindowPositionStore::save(*this, m_services.settings);
+    WindowPositionStore::save(*this, windowSettingsName(), m_services.settings);
 }
 
 // ---- caption, propagation, transceiver link -------------------------------------------
 
-void SpotDatabaseUI::updateMainCaption()
+void MainWindow::updateMainCaption()
 {
     MainCaption caption;
     caption.version = versionString();
@@ -375,58 +380,58 @@ void SpotDatabaseUI::updateMainCaption()
     setWindowTitle(caption.text(m_services.locale.locale()));
 }
 
-void SpotDatabaseUI::setLinkSuffix(const QString& codes)
+void MainWindow::setLinkSuffix(const QString& codes)
 {
     m_linkSuffix = MainCaption::linkSuffixFor(codes);
     updateMainCaption();
 }
 
-void SpotDatabaseUI::setCallsign(const QString& text)
+void MainWindow::setCallsign(const QString& text)
 {
-    m_callsign->setText(text);
+    m_callsignEdit->setText(text);
 }
 
-void SpotDatabaseUI::showPropagation()
+void MainWindow::showPropagation()
 {
     const Propagation& propagation = m_services.propagation;
-    m_sfi->setText(propagation.sfi());
-    m_a->setText(propagation.a());
-    m_k->setText(propagation.k());
-    m_propFrame->setTitle(propagation.caption());
+    m_sfiEdit->setText(propagation.sfi());
+    m_aIndexEdit->setText(propagation.a());
+    m_kIndexEdit->setText(propagation.k());
+    m_propagationFrame->setTitle(propagation.caption());
 }
 
-void SpotDatabaseUI::followSiblingLinks()
+void MainWindow::followSiblingLinks()
 {
     // The Freq, Telnet and Local buttons read the radio: they only make sense while its link is up.
     const bool up = m_siblings.isLinkUp(SiblingLinks::Sibling::TransceiverControl);
-    m_filterFreqCmd->setEnabled(up);
-    m_spotCmd->setEnabled(up);
-    m_noteCmd->setEnabled(up);
+    m_frequencyFilterButton->setEnabled(up);
+    m_telnetButton->setEnabled(up);
+    m_localButton->setEnabled(up);
     m_linkSuffix = MainCaption::linkSuffixFor(m_siblings.linkedCodes());
 }
 
 // ---- filters and sort orders ----------------------------------------------------------
 
-void SpotDatabaseUI::applyMainFilter(const FilterState::MainFilter& main)
+void MainWindow::applyMainFilter(const FilterState::MainFilter& main)
 {
     m_services.filters.applyMain(main);
     m_services.gridFilter.apply(); // the caption and the current entry follow its signals
 }
 
-void SpotDatabaseUI::afterMainFilterButton()
+void MainWindow::afterMainFilterButton()
 {
     updateMainCaption();
-    m_filterField->setFocus();
-    m_filterField->selectAll();
+    m_filterEdit->setFocus();
+    m_filterEdit->selectAll();
 }
 
-void SpotDatabaseUI::filterByField(bool dxcc)
+void MainWindow::filterByField(bool dxcc)
 {
     const BusyFlag::Hold hold(m_busy);
     if (!hold)
         return;
     // Blanks around a typed callsign would match nothing; a box of blanks is an empty box.
-    const QString text = m_filterField->text().trimmed();
+    const QString text = m_filterEdit->text().trimmed();
     if (text.isEmpty()) {
         applyMainFilter(FilterState::noMainFilter());
         return;
@@ -436,7 +441,7 @@ void SpotDatabaseUI::filterByField(bool dxcc)
     afterMainFilterButton();
 }
 
-void SpotDatabaseUI::filterByNeed()
+void MainWindow::filterByNeed()
 {
     const BusyFlag::Hold hold(m_busy);
     if (!hold)
@@ -446,7 +451,7 @@ void SpotDatabaseUI::filterByNeed()
     afterMainFilterButton();
 }
 
-void SpotDatabaseUI::filterByFrequency()
+void MainWindow::filterByFrequency()
 {
     const BusyFlag::Hold hold(m_busy);
     if (!hold || !m_siblings.isLinkUp(SiblingLinks::Sibling::TransceiverControl))
@@ -465,23 +470,23 @@ void SpotDatabaseUI::filterByFrequency()
     afterMainFilterButton();
 }
 
-void SpotDatabaseUI::clearMainFilter()
+void MainWindow::clearMainFilter()
 {
     const BusyFlag::Hold hold(m_busy);
     if (!hold)
         return;
     applyMainFilter(FilterState::noMainFilter());
     updateMainCaption();
-    if (m_filterField->isVisible())
-        m_filterField->setFocus();
+    if (m_filterEdit->isVisible())
+        m_filterEdit->setFocus();
 }
 
-void SpotDatabaseUI::showFilterCaption()
+void MainWindow::showFilterCaption()
 {
     m_filterFrame->setTitle(m_services.filters.caption());
 }
 
-void SpotDatabaseUI::sortBy(SpotField field)
+void MainWindow::sortBy(SpotField field)
 {
     const BusyFlag::Hold hold(m_busy);
     if (hold) {
@@ -496,21 +501,21 @@ void SpotDatabaseUI::sortBy(SpotField field)
     showSortField();
 }
 
-void SpotDatabaseUI::showSortField()
+void MainWindow::showSortField()
 {
     const SpotField field = m_services.displayModel.sortField();
-    m_sortFirst->setChecked(field == SpotField::FirstTime);
-    m_sortLast->setChecked(field == SpotField::LastTime);
-    m_sortCall->setChecked(field == SpotField::Callsign);
+    m_sortFirstRadio->setChecked(field == SpotField::FirstTime);
+    m_sortLastRadio->setChecked(field == SpotField::LastTime);
+    m_sortCallRadio->setChecked(field == SpotField::Callsign);
 }
 
-void SpotDatabaseUI::onRequeried()
+void MainWindow::onRequeried()
 {
     // After a filter or sort change the newest entry is current, or the first in Callsign order.
     m_positioner->makeCurrent(m_services.displayModel.currentRowAfterRequery());
 }
 
-void SpotDatabaseUI::navigate(int how)
+void MainWindow::navigate(int how)
 {
     const BusyFlag::Hold hold(m_busy);
     if (!hold)
@@ -541,29 +546,30 @@ void SpotDatabaseUI::navigate(int how)
 
 // ---- spotting and picking an entry ----------------------------------------------------
 
-void SpotDatabaseUI::spotViaTelnet()
+void MainWindow::spotViaTelnet()
 {
     const QString frequencyText = m_siblings.transceiverFrequencyText();
-    QString text = m_callsign->text().trimmed();
+    QString text = m_callsignEdit->text().trimmed();
     if (!text.contains(u' ') && m_siblings.transceiverModeText() == u"RTTY") {
         text += QStringLiteral(" RTTY");
-        m_callsign->setText(text);
+        m_callsignEdit->setText(text);
     }
     const std::optional<double> kHz = m_services.locale.parseUserNumber(frequencyText.trimmed());
     if (kHz)
         m_services.clusters.sendOutgoingSpot(*kHz, text);
     else // no readable frequency: it goes out as the link gave it
-        m_services.clusters.outgoingSpotsConnection().transmit(QStringLiteral("DX ") + frequencyText + u' ' + text);
+        m_services.clusters.outgoingSpotsConnection().transmit(QStringLiteral("DX ") + frequencyText + u' '
+                                                               + text);
 }
 
-void SpotDatabaseUI::recordLocalNote()
+void MainWindow::recordLocalNote()
 {
     LocalNote note(m_services.spotQueue, m_services.spotParameters, m_siblings, m_services.clock,
                    m_services.locale);
-    note.recordLocalNote(m_callsign->text());
+    note.recordLocalNote(m_callsignEdit->text());
 }
 
-void SpotDatabaseUI::onEntryClicked(const QModelIndex& index)
+void MainWindow::onEntryClicked(const QModelIndex& index)
 {
     if (isMinimized() || !index.isValid())
         return;
@@ -575,7 +581,7 @@ void SpotDatabaseUI::onEntryClicked(const QModelIndex& index)
     frequency.remove(m_services.locale.locale().groupSeparator()); // the two leading spaces stay
     QString mode = shown(SpotField::Mode);
     const QString callsign = shown(SpotField::Callsign);
-    m_callsign->setText(callsign);
+    m_callsignEdit->setText(callsign);
     if (mode == u"SSB") {
         // The radio needs the sideband the band plan uses there.
         const std::optional<double> kHz = m_services.locale.parseUserNumber(frequency.trimmed());
@@ -592,20 +598,20 @@ void SpotDatabaseUI::onEntryClicked(const QModelIndex& index)
 
 // ---- window events --------------------------------------------------------------------
 
-bool SpotDatabaseUI::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_callsign && event->type() == QEvent::KeyPress) {
+    if (watched == m_callsignEdit && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
-            m_callsign->clear();
-            m_callsign->setFocus();
+            m_callsignEdit->clear();
+            m_callsignEdit->setFocus();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void SpotDatabaseUI::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Minimised and maximised windows keep their layout; the window's own growth is not
@@ -613,10 +619,10 @@ void SpotDatabaseUI::resizeEvent(QResizeEvent* event)
     if (m_ownResize || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         return;
     keepRowsVisible();
-    WindowPositionStore::save(*this, m_services.settings);
+    WindowPositionStore::save(*this, windowSettingsName(), m_services.settings);
 }
 
-void SpotDatabaseUI::keepRowsVisible()
+void MainWindow::keepRowsVisible()
 {
     const int rowHeight = m_grid->verticalHeader()->defaultSectionSize();
     const int shown = m_grid->viewport()->height();
@@ -628,7 +634,7 @@ void SpotDatabaseUI::keepRowsVisible()
     m_ownResize = false;
 }
 
-void SpotDatabaseUI::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The run ends with this window; its shutdown saves the grid layout and the window
     // position through saveGridLayout() and saveWindowPlace().
@@ -636,7 +642,7 @@ void SpotDatabaseUI::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void SpotDatabaseUI::setGridFont(const QFont& font)
+void MainWindow::setGridFont(const QFont& font)
 {
     m_grid->setFont(font);
     m_proxy->setRowFont(font);

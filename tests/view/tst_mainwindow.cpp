@@ -10,12 +10,12 @@
 #include "common/Version.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "spots/SpotStore.h"
 #include "view/DisplayModel.h"
 #include "view/FilterState.h"
 #include "view/MainCaption.h"
 #include "view/SpotColors.h"
 #include "view/SpotGridColumns.h"
-#include "spots/SpotStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,7 +80,7 @@ qint64 currentRowId(const MainWindowRun& run)
 
 } // namespace
 
-class TestSpotDatabaseUI : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void controlsCarryTheirNamesCaptionsAndExplanations();
@@ -108,12 +108,12 @@ private Q_SLOTS:
     void windowPlaceIsRestoredWithinTheScreen();
 };
 
-void TestSpotDatabaseUI::controlsCarryTheirNamesCaptionsAndExplanations()
+void TestMainWindow::controlsCarryTheirNamesCaptionsAndExplanations()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
     QVERIFY(run.start());
-    QCOMPARE(run.window->objectName(), QStringLiteral("SpotDatabaseUI"));
+    QCOMPARE(run.window->objectName(), QStringLiteral("mainWindow"));
     QCOMPARE(run.window->windowTitle(), QStringLiteral("Spot Database"));
 
     struct Control {
@@ -122,33 +122,34 @@ void TestSpotDatabaseUI::controlsCarryTheirNamesCaptionsAndExplanations()
         const char* tip;
     };
     const Control buttons[] = {
-        {"SpotCmd", "Telnet",
+        {"telnetButton", "Telnet",
          "click to spot callsign at transceiver's current frequency via designated Telnet DX Cluster"},
-        {"NoteCmd", "Local",
+        {"localButton", "Local",
          "click to create a  local spot database entry for Callsign on transceiver's current frequency"},
-        {"ConfigCmd", "Config", "click to display the spot database configuration window"},
-        {"HelpCmd", "Help", "click to view online help"},
-        {"SpotFirstCmd", "", "click to select the first entry in the spot database"},
-        {"SpotPrevCmd", "", "click to select the previous entry in the spot database"},
-        {"SpotNextCmd", "", "click to select the next entry in the spot database"},
-        {"SpotLastCmd", "", "click to select the last entry in the spot database"},
-        {"SortFirstButton", "First",
+        {"configButton", "Config", "click to display the spot database configuration window"},
+        {"helpButton", "Help", "click to view online help"},
+        {"firstSpotButton", "", "click to select the first entry in the spot database"},
+        {"previousSpotButton", "", "click to select the previous entry in the spot database"},
+        {"nextSpotButton", "", "click to select the next entry in the spot database"},
+        {"lastSpotButton", "", "click to select the last entry in the spot database"},
+        {"sortFirstRadio", "First",
          "click to display the spot database in ascending order of time first spotted"},
-        {"SortLastButton", "Last",
+        {"sortLastRadio", "Last",
          "click to display the spot database in ascending order of time last spotted"},
-        {"SortCallButton", "Call", "click to display the spot database in ascending Callsign order"},
-        {"FilterClearCmd", "X",
+        {"sortCallRadio", "Call", "click to display the spot database in ascending Callsign order"},
+        {"clearFilterButton", "X",
          "click to reset spot database Need, Call, DXCC , or Freq filter (does not reset Band or Origin "
          "filters)"},
-        {"FilterNeededCmd", "Need", "click to display only spots for unworked DXCC entities"},
-        {"FilterCallCmd", "Call", "click to display only spots of the specified callsign"},
-        {"FilterDXCCCmd", "DXCC", "click to display only spots for stations from the specified DXCC entity"},
-        {"FilterFreqCmd", "Freq",
+        {"needFilterButton", "Need", "click to display only spots for unworked DXCC entities"},
+        {"callFilterButton", "Call", "click to display only spots of the specified callsign"},
+        {"dxccFilterButton", "DXCC",
+         "click to display only spots for stations from the specified DXCC entity"},
+        {"frequencyFilterButton", "Freq",
          "click to display only spots that occurred near the transceiver's current frequency (\"near\" is "
          "defined by "
          "the \"frequency filter range\" parameter)"},
-        {"FilterBandCmd", "Band", "display the Band Filter settings window"},
-        {"FilterOriginCmd", "Origin", "display the Origin Filter settings window"},
+        {"bandFilterButton", "Band", "display the Band Filter settings window"},
+        {"originFilterButton", "Origin", "display the Origin Filter settings window"},
     };
     for (const Control& c : buttons) {
         auto* b = run.find<QAbstractButton>(QString::fromLatin1(c.name));
@@ -156,50 +157,50 @@ void TestSpotDatabaseUI::controlsCarryTheirNamesCaptionsAndExplanations()
         QCOMPARE(b->text(), QString::fromLatin1(c.caption));
         QCOMPARE(b->toolTip(), QString::fromLatin1(c.tip));
     }
-    QVERIFY(run.find<QAbstractButton>(QStringLiteral("FilterModeCmd")));
+    QVERIFY(run.find<QAbstractButton>(QStringLiteral("modeFilterButton")));
     const Control boxes[] = {
-        {"SFI", "", "last reported solar flux"},
-        {"A", "", "last report geomagnetic A index"},
-        {"K", "", "last reported geomagnetic K index"},
-        {"FilterField", "", "expression used to filter the spot database display"},
-        {"Callsign", "", ""},
+        {"sfiEdit", "", "last reported solar flux"},
+        {"aIndexEdit", "", "last report geomagnetic A index"},
+        {"kIndexEdit", "", "last reported geomagnetic K index"},
+        {"filterEdit", "", "expression used to filter the spot database display"},
+        {"callsignEdit", "", ""},
     };
     for (const Control& c : boxes) {
         auto* box = run.find<QLineEdit>(QString::fromLatin1(c.name));
         QVERIFY2(box, c.name);
         QCOMPARE(box->toolTip(), QString::fromLatin1(c.tip));
     }
-    for (const char* name : {"SFI", "A", "K"}) {
+    for (const char* name : {"sfiEdit", "aIndexEdit", "kIndexEdit"}) {
         auto* box = run.find<QLineEdit>(QString::fromLatin1(name));
         QVERIFY(box->isReadOnly());
         QVERIFY(box->alignment() & Qt::AlignRight);
     }
-    QVERIFY(run.find<QLineEdit>(QStringLiteral("Callsign"))->font().bold());
-    QCOMPARE(run.find<QGroupBox>(QStringLiteral("Frame1"))->title(),
+    QVERIFY(run.find<QLineEdit>(QStringLiteral("callsignEdit"))->font().bold());
+    QCOMPARE(run.find<QGroupBox>(QStringLiteral("spotFrame"))->title(),
              QStringLiteral("Spot callsign and notes"));
-    QCOMPARE(run.find<QGroupBox>(QStringLiteral("SortFrame"))->title(), QStringLiteral("Sort"));
-    QCOMPARE(run.find<QGroupBox>(QStringLiteral("FilterFrame"))->title(), QStringLiteral("Filter: All"));
-    QCOMPARE(run.find<QGroupBox>(QStringLiteral("PropFrame"))->title(), QStringLiteral("WWV @ Z"));
-    QVERIFY(run.find<QTableView>(QStringLiteral("SpotGrid")));
-    // Frame1 holds the spotting controls.
-    auto* frame1 = run.find<QGroupBox>(QStringLiteral("Frame1"));
-    for (const char* name : {"SpotCmd", "Callsign", "NoteCmd"})
-        QVERIFY(frame1->findChild<QWidget*>(QString::fromLatin1(name)));
-    auto* filterFrame = run.find<QGroupBox>(QStringLiteral("FilterFrame"));
+    QCOMPARE(run.find<QGroupBox>(QStringLiteral("sortFrame"))->title(), QStringLiteral("Sort"));
+    QCOMPARE(run.find<QGroupBox>(QStringLiteral("filterFrame"))->title(), QStringLiteral("Filter: All"));
+    QCOMPARE(run.find<QGroupBox>(QStringLiteral("propagationFrame"))->title(), QStringLiteral("WWV @ Z"));
+    QVERIFY(run.find<QTableView>(QStringLiteral("spotGrid")));
+    // The spot frame holds the spotting controls.
+    auto* spotFrame = run.find<QGroupBox>(QStringLiteral("spotFrame"));
+    for (const char* name : {"telnetButton", "callsignEdit", "localButton"})
+        QVERIFY(spotFrame->findChild<QWidget*>(QString::fromLatin1(name)));
+    auto* filterFrame = run.find<QGroupBox>(QStringLiteral("filterFrame"));
     for (const char* name :
-         {"FilterField", "FilterClearCmd", "FilterNeededCmd", "FilterCallCmd", "FilterDXCCCmd",
-          "FilterFreqCmd", "FilterBandCmd", "FilterModeCmd", "FilterOriginCmd"})
+         {"filterEdit", "clearFilterButton", "needFilterButton", "callFilterButton", "dxccFilterButton",
+          "frequencyFilterButton", "bandFilterButton", "modeFilterButton", "originFilterButton"})
         QVERIFY(filterFrame->findChild<QWidget*>(QString::fromLatin1(name)));
     // At start-up "Last" is selected.
-    QVERIFY(run.find<QRadioButton>(QStringLiteral("SortLastButton"))->isChecked());
+    QVERIFY(run.find<QRadioButton>(QStringLiteral("sortLastRadio"))->isChecked());
 }
 
-void TestSpotDatabaseUI::transceiverButtonsFollowTheLink()
+void TestMainWindow::transceiverButtonsFollowTheLink()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
     QVERIFY(run.start());
-    const QStringList names{"FilterFreqCmd", "SpotCmd", "NoteCmd"};
+    const QStringList names{"frequencyFilterButton", "telnetButton", "localButton"};
     for (const QString& name : names)
         QVERIFY(!run.find<QAbstractButton>(name)->isEnabled());
     run.siblings.setLinkUp(Sibling::TransceiverControl, true);
@@ -210,7 +211,7 @@ void TestSpotDatabaseUI::transceiverButtonsFollowTheLink()
         QVERIFY(!run.find<QAbstractButton>(name)->isEnabled());
 }
 
-void TestSpotDatabaseUI::captionShowsClockLinksLogAndErrors()
+void TestMainWindow::captionShowsClockLinksLogAndErrors()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -226,15 +227,15 @@ void TestSpotDatabaseUI::captionShowsClockLinksLogAndErrors()
     run.window->setLinkSuffix(QString());
     run.session->errorLog().logError(5, QStringLiteral("SpotDatabaseUI.FetchRowStyle"),
                                      QStringLiteral("test"));
-    QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" - see error log in ") + folders.home() +
-                                            QStringLiteral("/ErrorLog.txt"));
+    QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" - see error log in ") + folders.home()
+                                            + QStringLiteral("/ErrorLog.txt"));
     // The clock moves on with the ticks.
     run.clock.advanceSeconds(60);
     QTRY_VERIFY(run.window->windowTitle().contains(
         run.session->locale().locale().toString(run.clock.utcNow(), QStringLiteral("dd-MMM-yyyy HH:mm"))));
 }
 
-void TestSpotDatabaseUI::captionFollowsTheSiblingLinks()
+void TestMainWindow::captionFollowsTheSiblingLinks()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -256,23 +257,25 @@ void TestSpotDatabaseUI::captionFollowsTheSiblingLinks()
     QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" (no award checking)"));
 }
 
-void TestSpotDatabaseUI::propagationReportIsShown()
+void TestMainWindow::propagationReportIsShown()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
     QVERIFY(run.start());
-    const QString time = run.session->locale().formatSpotDate(QDate(2026, 12, 21)) + QStringLiteral(" 14:18:00");
-    run.session->propagation().updatePropagation(QStringLiteral("151"), QStringLiteral("5"), QStringLiteral("2"), time);
-    QCOMPARE(run.find<QLineEdit>(QStringLiteral("SFI"))->text(), QStringLiteral("151"));
-    QCOMPARE(run.find<QLineEdit>(QStringLiteral("A"))->text(), QStringLiteral("5"));
-    QCOMPARE(run.find<QLineEdit>(QStringLiteral("K"))->text(), QStringLiteral("2"));
-    const QString title = run.find<QGroupBox>(QStringLiteral("PropFrame"))->title();
+    const QString time =
+        run.session->locale().formatSpotDate(QDate(2026, 12, 21)) + QStringLiteral(" 14:18:00");
+    run.session->propagation().updatePropagation(QStringLiteral("151"), QStringLiteral("5"),
+                                                 QStringLiteral("2"), time);
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("sfiEdit"))->text(), QStringLiteral("151"));
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("aIndexEdit"))->text(), QStringLiteral("5"));
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("kIndexEdit"))->text(), QStringLiteral("2"));
+    const QString title = run.find<QGroupBox>(QStringLiteral("propagationFrame"))->title();
     QCOMPARE(title, run.session->propagation().caption());
     QVERIFY2(title.startsWith(QStringLiteral("WWV @ 21-")) && title.endsWith(QStringLiteral(" 1418Z")),
              qPrintable(title));
 }
 
-void TestSpotDatabaseUI::gridCaptionsAndFormats()
+void TestMainWindow::gridCaptionsAndFormats()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -291,8 +294,8 @@ void TestSpotDatabaseUI::gridCaptionsAndFormats()
     QCOMPARE(captions.last(), QStringLiteral("CountryWorked"));
 
     const QLocale locale = run.session->locale().locale();
-    QCOMPARE(cell(grid, 0, SpotField::Frequency), QStringLiteral("  14") + locale.groupSeparator() +
-                                                      QStringLiteral("025") + locale.decimalPoint() + u'0');
+    QCOMPARE(cell(grid, 0, SpotField::Frequency), QStringLiteral("  14") + locale.groupSeparator()
+                                                      + QStringLiteral("025") + locale.decimalPoint() + u'0');
     const QString when = locale.toString(QDateTime(QDate(2026, 12, 21), QTime(14, 30), Qt::UTC),
                                          QStringLiteral("dd-MMM-yy HHmm"));
     QCOMPARE(cell(grid, 0, SpotField::FirstTime), when);
@@ -308,7 +311,7 @@ void TestSpotDatabaseUI::gridCaptionsAndFormats()
     QVERIFY(!(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable));
 }
 
-void TestSpotDatabaseUI::rowsAreColouredByNeed()
+void TestMainWindow::rowsAreColouredByNeed()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -338,7 +341,7 @@ void TestSpotDatabaseUI::rowsAreColouredByNeed()
     QCOMPARE(colourOfRow(1), Black);
 }
 
-void TestSpotDatabaseUI::mainFilterButtonsAndCaption()
+void TestMainWindow::mainFilterButtonsAndCaption()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -348,12 +351,12 @@ void TestSpotDatabaseUI::mainFilterButtonsAndCaption()
     run.spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430"));
     run.spot(QStringLiteral("QB2CD"), QStringLiteral("14030.0"), QStringLiteral("1430"));
     QTRY_COMPARE(run.session->displayModel().rowCount(), 2);
-    auto* field = run.find<QLineEdit>(QStringLiteral("FilterField"));
-    auto* frame = run.find<QGroupBox>(QStringLiteral("FilterFrame"));
+    auto* field = run.find<QLineEdit>(QStringLiteral("filterEdit"));
+    auto* frame = run.find<QGroupBox>(QStringLiteral("filterFrame"));
     FilterState& filters = run.session->filters();
 
     field->setText(QStringLiteral("qa1bc"));
-    run.find<QAbstractButton>(QStringLiteral("FilterCallCmd"))->click();
+    run.find<QAbstractButton>(QStringLiteral("callFilterButton"))->click();
     QCOMPARE(filters.mainFilter().expression, QStringLiteral("Callsign = 'qa1bc'"));
     QCOMPARE(frame->title(), QStringLiteral("Filter: [Call=QA1BC]"));
     QCOMPARE(run.session->displayModel().rowCount(), 1);
@@ -362,7 +365,7 @@ void TestSpotDatabaseUI::mainFilterButtonsAndCaption()
 
     // A quote is matched literally.
     field->setText(QStringLiteral("O'BRIEN"));
-    run.find<QAbstractButton>(QStringLiteral("FilterCallCmd"))->click();
+    run.find<QAbstractButton>(QStringLiteral("callFilterButton"))->click();
     QCOMPARE(filters.mainFilter().expression, QStringLiteral("Callsign = 'O''BRIEN'"));
     QCOMPARE(frame->title(), QStringLiteral("Filter: [Call=O'BRIEN]"));
     QCOMPARE(run.session->displayModel().rowCount(), 0);
@@ -371,21 +374,21 @@ void TestSpotDatabaseUI::mainFilterButtonsAndCaption()
     filters.setChecked(FilterKind::Band, 5, false);
     filters.rebuild(FilterKind::Band);
     field->setText(QStringLiteral("QA1BC"));
-    run.find<QAbstractButton>(QStringLiteral("FilterCallCmd"))->click();
+    run.find<QAbstractButton>(QStringLiteral("callFilterButton"))->click();
     QCOMPARE(frame->title(), QStringLiteral("Filter: Band and [Call=QA1BC]"));
     field->clear();
-    run.find<QAbstractButton>(QStringLiteral("FilterCallCmd"))->click();
+    run.find<QAbstractButton>(QStringLiteral("callFilterButton"))->click();
     QCOMPARE(filters.mainFilter().expression, QString());
     QCOMPARE(frame->title(), QStringLiteral("Filter: Band"));
 
     filters.setChecked(FilterKind::Band, 5, true);
     filters.rebuild(FilterKind::Band);
     field->setText(QStringLiteral("qa"));
-    run.find<QAbstractButton>(QStringLiteral("FilterDXCCCmd"))->click();
+    run.find<QAbstractButton>(QStringLiteral("dxccFilterButton"))->click();
     QCOMPARE(filters.mainFilter().expression, QStringLiteral("DXCCPrefix = 'qa'"));
     QCOMPARE(frame->title(), QStringLiteral("Filter: [DXCC=QA]"));
 
-    run.find<QAbstractButton>(QStringLiteral("FilterNeededCmd"))->click();
+    run.find<QAbstractButton>(QStringLiteral("needFilterButton"))->click();
     QCOMPARE(filters.mainFilter().expression,
              QStringLiteral("((BandSought = 'Y') and (BandProgress = 'U')) or ((ModeSought = 'Y') and "
                             "(ModeProgress = 'U'))"));
@@ -395,7 +398,7 @@ void TestSpotDatabaseUI::mainFilterButtonsAndCaption()
     filters.setChecked(FilterKind::Origin, 5, false);
     filters.rebuild(FilterKind::Origin);
     const QString originPart = filters.part(FilterKind::Origin).expression;
-    run.find<QAbstractButton>(QStringLiteral("FilterClearCmd"))->click();
+    run.find<QAbstractButton>(QStringLiteral("clearFilterButton"))->click();
     QCOMPARE(filters.mainFilter().expression, QString());
     QCOMPARE(filters.mainFilter().label, QStringLiteral("All"));
     QCOMPARE(filters.part(FilterKind::Origin).expression, originPart);
@@ -403,7 +406,7 @@ void TestSpotDatabaseUI::mainFilterButtonsAndCaption()
     QCOMPARE(run.session->displayModel().filter().text(), filters.combinedExpression());
 }
 
-void TestSpotDatabaseUI::frequencyFilterUsesTheRadio()
+void TestMainWindow::frequencyFilterUsesTheRadio()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -411,8 +414,8 @@ void TestSpotDatabaseUI::frequencyFilterUsesTheRadio()
     run.spot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430"));
     run.spot(QStringLiteral("QB2CD"), QStringLiteral("14130.0"), QStringLiteral("1430"));
     QTRY_COMPARE(run.session->displayModel().rowCount(), 2);
-    auto* freq = run.find<QAbstractButton>(QStringLiteral("FilterFreqCmd"));
-    auto* frame = run.find<QGroupBox>(QStringLiteral("FilterFrame"));
+    auto* freq = run.find<QAbstractButton>(QStringLiteral("frequencyFilterButton"));
+    auto* frame = run.find<QGroupBox>(QStringLiteral("filterFrame"));
     run.siblings.setLinkUp(Sibling::TransceiverControl, true);
     run.siblings.setReadout(QStringLiteral("no number"), QStringLiteral("CW"));
     freq->click();
@@ -425,7 +428,7 @@ void TestSpotDatabaseUI::frequencyFilterUsesTheRadio()
     QCOMPARE(cell(run.window->grid(), 0, SpotField::Callsign), QStringLiteral("QA1BC"));
 }
 
-void TestSpotDatabaseUI::sortButtonsMakeTheRightEntryCurrent()
+void TestMainWindow::sortButtonsMakeTheRightEntryCurrent()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -435,7 +438,7 @@ void TestSpotDatabaseUI::sortButtonsMakeTheRightEntryCurrent()
     run.spot(QStringLiteral("MM1C"), QStringLiteral("14035.0"), QStringLiteral("1430"));
     QTRY_COMPARE(run.session->displayModel().rowCount(), 3);
     QTableView* grid = run.window->grid();
-    auto* byCall = run.find<QRadioButton>(QStringLiteral("SortCallButton"));
+    auto* byCall = run.find<QRadioButton>(QStringLiteral("sortCallRadio"));
     byCall->click();
     QVERIFY(byCall->isChecked());
     QCOMPARE(run.session->displayModel().sortField(), SpotField::Callsign);
@@ -443,18 +446,18 @@ void TestSpotDatabaseUI::sortButtonsMakeTheRightEntryCurrent()
     QCOMPARE(grid->currentIndex().row(), 0);
     QVERIFY(grid->selectionModel()->isRowSelected(0, QModelIndex()));
 
-    run.find<QRadioButton>(QStringLiteral("SortFirstButton"))->click();
+    run.find<QRadioButton>(QStringLiteral("sortFirstRadio"))->click();
     QCOMPARE(run.session->displayModel().sortField(), SpotField::FirstTime);
     QCOMPARE(grid->currentIndex().row(), 2);
     QCOMPARE(cell(grid, 2, SpotField::Callsign), QStringLiteral("MM1C"));
 
-    run.find<QRadioButton>(QStringLiteral("SortLastButton"))->click();
+    run.find<QRadioButton>(QStringLiteral("sortLastRadio"))->click();
     QCOMPARE(run.session->displayModel().sortField(), SpotField::LastTime);
     QCOMPARE(grid->currentIndex().row(), 2);
     QVERIFY(!byCall->isChecked());
 }
 
-void TestSpotDatabaseUI::navigationButtons()
+void TestMainWindow::navigationButtons()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -467,22 +470,22 @@ void TestSpotDatabaseUI::navigationButtons()
     const auto press = [&run](const char* name) {
         run.find<QAbstractButton>(QString::fromLatin1(name))->click();
     };
-    press("SpotFirstCmd");
+    press("firstSpotButton");
     QCOMPARE(grid->currentIndex().row(), 0);
-    press("SpotPrevCmd"); // already at the first: stays there
+    press("previousSpotButton"); // already at the first: stays there
     QCOMPARE(grid->currentIndex().row(), 0);
-    press("SpotNextCmd");
+    press("nextSpotButton");
     QCOMPARE(grid->currentIndex().row(), 1);
-    press("SpotNextCmd");
-    press("SpotPrevCmd");
+    press("nextSpotButton");
+    press("previousSpotButton");
     QCOMPARE(grid->currentIndex().row(), 1);
-    press("SpotLastCmd");
+    press("lastSpotButton");
     QCOMPARE(grid->currentIndex().row(), 3);
-    press("SpotNextCmd"); // past the end: the last
+    press("nextSpotButton"); // past the end: the last
     QCOMPARE(grid->currentIndex().row(), 3);
 }
 
-void TestSpotDatabaseUI::busyFlagIgnoresAClickDuringARunningOne()
+void TestMainWindow::busyFlagIgnoresAClickDuringARunningOne()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -498,26 +501,26 @@ void TestSpotDatabaseUI::busyFlagIgnoresAClickDuringARunningOne()
         if (nested)
             return;
         nested = true;
-        run.find<QAbstractButton>(QStringLiteral("SortCallButton"))->click();
-        run.find<QAbstractButton>(QStringLiteral("SpotFirstCmd"))->click();
-        run.find<QAbstractButton>(QStringLiteral("FilterClearCmd"))->click();
+        run.find<QAbstractButton>(QStringLiteral("sortCallRadio"))->click();
+        run.find<QAbstractButton>(QStringLiteral("firstSpotButton"))->click();
+        run.find<QAbstractButton>(QStringLiteral("clearFilterButton"))->click();
     });
-    run.find<QAbstractButton>(QStringLiteral("FilterNeededCmd"))->click();
+    run.find<QAbstractButton>(QStringLiteral("needFilterButton"))->click();
     disconnect(connection);
     QVERIFY(nested);
     QCOMPARE(run.session->displayModel().sortField(), SpotField::LastTime);
-    QVERIFY(run.find<QRadioButton>(QStringLiteral("SortLastButton"))->isChecked());
-    QVERIFY(!run.find<QRadioButton>(QStringLiteral("SortCallButton"))->isChecked());
+    QVERIFY(run.find<QRadioButton>(QStringLiteral("sortLastRadio"))->isChecked());
+    QVERIFY(!run.find<QRadioButton>(QStringLiteral("sortCallRadio"))->isChecked());
     QCOMPARE(run.session->filters().mainFilter().label, QStringLiteral("Needed"));
 
     // Once it has finished, the next click runs.
-    run.find<QAbstractButton>(QStringLiteral("FilterClearCmd"))->click();
+    run.find<QAbstractButton>(QStringLiteral("clearFilterButton"))->click();
     QCOMPARE(run.session->filters().mainFilter().label, QStringLiteral("All"));
-    run.find<QAbstractButton>(QStringLiteral("SortCallButton"))->click();
+    run.find<QAbstractButton>(QStringLiteral("sortCallRadio"))->click();
     QCOMPARE(run.session->displayModel().sortField(), SpotField::Callsign);
 }
 
-void TestSpotDatabaseUI::gridFollowsNewEntriesAtTheNewestRow()
+void TestMainWindow::gridFollowsNewEntriesAtTheNewestRow()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -539,7 +542,7 @@ void TestSpotDatabaseUI::gridFollowsNewEntriesAtTheNewestRow()
     QTRY_VERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->model()->index(30, 0))));
 }
 
-void TestSpotDatabaseUI::gridKeepsTheOperatorsRowOtherwise()
+void TestMainWindow::gridKeepsTheOperatorsRowOtherwise()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -576,7 +579,7 @@ void TestSpotDatabaseUI::gridKeepsTheOperatorsRowOtherwise()
     QCOMPARE(grid->visualRect(grid->currentIndex()).y(), y);
 }
 
-void TestSpotDatabaseUI::clickingAnEntryTunesAndLooksUp()
+void TestMainWindow::clickingAnEntryTunesAndLooksUp()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -596,14 +599,14 @@ void TestSpotDatabaseUI::clickingAnEntryTunesAndLooksUp()
 
     run.siblings.setLinkUp(Sibling::Logger, true);
     clickRow(0);
-    QCOMPARE(run.find<QLineEdit>(QStringLiteral("Callsign"))->text(), QStringLiteral("QA1BC"));
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("callsignEdit"))->text(), QStringLiteral("QA1BC"));
     // SSB becomes the band plan's sideband; the thousands separator goes, the leading spaces stay.
     QCOMPARE(run.siblings.sent, QStringList({"freqmode   14195.0|USB", "newcallsign QA1BC"}));
 
     run.siblings.sent.clear();
     run.siblings.setLinkUp(Sibling::Logger, false);
     clickRow(1);
-    QCOMPARE(run.find<QLineEdit>(QStringLiteral("Callsign"))->text(), QStringLiteral("QB2CD"));
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("callsignEdit"))->text(), QStringLiteral("QB2CD"));
     QCOMPARE(run.siblings.sent, QStringList({"freqmode   14025.0|CW", "lookup QB2CD", "getqslinfo QB2CD"}));
 
     // Nothing happens while the window is minimised.
@@ -614,7 +617,7 @@ void TestSpotDatabaseUI::clickingAnEntryTunesAndLooksUp()
     QVERIFY(run.siblings.sent.isEmpty());
 }
 
-void TestSpotDatabaseUI::telnetSpotsThroughTheOutgoingCluster()
+void TestMainWindow::telnetSpotsThroughTheOutgoingCluster()
 {
     test::ScriptedNode node;
     node.setGreeting("login: ");
@@ -629,8 +632,8 @@ void TestSpotDatabaseUI::telnetSpotsThroughTheOutgoingCluster()
     QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 10000);
     QTRY_COMPARE(node.received(0), QByteArray("W1XYZ\r\n"));
 
-    auto* callsign = run.find<QLineEdit>(QStringLiteral("Callsign"));
-    auto* telnet = run.find<QAbstractButton>(QStringLiteral("SpotCmd"));
+    auto* callsign = run.find<QLineEdit>(QStringLiteral("callsignEdit"));
+    auto* telnet = run.find<QAbstractButton>(QStringLiteral("telnetButton"));
     run.siblings.setLinkUp(Sibling::TransceiverControl, true);
     run.siblings.setReadout(QStringLiteral("14083"), QStringLiteral("RTTY"));
     callsign->setText(QStringLiteral("  QA1BC "));
@@ -652,13 +655,13 @@ void TestSpotDatabaseUI::telnetSpotsThroughTheOutgoingCluster()
     QTRY_VERIFY(node.received(0).endsWith("DX ? QA1BC\r\n"));
 }
 
-void TestSpotDatabaseUI::localButtonRecordsANote()
+void TestMainWindow::localButtonRecordsANote()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
     QVERIFY(run.start());
-    auto* local = run.find<QAbstractButton>(QStringLiteral("NoteCmd"));
-    run.find<QLineEdit>(QStringLiteral("Callsign"))->setText(QStringLiteral("qa1bc up 2"));
+    auto* local = run.find<QAbstractButton>(QStringLiteral("localButton"));
+    run.find<QLineEdit>(QStringLiteral("callsignEdit"))->setText(QStringLiteral("qa1bc up 2"));
     run.siblings.setReadout(QStringLiteral("14025"), QStringLiteral("CW"));
     QTest::mouseClick(local, Qt::LeftButton); // disabled while the link is down
     QCoreApplication::sendPostedEvents();
@@ -678,14 +681,14 @@ void TestSpotDatabaseUI::localButtonRecordsANote()
     QCOMPARE(entry.frequency(), 14025.0);
 }
 
-void TestSpotDatabaseUI::callsignBoxCtrlDeleteEmptiesIt()
+void TestMainWindow::callsignBoxCtrlDeleteEmptiesIt()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
     QVERIFY(run.start());
     run.window->show();
     QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
-    auto* box = run.find<QLineEdit>(QStringLiteral("Callsign"));
+    auto* box = run.find<QLineEdit>(QStringLiteral("callsignEdit"));
     box->setFocus();
     box->setText(QStringLiteral("QA1BC up 2"));
     box->setCursorPosition(0);
@@ -696,28 +699,28 @@ void TestSpotDatabaseUI::callsignBoxCtrlDeleteEmptiesIt()
     QCOMPARE(box->text(), QStringLiteral("QB2CD"));
 }
 
-void TestSpotDatabaseUI::helpButtonOpensTheIndexPage()
+void TestMainWindow::helpButtonOpensTheIndexPage()
 {
     test::TempFolders folders;
     test::writeFile(folders.home() + QStringLiteral("/Help/index.htm"), "<html></html>");
     MainWindowRun run(folders);
     QVERIFY(run.start());
-    run.find<QAbstractButton>(QStringLiteral("HelpCmd"))->click();
+    run.find<QAbstractButton>(QStringLiteral("helpButton"))->click();
     QCOMPARE(run.opener.opened.size(), 1);
     QVERIFY2(run.opener.opened.first().endsWith(QStringLiteral("/Help/index.htm")),
              qPrintable(run.opener.opened.first()));
 }
 
-void TestSpotDatabaseUI::configAndFilterWindowButtonsAsk()
+void TestMainWindow::configAndFilterWindowButtonsAsk()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
     QVERIFY(run.start());
-    QSignalSpy config(run.window.get(), &SpotDatabaseUI::configRequested);
-    QSignalSpy filterWindow(run.window.get(), &SpotDatabaseUI::filterWindowRequested);
-    run.find<QAbstractButton>(QStringLiteral("ConfigCmd"))->click();
+    QSignalSpy config(run.window.get(), &MainWindow::configRequested);
+    QSignalSpy filterWindow(run.window.get(), &MainWindow::filterWindowRequested);
+    run.find<QAbstractButton>(QStringLiteral("configButton"))->click();
     QCOMPARE(config.count(), 1);
-    for (const char* name : {"FilterBandCmd", "FilterModeCmd", "FilterOriginCmd"})
+    for (const char* name : {"bandFilterButton", "modeFilterButton", "originFilterButton"})
         run.find<QAbstractButton>(QString::fromLatin1(name))->click();
     QCOMPARE(filterWindow.count(), 3);
     QCOMPARE(filterWindow.at(0).at(0).value<FilterKind>(), FilterKind::Band);
@@ -725,7 +728,7 @@ void TestSpotDatabaseUI::configAndFilterWindowButtonsAsk()
     QCOMPARE(filterWindow.at(2).at(0).value<FilterKind>(), FilterKind::Origin);
 }
 
-void TestSpotDatabaseUI::columnLayoutPersistsAcrossARestart()
+void TestMainWindow::columnLayoutPersistsAcrossARestart()
 {
     test::TempFolders folders;
     {
@@ -741,7 +744,7 @@ void TestSpotDatabaseUI::columnLayoutPersistsAcrossARestart()
         header->moveSection(header->visualIndex(int(SpotField::Callsign)), 5);
         header->resizeSection(int(SpotField::Notes), 123);
         // A sort keeps the arrangement.
-        run.find<QAbstractButton>(QStringLiteral("SortCallButton"))->click();
+        run.find<QAbstractButton>(QStringLiteral("sortCallRadio"))->click();
         QCOMPARE(header->visualIndex(int(SpotField::Callsign)), 5);
         QCOMPARE(header->sectionSize(int(SpotField::Notes)), 123);
         run.window->close(); // the shutdown saves the layout
@@ -761,7 +764,7 @@ void TestSpotDatabaseUI::columnLayoutPersistsAcrossARestart()
                  QStringLiteral("0"));
 }
 
-void TestSpotDatabaseUI::windowSnapsBackBelowSixRows()
+void TestMainWindow::windowSnapsBackBelowSixRows()
 {
     test::TempFolders folders;
     MainWindowRun run(folders);
@@ -779,7 +782,7 @@ void TestSpotDatabaseUI::windowSnapsBackBelowSixRows()
     QCOMPARE(savedHeight, QString::number(run.window->height()));
 }
 
-void TestSpotDatabaseUI::windowPlaceIsRestoredWithinTheScreen()
+void TestMainWindow::windowPlaceIsRestoredWithinTheScreen()
 {
     test::TempFolders folders;
     {
@@ -799,5 +802,5 @@ void TestSpotDatabaseUI::windowPlaceIsRestoredWithinTheScreen()
     QCOMPARE(again.window->size(), QSize(900, 520));
 }
 
-QTEST_MAIN(TestSpotDatabaseUI)
-#include "tst_spotdatabaseui.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

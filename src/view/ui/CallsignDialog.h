@@ -8,17 +8,17 @@ class QPushButton;
 namespace tallyburn {
 
 // First run: asks for the operator's callsign. The program is of no use without one, so
-// the window has no close box and neither Escape nor the window manager closes it; only OK
+// the dialog has no close box and neither Escape nor the window manager closes it; only OK
 // with a callsign in the box does.
-class CaptureCallsign final : public QDialog {
+class CallsignDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit CaptureCallsign(QWidget* parent = nullptr);
+    explicit CallsignDialog(QWidget* parent = nullptr);
 
     // The callsign given, upper-cased; empty until OK accepted one.
     QString callsign() const { return m_callsign; }
-    QLineEdit* newCallsign() const { return m_newCallsign; }
-    QPushButton* okButton() const { return m_ok; }
+    QLineEdit* callsignEdit() const { return m_callsignEdit; }
+    QPushButton* okButton() const { return m_okButton; }
 
 public Q_SLOTS:
     void reject() override;
@@ -29,8 +29,8 @@ protected:
 private:
     void onOk();
 
-    QLineEdit* m_newCallsign;
-    QPushButton* m_ok;
+    QLineEdit* m_callsignEdit;
+    QPushButton* m_okButton;
     QString m_callsign;
 };
 

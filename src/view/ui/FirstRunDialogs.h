@@ -6,11 +6,11 @@ class QWidget;
 
 namespace tallyburn {
 
-// The first-run questions of the GUI: the modal welcome windows, one after the other as the
+// The first-run questions of the GUI: the modal welcome dialogs, one after the other as the
 // session asks. Nothing else is shown until they are answered.
-class WelcomeWindows final : public FirstRunPrompts {
+class FirstRunDialogs final : public FirstRunPrompts {
 public:
-    explicit WelcomeWindows(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit FirstRunDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
 
     std::optional<QString> captureCallsign() override;
     int captureOrigin() override;

@@ -1,4 +1,4 @@
-#include "view/ui/CaptureOrigin.h"
+#include "view/ui/OriginDialog.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -24,19 +24,20 @@ const char* const areaExplanations[] = {"North American East",
 
 } // namespace
 
-CaptureOrigin::CaptureOrigin(QWidget* parent)
-    : QDialog(parent), m_options(new QButtonGroup(this)), m_ok(new QPushButton(QStringLiteral("OK"), this))
+OriginDialog::OriginDialog(QWidget* parent)
+    : QDialog(parent), m_options(new QButtonGroup(this)),
+      m_okButton(new QPushButton(QStringLiteral("OK"), this))
 {
-    setObjectName(QStringLiteral("CaptureOrigin"));
+    setObjectName(QStringLiteral("originDialog"));
     setWindowTitle(QStringLiteral("Welcome to Tallyburn!"));
     setModal(true);
 
     auto* prompt = new QLabel(QStringLiteral("Designate your location:"), this);
-    prompt->setObjectName(QStringLiteral("Label1"));
+    prompt->setObjectName(QStringLiteral("promptLabel"));
     auto* options = new QGridLayout;
     for (int area = 0; area <= 8; ++area) {
         auto* option = new QRadioButton(this);
-        option->setObjectName(QStringLiteral("OperatorLocation"));
+        option->setObjectName(QStringLiteral("areaRadio"));
         m_options->addButton(option, area);
         if (area == 0) {
             // Selected and out of sight: the group then shows no choice at all.
@@ -46,41 +47,41 @@ CaptureOrigin::CaptureOrigin(QWidget* parent)
         }
         option->setToolTip(QString::fromLatin1(areaExplanations[area - 1]));
         auto* label = new QLabel(QString::fromLatin1(areaLabels[area - 1]), this);
-        label->setObjectName(QStringLiteral("OriginLabel"));
+        label->setObjectName(QStringLiteral("areaLabel"));
         label->setBuddy(option);
         // A click on the name picks its option, as the name is what the operator reads.
         label->installEventFilter(this);
         options->addWidget(option, 0, area - 1, Qt::AlignHCenter);
         options->addWidget(label, 1, area - 1, Qt::AlignHCenter);
     }
-    m_ok->setObjectName(QStringLiteral("OKCmd"));
-    m_ok->setToolTip(QStringLiteral("click after you've specified your location"));
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &CaptureOrigin::onOk);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setToolTip(QStringLiteral("click after you've specified your location"));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &OriginDialog::onOk);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
     layout->addLayout(options);
-    layout->addWidget(m_ok, 0, Qt::AlignHCenter);
+    layout->addWidget(m_okButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QRadioButton* CaptureOrigin::option(int area) const
+QRadioButton* OriginDialog::option(int area) const
 {
     return qobject_cast<QRadioButton*>(m_options->button(area));
 }
 
-QLabel* CaptureOrigin::label(int area) const
+QLabel* OriginDialog::label(int area) const
 {
     const QRadioButton* named = option(area);
-    const auto labels = findChildren<QLabel*>(QStringLiteral("OriginLabel"));
+    const auto labels = findChildren<QLabel*>(QStringLiteral("areaLabel"));
     for (QLabel* candidate : labels)
         if (named && candidate->buddy() == named)
             return candidate;
     return nullptr;
 }
 
-bool CaptureOrigin::eventFilter(QObject* watched, QEvent* event)
+bool OriginDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         if (const auto* name = qobject_cast<QLabel*>(watched))
@@ -90,7 +91,7 @@ bool CaptureOrigin::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void CaptureOrigin::onOk()
+void OriginDialog::onOk()
 {
     // Option 0 is the hidden "none yet".
     const int area = m_options->checkedId();
