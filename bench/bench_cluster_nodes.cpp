@@ -8,13 +8,13 @@
 //   bench_cluster_nodes [--rate SPOTS_PER_S_PER_NODE] [--seconds N] [--runs N]
 //   bench_cluster_nodes --serve RATE SECONDS SEED [--flood]     (one node; used internally)
 
-#include "support/ManualClock.h"
-#include "common/UserMessages.h"
-#include "view/DisplayModel.h"
-#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
-#include "spots/SpotStore.h"
 #include "cluster/ClusterSubsystem.h"
+#include "common/UserMessages.h"
+#include "config/FirstRunPrompts.h"
+#include "spots/SpotStore.h"
+#include "support/ManualClock.h"
+#include "view/DisplayModel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,7 +37,8 @@ using namespace tallyburn;
 namespace {
 
 const QDateTime Now(QDate(2026, 12, 21), QTime(14, 35, 0), Qt::UTC);
-const char* const Prefixes[] = {"DL", "JA", "K", "W", "G", "F", "I", "EA", "VK", "UA", "PY", "LU", "ZS", "VU"};
+const char* const Prefixes[] = {"DL", "JA", "K",  "W",  "G",  "F",  "I",
+                                "EA", "VK", "UA", "PY", "LU", "ZS", "VU"};
 const double BandBase[] = {1820, 3510, 7010, 10110, 14010, 18070, 21010, 24895, 28010};
 
 QByteArray spotLine(QRandomGenerator& rng, int serial)
@@ -49,8 +50,8 @@ QByteArray spotLine(QRandomGenerator& rng, int serial)
     const QByteArray spotter = QByteArray(Prefixes[rng.bounded(14)]) + "1ABC-#";
     const QByteArray freq = QByteArray::number(BandBase[band] + (call % 80) + rng.bounded(3) * 0.1, 'f', 1);
     // Every comment differs, so no report is a duplicate and each one changes the database.
-    QByteArray line = "DX de " + spotter + ":" + QByteArray(9 - qMin(8, int(spotter.size()) - 5), ' ') + freq + "  "
-                      + dx.leftJustified(12) + " CW " + QByteArray::number(serial % 40 + 5) + " dB "
+    QByteArray line = "DX de " + spotter + ":" + QByteArray(9 - qMin(8, int(spotter.size()) - 5), ' ') + freq
+                      + "  " + dx.leftJustified(12) + " CW " + QByteArray::number(serial % 40 + 5) + " dB "
                       + QByteArray::number(serial) + " WPM CQ   1434Z\r\n";
     return line;
 }
@@ -74,20 +75,21 @@ int serve(int rate, int seconds, quint32 seed, bool flood)
         timer->setInterval(10);
         const int perTick = std::max(1, rate / 100);
         const int total = rate * seconds;
-        QObject::connect(timer, &QTimer::timeout, client, [client, timer, perTick, total, serial, flood, rng]() mutable {
-            if (flood) {
-                if (client->bytesToWrite() < (1 << 20))
-                    client->write(QByteArray(256 * 1024, 'x'));
-                return;
-            }
-            QByteArray chunk;
-            for (int i = 0; i < perTick && *serial < total; ++i)
-                chunk += spotLine(rng, (*serial)++);
-            if (!chunk.isEmpty())
-                client->write(chunk);
-            if (*serial >= total)
-                timer->stop();
-        });
+        QObject::connect(timer, &QTimer::timeout, client,
+                         [client, timer, perTick, total, serial, flood, rng]() mutable {
+                             if (flood) {
+                                 if (client->bytesToWrite() < (1 << 20))
+                                     client->write(QByteArray(256 * 1024, 'x'));
+                                 return;
+                             }
+                             QByteArray chunk;
+                             for (int i = 0; i < perTick && *serial < total; ++i)
+                                 chunk += spotLine(rng, (*serial)++);
+                             if (!chunk.isEmpty())
+                                 client->write(chunk);
+                             if (*serial >= total)
+                                 timer->stop();
+                         });
         // The node greets once the login has arrived, as a real one does.
         QObject::connect(client, &QTcpSocket::readyRead, client, [client, timer] {
             if (client->readAll().contains('\n') && !timer->isActive()) {
@@ -132,8 +134,9 @@ RunResult runOnce(int rate, int seconds, bool withFlood)
     QTemporaryDir dir;
     QByteArray ini = "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n[Cluster]\n";
     for (int i = 0; i < nodes; ++i)
-        ini += QStringLiteral("ClusterEnabled%1=1\nClusterAutoConnect%1=1\nClusterHost%1=127.0.0.1\nClusterPort%1=%2\n"
-                              "ClusterCaption%1=NODE%1\nClusterUsername%1=W1XYZ\n")
+        ini += QStringLiteral(
+                   "ClusterEnabled%1=1\nClusterAutoConnect%1=1\nClusterHost%1=127.0.0.1\nClusterPort%1=%2\n"
+                   "ClusterCaption%1=NODE%1\nClusterUsername%1=W1XYZ\n")
                    .arg(i)
                    .arg(ports[size_t(i)])
                    .toUtf8();
@@ -146,8 +149,8 @@ RunResult runOnce(int rate, int seconds, bool withFlood)
     ManualClock clock(Now);
     QuietMessages messages;
     UnattendedPrompts prompts;
-    Session session({dir.path() + QStringLiteral("/home"), dir.path() + QStringLiteral("/config")}, clock, messages,
-                    prompts);
+    Session session({dir.path() + QStringLiteral("/home"), dir.path() + QStringLiteral("/config")}, clock,
+                    messages, prompts);
     session.setClockInterval(1);
     RunResult result;
     if (!session.start())
@@ -188,7 +191,8 @@ RunResult runOnce(int rate, int seconds, bool withFlood)
         // Done when every spot is in, or when nothing more has come for a second (a report
         // that repeats another exactly changes nothing and is not counted).
         if (result.recorded >= expected
-            || (started && elapsed.elapsed() > seconds * 1000 && elapsed.nsecsElapsed() - lastRecordNs > 1000000000LL))
+            || (started && elapsed.elapsed() > seconds * 1000
+                && elapsed.nsecsElapsed() - lastRecordNs > 1000000000LL))
             QCoreApplication::exit(0);
     });
     watch.start();
@@ -220,9 +224,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("spots per second per node"), QStringLiteral("n"), QStringLiteral("1500"));
-    QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("seconds of streaming"), QStringLiteral("n"), QStringLiteral("5"));
-    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs (median)"), QStringLiteral("n"), QStringLiteral("3"));
+    QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("spots per second per node"),
+                                  QStringLiteral("n"), QStringLiteral("1500"));
+    QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("seconds of streaming"),
+                                     QStringLiteral("n"), QStringLiteral("5"));
+    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs (median)"),
+                                  QStringLiteral("n"), QStringLiteral("3"));
     QCommandLineOption serveOption(QStringLiteral("serve"), QStringLiteral("run one node"));
     QCommandLineOption floodOption(QStringLiteral("flood"), QStringLiteral("the node floods"));
     parser.addOptions({rateOption, secondsOption, runsOption, serveOption, floodOption});

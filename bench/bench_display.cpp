@@ -6,8 +6,8 @@
 // Without a file, one is built in a temporary folder (about ten seconds for a million
 // entries). An existing file with a Spots table is used as it is.
 
-#include "view/DisplayModel.h"
 #include "spots/SpotSchema.h"
+#include "view/DisplayModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,12 +64,13 @@ double medianMs(int runs, const std::function<void()>& step)
 const QStringList bands{"160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M", "10M", "6M", "2M", "?"};
 const QStringList modes{"CW", "SSB", "RTTY", "PSK", "FM"};
 const SpotField areas[] = {SpotField::UN, SpotField::NAE, SpotField::NAM, SpotField::NAW, SpotField::SA,
-                           SpotField::EU, SpotField::AF, SpotField::AS, SpotField::OC};
+                           SpotField::EU, SpotField::AF,  SpotField::AS,  SpotField::OC};
 
 SpotRecord randomEntry(QRandomGenerator& random, const QDateTime& last)
 {
     SpotRecord r;
-    const QString call = QStringLiteral("Q%1%2").arg(QChar(u'A' + int(random.bounded(26)))).arg(random.bounded(50000));
+    const QString call =
+        QStringLiteral("Q%1%2").arg(QChar(u'A' + int(random.bounded(26)))).arg(random.bounded(50000));
     r.set(SpotField::Callsign, call);
     r.set(SpotField::DXCCPrefix, call.left(2));
     r.set(SpotField::Frequency, 1800.0 + random.bounded(50000) / 2.0);
@@ -98,7 +99,8 @@ QString insertSql()
     QStringList marks;
     for (int i = 0; i < SpotFieldCount; ++i)
         marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)").arg(spotschema::columnList(), marks.join(u','));
+    return QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)")
+        .arg(spotschema::columnList(), marks.join(u','));
 }
 
 bool insert(QSqlQuery& query, SpotRecord& r)
@@ -167,8 +169,8 @@ int main(int argc, char** argv)
     for (int row = std::max(0, model.rowCount() - 60); row < model.rowCount(); ++row)
         model.data(model.index(row, 0));
     const long rssAfter = residentKiB();
-    std::printf("model: %d rows, resident %ld KiB before, %ld KiB after (+%ld KiB)\n", model.rowCount(), rssBefore,
-                rssAfter, rssAfter - rssBefore);
+    std::printf("model: %d rows, resident %ld KiB before, %ld KiB after (+%ld KiB)\n", model.rowCount(),
+                rssBefore, rssAfter, rssAfter - rssBefore);
 
     const int runs = 7;
     struct Case {
@@ -179,8 +181,9 @@ int main(int argc, char** argv)
         {"all boxes checked", allBoxes},
         {"bands 20m+15m", "((BAND = '20M') OR (BAND = '15M')) AND TRUE AND TRUE"},
         {"origin EU+NA-E", "TRUE AND TRUE AND ((EU = 'Y') OR (NAE = 'Y'))"},
-        {"need", "(((BandSought = 'Y') and (BandProgress = 'U')) or ((ModeSought = 'Y') and (ModeProgress = 'U'))) "
-                 "AND TRUE AND TRUE AND TRUE"},
+        {"need",
+         "(((BandSought = 'Y') and (BandProgress = 'U')) or ((ModeSought = 'Y') and (ModeProgress = 'U'))) "
+         "AND TRUE AND TRUE AND TRUE"},
         {"callsign", "(Callsign = 'QA123') AND TRUE AND TRUE AND TRUE"},
         {"frequency", "((Frequency > 13965.3) AND (Frequency < 14085.3)) AND TRUE AND TRUE AND TRUE"},
     };
@@ -191,7 +194,8 @@ int main(int argc, char** argv)
     }
     model.applyFilter(allBoxes);
     std::printf("\nsort change (requery, all entries), median of %d:\n", runs);
-    for (SpotField sort : {SpotField::LastTime, SpotField::FirstTime, SpotField::Callsign, SpotField::SpotTime}) {
+    for (SpotField sort :
+         {SpotField::LastTime, SpotField::FirstTime, SpotField::Callsign, SpotField::SpotTime}) {
         const double ms = medianMs(runs, [&] { model.setSortOrder(sort); });
         std::printf("  %-22s %8.1f ms\n", spotFieldInfo(sort).name, ms);
     }
@@ -220,7 +224,8 @@ int main(int argc, char** argv)
             // Any entry may be seen again; as the recorder does, read it, write it, signal.
             const int row = int(random.bounded(model.rowCount()));
             QSqlQuery read(db);
-            read.prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid = ?").arg(spotschema::columnList()));
+            read.prepare(
+                QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid = ?").arg(spotschema::columnList()));
             read.addBindValue(model.rowIdAt(row));
             read.exec();
             read.next();

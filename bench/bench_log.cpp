@@ -5,13 +5,13 @@
 //
 //   bench_log [--qsos N] [--lookups N] [--keep DIR] [--country-file PATH]
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/SettingsStore.h"
 #include "knowledge/log/DxccEntityTable.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogImporter.h"
 #include "knowledge/log/SyntheticAdif.h"
+#include "support/ManualClock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

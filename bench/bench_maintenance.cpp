@@ -6,14 +6,14 @@
 //
 //   bench_maintenance [--runs N] [--cache DIR] [--entries N]
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "common/UserMessages.h"
-#include "view/DisplayModel.h"
 #include "spots/SpotMaintenance.h"
 #include "spots/SpotSchema.h"
 #include "spots/SpotStore.h"
+#include "support/ManualClock.h"
+#include "view/DisplayModel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -67,11 +67,12 @@ bool fillFile(const QSqlDatabase& db, qint64 entries)
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     q.exec(QStringLiteral("BEGIN"));
-    if (!q.prepare(QStringLiteral("INSERT INTO Spots (Callsign, DXCCPrefix, Frequency, FirstTime, LastTime, SpotTime,"
-                                  " Source, Network, Band, Mode, Origin, BandWorked, ModeWorked, BandProgress,"
-                                  " ModeProgress, BandSought, ModeSought, \"Index\", EU, CountryProgress,"
-                                  " CountryWorked) VALUES (?, ?, ?, ?, ?, ?, 'QA9ZZ', 'Node1', ?, ?, 'EU', 'N', 'N',"
-                                  " '?', '?', 'Y', 'Y', ?, 'Y', '?', 'N')"))) {
+    if (!q.prepare(QStringLiteral(
+            "INSERT INTO Spots (Callsign, DXCCPrefix, Frequency, FirstTime, LastTime, SpotTime,"
+            " Source, Network, Band, Mode, Origin, BandWorked, ModeWorked, BandProgress,"
+            " ModeProgress, BandSought, ModeSought, \"Index\", EU, CountryProgress,"
+            " CountryWorked) VALUES (?, ?, ?, ?, ?, ?, 'QA9ZZ', 'Node1', ?, ?, 'EU', 'N', 'N',"
+            " '?', '?', 'Y', 'Y', ?, 'Y', '?', 'N')"))) {
         std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
         return false;
     }
@@ -80,7 +81,8 @@ bool fillFile(const QSqlDatabase& db, qint64 entries)
         const QString time = spotschema::timeToStored(Start.addSecs(60 * i));
         const bool award = i % every == 0;
         const int call = int(i % 20000);
-        q.bindValue(0, award ? QStringLiteral("QA%1BC").arg(call % 50) : QStringLiteral("X%1K%2").arg(call % 300).arg(call));
+        q.bindValue(0, award ? QStringLiteral("QA%1BC").arg(call % 50)
+                             : QStringLiteral("X%1K%2").arg(call % 300).arg(call));
         q.bindValue(1, award ? QStringLiteral("QA") : QStringLiteral("X%1").arg(call % 300));
         q.bindValue(2, 14000.0 + double(i % 300));
         q.bindValue(3, time);
@@ -115,7 +117,10 @@ QString cachedFile(const QString& cacheDir, qint64 entries)
 
 class QuietMessages final : public UserMessages {
 public:
-    void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    void showMessage(const QString& text) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
 };
 
 double median(std::vector<double> v)
@@ -148,7 +153,8 @@ Outcome runOnCopy(const QString& source, const QString& workDir, bool withModel,
     DisplayModel model(QSqlDatabase(), &log);
     if (withModel) {
         QObject::connect(&store, &SpotStore::entryChanged, &model, &DisplayModel::onEntryChanged);
-        QObject::connect(&store, &SpotStore::aboutToClose, &model, [&] { model.setDatabase(QSqlDatabase()); });
+        QObject::connect(&store, &SpotStore::aboutToClose, &model,
+                         [&] { model.setDatabase(QSqlDatabase()); });
         QObject::connect(&store, &SpotStore::entriesReset, &model, [&] {
             if (store.isSpotDatabaseOpen()) {
                 model.setDatabase(store.database());
@@ -186,8 +192,8 @@ void report(const char* name, const std::vector<Outcome>& outcomes)
         ok = ok && o.ok;
     }
     const auto [low, high] = std::minmax_element(ms.begin(), ms.end());
-    std::printf("%-48s median %9.1f ms  (min %.1f, max %.1f)  %lld entries%s\n", name, median(ms), *low, *high,
-                entries, ok ? "" : "  FAILED");
+    std::printf("%-48s median %9.1f ms  (min %.1f, max %.1f)  %lld entries%s\n", name, median(ms), *low,
+                *high, entries, ok ? "" : "  FAILED");
     std::fflush(stdout);
 }
 
@@ -198,10 +204,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs per case"), QStringLiteral("N"),
-                                  QStringLiteral("5"));
+    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs per case"),
+                                  QStringLiteral("N"), QStringLiteral("5"));
     QCommandLineOption cacheOption(QStringLiteral("cache"), QStringLiteral("folder of prefilled files"),
-                                   QStringLiteral("DIR"), QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache"));
+                                   QStringLiteral("DIR"),
+                                   QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache"));
     QCommandLineOption entriesOption(QStringLiteral("entries"), QStringLiteral("entries of the file"),
                                      QStringLiteral("N"), QStringLiteral("1000000"));
     parser.addOptions({runsOption, cacheOption, entriesOption});

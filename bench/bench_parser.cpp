@@ -8,10 +8,10 @@
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/parsing/ClusterLineParser.h"
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "config/ParameterSet.h"
+#include "support/ManualClock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,8 +42,8 @@ const char* const Chat[] = {
 
 QString callOf(int i)
 {
-    return QStringLiteral("%1%2%3").arg(QChar('A' + i % 26)).arg(i % 10).arg(QChar('A' + i / 26 % 26)) +
-           QStringLiteral("AB").left(1 + i % 2);
+    return QStringLiteral("%1%2%3").arg(QChar('A' + i % 26)).arg(i % 10).arg(QChar('A' + i / 26 % 26))
+           + QStringLiteral("AB").left(1 + i % 2);
 }
 
 // One line as a node writes it, with its terminator and, for announcements, the bells some
@@ -59,24 +59,24 @@ QByteArray lineOf(int i, QRandomGenerator& rng)
     QString line;
     if (kind < 45) { // DXSpider, sometimes with the spotter's locator
         line = QStringLiteral("DX de %1:")
-                   .arg(QLatin1String(Spotters[rng.bounded(int(std::size(Spotters)))]), -10) +
-               QStringLiteral("%1  %2 %3 %4")
-                   .arg(dial, 8, 'f', 1)
-                   .arg(callOf(i), -12)
-                   .arg(comment, -30)
-                   .arg(time);
+                   .arg(QLatin1String(Spotters[rng.bounded(int(std::size(Spotters)))]), -10)
+               + QStringLiteral("%1  %2 %3 %4")
+                     .arg(dial, 8, 'f', 1)
+                     .arg(callOf(i), -12)
+                     .arg(comment, -30)
+                     .arg(time);
         if (rng.bounded(3) == 0)
             line += QStringLiteral(" FN20");
         line += QStringLiteral("\a\a");
     } else if (kind < 75) { // skimmer network
         line = QStringLiteral("DX de %1:")
-                   .arg(QLatin1String(Skimmers[rng.bounded(int(std::size(Skimmers)))]), -10) +
-               QStringLiteral("%1  %2 CW %3 dB %4 WPM CQ      %5")
-                   .arg(dial, 8, 'f', 1)
-                   .arg(callOf(i), -12)
-                   .arg(rng.bounded(40))
-                   .arg(18 + rng.bounded(20))
-                   .arg(time);
+                   .arg(QLatin1String(Skimmers[rng.bounded(int(std::size(Skimmers)))]), -10)
+               + QStringLiteral("%1  %2 CW %3 dB %4 WPM CQ      %5")
+                     .arg(dial, 8, 'f', 1)
+                     .arg(callOf(i), -12)
+                     .arg(rng.bounded(40))
+                     .arg(18 + rng.bounded(20))
+                     .arg(time);
     } else if (kind < 88) { // sh/dx answer
         line = QStringLiteral("%1  %2 20-Dec-2026 %3  %4 <%5>")
                    .arg(dial, 9, 'f', 1)

@@ -7,7 +7,6 @@
 //
 // --without-model leaves the grid's model out, to show what the model itself costs.
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "config/SettingsStore.h"
@@ -21,6 +20,7 @@
 #include "spots/SpotRecorder.h"
 #include "spots/SpotSchema.h"
 #include "spots/SpotStore.h"
+#include "support/ManualClock.h"
 #include "view/DisplayModel.h"
 
 #include <QCommandLineParser>
@@ -94,8 +94,10 @@ bool buildPrefill(const QString& path, const Prefill& plan)
         q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
         q.exec(QStringLiteral("BEGIN"));
         q.prepare(QStringLiteral(
-            "INSERT INTO Spots (Callsign, DXCCPrefix, Frequency, FirstTime, LastTime, SpotTime, Source, Notes, "
-            "Network, Band, Mode, Origin, BandWorked, ModeWorked, BandProgress, ModeProgress, BandSought, ModeSought, "
+            "INSERT INTO Spots (Callsign, DXCCPrefix, Frequency, FirstTime, LastTime, SpotTime, Source, "
+            "Notes, "
+            "Network, Band, Mode, Origin, BandWorked, ModeWorked, BandProgress, ModeProgress, BandSought, "
+            "ModeSought, "
             "\"Index\", EU, CountryProgress, CountryWorked) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'N', 'W', 'U', 'Y', 'Y', ?, 'Y', 'F', 'N')"));
         QRandomGenerator rng(42);
@@ -104,8 +106,10 @@ bool buildPrefill(const QString& path, const Prefill& plan)
         const qint64 olderSpan = 30LL * 24 * 3600;
         for (qint64 i = 0; i < total && ok; ++i) {
             const QDateTime t = i < plan.older
-                ? StreamStart.addSecs(-3700 - olderSpan + (olderSpan * i) / std::max<qint64>(1, plan.older))
-                : StreamStart.addSecs(-3600 + (3600 * (i - plan.older)) / std::max<qint64>(1, plan.recent));
+                                    ? StreamStart.addSecs(-3700 - olderSpan
+                                                          + (olderSpan * i) / std::max<qint64>(1, plan.older))
+                                    : StreamStart.addSecs(
+                                        -3600 + (3600 * (i - plan.older)) / std::max<qint64>(1, plan.recent));
             const int call = static_cast<int>(rng.bounded(CallPool));
             const int band = static_cast<int>(rng.bounded(9));
             const QString stored = spotschema::timeToStored(t);
@@ -136,7 +140,8 @@ bool buildPrefill(const QString& path, const Prefill& plan)
 
 QString cachedPrefill(const QString& cacheDir, const Prefill& plan)
 {
-    const QString path = cacheDir + QStringLiteral("/%1-%2-%3.db").arg(plan.name).arg(plan.older).arg(plan.recent);
+    const QString path =
+        cacheDir + QStringLiteral("/%1-%2-%3.db").arg(plan.name).arg(plan.older).arg(plan.recent);
     if (QFile::exists(path))
         return path;
     QElapsedTimer t;
@@ -212,8 +217,10 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
     // Without --dxcc and --log no database is open: every entry gets "?" and nothing worked.
     LogDatabaseModule operatorLog(settings, log);
     if (g_knowledge.isSet()) {
-        if (!dxcc.openDXCCDatabase(g_knowledge.dxccPath) || !(operatorLog.openLog(g_knowledge.logPath), operatorLog.isLogOpen())) {
-            std::fprintf(stderr, "cannot open %s or %s\n", qPrintable(g_knowledge.dxccPath), qPrintable(g_knowledge.logPath));
+        if (!dxcc.openDXCCDatabase(g_knowledge.dxccPath)
+            || !(operatorLog.openLog(g_knowledge.logPath), operatorLog.isLogOpen())) {
+            std::fprintf(stderr, "cannot open %s or %s\n", qPrintable(g_knowledge.dxccPath),
+                         qPrintable(g_knowledge.logPath));
             return {};
         }
     }
@@ -277,7 +284,8 @@ double rawInsertRate(int rows)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO Spots (Callsign, Frequency, LastTime, Band) VALUES (?, ?, ?, ?)"));
+        insert.prepare(
+            QStringLiteral("INSERT INTO Spots (Callsign, Frequency, LastTime, Band) VALUES (?, ?, ?, ?)"));
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < rows; ++i) {
@@ -302,16 +310,27 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs per database (median)"), QStringLiteral("n"), QStringLiteral("5"));
-    QCommandLineOption spotsOption(QStringLiteral("spots"), QStringLiteral("spots per run"), QStringLiteral("n"), QStringLiteral("20000"));
-    QCommandLineOption cacheOption(QStringLiteral("cache"), QStringLiteral("folder for the prefilled databases"), QStringLiteral("dir"),
-                                   QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache"));
-    QCommandLineOption quickOption(QStringLiteral("quick"), QStringLiteral("skip the 1,000,000-entry database"));
-    QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("run one database only (10k, 1M or contest)"), QStringLiteral("name"));
-    QCommandLineOption withoutModelOption(QStringLiteral("without-model"), QStringLiteral("leave the grid's model out"));
-    QCommandLineOption dxccOption(QStringLiteral("dxcc"), QStringLiteral("annotate with this DXCC database"), QStringLiteral("file"));
-    QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("annotate with this operator's log (bench_log --keep)"), QStringLiteral("file"));
-    parser.addOptions({runsOption, spotsOption, cacheOption, quickOption, onlyOption, withoutModelOption, dxccOption, logOption});
+    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs per database (median)"),
+                                  QStringLiteral("n"), QStringLiteral("5"));
+    QCommandLineOption spotsOption(QStringLiteral("spots"), QStringLiteral("spots per run"),
+                                   QStringLiteral("n"), QStringLiteral("20000"));
+    QCommandLineOption cacheOption(
+        QStringLiteral("cache"), QStringLiteral("folder for the prefilled databases"), QStringLiteral("dir"),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache"));
+    QCommandLineOption quickOption(QStringLiteral("quick"),
+                                   QStringLiteral("skip the 1,000,000-entry database"));
+    QCommandLineOption onlyOption(QStringLiteral("only"),
+                                  QStringLiteral("run one database only (10k, 1M or contest)"),
+                                  QStringLiteral("name"));
+    QCommandLineOption withoutModelOption(QStringLiteral("without-model"),
+                                          QStringLiteral("leave the grid's model out"));
+    QCommandLineOption dxccOption(QStringLiteral("dxcc"), QStringLiteral("annotate with this DXCC database"),
+                                  QStringLiteral("file"));
+    QCommandLineOption logOption(QStringLiteral("log"),
+                                 QStringLiteral("annotate with this operator's log (bench_log --keep)"),
+                                 QStringLiteral("file"));
+    parser.addOptions({runsOption, spotsOption, cacheOption, quickOption, onlyOption, withoutModelOption,
+                       dxccOption, logOption});
     parser.process(app);
     g_knowledge = {parser.value(dxccOption), parser.value(logOption)};
     const int runs = std::max(1, parser.value(runsOption).toInt());
@@ -326,7 +345,8 @@ int main(int argc, char** argv)
         prefills.erase(prefills.begin() + 1);
     if (parser.isSet(onlyOption)) {
         const QString only = parser.value(onlyOption);
-        std::erase_if(prefills, [&only](const Prefill& p) { return p.name.compare(only, Qt::CaseInsensitive) != 0; });
+        std::erase_if(prefills,
+                      [&only](const Prefill& p) { return p.name.compare(only, Qt::CaseInsensitive) != 0; });
         if (prefills.empty()) {
             std::fprintf(stderr, "no database is called %s\n", qPrintable(only));
             return 2;
@@ -356,10 +376,12 @@ int main(int argc, char** argv)
         }
         const double m = median(rates);
         results.emplace_back(p.name, m);
-        std::printf("  %-8s %8lld entries (%lld in the last hour): median %8.0f spots/s  (min %.0f, max %.0f; "
-                    "%lld new, %lld combined per run)\n",
-                    qPrintable(p.name), p.older + p.recent, p.recent, m, *std::min_element(rates.begin(), rates.end()),
-                    *std::max_element(rates.begin(), rates.end()), last.added, last.changed);
+        std::printf(
+            "  %-8s %8lld entries (%lld in the last hour): median %8.0f spots/s  (min %.0f, max %.0f; "
+            "%lld new, %lld combined per run)\n",
+            qPrintable(p.name), p.older + p.recent, p.recent, m,
+            *std::min_element(rates.begin(), rates.end()), *std::max_element(rates.begin(), rates.end()),
+            last.added, last.changed);
     }
     std::printf("  raw SQLite insert, one row per transaction (WAL): median %.0f rows/s\n", rawMedian);
     double small = 0, big = 0;

@@ -17,8 +17,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tallyburn_import_cty <cty.dat> <DXCC.db> [<cty.csv>]\n");
         return 2;
     }
-    const CountryFileImportResult result = CountryFileImport::importFile(arguments[1], arguments[2],
-                                                                         arguments.size() == 4 ? arguments[3] : QString());
+    const CountryFileImportResult result = CountryFileImport::importFile(
+        arguments[1], arguments[2], arguments.size() == 4 ? arguments[3] : QString());
     if (!result.ok) {
         std::fprintf(stderr, "tallyburn_import_cty: %s\n", qPrintable(result.error));
         return 1;

@@ -1,43 +1,43 @@
+#include "app/Session.h"
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/ProgramFolders.h"
 #include "common/TerminationSignals.h"
 #include "common/UserMessages.h"
 #include "common/Version.h"
+#include "config/FirstRunPrompts.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
-#include "knowledge/log/AdifImportCommand.h"
 #include "knowledge/dxcc/CountryFileImport.h"
 #include "knowledge/dxcc/DxccDatabaseLocator.h"
 #include "knowledge/dxcc/DxccResolver.h"
-#include "config/FirstRunPrompts.h"
+#include "knowledge/log/AdifImportCommand.h"
 #include "links/NoSiblingLinks.h"
-#include "app/Session.h"
 
-#include <cstdio>
-#include <memory>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #ifdef TALLYBURN_WITH_GUI
-#include "cluster/parsing/BandModeTable.h"
-#include "cluster/panes/ClickedLineDispatcher.h"
+#include "app/ui/SessionWindows.h"
 #include "cluster/ClusterSubsystem.h"
+#include "cluster/panes/ClickedLineDispatcher.h"
+#include "cluster/parsing/BandModeTable.h"
 #include "cluster/ui/ClusterWindow.h"
 #include "cluster/ui/DialogFileChooser.h"
 #include "cluster/ui/MessageGeneratorWindow.h"
 #include "common/ui/DesktopServicesOpener.h"
-#include "knowledge/ui/NewLogDialog.h"
-#include "app/ui/SessionWindows.h"
-#include "view/ui/FilterWindows.h"
+#include "common/ui/ExplanationFilter.h"
 #include "config/ui/ConfigurationWindow.h"
 #include "config/ui/StandardConfigDialogs.h"
-#include "view/ui/MessageBoxMessages.h"
-#include "view/ui/MainWindow.h"
+#include "knowledge/ui/NewLogDialog.h"
+#include "view/ui/FilterWindows.h"
 #include "view/ui/FirstRunDialogs.h"
-#include "common/ui/ExplanationFilter.h"
+#include "view/ui/MainWindow.h"
+#include "view/ui/MessageBoxMessages.h"
 
 #include <QApplication>
 #endif
@@ -52,7 +52,8 @@ namespace {
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        for (const char* option : {"--headless", "--import-cty", "--import-adif", "--version", "-v", "--help", "-h"})
+        for (const char* option :
+             {"--headless", "--import-cty", "--import-adif", "--version", "-v", "--help", "-h"})
             if (arg == option || arg.startsWith(QByteArray(option).append('=')))
                 return true;
     }
@@ -154,8 +155,7 @@ int runWithWindows(const ProgramFolders& folders)
     ConfigurationWindow config(sessionwindows::configurationWindowServices(session), messages, configDialogs);
     config.setMessageGenerator(generator.get());
     QObject::connect(&window, &MainWindow::configRequested, &config, [&config] { config.showConfig(); });
-    QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window,
-                     &MainWindow::setGridFont);
+    QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window, &MainWindow::setGridFont);
     for (const auto& cluster : clusterWindows) {
         QObject::connect(cluster.get(), &ClusterWindow::configurationRequested, &config,
                          &ConfigurationWindow::showConfig);

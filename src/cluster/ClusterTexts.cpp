@@ -6,10 +6,10 @@ QString caption(const CaptionInputs& in)
 {
     const QDateTime utc = in.utcNow.toUTC();
     QString text = in.slotCaption.isEmpty() ? QStringLiteral("@ ") : in.slotCaption + QStringLiteral(" @ ");
-    text += in.locale.toString(utc.date(), QStringLiteral("dd MMM yy")) + QStringLiteral("  ") +
-            utc.time().toString(QStringLiteral("HHmm")) + QStringLiteral("Z");
-    text += QStringLiteral(" [Tallyburn ") + in.version + QStringLiteral(": ") + in.stateName +
-            QStringLiteral("] ");
+    text += in.locale.toString(utc.date(), QStringLiteral("dd MMM yy")) + QStringLiteral("  ")
+            + utc.time().toString(QStringLiteral("HHmm")) + QStringLiteral("Z");
+    text += QStringLiteral(" [Tallyburn ") + in.version + QStringLiteral(": ") + in.stateName
+            + QStringLiteral("] ");
     if (in.errorsLogged)
         text +=
             QStringLiteral(">>> Check error log in ") + in.programFolder + QStringLiteral("/ErrorLog.txt");
@@ -24,9 +24,9 @@ QString cantConnect(const QString& stateName)
 QString socketErrorLine(const QString& description, const QDateTime& utcNow, const QLocale& locale)
 {
     const QDateTime utc = utcNow.toUTC();
-    return QStringLiteral("Winsock Error - ") + description + QStringLiteral(" @ ") +
-           locale.toString(utc.date(), QStringLiteral("dd-MMM-yyyy")) + QStringLiteral(" ") +
-           utc.time().toString(QStringLiteral("HHmm")) + QStringLiteral("\r\n");
+    return QStringLiteral("Winsock Error - ") + description + QStringLiteral(" @ ")
+           + locale.toString(utc.date(), QStringLiteral("dd-MMM-yyyy")) + QStringLiteral(" ")
+           + utc.time().toString(QStringLiteral("HHmm")) + QStringLiteral("\r\n");
 }
 
 QString usernameParameter(int slot)

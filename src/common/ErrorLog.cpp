@@ -3,9 +3,9 @@
 #include "common/Clock.h"
 #include "common/Version.h"
 
-#include <cstdio>
 #include <QFile>
 #include <QLocale>
+#include <cstdio>
 
 namespace tallyburn {
 

@@ -37,7 +37,8 @@ QString ShippedData::folder()
     const QString appDir = QCoreApplication::applicationDirPath();
     const QString buildTree = QStringLiteral(TALLYBURN_BUILD_DATA_DIR);
     // An executable inside the build tree uses the build tree's data.
-    if (!appDir.isEmpty() && appDir.startsWith(QStringLiteral(TALLYBURN_BUILD_ROOT)) && QFileInfo::exists(buildTree))
+    if (!appDir.isEmpty() && appDir.startsWith(QStringLiteral(TALLYBURN_BUILD_ROOT))
+        && QFileInfo::exists(buildTree))
         return buildTree;
     return QDir::cleanPath(appDir + QStringLiteral("/../share/tallyburn"));
 }

@@ -3,9 +3,9 @@
 #include "common/ErrorLog.h"
 #include "config/FactoryHosts.h"
 #include "config/PasswordVault.h"
+#include "config/SettingValues.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "config/SettingValues.h"
 
 namespace tallyburn {
 

@@ -39,9 +39,8 @@ int hexDigit(QChar c)
 
 QSettings::Format IniSettingsFormat::format()
 {
-    static const QSettings::Format registered =
-        QSettings::registerFormat(QStringLiteral("ini"), &IniSettingsFormat::read, &IniSettingsFormat::write,
-                                  Qt::CaseInsensitive);
+    static const QSettings::Format registered = QSettings::registerFormat(
+        QStringLiteral("ini"), &IniSettingsFormat::read, &IniSettingsFormat::write, Qt::CaseInsensitive);
     return registered;
 }
 
@@ -51,11 +50,21 @@ QString IniSettingsFormat::encodeValue(const QString& value)
     out.reserve(value.size() + 2);
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                 out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
@@ -88,11 +97,26 @@ QString IniSettingsFormat::decodeValue(const QString& text)
         }
         const QChar next = raw.at(i + 1);
         switch (next.unicode()) {
-        case '\\': out += u'\\'; ++i; break;
-        case '"': out += u'"'; ++i; break;
-        case 'r': out += u'\r'; ++i; break;
-        case 'n': out += u'\n'; ++i; break;
-        case 't': out += u'\t'; ++i; break;
+        case '\\':
+            out += u'\\';
+            ++i;
+            break;
+        case '"':
+            out += u'"';
+            ++i;
+            break;
+        case 'r':
+            out += u'\r';
+            ++i;
+            break;
+        case 'n':
+            out += u'\n';
+            ++i;
+            break;
+        case 't':
+            out += u'\t';
+            ++i;
+            break;
         case 'x': {
             const int high = i + 2 < raw.size() ? hexDigit(raw.at(i + 2)) : -1;
             const int low = i + 3 < raw.size() ? hexDigit(raw.at(i + 3)) : -1;

@@ -28,7 +28,8 @@ std::optional<QString> PasswordVault::reveal(const Setting& setting, const QStri
 {
     Q_UNUSED(setting);
     if (stored.startsWith(kSecretServiceMarker)) {
-        const std::optional<QByteArray> secret = m_secretService.lookup(stored.mid(kSecretServiceMarker.size()));
+        const std::optional<QByteArray> secret =
+            m_secretService.lookup(stored.mid(kSecretServiceMarker.size()));
         if (!secret) {
             m_lastError = m_secretService.lastError();
             return std::nullopt;

@@ -79,7 +79,8 @@ std::optional<QByteArray> SecretBoxCipher::key()
         const bool written = writeAll(fd, bytes, material.size()) && ::fsync(fd) == 0;
         ::close(fd);
         if (!written) {
-            m_lastError = QStringLiteral("cannot write the key file %1: %2").arg(m_keyFilePath, systemError());
+            m_lastError =
+                QStringLiteral("cannot write the key file %1: %2").arg(m_keyFilePath, systemError());
             ::unlink(path.constData());
             return std::nullopt;
         }
@@ -98,9 +99,9 @@ std::optional<QByteArray> SecretBoxCipher::key()
     }
     struct stat info {};
     const bool statted = ::fstat(fd, &info) == 0;
-    const bool ok = statted && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-                    info.st_size == static_cast<off_t>(material.size()) &&
-                    readExactly(fd, bytes, material.size());
+    const bool ok = statted && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+                    && info.st_size == static_cast<off_t>(material.size())
+                    && readExactly(fd, bytes, material.size());
     // Someone loosened the mode: take it back to user-only before trusting the key further.
     if (ok && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         ::fchmod(fd, S_IRUSR | S_IWUSR);
@@ -132,7 +133,9 @@ std::optional<QByteArray> SecretBoxCipher::seal(const QByteArray& plain)
 std::optional<QByteArray> SecretBoxCipher::open(const QByteArray& sealed)
 {
     const auto decoded = QByteArray::fromBase64Encoding(sealed, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() < static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)) {
+    if (!decoded
+        || decoded.decoded.size()
+               < static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)) {
         m_lastError = QStringLiteral("the stored value is not an encrypted password");
         return std::nullopt;
     }
@@ -146,7 +149,8 @@ std::optional<QByteArray> SecretBoxCipher::open(const QByteArray& sealed)
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
                                    nonce + crypto_secretbox_NONCEBYTES,
                                    static_cast<unsigned long long>(cipherSize), nonce,
-                                   reinterpret_cast<const unsigned char*>(k->constData())) != 0) {
+                                   reinterpret_cast<const unsigned char*>(k->constData()))
+        != 0) {
         m_lastError = QStringLiteral("the stored password does not open with this user's key");
         return std::nullopt;
     }

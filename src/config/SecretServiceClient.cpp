@@ -4,8 +4,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusReply>
 #include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QMap>
 
@@ -108,8 +108,8 @@ std::optional<QString> SecretServiceClient::unlockedDefaultCollection()
         m_lastError = QStringLiteral("the credential store has no default collection");
         return std::nullopt;
     }
-    QDBusMessage locked = QDBusMessage::createMethodCall(kService, collection, kPropertiesInterface,
-                                                         QStringLiteral("Get"));
+    QDBusMessage locked =
+        QDBusMessage::createMethodCall(kService, collection, kPropertiesInterface, QStringLiteral("Get"));
     locked << kCollectionInterface << QStringLiteral("Locked");
     const QDBusMessage lockedReply = m_bus.call(locked, QDBus::Block, m_timeoutMs);
     if (lockedReply.type() != QDBusMessage::ReplyMessage || lockedReply.arguments().isEmpty()) {
@@ -155,8 +155,10 @@ bool SecretServiceClient::store(const QString& account, const QByteArray& secret
         return false;
 
     QVariantMap properties;
-    properties.insert(kItemInterface + QStringLiteral(".Label"), QString(QStringLiteral("Tallyburn ") + account));
-    properties.insert(kItemInterface + QStringLiteral(".Attributes"), QVariant::fromValue(attributesOf(account)));
+    properties.insert(kItemInterface + QStringLiteral(".Label"),
+                      QString(QStringLiteral("Tallyburn ") + account));
+    properties.insert(kItemInterface + QStringLiteral(".Attributes"),
+                      QVariant::fromValue(attributesOf(account)));
     SecretStruct payload{QDBusObjectPath(*session), QByteArray(), secret, QStringLiteral("text/plain")};
 
     QDBusMessage create = QDBusMessage::createMethodCall(kService, *collection, kCollectionInterface,
@@ -202,7 +204,8 @@ std::optional<QByteArray> SecretServiceClient::lookup(const QString& account)
     const QDBusMessage reply = m_bus.call(get, QDBus::Block, m_timeoutMs);
     closeSession(*session);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        m_lastError = QStringLiteral("the credential store does not give the password: ") + reply.errorMessage();
+        m_lastError =
+            QStringLiteral("the credential store does not give the password: ") + reply.errorMessage();
         return std::nullopt;
     }
     return qdbus_cast<SecretStruct>(reply.arguments().at(0)).value;

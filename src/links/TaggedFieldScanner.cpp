@@ -76,7 +76,10 @@ QString shown(QByteArrayView text)
 
 } // namespace
 
-TaggedFieldScanner::TaggedFieldScanner(QByteArrayView text, Dialect dialect) : m_text(text), m_dialect(dialect) {}
+TaggedFieldScanner::TaggedFieldScanner(QByteArrayView text, Dialect dialect)
+    : m_text(text), m_dialect(dialect)
+{
+}
 
 TaggedToken TaggedFieldScanner::malformed(qsizetype open, QString problem)
 {
@@ -99,11 +102,13 @@ TaggedToken TaggedFieldScanner::next()
 
 TaggedToken TaggedFieldScanner::nextAdif(qsizetype open)
 {
-    const QByteArrayView window = m_text.sliced(open + 1, std::min(m_text.size() - open - 1, MaxSpecifierLength));
+    const QByteArrayView window =
+        m_text.sliced(open + 1, std::min(m_text.size() - open - 1, MaxSpecifierLength));
     const qsizetype closeInWindow = window.indexOf('>');
     if (closeInWindow < 0) {
         m_pos = open + 1;
-        return malformed(open, QStringLiteral("a field specifier \"<%1\" is not closed by \">\"").arg(shown(window)));
+        return malformed(
+            open, QStringLiteral("a field specifier \"<%1\" is not closed by \">\"").arg(shown(window)));
     }
     const qsizetype close = open + 1 + closeInWindow;
     const QByteArrayView inner = window.first(closeInWindow);
@@ -121,7 +126,8 @@ TaggedToken TaggedFieldScanner::nextAdif(qsizetype open)
             token.kind = TaggedToken::Kind::EndOfHeader;
             return token;
         }
-        return malformed(open, QStringLiteral("\"<%1>\" is neither a field nor an end marker").arg(shown(inner)));
+        return malformed(open,
+                         QStringLiteral("\"<%1>\" is neither a field nor an end marker").arg(shown(inner)));
     }
     const QByteArrayView tag = inner.first(colon);
     QByteArrayView lengthText = inner.sliced(colon + 1);
@@ -136,7 +142,8 @@ TaggedToken TaggedFieldScanner::nextAdif(qsizetype open)
     bool tooLong = false;
     const qsizetype length = adifLength(lengthText, remaining, tooLong);
     if (tooLong)
-        return malformed(open, QStringLiteral("the length of field %1 runs past the end of the text").arg(shown(tag)));
+        return malformed(
+            open, QStringLiteral("the length of field %1 runs past the end of the text").arg(shown(tag)));
     if (length < 0)
         return malformed(open, QStringLiteral("the length \"%1\" of field %2 is not a number")
                                    .arg(shown(lengthText), shown(tag)));

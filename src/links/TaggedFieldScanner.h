@@ -18,9 +18,9 @@ struct TaggedField {
 struct TaggedToken {
     enum class Kind { Field, EndOfRecord, EndOfHeader, End, Malformed };
     Kind kind = Kind::End;
-    TaggedField field;    // for Field
+    TaggedField field;     // for Field
     qsizetype offset = -1; // of the "<" that starts the item, -1 at the end
-    QString problem;      // for Malformed
+    QString problem;       // for Malformed
 };
 
 // The one reader of the <tag:length>value syntax, shared by ADIF files and the tagged

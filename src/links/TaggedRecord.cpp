@@ -18,7 +18,9 @@ void TaggedRecord::parseRecord(const QString& text)
     // values can be taken from the text itself, whatever characters it holds.
     const QByteArray bytes = text.toLatin1();
     TaggedFieldScanner scanner(bytes, TaggedFieldScanner::Dialect::Command);
-    const auto sliceOf = [&](QByteArrayView view) { return text.mid(view.data() - bytes.constData(), view.size()); };
+    const auto sliceOf = [&](QByteArrayView view) {
+        return text.mid(view.data() - bytes.constData(), view.size());
+    };
     for (;;) {
         const TaggedToken token = scanner.next();
         if (token.kind == TaggedToken::Kind::Malformed) {
@@ -48,7 +50,8 @@ QString TaggedRecord::makeTaggedField(const QString& tag, const QString& value)
 {
     if (tag.isEmpty())
         return {};
-    return QLatin1Char('<') + tag + QLatin1Char(':') + QString::number(value.size()) + QLatin1Char('>') + value;
+    return QLatin1Char('<') + tag + QLatin1Char(':') + QString::number(value.size()) + QLatin1Char('>')
+           + value;
 }
 
 } // namespace tallyburn

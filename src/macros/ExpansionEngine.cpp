@@ -215,8 +215,8 @@ QString ExpansionEngine::expand(const FrontEnd& front, const QString& original)
             const QString resolved =
                 QFileInfo(pathname).isRelative() ? QDir(m_programFolder).filePath(pathname) : pathname;
             if (pathname.isEmpty() || !QFileInfo::exists(resolved)) {
-                front.report(QStringLiteral("Filename does not exist: ") +
-                             (front.secret ? kWithheld : pathname));
+                front.report(QStringLiteral("Filename does not exist: ")
+                             + (front.secret ? kWithheld : pathname));
                 continue;
             }
             QString content;

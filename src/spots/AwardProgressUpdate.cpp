@@ -38,7 +38,8 @@ void setWorked(SpotRecord& record, SpotField field)
 
 } // namespace
 
-AwardProgressUpdate::AwardProgressUpdate(QString callsign, QString band, QString mode, const QString& progressList)
+AwardProgressUpdate::AwardProgressUpdate(QString callsign, QString band, QString mode,
+                                         const QString& progressList)
     : m_callsign(std::move(callsign)), m_band(std::move(band)), m_mode(std::move(mode))
 {
     m_pieces = progressList.split(u'|');
@@ -51,7 +52,8 @@ AwardProgressUpdate::AwardProgressUpdate(QString callsign, QString band, QString
 
 int AwardProgressUpdate::progressBandSlot(const QString& band)
 {
-    static const char* const bands[] = {"160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M", "10M", "6M", "2M"};
+    static const char* const bands[] = {"160M", "80M", "40M", "30M", "20M", "17M",
+                                        "15M",  "12M", "10M", "6M",  "2M"};
     for (int slot = 0; slot < int(std::size(bands)); ++slot)
         if (band == QLatin1String(bands[slot]))
             return slot;

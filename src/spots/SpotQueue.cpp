@@ -33,7 +33,8 @@ void SpotQueue::enqueueSpot(const SpotRequest& request)
 
 void SpotQueue::enqueueSpot(const QString& callsign, const QString& frequency, const QString& time,
                             const QString& date, const QString& spotter, const QString& network,
-                            const QString& band, const QString& mode, const QString& origin, const QString& notes)
+                            const QString& band, const QString& mode, const QString& origin,
+                            const QString& notes)
 {
     enqueueSpot(SpotRequest{callsign, frequency, time, date, spotter, network, band, mode, origin, notes});
 }

@@ -38,9 +38,9 @@ public:
     void setSink(SpotSink* sink) { m_sink = sink; }
 
     void enqueueSpot(const SpotRequest& request);
-    void enqueueSpot(const QString& callsign, const QString& frequency, const QString& time, const QString& date,
-                     const QString& spotter, const QString& network, const QString& band, const QString& mode,
-                     const QString& origin, const QString& notes);
+    void enqueueSpot(const QString& callsign, const QString& frequency, const QString& time,
+                     const QString& date, const QString& spotter, const QString& network, const QString& band,
+                     const QString& mode, const QString& origin, const QString& notes);
     // Empties the ring; requests waiting in it are lost.
     void resetSpotQueue();
     // The timer's action: records every waiting request, oldest first.

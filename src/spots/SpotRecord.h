@@ -11,9 +11,36 @@ namespace tallyburn {
 // The thirty fields of one entry of table Spots, in their stored order. The numbering is
 // the column order of the table and the default column order of the grid.
 enum class SpotField : int {
-    Callsign, DXCCPrefix, Frequency, FirstTime, LastTime, SpotTime, Source, Notes, Network,
-    Band, Mode, Origin, BandWorked, ModeWorked, BandProgress, ModeProgress, BandSought,
-    ModeSought, Index, UN, NAE, NAM, NAW, SA, EU, AF, AS, OC, CountryProgress, CountryWorked,
+    Callsign,
+    DXCCPrefix,
+    Frequency,
+    FirstTime,
+    LastTime,
+    SpotTime,
+    Source,
+    Notes,
+    Network,
+    Band,
+    Mode,
+    Origin,
+    BandWorked,
+    ModeWorked,
+    BandProgress,
+    ModeProgress,
+    BandSought,
+    ModeSought,
+    Index,
+    UN,
+    NAE,
+    NAM,
+    NAW,
+    SA,
+    EU,
+    AF,
+    AS,
+    OC,
+    CountryProgress,
+    CountryWorked,
 };
 inline constexpr int SpotFieldCount = 30;
 
@@ -27,7 +54,10 @@ struct SpotFieldInfo {
 
 // Name, type and size of every field, indexed by SpotField.
 const std::array<SpotFieldInfo, SpotFieldCount>& spotFields();
-inline const SpotFieldInfo& spotFieldInfo(SpotField f) { return spotFields()[static_cast<int>(f)]; }
+inline const SpotFieldInfo& spotFieldInfo(SpotField f)
+{
+    return spotFields()[static_cast<int>(f)];
+}
 // The field of that name, compared without regard to case; -1 when there is none.
 int spotFieldByName(const QString& name);
 

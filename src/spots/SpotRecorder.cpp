@@ -94,8 +94,8 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
 
     // Both limits are 16-bit integers (the settings layer has rounded a fraction).
     const auto shortValue = [](std::optional<int> value) {
-        return value && *value >= std::numeric_limits<qint16>::min() &&
-               *value <= std::numeric_limits<qint16>::max();
+        return value && *value >= std::numeric_limits<qint16>::min()
+               && *value <= std::numeric_limits<qint16>::max();
     };
     const auto shortFailure = [](const char* which, std::optional<int> value) {
         const QString what = QString::fromLatin1(which);

@@ -13,10 +13,10 @@ struct SpotRequest {
     QString time;      // "hhmm" usually followed by "Z"; only the first four characters count
     QString date;      // the spot date pattern, or "dd-MMM-yyyy" with English month names
     QString spotter;
-    QString network;   // cluster window caption, IRC channel name or "local"
+    QString network; // cluster window caption, IRC channel name or "local"
     QString band;
     QString mode;
-    QString origin;    // origin area label of the spotter: "NA-E" ... "OC" or "?"
+    QString origin; // origin area label of the spotter: "NA-E" ... "OC" or "?"
     QString notes;
 
     friend bool operator==(const SpotRequest&, const SpotRequest&) = default;

@@ -259,8 +259,8 @@ SpotStore::Result SpotStore::prepareOpen(const QString& pathname)
     if (!prepared)
         return prepared;
     if (!m_timeIndex.attach(db))
-        return Result::failure(QStringLiteral("cannot prepare the time window queries: ") +
-                               m_timeIndex.lastError());
+        return Result::failure(QStringLiteral("cannot prepare the time window queries: ")
+                               + m_timeIndex.lastError());
     if (const Result counted = recount(); !counted)
         return Result::failure(QStringLiteral("cannot count the entries: ") + counted.error());
     return Result();
@@ -292,8 +292,8 @@ SpotStore::Result SpotStore::upgradeSpotTable()
     // All added fields or none: a half-upgraded table would be refused at the next open.
     bool ok = q.exec(QStringLiteral("BEGIN"));
     for (int i = fields; ok && i < SpotFieldCount; ++i)
-        ok = q.exec(QStringLiteral("ALTER TABLE Spots ADD COLUMN ") +
-                    spotschema::columnDefinition(static_cast<SpotField>(i)));
+        ok = q.exec(QStringLiteral("ALTER TABLE Spots ADD COLUMN ")
+                    + spotschema::columnDefinition(static_cast<SpotField>(i)));
     ok = ok && q.exec(QStringLiteral("COMMIT"));
     if (ok)
         return Result();

@@ -13,7 +13,8 @@ DatabaseButtonText spotDatabaseButtonText(const QString& pathname)
 {
     if (!pathname.isEmpty() && QFileInfo::exists(pathname))
         return {QStringLiteral("Open"), QStringLiteral("click to open the specified spot database")};
-    return {QStringLiteral("Create"), QStringLiteral("click to create a spot database at the specified pathname")};
+    return {QStringLiteral("Create"),
+            QStringLiteral("click to create a spot database at the specified pathname")};
 }
 
 } // namespace tallyburn

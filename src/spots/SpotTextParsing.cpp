@@ -31,7 +31,8 @@ QDateTime spotDateTime(const QString& date, const QString& time, const LocaleInf
 
 QString generalDateTimeText(const QDateTime& utc, const LocaleInfo& locale)
 {
-    return locale.formatSpotDate(utc.date()) + QLatin1Char(' ') + utc.time().toString(QStringLiteral("HH:mm:ss"));
+    return locale.formatSpotDate(utc.date()) + QLatin1Char(' ')
+           + utc.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace tallyburn

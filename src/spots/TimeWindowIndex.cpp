@@ -91,10 +91,12 @@ bool TimeWindowIndex::attach(const QSqlDatabase& db)
         m_lastError = statement.lastError();
         return false;
     };
-    const bool ok = prepare(m_topQuery, QStringLiteral("SELECT max(rowid) FROM Spots"))
+    const bool ok =
+        prepare(m_topQuery, QStringLiteral("SELECT max(rowid) FROM Spots"))
         && prepare(m_belowQuery, QStringLiteral("SELECT max(rowid) FROM Spots WHERE rowid < ?"))
-        && prepare(m_blockQuery,
-                   QStringLiteral("SELECT rowid, LastTime FROM Spots WHERE rowid BETWEEN ? AND ? ORDER BY rowid"));
+        && prepare(
+            m_blockQuery,
+            QStringLiteral("SELECT rowid, LastTime FROM Spots WHERE rowid BETWEEN ? AND ? ORDER BY rowid"));
     if (!ok)
         detach();
     return ok;
@@ -210,8 +212,9 @@ TimeWindowIndex::BlockRows& TimeWindowIndex::rememberRows(qint64 number)
     if (int(m_rows.size()) < m_rememberedBlocks) {
         slot = &m_rows.emplace_back();
     } else {
-        slot = &*std::min_element(m_rows.begin(), m_rows.end(),
-                                  [](const BlockRows& a, const BlockRows& b) { return a.lastUse < b.lastUse; });
+        slot = &*std::min_element(m_rows.begin(), m_rows.end(), [](const BlockRows& a, const BlockRows& b) {
+            return a.lastUse < b.lastUse;
+        });
     }
     slot->number = number;
     slot->lastUse = m_useCounter;

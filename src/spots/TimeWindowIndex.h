@@ -31,7 +31,8 @@ public:
     static constexpr qint64 DefaultBlockSize = 256;
     static constexpr int DefaultRememberedBlocks = 8;
 
-    explicit TimeWindowIndex(qint64 blockSize = DefaultBlockSize, int rememberedBlocks = DefaultRememberedBlocks);
+    explicit TimeWindowIndex(qint64 blockSize = DefaultBlockSize,
+                             int rememberedBlocks = DefaultRememberedBlocks);
 
     // Prepares the queries on that connection; detach() before the connection goes away.
     bool attach(const QSqlDatabase& db);
@@ -87,7 +88,7 @@ private:
 
     qint64 m_blockSize;
     int m_rememberedBlocks;
-    std::deque<Block> m_blocks; // non-empty blocks of the covered range, by ascending number
+    std::deque<Block> m_blocks;    // non-empty blocks of the covered range, by ascending number
     std::vector<BlockRows> m_rows; // at most m_rememberedBlocks
     quint64 m_useCounter = 0;
     bool m_started = false;

@@ -98,7 +98,8 @@ bool DisplayModel::requery()
     // SQLite would sort the whole view through its temporary store; sorting the packed keys
     // here is several times quicker and gives the same order.
     const bool sortHere = timeKeyed && m_sortField != SpotField::LastTime;
-    const QString order = sortHere ? QString() : QStringLiteral(" ORDER BY %1, rowid").arg(quotedName(m_sortField));
+    const QString order =
+        sortHere ? QString() : QStringLiteral(" ORDER BY %1, rowid").arg(quotedName(m_sortField));
     const QString sql = QStringLiteral("SELECT rowid%3 FROM Spots WHERE %1%2")
                             .arg(condition.where, order,
                                  timeKeyed ? QStringLiteral(", ") + quotedName(m_sortField) : QString());
@@ -324,8 +325,8 @@ int DisplayModel::compareWithRow(const SortKey& key, qint64 rowId, int pos) cons
     if (m_timeKeyed) {
         const qint64 packedThere = m_timeKeys[static_cast<size_t>(pos)];
         static const QVariant none;
-        const auto irregular =
-            packedThere == timekey::Irregular ? m_irregularKeys.constFind(rowIdThere) : m_irregularKeys.constEnd();
+        const auto irregular = packedThere == timekey::Irregular ? m_irregularKeys.constFind(rowIdThere)
+                                                                 : m_irregularKeys.constEnd();
         c = timekey::compare(key.packed, key.stored, packedThere,
                              irregular != m_irregularKeys.constEnd() ? *irregular : none);
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "view/FilterExpression.h"
 #include "spots/SpotRecord.h"
+#include "view/FilterExpression.h"
 
 #include <QAbstractTableModel>
 #include <QCache>
@@ -40,7 +40,8 @@ public:
     static constexpr int CacheCapacity = 2048; // entries
     static constexpr int FetchBlock = 128;     // entries read at once when the grid asks
 
-    explicit DisplayModel(const QSqlDatabase& database, ErrorLog* errorLog = nullptr, QObject* parent = nullptr);
+    explicit DisplayModel(const QSqlDatabase& database, ErrorLog* errorLog = nullptr,
+                          QObject* parent = nullptr);
     ~DisplayModel() override;
 
     // Another database (or the same one reopened): the view is empty until the next requery.

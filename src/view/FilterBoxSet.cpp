@@ -29,7 +29,8 @@ FilterBoxSet makeBandSet()
     for (int box = 1; box < set.boxCount(); ++box) {
         // The 80m box has always read with two spaces.
         const QString gap = box == 2 ? QStringLiteral("  ") : QStringLiteral(" ");
-        set.explanations << QStringLiteral("check to show") + gap + set.labels[box] + QStringLiteral(" spots");
+        set.explanations << QStringLiteral("check to show") + gap + set.labels[box]
+                                + QStringLiteral(" spots");
     }
     auto button = [](const char* name, const char* caption, const char* explanation, std::vector<int> boxes,
                      bool clears = false) {
@@ -79,28 +80,31 @@ FilterBoxSet makeModeSet()
 
 FilterBoxSet makeOriginSet()
 {
-    FilterBoxSet set{FilterKind::Origin,
-                     QStringLiteral("Tallyburn Origin Filter"),
-                     QStringLiteral("originCheck"),
-                     QStringLiteral("originLabel"),
-                     QStringLiteral("OriginFilter"),
-                     QStringLiteral("Origin"),
-                     strings({"?", "NA-E", "NA-M", "NA-W", "SA", "EU", "AF", "AS", "OC"}),
-                     strings({"check to show spots from unknown locations",
-                              "check to show spots from the North American East",
-                              "check to show spots from the North American Midwest",
-                              "check to show spots from the North American West",
-                              "check to show spots from South America", "check to show spots from Europe",
-                              "check to show spots from Africa", "check to show spots from Asia",
-                              "check to show spots from Oceania"}),
-                     {1, 2, 3, 4, 5, 6, 7, 8, 0},
-                     {}};
+    FilterBoxSet set{
+        FilterKind::Origin,
+        QStringLiteral("Tallyburn Origin Filter"),
+        QStringLiteral("originCheck"),
+        QStringLiteral("originLabel"),
+        QStringLiteral("OriginFilter"),
+        QStringLiteral("Origin"),
+        strings({"?", "NA-E", "NA-M", "NA-W", "SA", "EU", "AF", "AS", "OC"}),
+        strings({"check to show spots from unknown locations",
+                 "check to show spots from the North American East",
+                 "check to show spots from the North American Midwest",
+                 "check to show spots from the North American West", "check to show spots from South America",
+                 "check to show spots from Europe", "check to show spots from Africa",
+                 "check to show spots from Asia", "check to show spots from Oceania"}),
+        {1, 2, 3, 4, 5, 6, 7, 8, 0},
+        {}};
     std::vector<int> all(9);
     for (int i = 0; i < 9; ++i)
         all[static_cast<size_t>(i)] = i;
     set.buttons = {
-        FilterGroupButton{QStringLiteral("noAreaButton"), QStringLiteral("None"),
-                          QStringLiteral("click to show spots from no locations"), true, {}},
+        FilterGroupButton{QStringLiteral("noAreaButton"),
+                          QStringLiteral("None"),
+                          QStringLiteral("click to show spots from no locations"),
+                          true,
+                          {}},
         FilterGroupButton{QStringLiteral("allAreaButton"), QStringLiteral("All"),
                           QStringLiteral("click to show spots from all locations"), false, all},
     };

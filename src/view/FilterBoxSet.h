@@ -12,9 +12,9 @@ enum class FilterKind { Band, Mode, Origin };
 inline constexpr int FilterKindCount = 3;
 
 struct FilterGroupButton {
-    QString objectName;  // e.g. "triBandButton"
-    QString caption;     // e.g. "Tri"
-    QString explanation; // tool tip; empty where the window gives none
+    QString objectName;     // e.g. "triBandButton"
+    QString caption;        // e.g. "Tri"
+    QString explanation;    // tool tip; empty where the window gives none
     bool clearsAll = false; // "None": clears every box; the others only check boxes
     std::vector<int> boxes; // boxes it checks
 };
@@ -24,13 +24,13 @@ struct FilterGroupButton {
 // key that keeps it.
 struct FilterBoxSet {
     FilterKind kind;
-    QString windowTitle;     // "Tallyburn Band Filter"
-    QString boxName;         // object name the check boxes share, "bandCheck"
-    QString labelName;       // object name their labels share, "bandLabel"
-    QString settingsPrefix;  // "BandFilter" + box number, section Spot
-    QString word;            // "Band": named in the filter caption while a box is clear
-    QStringList labels;      // by box number
-    QStringList explanations; // by box number; empty texts where the window gives none
+    QString windowTitle;          // "Tallyburn Band Filter"
+    QString boxName;              // object name the check boxes share, "bandCheck"
+    QString labelName;            // object name their labels share, "bandLabel"
+    QString settingsPrefix;       // "BandFilter" + box number, section Spot
+    QString word;                 // "Band": named in the filter caption while a box is clear
+    QStringList labels;           // by box number
+    QStringList explanations;     // by box number; empty texts where the window gives none
     std::vector<int> layoutOrder; // box numbers from left to right ("?" last)
     std::vector<FilterGroupButton> buttons;
 

@@ -66,8 +66,8 @@ private:
     enum class Tok { End, LParen, RParen, Equal, Less, Greater, Word, Text, Number, Date };
     struct Token {
         Tok kind = Tok::End;
-        QString text;      // word, unquoted text, or the date as written
-        QVariant value;    // number as double, date as stored time text
+        QString text;   // word, unquoted text, or the date as written
+        QVariant value; // number as double, date as stored time text
         qsizetype position = 0;
     };
     enum class Literal { None, Text, Number, Date };
@@ -106,15 +106,19 @@ private:
         return QString();
     }
 
-    static bool isWordStart(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+    static bool isWordStart(QChar c)
+    {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    }
     static bool isWordChar(QChar c) { return isWordStart(c) || (c >= u'0' && c <= u'9'); }
     static bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
     bool advance()
     {
         const qsizetype n = m_text.size();
-        while (m_pos < n && (m_text[m_pos] == u' ' || m_text[m_pos] == u'\t' || m_text[m_pos] == u'\r'
-                             || m_text[m_pos] == u'\n'))
+        while (m_pos < n
+               && (m_text[m_pos] == u' ' || m_text[m_pos] == u'\t' || m_text[m_pos] == u'\r'
+                   || m_text[m_pos] == u'\n'))
             ++m_pos;
         m_token = Token{};
         m_token.position = m_pos;
@@ -183,7 +187,8 @@ private:
             }
             value += m_text[m_pos++];
         }
-        return fail(QStringLiteral("text literal starting at position %1 has no closing quote").arg(start + 1));
+        return fail(
+            QStringLiteral("text literal starting at position %1 has no closing quote").arg(start + 1));
     }
 
     bool lexDate()
@@ -191,7 +196,8 @@ private:
         const qsizetype start = m_pos;
         const qsizetype end = m_text.indexOf(u'#', start + 1);
         if (end < 0)
-            return fail(QStringLiteral("date literal starting at position %1 has no closing #").arg(start + 1));
+            return fail(
+                QStringLiteral("date literal starting at position %1 has no closing #").arg(start + 1));
         const QString written = m_text.mid(start + 1, end - start - 1);
         const auto time = FilterExpression::parseDate(written, m_pattern);
         if (!time)
@@ -229,7 +235,8 @@ private:
         bool ok = false;
         const double value = QLocale::c().toDouble(written, &ok);
         if (!ok || !std::isfinite(value))
-            return fail(QStringLiteral("number '%1' at position %2 is out of range").arg(written).arg(start + 1));
+            return fail(
+                QStringLiteral("number '%1' at position %2 is out of range").arg(written).arg(start + 1));
         m_token.kind = Tok::Number;
         m_token.text = written;
         m_token.value = value;
@@ -264,7 +271,8 @@ private:
             if (child < 0)
                 return -1;
             children.push_back(child);
-            if (m_token.kind != Tok::Word || m_token.text.compare(QLatin1String(keyword), Qt::CaseInsensitive) != 0)
+            if (m_token.kind != Tok::Word
+                || m_token.text.compare(QLatin1String(keyword), Qt::CaseInsensitive) != 0)
                 break;
             if (!advance())
                 return -1;
@@ -347,7 +355,9 @@ private:
             return -1;
         const Token op = m_token;
         if (!isOp(op.kind)) {
-            fail(QStringLiteral("expected =, < or > at position %1, found %2").arg(op.position + 1).arg(describe(op)));
+            fail(QStringLiteral("expected =, < or > at position %1, found %2")
+                     .arg(op.position + 1)
+                     .arg(describe(op)));
             return -1;
         }
         if (!advance())
@@ -365,7 +375,9 @@ private:
         }
         const int fieldIndex = spotFieldByName(fieldToken.text);
         if (fieldIndex < 0) {
-            fail(QStringLiteral("unknown field '%1' at position %2").arg(fieldToken.text).arg(fieldToken.position + 1));
+            fail(QStringLiteral("unknown field '%1' at position %2")
+                     .arg(fieldToken.text)
+                     .arg(fieldToken.position + 1));
             return -1;
         }
         const auto field = static_cast<SpotField>(fieldIndex);

@@ -95,8 +95,9 @@ QString FilterState::combinedExpression() const
     QString text;
     if (!m_main.expression.isEmpty())
         text = u'(' + m_main.expression + QStringLiteral(") AND ");
-    return text + part(FilterKind::Band).expression + QStringLiteral(" AND ") +
-           part(FilterKind::Mode).expression + QStringLiteral(" AND ") + part(FilterKind::Origin).expression;
+    return text + part(FilterKind::Band).expression + QStringLiteral(" AND ")
+           + part(FilterKind::Mode).expression + QStringLiteral(" AND ")
+           + part(FilterKind::Origin).expression;
 }
 
 QString FilterState::caption() const
@@ -170,10 +171,10 @@ std::optional<FilterState::MainFilter> FilterState::byFrequency(double kHz, doub
 {
     if (!std::isfinite(rangeKHz) || !std::isfinite(kHz))
         return std::nullopt;
-    return MainFilter{QStringLiteral("(Frequency > ") + plainDecimal(kHz - rangeKHz) +
-                          QStringLiteral(") AND (Frequency < ") + plainDecimal(kHz + rangeKHz) + u')',
-                      QStringLiteral("Freq=") + plainDecimal(kHz) + QStringLiteral(" +/- ") +
-                          plainDecimal(rangeKHz)};
+    return MainFilter{QStringLiteral("(Frequency > ") + plainDecimal(kHz - rangeKHz)
+                          + QStringLiteral(") AND (Frequency < ") + plainDecimal(kHz + rangeKHz) + u')',
+                      QStringLiteral("Freq=") + plainDecimal(kHz) + QStringLiteral(" +/- ")
+                          + plainDecimal(rangeKHz)};
 }
 
 QList<QPair<QString, QString>> FilterState::settingsValues() const

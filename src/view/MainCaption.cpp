@@ -5,8 +5,8 @@ namespace tallyburn {
 QString MainCaption::text(const QLocale& locale) const
 {
     QString caption = QStringLiteral("Tallyburn ") + version + QStringLiteral(" @ ")
-                      + locale.toString(utcNow.toUTC(), QStringLiteral("dd-MMM-yyyy HH:mm")) + QStringLiteral(" Z")
-                      + linkSuffix;
+                      + locale.toString(utcNow.toUTC(), QStringLiteral("dd-MMM-yyyy HH:mm"))
+                      + QStringLiteral(" Z") + linkSuffix;
     // The error note outranks the log name: an operator who sees errors must learn where
     // they are, even while awards are being checked.
     if (errorsLogged)

@@ -11,7 +11,7 @@ namespace tallyburn {
 struct MainCaption {
     QString version;
     QDateTime utcNow;
-    QString linkSuffix;   // empty, or " [TLV,BRM]"
+    QString linkSuffix; // empty, or " [TLV,BRM]"
     bool errorsLogged = false;
     QString errorLogPathname; // <program folder>/ErrorLog.txt
     bool logOpen = false;

@@ -8,7 +8,8 @@
 
 namespace tallyburn {
 
-SpotGridLayout SpotGridLayout::load(const SettingsStore& settings, const std::function<int(SpotField)>& defaultWidth)
+SpotGridLayout SpotGridLayout::load(const SettingsStore& settings,
+                                    const std::function<int(SpotField)>& defaultWidth)
 {
     SpotGridLayout layout;
     for (int i = 0; i < SpotFieldCount; ++i) {
@@ -17,7 +18,8 @@ SpotGridLayout SpotGridLayout::load(const SettingsStore& settings, const std::fu
         layout.positions[size_t(i)] = ok ? position : i;
         const int fallback = defaultWidth(static_cast<SpotField>(i));
         // Widths come back as 16-bit integers; anything else keeps the default width.
-        const short width = settings.get(settings::spotColumnWidth(i, QString::number(fallback))).trimmed().toShort(&ok);
+        const short width =
+            settings.get(settings::spotColumnWidth(i, QString::number(fallback))).trimmed().toShort(&ok);
         layout.widths[size_t(i)] = ok && width > 0 ? width : fallback;
     }
     return layout;

@@ -19,7 +19,8 @@ struct SpotGridLayout {
 
     // The stored layout; defaultWidth(i) where a width is missing or not a 16-bit number,
     // i where a position is missing or not a number.
-    static SpotGridLayout load(const SettingsStore& settings, const std::function<int(SpotField)>& defaultWidth);
+    static SpotGridLayout load(const SettingsStore& settings,
+                               const std::function<int(SpotField)>& defaultWidth);
     void save(SettingsStore& settings) const;
 
     // The columns from left to right. Positions that are out of range or taken twice are

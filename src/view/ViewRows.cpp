@@ -5,8 +5,8 @@
 
 namespace tallyburn {
 
-bool readViewRows(const QSqlDatabase& database, const QString& sql, const QVariantList& values, bool withTimeKey,
-                  ViewRows& rows, QString* error)
+bool readViewRows(const QSqlDatabase& database, const QString& sql, const QVariantList& values,
+                  bool withTimeKey, ViewRows& rows, QString* error)
 {
     sqlite3* db = sqliteHandleOf(database);
     if (!db) {

@@ -21,7 +21,7 @@ struct ViewRows {
 // Runs a "SELECT rowid[, <time column>] ..." with its bound values and reads every row.
 // A requery reads a million rows, so this goes to SQLite directly, below the per-value
 // conversions of the Qt layer. False with `error` set when the query fails.
-bool readViewRows(const QSqlDatabase& database, const QString& sql, const QVariantList& values, bool withTimeKey,
-                  ViewRows& rows, QString* error);
+bool readViewRows(const QSqlDatabase& database, const QString& sql, const QVariantList& values,
+                  bool withTimeKey, ViewRows& rows, QString* error);
 
 } // namespace tallyburn

@@ -3,15 +3,15 @@
 // band, mode, DXCC prefix and origin from the shipped band plan and country file.
 #include "ClusterTestRig.h"
 #include "ScriptedNode.h"
-#include "cluster/parsing/ClusterIncoming.h"
-#include "cluster/ClusterSubsystem.h"
-#include "cluster/parsing/Propagation.h"
-#include "support/ManualClock.h"
-#include "support/CollectedMessages.h"
-#include "view/DisplayModel.h"
-#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
+#include "cluster/ClusterSubsystem.h"
+#include "cluster/parsing/ClusterIncoming.h"
+#include "cluster/parsing/Propagation.h"
+#include "config/FirstRunPrompts.h"
+#include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
+#include "view/DisplayModel.h"
 
 #include <QTest>
 
@@ -39,13 +39,14 @@ void TestClusterPipeline::nodeSpotsBecomeAnnotatedEntries()
     test::ScriptedNode node;
     node.setGreeting("Welcome to the test node\r\nlogin: ");
     test::TempFolders folders;
-    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                    QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
-                                   "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
-                                   "ClusterPort0=%1\nClusterCaption0=TESTNODE\nClusterUsername0=<mycall>\n"
-                                   "ClusterHostCmd0=set/skimmer\n")
-                        .arg(node.port())
-                        .toUtf8());
+    test::writeFile(
+        folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+                       "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
+                       "ClusterPort0=%1\nClusterCaption0=TESTNODE\nClusterUsername0=<mycall>\n"
+                       "ClusterHostCmd0=set/skimmer\n")
+            .arg(node.port())
+            .toUtf8());
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35, 10), Qt::UTC));
     CollectedMessages messages;
     UnattendedPrompts prompts;
@@ -66,12 +67,15 @@ void TestClusterPipeline::nodeSpotsBecomeAnnotatedEntries()
     DisplayModel& model = session.displayModel();
     QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 3, 10000);
     const QHash<QString, Expected> expected{
-        {QStringLiteral("JA1XYZ"), {QStringLiteral("JA"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                    QStringLiteral("EU"), QStringLiteral("up 2")}},
-        {QStringLiteral("VU2TMP"), {QStringLiteral("VU"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                    QStringLiteral("NA-E"), QStringLiteral("CW 8 dB 27 WPM CQ")}},
-        {QStringLiteral("OH0XX"), {QStringLiteral("OH0"), QStringLiteral("80M"), QStringLiteral("RTTY"),
-                                   QStringLiteral("EU"), QStringLiteral("RTTY test")}},
+        {QStringLiteral("JA1XYZ"),
+         {QStringLiteral("JA"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"),
+          QStringLiteral("up 2")}},
+        {QStringLiteral("VU2TMP"),
+         {QStringLiteral("VU"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("NA-E"),
+          QStringLiteral("CW 8 dB 27 WPM CQ")}},
+        {QStringLiteral("OH0XX"),
+         {QStringLiteral("OH0"), QStringLiteral("80M"), QStringLiteral("RTTY"), QStringLiteral("EU"),
+          QStringLiteral("RTTY test")}},
     };
     for (int row = 0; row < model.rowCount(); ++row) {
         const SpotRecord entry = *model.recordAt(row);
@@ -97,12 +101,13 @@ void TestClusterPipeline::runSurvivesAFloodAndAClosingNodeAndReconnects()
 {
     test::ScriptedNode node;
     test::TempFolders folders;
-    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                    QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
-                                   "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
-                                   "ClusterPort0=%1\nClusterCaption0=TESTNODE\nClusterUsername0=W1XYZ\n")
-                        .arg(node.port())
-                        .toUtf8());
+    test::writeFile(
+        folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+                       "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
+                       "ClusterPort0=%1\nClusterCaption0=TESTNODE\nClusterUsername0=W1XYZ\n")
+            .arg(node.port())
+            .toUtf8());
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35, 10), Qt::UTC));
     CollectedMessages messages;
     UnattendedPrompts prompts;

@@ -52,8 +52,7 @@ void TestHeadless::versionAndHelp()
     process.start(executable(), {option});
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).contains(expected),
-             qPrintable(expected));
+    QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).contains(expected), qPrintable(expected));
 }
 
 void TestHeadless::startsCreatesDatabaseAndSavesOnSigterm()
@@ -112,7 +111,8 @@ void TestHeadless::missingDxccDatabaseEndsTheRun()
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Nothing shipped: the first start has no DXCC database to copy in.
-    environment.insert(QStringLiteral("TALLYBURN_DATA_DIR"), folders.dir.path() + QStringLiteral("/nothing-shipped"));
+    environment.insert(QStringLiteral("TALLYBURN_DATA_DIR"),
+                       folders.dir.path() + QStringLiteral("/nothing-shipped"));
     process.setProcessEnvironment(environment);
     process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
                                  QStringLiteral("--config-dir"), folders.configRoot()});
@@ -120,7 +120,8 @@ void TestHeadless::missingDxccDatabaseEndsTheRun()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 3);
     const QString err = QString::fromUtf8(process.readAllStandardError());
-    QVERIFY2(err.contains(QStringLiteral("Terminating: ") + folders.home() + QStringLiteral("/Databases/DXCC.db is missing!")),
+    QVERIFY2(err.contains(QStringLiteral("Terminating: ") + folders.home()
+                          + QStringLiteral("/Databases/DXCC.db is missing!")),
              qPrintable(err));
 }
 

@@ -1,14 +1,14 @@
 // The operator's log end to end: an ADIF export imported with the real command into a new
 // program folder, then a run whose new entries carry the log's award progress and worked
 // flags next to the DXCC prefix of the shipped country file.
-#include "support/ManualClock.h"
-#include "support/CollectedMessages.h"
-#include "knowledge/log/LogDatabaseModule.h"
-#include "view/DisplayModel.h"
-#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
+#include "config/FirstRunPrompts.h"
+#include "knowledge/log/LogDatabaseModule.h"
 #include "spots/SpotQueue.h"
+#include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
+#include "view/DisplayModel.h"
 
 #include <QProcess>
 #include <QTest>
@@ -45,16 +45,26 @@ void TestOperatorLog::newEntriesCarryTheLogsAwardState_data()
     // CountryWorked, BandSought, ModeSought
     QTest::addColumn<QStringList>("expected");
     const auto list = [](const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
-    QTest::newRow("worked and confirmed through LoTW")
-        << "JA1XYZ" << "14025.0" << "20M" << "CW" << list("JA F F F Y Y Y Y Y");
-    QTest::newRow("entity confirmed on another band")
-        << "JA2AAA" << "7150.0" << "40M" << "SSB" << list("JA U U F N N N Y Y");
-    QTest::newRow("call worked in another mode")
-        << "DL1ABC" << "14010.0" << "20M" << "CW" << list("DL U U F N N Y Y Y");
-    QTest::newRow("FT8 counts in no mode family")
-        << "VU2TMP" << "21074.0" << "15M" << "RTTY" << list("VU W U W Y N Y Y Y");
-    QTest::newRow("entity not in the log")
-        << "ZS6ABC" << "14020.0" << "20M" << "CW" << list("ZS U U U N N N Y Y");
+    QTest::newRow("worked and confirmed through LoTW") << "JA1XYZ"
+                                                       << "14025.0"
+                                                       << "20M"
+                                                       << "CW" << list("JA F F F Y Y Y Y Y");
+    QTest::newRow("entity confirmed on another band") << "JA2AAA"
+                                                      << "7150.0"
+                                                      << "40M"
+                                                      << "SSB" << list("JA U U F N N N Y Y");
+    QTest::newRow("call worked in another mode") << "DL1ABC"
+                                                 << "14010.0"
+                                                 << "20M"
+                                                 << "CW" << list("DL U U F N N Y Y Y");
+    QTest::newRow("FT8 counts in no mode family") << "VU2TMP"
+                                                  << "21074.0"
+                                                  << "15M"
+                                                  << "RTTY" << list("VU W U W Y N Y Y Y");
+    QTest::newRow("entity not in the log") << "ZS6ABC"
+                                           << "14020.0"
+                                           << "20M"
+                                           << "CW" << list("ZS U U U N N N Y Y");
 }
 
 void TestOperatorLog::newEntriesCarryTheLogsAwardState()
@@ -83,15 +93,16 @@ void TestOperatorLog::newEntriesCarryTheLogsAwardState()
     Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
     QVERIFY(session.start());
     QVERIFY(session.log().isLogOpen());
-    session.spotQueue().enqueueSpot(call, frequency, QStringLiteral("1434Z"),
-                                    QDate(2026, 12, 21).toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
-                                    QStringLiteral("NODE"), band, mode, QStringLiteral("NA-E"), QString());
+    session.spotQueue().enqueueSpot(
+        call, frequency, QStringLiteral("1434Z"), QDate(2026, 12, 21).toString(session.spotDatePattern()),
+        QStringLiteral("K1ABC"), QStringLiteral("NODE"), band, mode, QStringLiteral("NA-E"), QString());
     QTRY_COMPARE(session.displayModel().rowCount(), 1);
     const SpotRecord entry = *session.displayModel().recordAt(0);
-    const QStringList actual{
-        entry.text(SpotField::DXCCPrefix),   entry.text(SpotField::BandProgress), entry.text(SpotField::ModeProgress),
-        entry.text(SpotField::CountryProgress), entry.text(SpotField::BandWorked),   entry.text(SpotField::ModeWorked),
-        entry.text(SpotField::CountryWorked), entry.text(SpotField::BandSought),    entry.text(SpotField::ModeSought)};
+    const QStringList actual{entry.text(SpotField::DXCCPrefix),    entry.text(SpotField::BandProgress),
+                             entry.text(SpotField::ModeProgress),  entry.text(SpotField::CountryProgress),
+                             entry.text(SpotField::BandWorked),    entry.text(SpotField::ModeWorked),
+                             entry.text(SpotField::CountryWorked), entry.text(SpotField::BandSought),
+                             entry.text(SpotField::ModeSought)};
     QCOMPARE(actual, expected);
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(QLatin1Char('\n'))));
 }

@@ -1,17 +1,17 @@
 // The session's start-up and shutdown order and its first-run decisions, driven without
 // any window.
-#include "support/ManualClock.h"
-#include "support/CollectedMessages.h"
+#include "app/Session.h"
+#include "config/FirstRunPrompts.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
-#include "view/DisplayModel.h"
-#include "config/FirstRunPrompts.h"
-#include "app/Session.h"
 #include "knowledge/dxcc/DxccResolver.h"
 #include "links/SiblingLinks.h"
 #include "spots/SpotQueue.h"
 #include "spots/SpotStore.h"
+#include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
+#include "view/DisplayModel.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -59,8 +59,8 @@ struct KnownOperatorRun {
     {
         test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
                         "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n");
-        session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock, messages,
-                                            prompts);
+        session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock,
+                                            messages, prompts);
     }
 };
 
@@ -91,8 +91,10 @@ void TestSession::startupAndShutdownRunInTheirOrder()
     QList<int> shutdown;
     {
         Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
-        connect(&session, &Session::startupStepReached, this, [&](Session::StartupStep s) { startup << int(s); });
-        connect(&session, &Session::shutdownStepReached, this, [&](Session::ShutdownStep s) { shutdown << int(s); });
+        connect(&session, &Session::startupStepReached, this,
+                [&](Session::StartupStep s) { startup << int(s); });
+        connect(&session, &Session::shutdownStepReached, this,
+                [&](Session::ShutdownStep s) { shutdown << int(s); });
         QVERIFY(session.start());
         QVERIFY(session.spotStore().isSpotDatabaseOpen());
         QVERIFY(QFile::exists(folders.home() + QStringLiteral("/Databases/Spots.db")));
@@ -119,12 +121,14 @@ void TestSession::firstRunAsksCallsignThenHostsThenLocation_data()
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<QString>("callsign");
     QTest::addColumn<int>("location");
-    QTest::newRow("first run") << QByteArray() << QStringList{QStringLiteral("callsign"), QStringLiteral("origin")}
+    QTest::newRow("first run") << QByteArray()
+                               << QStringList{QStringLiteral("callsign"), QStringLiteral("origin")}
                                << QStringLiteral("QA1BC") << 7;
     QTest::newRow("callsign but no location")
-        << QByteArray("[General]\nCallsign=W1XYZ\n") << QStringList{QStringLiteral("origin")} << QStringLiteral("W1XYZ") << 7;
-    QTest::newRow("both known") << QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=2\n") << QStringList{}
-                                << QStringLiteral("W1XYZ") << 2;
+        << QByteArray("[General]\nCallsign=W1XYZ\n") << QStringList{QStringLiteral("origin")}
+        << QStringLiteral("W1XYZ") << 7;
+    QTest::newRow("both known") << QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=2\n")
+                                << QStringList{} << QStringLiteral("W1XYZ") << 2;
 }
 
 void TestSession::firstRunAsksCallsignThenHostsThenLocation()
@@ -177,9 +181,10 @@ void TestSession::spotsFlowIntoTheModel()
     Session& session = *run.session;
     QVERIFY(session.start());
     const QString date = QDate(2026, 12, 21).toString(session.spotDatePattern());
-    session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z"), date,
-                                    QStringLiteral("K1ABC"), QStringLiteral("NODE"), QStringLiteral("20M"),
-                                    QStringLiteral("CW"), QStringLiteral("NA-E"), QStringLiteral("up 2"));
+    session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"),
+                                    QStringLiteral("1430Z"), date, QStringLiteral("K1ABC"),
+                                    QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                    QStringLiteral("NA-E"), QStringLiteral("up 2"));
     QTRY_COMPARE(session.displayModel().rowCount(), 1);
     QCOMPARE(session.displayModel().recordAt(0)->text(SpotField::Callsign), QStringLiteral("QA1BC"));
 }
@@ -218,9 +223,10 @@ void TestSession::gridLetsGoOfAClosedDatabaseAndShowsItAgainWhenReopened()
     Session& session = *run.session;
     QVERIFY(session.start());
     const QString date = QDate(2026, 12, 21).toString(session.spotDatePattern());
-    session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"), QStringLiteral("1430Z"), date,
-                                    QStringLiteral("K1ABC"), QStringLiteral("NODE"), QStringLiteral("20M"),
-                                    QStringLiteral("CW"), QStringLiteral("NA-E"), QString());
+    session.spotQueue().enqueueSpot(QStringLiteral("QA1BC"), QStringLiteral("14025.0"),
+                                    QStringLiteral("1430Z"), date, QStringLiteral("K1ABC"),
+                                    QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                    QStringLiteral("NA-E"), QString());
     QTRY_COMPARE(session.displayModel().rowCount(), 1);
 
     const QString pathname = session.spotStore().pathname();

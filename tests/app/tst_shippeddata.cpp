@@ -19,9 +19,10 @@ private Q_SLOTS:
 void TestShippedData::newProgramFolderGetsEveryShippedFile_data()
 {
     QTest::addColumn<QString>("file");
-    for (const char* file : {"BandModes.txt", "Databases/DXCC.db", "Help/index.htm", "Help/DXClusterInteraction.htm",
-                             "Help/ConfigurationGeneral.htm", "Help/ConfigurationSources.htm",
-                             "Help/ConfigurationDisplay.htm", "Help/ConfigurationDatabase.htm"})
+    for (const char* file :
+         {"BandModes.txt", "Databases/DXCC.db", "Help/index.htm", "Help/DXClusterInteraction.htm",
+          "Help/ConfigurationGeneral.htm", "Help/ConfigurationSources.htm", "Help/ConfigurationDisplay.htm",
+          "Help/ConfigurationDatabase.htm"})
         QTest::newRow(file) << QString::fromLatin1(file);
 }
 
@@ -42,7 +43,8 @@ void TestShippedData::operatorsCopyIsKept()
     test::writeFile(folders.home() + QStringLiteral("/BandModes.txt"), "1800,2000,CW,160M\n");
     const QStringList copied = ShippedData::copyMissingInto(folders.home());
     QVERIFY(!copied.contains(QStringLiteral("BandModes.txt")));
-    QCOMPARE(test::readFile(folders.home() + QStringLiteral("/BandModes.txt")), QByteArray("1800,2000,CW,160M\n"));
+    QCOMPARE(test::readFile(folders.home() + QStringLiteral("/BandModes.txt")),
+             QByteArray("1800,2000,CW,160M\n"));
 }
 
 QTEST_GUILESS_MAIN(TestShippedData)

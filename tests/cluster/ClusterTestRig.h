@@ -1,12 +1,12 @@
 #pragma once
 
 #include "cluster/ClusterServices.h"
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
-#include "support/CollectedMessages.h"
 #include "config/ParameterSet.h"
 #include "macros/ExpansionEngine.h"
 #include "support/CollectedExpansionErrors.h"
+#include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/parsing/LineTokenizer.h"
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -119,8 +119,8 @@ void TestBandModeTable::keepsEightyOfEightyFiveAndLogsOnce()
     LogFixture f;
     QByteArray content;
     for (int i = 0; i < 85; ++i)
-        content += QByteArray::number(1000 * i) + ',' + QByteArray::number(1000 * i + 999) + ",CW,B" +
-                   QByteArray::number(i) + "\r\n";
+        content += QByteArray::number(1000 * i) + ',' + QByteArray::number(1000 * i + 999) + ",CW,B"
+                   + QByteArray::number(i) + "\r\n";
     BandModeTable table;
     table.loadFromContent(content, &f.log);
     QCOMPARE(int(table.entries().size()), 80);
@@ -167,8 +167,8 @@ void TestBandModeTable::missingFileIsToldAndLeavesTableEmpty()
     BandModeTable table;
     table.loadFromContent("1800,2000,CW,160M\n", &f.log);
     table.loadBandModeData(f.folders.home(), &f.log, &messages);
-    QCOMPARE(messages.texts, QStringList{QStringLiteral("Band-Mode file ") + f.folders.home() +
-                                         QStringLiteral("/BandModes.txt does not exist")});
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("Band-Mode file ") + f.folders.home()
+                                         + QStringLiteral("/BandModes.txt does not exist")});
     QVERIFY(table.entries().empty());
     QCOMPARE(table.modeOfFrequency(1820.0), QString());
     QCOMPARE(table.bandOfFrequency(1820.0), QStringLiteral("?"));
@@ -271,8 +271,8 @@ void TestBandModeTable::shippedPlanIsWhatTheProgramExpects()
     QFile file(shippedFile());
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(shippedFile()));
     const QByteArray content = file.readAll();
-    QCOMPARE(content, test::readFile(qEnvironmentVariable("TALLYBURN_SOURCE_DIR") +
-                                     QStringLiteral("/data/BandModes.txt")));
+    QCOMPARE(content, test::readFile(qEnvironmentVariable("TALLYBURN_SOURCE_DIR")
+                                     + QStringLiteral("/data/BandModes.txt")));
     LogFixture f;
     BandModeTable table;
     table.loadFromContent(content, &f.log);

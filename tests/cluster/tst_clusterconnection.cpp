@@ -23,8 +23,8 @@ const QByteArray kMark = QByteArrayLiteral("MARK\r\n");
 
 QString stateCaption(const QString& state)
 {
-    return QStringLiteral(" [Tallyburn ") + versionString() + QStringLiteral(": ") + state +
-           QStringLiteral("] ");
+    return QStringLiteral(" [Tallyburn ") + versionString() + QStringLiteral(": ") + state
+           + QStringLiteral("] ");
 }
 
 } // namespace
@@ -485,8 +485,8 @@ void TestClusterConnection::captionNamesTheErrorLogAfterItsFirstLine()
     m_rig->log.logError(5, QStringLiteral("SpotDatabaseModule.RecordSpot"), QStringLiteral("disk full"));
     // At once, without waiting for the next clock tick.
     QCOMPARE(captions.count(), 1);
-    QVERIFY(m_link->caption().endsWith(QStringLiteral("] >>> Check error log in ") + m_rig->folders.home() +
-                                       QStringLiteral("/ErrorLog.txt")));
+    QVERIFY(m_link->caption().endsWith(QStringLiteral("] >>> Check error log in ") + m_rig->folders.home()
+                                       + QStringLiteral("/ErrorLog.txt")));
 }
 
 void TestClusterConnection::illegalPort_data()

@@ -2,10 +2,10 @@
 
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/parsing/Propagation.h"
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>
@@ -169,8 +169,10 @@ void TestClusterIncoming::textArrivalTouchesTheLinkFirst()
 {
     IntakeFixture f;
     QStringList order;
-    QObject::connect(&f.incoming, &ClusterIncoming::textArrived, &f.incoming, [&] { order << QStringLiteral("touch"); });
-    QObject::connect(&f.incoming, &ClusterIncoming::lineReceived, &f.incoming, [&] { order << QStringLiteral("line"); });
+    QObject::connect(&f.incoming, &ClusterIncoming::textArrived, &f.incoming,
+                     [&] { order << QStringLiteral("touch"); });
+    QObject::connect(&f.incoming, &ClusterIncoming::lineReceived, &f.incoming,
+                     [&] { order << QStringLiteral("line"); });
     f.incoming.processIncoming(QByteArrayView("one\r\ntwo\r\n"));
     QCOMPARE(order, QStringList({"touch", "line", "line"}));
 }

@@ -67,9 +67,10 @@ void TestClusterLineParser::spotLines_data()
     QTest::newRow("DXSpider with a six-character locator")
         << crlf("DX de G4ABC:     7025.0  ZL1AA        559 long path               0712Z IO91wm")
         << Expected{"ZL1AA", "7,025.0", "0712Z", 0, "G4ABC", "40M", "CW", "?", "559 long path"};
-    QTest::newRow("skimmer")
-        << crlf("DX de W3OA-#:    14029.0  VU2TMP       CW 8 dB 27 WPM CQ              1658Z")
-        << Expected{"VU2TMP", "14,029.0", "1658Z", 0, "W3OA-#", "20M", "CW", "NA-E", "CW 8 dB 27 WPM CQ"};
+    QTest::newRow("skimmer") << crlf(
+        "DX de W3OA-#:    14029.0  VU2TMP       CW 8 dB 27 WPM CQ              1658Z")
+                             << Expected{"VU2TMP", "14,029.0",         "1658Z", 0, "W3OA-#", "20M", "CW",
+                                         "NA-E",   "CW 8 dB 27 WPM CQ"};
     QTest::newRow("skimmer with locator")
         << crlf("DX de W3OA-#:    14029.0  VU2TMP       CW 8 dB 27 WPM CQ   1658Z FN20")
         << Expected{"VU2TMP", "14,029.0", "1658Z", 0, "W3OA-#", "20M", "CW", "NA-E", "CW 8 dB 27 WPM CQ"};
@@ -140,15 +141,17 @@ void TestClusterLineParser::spotLines_data()
         << crlf("DX de K1TTT: 14025.0 ZL1AA *tnx* 1230Z")
         << Expected{"ZL1AA", "14,025.0", "1230Z", 0, "K1TTT", "20M", "CW", "NA-E", "*tnx*"};
 
-    QTest::newRow("DXSpider sh/dx")
-        << crlf("  14025.0  DL1ABC      20-Dec-2026 1234Z  up 2                          <W3LPL>")
-        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up 2"};
+    QTest::newRow("DXSpider sh/dx") << crlf(
+        "  14025.0  DL1ABC      20-Dec-2026 1234Z  up 2                          <W3LPL>")
+                                    << Expected{"DL1ABC", "14,025.0", "1234Z", 0,     "W3LPL",
+                                                "20M",    "CW",       "NA-E",  "up 2"};
     QTest::newRow("sh/dx without comment")
         << crlf("  7005.0  ZL1AA       20-Dec-2026 1230Z                                <K1TTT>")
         << Expected{"ZL1AA", "7,005.0", "1230Z", 0, "K1TTT", "40M", "CW", "NA-E", " "};
-    QTest::newRow("sh/dx RTTY")
-        << crlf("  7045.0  ZL1AA       20-Dec-2026 1230Z  RTTY                           <K1TTT>")
-        << Expected{"ZL1AA", "7,045.0", "1230Z", 0, "K1TTT", "40M", "RTTY", "NA-E", "RTTY"};
+    QTest::newRow("sh/dx RTTY") << crlf(
+        "  7045.0  ZL1AA       20-Dec-2026 1230Z  RTTY                           <K1TTT>")
+                                << Expected{"ZL1AA", "7,045.0", "1230Z", 0,     "K1TTT",
+                                            "40M",   "RTTY",    "NA-E",  "RTTY"};
     QTest::newRow("sh/dx date ignored, hour rule applies")
         << crlf("  7005.0  ZL1AA       01-Jan-2000 1215Z  cq                              <K1TTT>")
         << Expected{"ZL1AA", "7,005.0", "1215Z", 0, "K1TTT", "40M", "CW", "NA-E", "cq"};
@@ -221,7 +224,7 @@ void TestClusterLineParser::wwvBulletin_data()
     QTest::addColumn<bool>("isBulletin");
     QTest::addColumn<QStringList>("values");
     QTest::newRow("with forecast") << crlf(
-                                          "WWV de NODE <18>: SFI=70, A=5, K=1, No Storms -> No Storms <NODE>")
+        "WWV de NODE <18>: SFI=70, A=5, K=1, No Storms -> No Storms <NODE>")
                                    << true << QStringList{"70", "5", "1"};
     QTest::newRow("DXSpider spacing")
         << crlf("WWV de W0MU <21>:   SFI=151, A=12, K=3, Minor w/G1 -> No Storms <VE7CC>") << true

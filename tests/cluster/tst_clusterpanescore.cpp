@@ -39,7 +39,8 @@ struct PumpRecorder {
     explicit PumpRecorder(TransferPump& pump)
     {
         QObject::connect(&pump, &TransferPump::textTyped, &pump, [this](const QString& t) { pane += t; });
-        QObject::connect(&pump, &TransferPump::lineEnded, &pump, [this] { sent << std::exchange(pane, QString()); });
+        QObject::connect(&pump, &TransferPump::lineEnded, &pump,
+                         [this] { sent << std::exchange(pane, QString()); });
         QObject::connect(&pump, &TransferPump::finished, &pump, [this] { ++finished; });
     }
 };
@@ -212,7 +213,8 @@ void TestClusterPanesCore::lowerCaseDxDoesNothing()
     ClickedLineDispatcher dispatcher(bands, siblings);
     QSignalSpy callsigns(&dispatcher, &ClickedLineDispatcher::callsignSelected);
     QStringList toNode;
-    dispatcher.perform(decideClickedLine(u"dx de W3LPL:  14195.0  JA1XYZ  59"), [&](const QString& l) { toNode << l; });
+    dispatcher.perform(decideClickedLine(u"dx de W3LPL:  14195.0  JA1XYZ  59"),
+                       [&](const QString& l) { toNode << l; });
     QVERIFY(siblings.sent.isEmpty());
     QVERIFY(toNode.isEmpty());
     QCOMPARE(callsigns.size(), 0);

@@ -55,11 +55,11 @@ void TestLineTokenizer::splitsRealLines_data()
         << QStringLiteral("DX de W3LPL:     14025.0  DL1ABC       up 2                 1234Z FN20\r\n")
         << QStringList{"DX", "de", "W3LPL", "14025.0", "DL1ABC", "up", "2", "1234Z", "FN20\r\n"}
         << QStringLiteral("WWWDWWIWW");
-    QTest::newRow("skimmer")
-        << QStringLiteral("DX de W3OA-#:    14029.0  VU2TMP       CW 8 dB 27 WPM CQ              1658Z\r\n")
-        << QStringList{"DX", "de", "W3OA-#", "14029.0", "VU2TMP", "CW",
-                       "8",  "dB", "27",     "WPM",     "CQ",     "1658Z\r\n"}
-        << QStringLiteral("WWWDWWIWIWWW");
+    QTest::newRow("skimmer") << QStringLiteral(
+        "DX de W3OA-#:    14029.0  VU2TMP       CW 8 dB 27 WPM CQ              1658Z\r\n")
+                             << QStringList{"DX", "de", "W3OA-#", "14029.0", "VU2TMP", "CW",
+                                            "8",  "dB", "27",     "WPM",     "CQ",     "1658Z\r\n"}
+                             << QStringLiteral("WWWDWWIWIWWW");
     QTest::newRow("trailing blank makes the terminator a token")
         << QStringLiteral("DX de K1TTT:     7005.0  ZL1AA        1230Z \r\n")
         << QStringList{"DX", "de", "K1TTT", "7005.0", "ZL1AA", "1230Z", "\r\n"} << QStringLiteral("WWWDWWW");
@@ -68,7 +68,7 @@ void TestLineTokenizer::splitsRealLines_data()
                                             "up",      "2",      "W3LPL",       "\r\n"}
                              << QStringLiteral("DWWWWIWW");
     QTest::newRow("WWV") << QStringLiteral(
-                                "WWV de W0MU <18>:   SFI=70, A=5, K=1, No Storms -> No Storms <W0MU>\r\n")
+        "WWV de W0MU <18>:   SFI=70, A=5, K=1, No Storms -> No Storms <W0MU>\r\n")
                          << QStringList{"WWV", "de", "W0MU",   "18", "SFI", "70",     "A",    "5",   "K",
                                         "1",   "No", "Storms", "-",  "No",  "Storms", "W0MU", "\r\n"}
                          << QStringLiteral("WWWIWIWIWIWWWWWWW");

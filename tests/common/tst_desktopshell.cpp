@@ -1,8 +1,8 @@
-#include "support/ManualClock.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
-#include "support/CollectedMessages.h"
 #include "common/XdgDocumentOpener.h"
+#include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -107,8 +107,8 @@ void TestDesktopShell::missingHelpFileIsAMessage()
     QVERIFY(!m_shell->invokeHelp(QStringLiteral("Macros.htm")));
 
     QCOMPARE(m_messages->texts, QStringList({QStringLiteral("missing help file: ") + missing,
-                                             QStringLiteral("missing help file: ") + m_folders->home() +
-                                                 QStringLiteral("/Help/Macros.htm")}));
+                                             QStringLiteral("missing help file: ") + m_folders->home()
+                                                 + QStringLiteral("/Help/Macros.htm")}));
     QVERIFY(!QFile::exists(m_logPath));
 }
 
@@ -138,8 +138,8 @@ void TestDesktopShell::helpBrowserThatCannotStartIsLogged()
 
     const QString logged = errorLogText();
     QVERIFY2(
-        logged.contains(QStringLiteral(" > program error 2 in module Common.RunShellExecute: cannot start ") +
-                        browser),
+        logged.contains(QStringLiteral(" > program error 2 in module Common.RunShellExecute: cannot start ")
+                        + browser),
         qPrintable(logged));
     QVERIFY(m_messages->texts.isEmpty());
 }

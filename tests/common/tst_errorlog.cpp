@@ -1,7 +1,7 @@
 #include "common/Clock.h"
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/Version.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -57,11 +57,11 @@ void TestErrorLog::firstErrorWritesStartupLineStampedWithStartTime()
     QCOMPARE(lines[0], QByteArray("old line\r"));
     const QString startStamp = ErrorLog::timeStamp(start.toLocalTime());
     const QString nowStamp = ErrorLog::timeStamp(start.addSecs(75).toLocalTime());
-    QCOMPARE(QString::fromUtf8(lines[1]), startStamp + QStringLiteral(" > Tallyburn version ") +
-                                              versionString() + QStringLiteral(" startup\r"));
+    QCOMPARE(QString::fromUtf8(lines[1]), startStamp + QStringLiteral(" > Tallyburn version ")
+                                              + versionString() + QStringLiteral(" startup\r"));
     QCOMPARE(QString::fromUtf8(lines[2]),
-             nowStamp +
-                 QStringLiteral(
+             nowStamp
+                 + QStringLiteral(
                      " > program error 3021 in module SpotDatabaseModule.RecordSpot: no current entry\r"));
     QCOMPARE(QString::fromUtf8(lines[3]), nowStamp + QStringLiteral(" > second\r"));
     QCOMPARE(noted.count(), 1);

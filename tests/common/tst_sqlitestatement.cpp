@@ -52,7 +52,8 @@ void TestSqliteStatement::valuesComeBackAsTheDriverGivesThem_data()
     QTest::newRow("large integer") << QVariant(qint64(1) << 40) << QVariant(qint64(1) << 40);
     QTest::newRow("bool") << QVariant(true) << QVariant(qint64(1));
     QTest::newRow("double") << QVariant(14025.1) << QVariant(14025.1);
-    QTest::newRow("text beyond ASCII") << QVariant(QStringLiteral("OZ/ØÆÅ 日本")) << QVariant(QStringLiteral("OZ/ØÆÅ 日本"));
+    QTest::newRow("text beyond ASCII")
+        << QVariant(QStringLiteral("OZ/ØÆÅ 日本")) << QVariant(QStringLiteral("OZ/ØÆÅ 日本"));
     QTest::newRow("empty text") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""));
 }
 

@@ -1,6 +1,6 @@
 #include "common/DateText.h"
-#include "common/TextChecks.h"
 #include "common/LocaleInfo.h"
+#include "common/TextChecks.h"
 #include "common/WindowPlacement.h"
 
 #include <QTest>

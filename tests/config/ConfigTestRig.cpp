@@ -8,7 +8,8 @@ ConfigTestRig::ConfigTestRig(const QDateTime& now, const QByteArray& moreSetting
 {
     writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
               "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n" + moreSettings);
-    session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock, messages, prompts);
+    session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock, messages,
+                                        prompts);
     if (session->start())
         config = std::make_unique<ConfigurationWindow>(sessionwindows::configurationWindowServices(*session),
                                                        messages, dialogs);

@@ -2,12 +2,12 @@
 
 // A real session over temporary folders with a configured operator, the configuration window
 // over it, and the modal dialogs answered by the test.
-#include "support/ManualClock.h"
-#include "support/CollectedMessages.h"
-#include "config/ui/ConfigurationWindow.h"
-#include "config/ui/ConfigDialogs.h"
-#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
+#include "config/FirstRunPrompts.h"
+#include "config/ui/ConfigDialogs.h"
+#include "config/ui/ConfigurationWindow.h"
+#include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
@@ -73,7 +73,7 @@ struct ConfigTestRig {
     explicit ConfigTestRig(const QDateTime& now, const QByteArray& moreSettings = {});
     ~ConfigTestRig();
 
-    template<typename T> T* find(const QString& name) const { return config->findChild<T*>(name); }
+    template <typename T> T* find(const QString& name) const { return config->findChild<T*>(name); }
 };
 
 } // namespace tallyburn::test

@@ -16,8 +16,8 @@ PrivateSessionBus::PrivateSessionBus()
     : m_connectionName(QStringLiteral("private-bus-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_bus(QString())
 {
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                   QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(5000))
         return;
     QByteArray line;
@@ -98,15 +98,16 @@ bool KeyringDaemon::start(QString* why)
             *why = QStringLiteral("gnome-keyring-daemon exited");
             return false;
         }
-        const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+        const QDBusReply<bool> owned =
+            bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
         if (owned.isValid() && owned.value()) {
             QDBusMessage alias = QDBusMessage::createMethodCall(
                 QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
                 QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
             alias << QStringLiteral("default");
             const QDBusMessage reply = bus.call(alias, QDBus::Block, 2000);
-            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-                reply.arguments().at(0).value<QDBusObjectPath>().path() != QLatin1String("/"))
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                && reply.arguments().at(0).value<QDBusObjectPath>().path() != QLatin1String("/"))
                 return true;
         }
         m_daemon.waitForFinished(50); // a short pause that also serves the daemon's pipes

@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 6 && args.at(1) == QLatin1String("get")) {
         tallyburn::SettingsStore store(args.at(2));
-        const QByteArray value = store.get(args.at(3), args.at(4), args.at(5), QStringLiteral("<missing>")).toUtf8();
+        const QByteArray value =
+            store.get(args.at(3), args.at(4), args.at(5), QStringLiteral("<missing>")).toUtf8();
         std::fwrite(value.constData(), 1, static_cast<size_t>(value.size()), stdout);
         return 0;
     }

@@ -1,12 +1,12 @@
 #include "PrivateSessionBus.h"
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "config/ConfigurationStore.h"
 #include "config/PasswordVault.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>

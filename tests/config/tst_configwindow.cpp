@@ -6,18 +6,18 @@
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/panes/PaneStyle.h"
 #include "cluster/ui/MessageGeneratorWindow.h"
-#include "common/ui/ExplanationFilter.h"
 #include "common/ui/ColorConversion.h"
+#include "common/ui/ExplanationFilter.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "view/DisplayModel.h"
-#include "view/SpotColors.h"
 #include "config/ui/FontNameLabel.h"
-#include <QLabel>
 #include "spots/SpotQueue.h"
 #include "spots/SpotStore.h"
 #include "support/ExplanationProbe.h"
+#include "view/DisplayModel.h"
+#include "view/SpotColors.h"
+#include <QLabel>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -45,13 +45,27 @@ void TestSettingsStore::readsWhateverCapitalisationTheFileHolds_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("as written") << "General" << "Callsign" << "Q1AB";
-    QTest::newRow("lower") << "general" << "callsign" << "Q1AB";
-    QTest::newRow("upper") << "GENERAL" << "CALLSIGN" << "Q1AB";
-    QTest::newRow("blanks round the equals sign") << "General" << "operatorlocation" << "5";
-    QTest::newRow("indexed key read lower") << "general" << "clusteruiwindowstate0" << "2";
-    QTest::newRow("upper-case section") << "Spot" << "spotageconstraint" << "20";
-    QTest::newRow("written WindowState, read Windowstate") << "Windows" << "SpotDatabaseUIWindowstate" << "1";
+    QTest::newRow("as written") << "General"
+                                << "Callsign"
+                                << "Q1AB";
+    QTest::newRow("lower") << "general"
+                           << "callsign"
+                           << "Q1AB";
+    QTest::newRow("upper") << "GENERAL"
+                           << "CALLSIGN"
+                           << "Q1AB";
+    QTest::newRow("blanks round the equals sign") << "General"
+                                                  << "operatorlocation"
+                                                  << "5";
+    QTest::newRow("indexed key read lower") << "general"
+                                            << "clusteruiwindowstate0"
+                                            << "2";
+    QTest::newRow("upper-case section") << "Spot"
+                                        << "spotageconstraint"
+                                        << "20";
+    QTest::newRow("written WindowState, read Windowstate") << "Windows"
+                                                           << "SpotDatabaseUIWindowstate"
+                                                           << "1";
 }
 
 void TestSettingsStore::readsWhateverCapitalisationTheFileHolds()
@@ -77,7 +91,8 @@ void TestSettingsStore::missingValuesGiveTheDefault()
                        QStringLiteral("dflt")),
              QStringLiteral("dflt"));
     // Another application of the suite has a file of its own.
-    QCOMPARE(store.get(QStringLiteral("Orlinde"), QStringLiteral("General"), QStringLiteral("Callsign"), QString()),
+    QCOMPARE(store.get(QStringLiteral("Orlinde"), QStringLiteral("General"), QStringLiteral("Callsign"),
+                       QString()),
              QString());
 }
 
@@ -100,13 +115,14 @@ void TestSettingsStore::writesLowerCasedAndKeepsEverythingElse()
     QVERIFY(!file.contains("Callsign"));
     QVERIFY(!file.contains("Q1AB")); // replaced, not kept as a second spelling
     SettingsStore fresh(folders.configRoot());
-    QCOMPARE(fresh.get(QStringLiteral("Tallyburn"), QStringLiteral("general"), QStringLiteral("callsign"), QString()),
+    QCOMPARE(fresh.get(QStringLiteral("Tallyburn"), QStringLiteral("general"), QStringLiteral("callsign"),
+                       QString()),
              QStringLiteral("Q9ZZ"));
-    QCOMPARE(fresh.get(QStringLiteral("Tallyburn"), QStringLiteral("Spot"), QStringLiteral("SpotAgeConstraint"),
-                       QString()),
+    QCOMPARE(fresh.get(QStringLiteral("Tallyburn"), QStringLiteral("Spot"),
+                       QStringLiteral("SpotAgeConstraint"), QString()),
              QStringLiteral("20"));
-    QCOMPARE(fresh.get(QStringLiteral("Tallyburn"), QStringLiteral("General"), QStringLiteral("ClusterUIWindowState0"),
-                       QString()),
+    QCOMPARE(fresh.get(QStringLiteral("Tallyburn"), QStringLiteral("General"),
+                       QStringLiteral("ClusterUIWindowState0"), QString()),
              QStringLiteral("2"));
 }
 
@@ -121,7 +137,8 @@ void TestSettingsStore::valuesRoundTrip_data()
     QTest::newRow("leading and trailing blanks") << QStringLiteral("  padded  ");
     QTest::newRow("comment and list characters") << QStringLiteral("a;b,c#d=e");
     QTest::newRow("section look-alike") << QStringLiteral("[General]");
-    QTest::newRow("control codes") << QStringLiteral("x") + QChar(1) + QChar(27) + QChar(0x7f) + QStringLiteral("y");
+    QTest::newRow("control codes") << QStringLiteral("x") + QChar(1) + QChar(27) + QChar(0x7f)
+                                          + QStringLiteral("y");
     QTest::newRow("8-bit and beyond") << QStringLiteral("Ø slashed, ÿ, \u20ac");
 }
 
@@ -131,21 +148,24 @@ void TestSettingsStore::valuesRoundTrip()
     test::TempFolders folders;
     {
         SettingsStore store(folders.configRoot());
-        QVERIFY(store.save(QStringLiteral("Tallyburn"), QStringLiteral("Macros"), QStringLiteral("Content0"), value));
+        QVERIFY(store.save(QStringLiteral("Tallyburn"), QStringLiteral("Macros"), QStringLiteral("Content0"),
+                           value));
         QVERIFY(store.save(QStringLiteral("Tallyburn"), QStringLiteral("Macros"), QStringLiteral("Content1"),
                            QStringLiteral("after")));
     }
     // Read back by a separate process, so that nothing cached in this one answers.
     QProcess reader;
-    reader.start(QStringLiteral(SETTINGS_TOOL), {QStringLiteral("get"), folders.configRoot(), QStringLiteral("Tallyburn"),
-                                                 QStringLiteral("MACROS"), QStringLiteral("content0")});
+    reader.start(QStringLiteral(SETTINGS_TOOL),
+                 {QStringLiteral("get"), folders.configRoot(), QStringLiteral("Tallyburn"),
+                  QStringLiteral("MACROS"), QStringLiteral("content0")});
     QVERIFY(reader.waitForFinished(10000));
     QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()), value);
     SettingsStore store(folders.configRoot());
     QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("MACROS"), QStringLiteral("content0"),
                        QStringLiteral("missing")),
              value);
-    QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("Macros"), QStringLiteral("Content1"), QString()),
+    QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("Macros"), QStringLiteral("Content1"),
+                       QString()),
              QStringLiteral("after"));
     const QByteArray file = test::readFile(store.filePath(QStringLiteral("Tallyburn")));
     QCOMPARE(file.count('\n'), 3); // header and two lines: nothing of a value breaks a line
@@ -157,25 +177,30 @@ void TestSettingsStore::seesWritesOfAnotherProcess()
     SettingsStore store(folders.configRoot());
     QVERIFY(store.save(QStringLiteral("Tallyburn"), QStringLiteral("General"), QStringLiteral("Callsign"),
                        QStringLiteral("Q1AB")));
-    QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("General"), QStringLiteral("Callsign"), QString()),
+    QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("General"), QStringLiteral("Callsign"),
+                       QString()),
              QStringLiteral("Q1AB"));
 
     QProcess writer;
     writer.start(QStringLiteral(SETTINGS_TOOL),
-                 {QStringLiteral("save"), folders.configRoot(), QStringLiteral("Tallyburn"), QStringLiteral("GENERAL"),
-                  QStringLiteral("Callsign"), QStringLiteral("1"), QStringLiteral("Q2CD/P")});
+                 {QStringLiteral("save"), folders.configRoot(), QStringLiteral("Tallyburn"),
+                  QStringLiteral("GENERAL"), QStringLiteral("Callsign"), QStringLiteral("1"),
+                  QStringLiteral("Q2CD/P")});
     QVERIFY(writer.waitForFinished(10000));
     QCOMPARE(writer.exitCode(), 0);
 
     // The child wrote key "Callsign0" with its own capitalisation; our earlier value stays.
-    QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("general"), QStringLiteral("callsign0"), QString()),
+    QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("general"), QStringLiteral("callsign0"),
+                       QString()),
              QStringLiteral("Q2CD/P"));
-    QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("General"), QStringLiteral("Callsign"), QString()),
+    QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("General"), QStringLiteral("Callsign"),
+                       QString()),
              QStringLiteral("Q1AB"));
 
     // A hand edit of the file, as an operator or a sibling program would make it.
     test::writeFile(store.filePath(QStringLiteral("Tallyburn")), "[General]\nCallsign=Q3EF\n");
-    QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("General"), QStringLiteral("Callsign"), QString()),
+    QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("General"), QStringLiteral("Callsign"),
+                       QString()),
              QStringLiteral("Q3EF"));
 }
 
@@ -185,23 +210,23 @@ void TestSettingsStore::concurrentWritersLoseNothing()
     const int count = 25;
     QProcess first;
     QProcess second;
-    first.start(QStringLiteral(SETTINGS_TOOL), {QStringLiteral("save"), folders.configRoot(), QStringLiteral("Tallyburn"),
-                                                  QStringLiteral("Cluster"), QStringLiteral("A"),
-                                                  QString::number(count)});
-    second.start(QStringLiteral(SETTINGS_TOOL), {QStringLiteral("save"), folders.configRoot(), QStringLiteral("Tallyburn"),
-                                                   QStringLiteral("cluster"), QStringLiteral("b"),
-                                                   QString::number(count)});
+    first.start(QStringLiteral(SETTINGS_TOOL),
+                {QStringLiteral("save"), folders.configRoot(), QStringLiteral("Tallyburn"),
+                 QStringLiteral("Cluster"), QStringLiteral("A"), QString::number(count)});
+    second.start(QStringLiteral(SETTINGS_TOOL),
+                 {QStringLiteral("save"), folders.configRoot(), QStringLiteral("Tallyburn"),
+                  QStringLiteral("cluster"), QStringLiteral("b"), QString::number(count)});
     QVERIFY(first.waitForFinished(30000));
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(first.exitCode(), 0);
     QCOMPARE(second.exitCode(), 0);
     SettingsStore store(folders.configRoot());
     for (int i = 0; i < count; ++i) {
-        QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("Cluster"), QStringLiteral("a%1").arg(i),
-                           QStringLiteral("lost")),
+        QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("Cluster"),
+                           QStringLiteral("a%1").arg(i), QStringLiteral("lost")),
                  QStringLiteral("written"));
-        QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("Cluster"), QStringLiteral("B%1").arg(i),
-                           QStringLiteral("lost")),
+        QCOMPARE(store.get(QStringLiteral("Tallyburn"), QStringLiteral("Cluster"),
+                           QStringLiteral("B%1").arg(i), QStringLiteral("lost")),
                  QStringLiteral("written"));
     }
 }

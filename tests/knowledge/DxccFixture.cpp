@@ -44,12 +44,19 @@ bool writeDxccDatabase(const QString& path, const QStringList& prefixes, const Q
         for (const QString& statement : dxccschema::createStatements())
             if (withExactCalls || !statement.contains(QLatin1String("ExactCall")))
                 ok = ok && q.exec(statement);
-        ok = ok && insertRows(db, QStringLiteral("INSERT INTO Prefix (Prefix, DXCCPrefix, Location) VALUES (?, ?, ?)"),
-                              prefixes, 3);
-        ok = ok && insertRows(db, QStringLiteral("INSERT INTO Location (Location, Continent) VALUES (?, ?)"), locations, 2);
+        ok = ok
+             && insertRows(
+                 db, QStringLiteral("INSERT INTO Prefix (Prefix, DXCCPrefix, Location) VALUES (?, ?, ?)"),
+                 prefixes, 3);
+        ok = ok
+             && insertRows(db, QStringLiteral("INSERT INTO Location (Location, Continent) VALUES (?, ?)"),
+                           locations, 2);
         if (withExactCalls)
-            ok = ok && insertRows(db, QStringLiteral("INSERT INTO ExactCall (Callsign, DXCCPrefix, Location) VALUES (?, ?, ?)"),
-                                  exactCalls, 3);
+            ok = ok
+                 && insertRows(db,
+                               QStringLiteral(
+                                   "INSERT INTO ExactCall (Callsign, DXCCPrefix, Location) VALUES (?, ?, ?)"),
+                               exactCalls, 3);
         ok = ok && q.exec(QStringLiteral("COMMIT"));
         db.close();
     }

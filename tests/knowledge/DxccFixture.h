@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
+#include "support/ManualClock.h"
 #include "support/ManualSiblingLinks.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,5 @@
 #include "LogTestFiles.h"
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -10,6 +9,7 @@
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogImporter.h"
 #include "knowledge/log/SyntheticAdif.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -24,15 +24,14 @@ using namespace tallyburn::test;
 
 namespace {
 
-const QByteArray CountryFile =
-    "K,United States,291,NA,5,8,37.60,91.87,5.0,AA AB K N W;\n"
-    "DL,Fed. Rep. of Germany,230,EU,14,28,51.00,-10.00,-1.0,DA DB DL;\n"
-    "JA,Japan,339,AS,25,45,36.40,-138.38,-9.0,JA JE;\n"
-    "KH6,Hawaii,110,OC,31,61,21.12,157.48,10.0,KH6 KH7;\n"
-    "3D2/c,Conway Reef,489,OC,32,56,-22.00,-175.00,-12.0,=3D2C;\n"
-    "*IT9,Sicily,248,EU,15,28,37.50,-14.00,-1.0,IT9;\n"
-    "I,Italy,248,EU,15,28,42.82,-12.58,-1.0,I;\n"
-    "not a row\n";
+const QByteArray CountryFile = "K,United States,291,NA,5,8,37.60,91.87,5.0,AA AB K N W;\n"
+                               "DL,Fed. Rep. of Germany,230,EU,14,28,51.00,-10.00,-1.0,DA DB DL;\n"
+                               "JA,Japan,339,AS,25,45,36.40,-138.38,-9.0,JA JE;\n"
+                               "KH6,Hawaii,110,OC,31,61,21.12,157.48,10.0,KH6 KH7;\n"
+                               "3D2/c,Conway Reef,489,OC,32,56,-22.00,-175.00,-12.0,=3D2C;\n"
+                               "*IT9,Sicily,248,EU,15,28,37.50,-14.00,-1.0,IT9;\n"
+                               "I,Italy,248,EU,15,28,42.82,-12.58,-1.0,I;\n"
+                               "not a row\n";
 
 // A dozen QSOs and one record too many, as loggers write them: a header, tags in any case,
 // a malformed record, one without a callsign.
@@ -133,26 +132,66 @@ void TestAdifImport::spotMode_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("submode");
     QTest::addColumn<QString>("spotMode");
-    QTest::newRow("SSB/USB") << "SSB" << "USB" << "SSB";
-    QTest::newRow("SSB/LSB") << "SSB" << "LSB" << "SSB";
-    QTest::newRow("USB as a mode") << "USB" << "" << "SSB";
-    QTest::newRow("ssb lower case") << "ssb" << "" << "SSB";
-    QTest::newRow("PSK/PSK31") << "PSK" << "PSK31" << "PSK";
-    QTest::newRow("PSK31 as a mode") << "PSK31" << "" << "PSK";
-    QTest::newRow("BPSK63") << "BPSK63" << "" << "PSK";
-    QTest::newRow("FT8") << "FT8" << "" << "FT8";
-    QTest::newRow("MFSK/FT4 keeps FT4") << "MFSK" << "FT4" << "FT4";
-    QTest::newRow("MFSK/MFSK16") << "MFSK" << "MFSK16" << "MFSK";
-    QTest::newRow("HELL/FMHELL") << "HELL" << "FMHELL" << "HELL";
-    QTest::newRow("PSKHELL is Hellschreiber") << "PSKHELL" << "" << "HELL";
-    QTest::newRow("RTTY") << "RTTY" << "" << "RTTY";
-    QTest::newRow("CW/PCW") << "CW" << "PCW" << "CW";
-    QTest::newRow("AM") << "AM" << "" << "AM";
-    QTest::newRow("FM") << "FM" << "" << "FM";
-    QTest::newRow("SSTV") << "SSTV" << "" << "SSTV";
-    QTest::newRow("a mode spots have no word for") << "OLIVIA" << "OLIVIA 8/250" << "OLIVIA";
-    QTest::newRow("submode alone") << "" << "USB" << "SSB";
-    QTest::newRow("none") << "" << "" << "";
+    QTest::newRow("SSB/USB") << "SSB"
+                             << "USB"
+                             << "SSB";
+    QTest::newRow("SSB/LSB") << "SSB"
+                             << "LSB"
+                             << "SSB";
+    QTest::newRow("USB as a mode") << "USB"
+                                   << ""
+                                   << "SSB";
+    QTest::newRow("ssb lower case") << "ssb"
+                                    << ""
+                                    << "SSB";
+    QTest::newRow("PSK/PSK31") << "PSK"
+                               << "PSK31"
+                               << "PSK";
+    QTest::newRow("PSK31 as a mode") << "PSK31"
+                                     << ""
+                                     << "PSK";
+    QTest::newRow("BPSK63") << "BPSK63"
+                            << ""
+                            << "PSK";
+    QTest::newRow("FT8") << "FT8"
+                         << ""
+                         << "FT8";
+    QTest::newRow("MFSK/FT4 keeps FT4") << "MFSK"
+                                        << "FT4"
+                                        << "FT4";
+    QTest::newRow("MFSK/MFSK16") << "MFSK"
+                                 << "MFSK16"
+                                 << "MFSK";
+    QTest::newRow("HELL/FMHELL") << "HELL"
+                                 << "FMHELL"
+                                 << "HELL";
+    QTest::newRow("PSKHELL is Hellschreiber") << "PSKHELL"
+                                              << ""
+                                              << "HELL";
+    QTest::newRow("RTTY") << "RTTY"
+                          << ""
+                          << "RTTY";
+    QTest::newRow("CW/PCW") << "CW"
+                            << "PCW"
+                            << "CW";
+    QTest::newRow("AM") << "AM"
+                        << ""
+                        << "AM";
+    QTest::newRow("FM") << "FM"
+                        << ""
+                        << "FM";
+    QTest::newRow("SSTV") << "SSTV"
+                          << ""
+                          << "SSTV";
+    QTest::newRow("a mode spots have no word for") << "OLIVIA"
+                                                   << "OLIVIA 8/250"
+                                                   << "OLIVIA";
+    QTest::newRow("submode alone") << ""
+                                   << "USB"
+                                   << "SSB";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "";
 }
 
 void TestAdifImport::spotMode()
@@ -226,21 +265,91 @@ void TestAdifImport::importedLogAnswersTheLookups_data()
     QTest::addColumn<QString>("modeProgress");
     QTest::addColumn<QString>("countryProgress");
     // K: 20M LoTW (V) beats the FT8 card; SSB through LoTW; CW by a card written "y".
-    QTest::newRow("K 20M SSB") << "K" << "20M" << "SSB" << "F" << "F" << "F";
-    QTest::newRow("K usb") << "K" << "20M" << "usb" << "F" << "F" << "F";
-    QTest::newRow("K CW") << "K" << "40M" << "CW" << "U" << "F" << "F";
-    QTest::newRow("K 15M RTTY, apostrophe call") << "K" << "15M" << "RTTY" << "W" << "W" << "F";
-    QTest::newRow("K PSK never worked") << "K" << "10M" << "PSK" << "U" << "U" << "F";
-    QTest::newRow("K FT8 counts in no family") << "K" << "20M" << "FT8" << "F" << "?" << "F";
-    QTest::newRow("DL band from FREQ, card") << "DL" << "20M" << "CW" << "F" << "F" << "F";
-    QTest::newRow("DL 40M worked") << "DL" << "40M" << "CW" << "W" << "F" << "F";
+    QTest::newRow("K 20M SSB") << "K"
+                               << "20M"
+                               << "SSB"
+                               << "F"
+                               << "F"
+                               << "F";
+    QTest::newRow("K usb") << "K"
+                           << "20M"
+                           << "usb"
+                           << "F"
+                           << "F"
+                           << "F";
+    QTest::newRow("K CW") << "K"
+                          << "40M"
+                          << "CW"
+                          << "U"
+                          << "F"
+                          << "F";
+    QTest::newRow("K 15M RTTY, apostrophe call") << "K"
+                                                 << "15M"
+                                                 << "RTTY"
+                                                 << "W"
+                                                 << "W"
+                                                 << "F";
+    QTest::newRow("K PSK never worked") << "K"
+                                        << "10M"
+                                        << "PSK"
+                                        << "U"
+                                        << "U"
+                                        << "F";
+    QTest::newRow("K FT8 counts in no family") << "K"
+                                               << "20M"
+                                               << "FT8"
+                                               << "F"
+                                               << "?"
+                                               << "F";
+    QTest::newRow("DL band from FREQ, card") << "DL"
+                                             << "20M"
+                                             << "CW"
+                                             << "F"
+                                             << "F"
+                                             << "F";
+    QTest::newRow("DL 40M worked") << "DL"
+                                   << "40M"
+                                   << "CW"
+                                   << "W"
+                                   << "F"
+                                   << "F";
     // 70CM has no Progress field: JA's only QSO shows in its phone family alone.
-    QTest::newRow("JA 70CM") << "JA" << "70CM" << "FM" << "U" << "F" << "U";
-    QTest::newRow("KH6 by the resolver") << "KH6" << "10M" << "PSK" << "W" << "W" << "W";
-    QTest::newRow("sub-entity, any case") << "3d2/C" << "20M" << "CW" << "W" << "W" << "W";
-    QTest::newRow("entity never worked") << "I" << "20M" << "CW" << "U" << "U" << "U";
-    QTest::newRow("WAE area is no entity") << "IT9" << "20M" << "CW" << "?" << "?" << "?";
-    QTest::newRow("unknown band") << "K" << "?" << "CW" << "?" << "F" << "F";
+    QTest::newRow("JA 70CM") << "JA"
+                             << "70CM"
+                             << "FM"
+                             << "U"
+                             << "F"
+                             << "U";
+    QTest::newRow("KH6 by the resolver") << "KH6"
+                                         << "10M"
+                                         << "PSK"
+                                         << "W"
+                                         << "W"
+                                         << "W";
+    QTest::newRow("sub-entity, any case") << "3d2/C"
+                                          << "20M"
+                                          << "CW"
+                                          << "W"
+                                          << "W"
+                                          << "W";
+    QTest::newRow("entity never worked") << "I"
+                                         << "20M"
+                                         << "CW"
+                                         << "U"
+                                         << "U"
+                                         << "U";
+    QTest::newRow("WAE area is no entity") << "IT9"
+                                           << "20M"
+                                           << "CW"
+                                           << "?"
+                                           << "?"
+                                           << "?";
+    QTest::newRow("unknown band") << "K"
+                                  << "?"
+                                  << "CW"
+                                  << "?"
+                                  << "F"
+                                  << "F";
 }
 
 void TestAdifImport::importedLogAnswersTheLookups()
@@ -273,15 +382,33 @@ void TestAdifImport::importedLogWorkedFlags_data()
     QTest::addColumn<bool>("worked");
     QTest::addColumn<bool>("onBand");
     QTest::addColumn<bool>("inMode");
-    QTest::newRow("SSB stored for USB") << "QA1ABC" << "20M" << "SSB" << true << true << true;
-    QTest::newRow("USB is not the stored mode") << "QA1ABC" << "40M" << "USB" << true << false << false;
-    QTest::newRow("apostrophe") << "qa1b'cd" << "15M" << "RTTY" << true << true << true;
-    QTest::newRow("70CM") << "JA1XX" << "70CM" << "FM" << true << true << true;
-    QTest::newRow("FT8 keeps its name") << "QA2FTE" << "20M" << "FT8" << true << true << true;
-    QTest::newRow("PSK31 stored as PSK") << "KH6ZZZ" << "10M" << "PSK" << true << true << true;
-    QTest::newRow("band from FREQ") << "DL1AA" << "20M" << "CW" << true << true << true;
-    QTest::newRow("without an entity, still logged") << "QA1AB/MM" << "20M" << "CW" << true << true << true;
-    QTest::newRow("the malformed record is not") << "BAD1" << "20M" << "CW" << false << false << false;
+    QTest::newRow("SSB stored for USB") << "QA1ABC"
+                                        << "20M"
+                                        << "SSB" << true << true << true;
+    QTest::newRow("USB is not the stored mode") << "QA1ABC"
+                                                << "40M"
+                                                << "USB" << true << false << false;
+    QTest::newRow("apostrophe") << "qa1b'cd"
+                                << "15M"
+                                << "RTTY" << true << true << true;
+    QTest::newRow("70CM") << "JA1XX"
+                          << "70CM"
+                          << "FM" << true << true << true;
+    QTest::newRow("FT8 keeps its name") << "QA2FTE"
+                                        << "20M"
+                                        << "FT8" << true << true << true;
+    QTest::newRow("PSK31 stored as PSK") << "KH6ZZZ"
+                                         << "10M"
+                                         << "PSK" << true << true << true;
+    QTest::newRow("band from FREQ") << "DL1AA"
+                                    << "20M"
+                                    << "CW" << true << true << true;
+    QTest::newRow("without an entity, still logged") << "QA1AB/MM"
+                                                     << "20M"
+                                                     << "CW" << true << true << true;
+    QTest::newRow("the malformed record is not") << "BAD1"
+                                                 << "20M"
+                                                 << "CW" << false << false << false;
 }
 
 void TestAdifImport::importedLogWorkedFlags()
@@ -311,18 +438,23 @@ void TestAdifImport::qsoRowsInTheSpotVocabulary()
     LogImporter importer(f.entities, resolve);
     QVERIFY(importer.importAdif(f.adifPath, f.logPath));
     const auto row = [&](const QString& columns, const QString& where) {
-        return queryOn(f.logPath, QStringLiteral("SELECT %1 FROM QSOs WHERE %2 ORDER BY Id").arg(columns, where));
+        return queryOn(f.logPath,
+                       QStringLiteral("SELECT %1 FROM QSOs WHERE %2 ORDER BY Id").arg(columns, where));
     };
-    QCOMPARE(row(QStringLiteral("Band || '|' || Mode || '|' || QsoDate || '|' || TimeOn || '|' || DXCC || '|' || "
-                                "Prefix || '|' || LotwQslRcvd"),
-                 QStringLiteral("Call = 'QA1ABC' AND Mode = 'SSB'")),
-             QStringList{QStringLiteral("20M|SSB|2024-03-01|12:00:00|291|K|Y")});
-    QCOMPARE(row(QStringLiteral("Band || '|' || Frequency"), QStringLiteral("Call = 'DL1AA' AND Band = '20M'")),
-             QStringList{QStringLiteral("20M|14025.0")});
-    QCOMPARE(row(QStringLiteral("TimeOn"), QStringLiteral("Call = '3D2CRA'")), QStringList{QStringLiteral("12:34:56")});
+    QCOMPARE(
+        row(QStringLiteral("Band || '|' || Mode || '|' || QsoDate || '|' || TimeOn || '|' || DXCC || '|' || "
+                           "Prefix || '|' || LotwQslRcvd"),
+            QStringLiteral("Call = 'QA1ABC' AND Mode = 'SSB'")),
+        QStringList{QStringLiteral("20M|SSB|2024-03-01|12:00:00|291|K|Y")});
+    QCOMPARE(
+        row(QStringLiteral("Band || '|' || Frequency"), QStringLiteral("Call = 'DL1AA' AND Band = '20M'")),
+        QStringList{QStringLiteral("20M|14025.0")});
+    QCOMPARE(row(QStringLiteral("TimeOn"), QStringLiteral("Call = '3D2CRA'")),
+             QStringList{QStringLiteral("12:34:56")});
     QCOMPARE(row(QStringLiteral("Prefix IS NULL"), QStringLiteral("Call IN ('QA1AB/MM', 'ZZ9ZZ')")),
              (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
-    QCOMPARE(row(QStringLiteral("Mode"), QStringLiteral("Call = 'KH6ZZZ'")), QStringList{QStringLiteral("PSK")});
+    QCOMPARE(row(QStringLiteral("Mode"), QStringLiteral("Call = 'KH6ZZZ'")),
+             QStringList{QStringLiteral("PSK")});
     QCOMPARE(row(QStringLiteral("count(*)"), QStringLiteral("1")), QStringList{QStringLiteral("11")});
 }
 
@@ -332,8 +464,8 @@ void TestAdifImport::tablesAndIndexes()
     LogImporter importer(f.entities, resolve);
     QVERIFY(importer.importAdif(f.adifPath, f.logPath));
     QCOMPARE(queryOn(f.logPath, QStringLiteral("SELECT name FROM pragma_table_info('Progress')")),
-             (QStringList{"Prefix", "DXCC", "Entity", "160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M", "10M",
-                          "6M", "2M", "PHONE", "CW", "RTTY", "PSK"}));
+             (QStringList{"Prefix", "DXCC", "Entity", "160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M",
+                          "10M", "6M", "2M", "PHONE", "CW", "RTTY", "PSK"}));
     QCOMPARE(queryOn(f.logPath, QStringLiteral("SELECT name FROM pragma_table_info('QSOs') WHERE name IN "
                                                "('Call', 'Band', 'Mode') ORDER BY cid")),
              (QStringList{"Call", "Band", "Mode"}));
@@ -368,7 +500,10 @@ void TestAdifImport::failedImportLeavesTheLogAlone_data()
     QTest::addColumn<QString>("why");
     QTest::newRow("missing ADIF file") << QByteArray() << "cannot read";
     QTest::newRow("no QSO that can be read") << QByteArray("<call:x>A<eor><band:3>20M<eor>") << "no QSO";
-    QTest::newRow("not an ADIF file at all") << QByteArray("\x7f" "ELF binary junk\n", 17) << "no QSO";
+    QTest::newRow("not an ADIF file at all") << QByteArray("\x7f"
+                                                           "ELF binary junk\n",
+                                                           17)
+                                             << "no QSO";
 }
 
 void TestAdifImport::failedImportLeavesTheLogAlone()
@@ -471,7 +606,8 @@ void TestAdifImport::commandPointsTheSettingAtTheNewLog()
     QVERIFY2(outText.contains(QLatin1String("Read 13 QSO records")), qPrintable(outText));
     QVERIFY2(outText.contains(QLatin1String("skipped record 7 (byte")), qPrintable(outText));
     QVERIFY2(outText.contains(QLatin1String("Wrote 11 QSOs")), qPrintable(outText));
-    QVERIFY2(outText.contains(QLatin1String("Entities: 6 in Progress, 5 worked, 3 confirmed")), qPrintable(outText));
+    QVERIFY2(outText.contains(QLatin1String("Entities: 6 in Progress, 5 worked, 3 confirmed")),
+             qPrintable(outText));
     QCOMPARE(errText, QString());
 }
 

@@ -89,8 +89,8 @@ void TestCountryFileImport::resolvesWhatTheFileSays_data()
     QTest::addColumn<QString>("location");
     QTest::addColumn<int>("area");
     const auto row = [](const char* call, const char* prefix, const char* location, OriginArea area) {
-        QTest::newRow(call) << QString::fromLatin1(call) << QString::fromLatin1(prefix) << QString::fromLatin1(location)
-                            << static_cast<int>(area);
+        QTest::newRow(call) << QString::fromLatin1(call) << QString::fromLatin1(prefix)
+                            << QString::fromLatin1(location) << static_cast<int>(area);
     };
     row("QA1AB", "QA", "Qaland", OriginArea::Europe);
     row("QB1AB", "QA", "Qaland", OriginArea::Europe);
@@ -136,7 +136,8 @@ void TestCountryFileImport::countsAndNotes()
     QCOMPARE(result.exactCalls, 4);
     QCOMPARE(result.locations, 6);
     QVERIFY(result.numbersFile.isEmpty());
-    QVERIFY2(result.notes.join(QLatin1Char('\n')).contains(QLatin1String("Western Qaland (*QA5) counted under QA Qaland")),
+    QVERIFY2(result.notes.join(QLatin1Char('\n'))
+                 .contains(QLatin1String("Western Qaland (*QA5) counted under QA Qaland")),
              qPrintable(result.notes.join(QLatin1Char('\n'))));
 }
 
@@ -199,26 +200,39 @@ void TestCountryFileImport::malformedFilesAreRefusedByLine_data()
                               << QStringLiteral("line 1: latitude");
     QTest::newRow("entity prefix") << QByteArray("Qaland: 14: 27: EU: 50.0: -10.0: -1.0: Q A:\n    QA;\n")
                                    << QStringLiteral("line 1: \"Q A\" is not a usable entity prefix");
-    QTest::newRow("list not ended") << header + "    QA,QB\nRockland: 30: 56: OC: -12.0: -177.0: -12.0: QR:\n    QR;\n"
-                                    << QStringLiteral("line 3: the alias list of Qaland (line 1) is not ended");
+    QTest::newRow("list not ended")
+        << header + "    QA,QB\nRockland: 30: 56: OC: -12.0: -177.0: -12.0: QR:\n    QR;\n"
+        << QStringLiteral("line 3: the alias list of Qaland (line 1) is not ended");
     QTest::newRow("file ends in list") << header + "    QA,\n    QB,\n"
                                        << QStringLiteral("the file ends inside the alias list of Qaland");
-    QTest::newRow("dash in alias") << header + "    QA,Q-B;\n" << QStringLiteral("line 2: \"Q-B\": unexpected \"-\"");
-    QTest::newRow("unclosed override") << header + "    QA(14;\n" << QStringLiteral("line 2: \"QA(14\": override not closed");
-    QTest::newRow("unknown mark") << header + "    QA#;\n" << QStringLiteral("line 2: \"QA#\": unexpected \"#\"");
-    QTest::newRow("continent override") << header + "    QA{XY};\n" << QStringLiteral("line 2: \"QA{XY}\": \"XY\" is not a continent");
-    QTest::newRow("ITU zone override") << header + "    QA,\n    QB[0];\n" << QStringLiteral("line 3: ITU zone \"0\"");
-    QTest::newRow("position") << header + "    QA<10.0>;\n" << QStringLiteral("line 2: \"QA<10.0>\": a position is written");
-    QTest::newRow("text after the list") << header + "    QA; QB\n" << QStringLiteral("line 2: text after the \";\"");
-    QTest::newRow("slash in a prefix") << header + "    QA/B;\n" << QStringLiteral("line 2: \"QA/B\": a prefix cannot hold \"/\"");
+    QTest::newRow("dash in alias") << header + "    QA,Q-B;\n"
+                                   << QStringLiteral("line 2: \"Q-B\": unexpected \"-\"");
+    QTest::newRow("unclosed override") << header + "    QA(14;\n"
+                                       << QStringLiteral("line 2: \"QA(14\": override not closed");
+    QTest::newRow("unknown mark") << header + "    QA#;\n"
+                                  << QStringLiteral("line 2: \"QA#\": unexpected \"#\"");
+    QTest::newRow("continent override") << header + "    QA{XY};\n"
+                                        << QStringLiteral("line 2: \"QA{XY}\": \"XY\" is not a continent");
+    QTest::newRow("ITU zone override") << header + "    QA,\n    QB[0];\n"
+                                       << QStringLiteral("line 3: ITU zone \"0\"");
+    QTest::newRow("position") << header + "    QA<10.0>;\n"
+                              << QStringLiteral("line 2: \"QA<10.0>\": a position is written");
+    QTest::newRow("text after the list") << header + "    QA; QB\n"
+                                         << QStringLiteral("line 2: text after the \";\"");
+    QTest::newRow("slash in a prefix") << header + "    QA/B;\n"
+                                       << QStringLiteral("line 2: \"QA/B\": a prefix cannot hold \"/\"");
     QTest::newRow("only a mark") << header + "    =;\n" << QStringLiteral("line 2: \"=\" is not a callsign");
     QTest::newRow("too long") << header + "    =" + QByteArray(40, 'Q') + ";\n" << QStringLiteral("line 2:");
-    QTest::newRow("same prefix twice") << header + "    QA;\nOther: 14: 27: EU: 50.0: -10.0: -1.0: qa:\n    QX;\n"
-                                       << QStringLiteral("line 3: the entity prefix qa was already given on line 1");
-    QTest::newRow("same name twice") << header + "    QA;\nQaland: 14: 27: EU: 50.0: -10.0: -1.0: QX:\n    QX;\n"
-                                     << QStringLiteral("line 3: the entity name \"Qaland\" was already given on line 1");
+    QTest::newRow("same prefix twice")
+        << header + "    QA;\nOther: 14: 27: EU: 50.0: -10.0: -1.0: qa:\n    QX;\n"
+        << QStringLiteral("line 3: the entity prefix qa was already given on line 1");
+    QTest::newRow("same name twice") << header
+                                            + "    QA;\nQaland: 14: 27: EU: 50.0: -10.0: -1.0: QX:\n    QX;\n"
+                                     << QStringLiteral(
+                                            "line 3: the entity name \"Qaland\" was already given on line 1");
     QTest::newRow("empty") << QByteArray("\n\n") << QStringLiteral("no entity in the file");
-    QTest::newRow("binary") << header + QByteArray("    QA;\n\0\1\2", 10) << QStringLiteral("line 3: binary data");
+    QTest::newRow("binary") << header + QByteArray("    QA;\n\0\1\2", 10)
+                            << QStringLiteral("line 3: binary data");
     QTest::newRow("cty.csv given as cty.dat") << QByteArray("QA,Qaland,501,EU,14,27,50.00,-10.00,-1.0,QA;\n")
                                               << QStringLiteral("line 1: an entity line needs eight fields");
 }
@@ -238,7 +252,8 @@ void TestCountryFileImport::aRefusedImportLeavesTheOldDatabase()
 {
     QVERIFY(importText(Snippet).ok);
     const QByteArray before = readFile(m_target);
-    const CountryFileImportResult refused = importText(Snippet + "Broken: 14: 27: EU: 50.0: -10.0: -1.0: QZ:\n    QZ,");
+    const CountryFileImportResult refused =
+        importText(Snippet + "Broken: 14: 27: EU: 50.0: -10.0: -1.0: QZ:\n    QZ,");
     QVERIFY(!refused.ok);
     QCOMPARE(readFile(m_target), before);
     QCOMPARE(filesIn(QFileInfo(m_target).absolutePath()), QStringList{QStringLiteral("DXCC.db")});
@@ -253,7 +268,8 @@ void TestCountryFileImport::aGoodImportReplacesTheOldDatabase()
     // A resolver that has the old file open keeps reading it until it opens again.
     DxccResolver running(m_folder->log, m_folder->siblings);
     QVERIFY(running.openDXCCDatabase(m_target));
-    const CountryFileImportResult result = importText("Newland: 14: 27: EU: 50.0: -10.0: -1.0: QN:\n    QN,QA;\n");
+    const CountryFileImportResult result =
+        importText("Newland: 14: 27: EU: 50.0: -10.0: -1.0: QN:\n    QN,QA;\n");
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.entities, 1);
     QCOMPARE(filesIn(QFileInfo(m_target).absolutePath()), QStringList{QStringLiteral("DXCC.db")});
@@ -285,9 +301,15 @@ void TestCountryFileImport::damagedFilesNeverBreakTheParser()
         for (int e = 0; e < edits && !text.isEmpty(); ++e) {
             const int at = static_cast<int>(random.bounded(text.size()));
             switch (random.bounded(3)) {
-            case 0: text[at] = marks.at(static_cast<int>(random.bounded(marks.size()))); break;
-            case 1: text.remove(at, static_cast<int>(random.bounded(1, 20))); break;
-            default: text.insert(at, text.mid(at, static_cast<int>(random.bounded(1, 40)))); break;
+            case 0:
+                text[at] = marks.at(static_cast<int>(random.bounded(marks.size())));
+                break;
+            case 1:
+                text.remove(at, static_cast<int>(random.bounded(1, 20)));
+                break;
+            default:
+                text.insert(at, text.mid(at, static_cast<int>(random.bounded(1, 40))));
+                break;
             }
         }
         QString error;

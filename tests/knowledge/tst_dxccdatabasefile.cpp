@@ -29,8 +29,9 @@ enum Present { None = 0, Default = 1, Other = 2 };
 QString defaultMessage(const QString& pathname)
 {
     return QStringLiteral("Terminating: ") + pathname
-        + QStringLiteral(" is missing! (restore by downloading from https://www.country-files.com/ the file cty.dat "
-                         "and running tallyburn --import-cty cty.dat)");
+           + QStringLiteral(
+               " is missing! (restore by downloading from https://www.country-files.com/ the file cty.dat "
+               "and running tallyburn --import-cty cty.dat)");
 }
 
 } // namespace
@@ -41,14 +42,21 @@ void TestDxccDatabaseFile::locate_data()
     QTest::addColumn<int>("present");
     QTest::addColumn<QString>("chosen"); // "default" or "other"
     QTest::addColumn<bool>("found");
-    QTest::newRow("no setting, default there") << QString() << int(Default) << QStringLiteral("default") << true;
-    QTest::newRow("setting names a file") << QStringLiteral("other") << int(Default | Other) << QStringLiteral("other") << true;
-    QTest::newRow("setting names a file, no default") << QStringLiteral("other") << int(Other) << QStringLiteral("other") << true;
-    QTest::newRow("setting names a missing file") << QStringLiteral("missing") << int(Default) << QStringLiteral("default") << true;
-    QTest::newRow("setting names a folder") << QStringLiteral("folder") << int(Default) << QStringLiteral("default") << true;
-    QTest::newRow("setting is the default") << QStringLiteral("default") << int(Default) << QStringLiteral("default") << true;
+    QTest::newRow("no setting, default there")
+        << QString() << int(Default) << QStringLiteral("default") << true;
+    QTest::newRow("setting names a file")
+        << QStringLiteral("other") << int(Default | Other) << QStringLiteral("other") << true;
+    QTest::newRow("setting names a file, no default")
+        << QStringLiteral("other") << int(Other) << QStringLiteral("other") << true;
+    QTest::newRow("setting names a missing file")
+        << QStringLiteral("missing") << int(Default) << QStringLiteral("default") << true;
+    QTest::newRow("setting names a folder")
+        << QStringLiteral("folder") << int(Default) << QStringLiteral("default") << true;
+    QTest::newRow("setting is the default")
+        << QStringLiteral("default") << int(Default) << QStringLiteral("default") << true;
     QTest::newRow("nothing anywhere") << QString() << int(None) << QStringLiteral("default") << false;
-    QTest::newRow("missing setting, no default") << QStringLiteral("missing") << int(None) << QStringLiteral("default") << false;
+    QTest::newRow("missing setting, no default")
+        << QStringLiteral("missing") << int(None) << QStringLiteral("default") << false;
 }
 
 void TestDxccDatabaseFile::locate()
@@ -69,9 +77,10 @@ void TestDxccDatabaseFile::locate()
     const QString orlinde = folders.configRoot() + QStringLiteral("/Corvalet/Orlinde.ini");
     if (!setting.isEmpty()) {
         QString value = setting == QLatin1String("other") ? otherPath
-                      : setting == QLatin1String("missing") ? folders.dir.path() + QStringLiteral("/gone/DXCC.db")
-                      : setting == QLatin1String("folder") ? folders.dir.path()
-                                                           : defaultPath;
+                        : setting == QLatin1String("missing")
+                            ? folders.dir.path() + QStringLiteral("/gone/DXCC.db")
+                        : setting == QLatin1String("folder") ? folders.dir.path()
+                                                             : defaultPath;
         // As the prefix-display program writes its own file.
         writeFile(orlinde, "[DXCCDatabase]\r\nDXCCDatabasePathname=" + value.toUtf8() + "\r\n");
     }
@@ -95,9 +104,10 @@ void TestDxccDatabaseFile::downloadLocationIsOurSetting()
     SettingsStore settings(folders.configRoot());
     const DxccDatabaseLocation location = DxccDatabaseLocator::locate(settings, folders.home());
     QVERIFY(!location.found);
-    QCOMPARE(location.terminatingMessage, QStringLiteral("Terminating: ") + folders.home()
-                                              + QStringLiteral("/Databases/DXCC.db is missing! (restore by downloading "
-                                                               "from https://example.org/dxcc)"));
+    QCOMPARE(location.terminatingMessage,
+             QStringLiteral("Terminating: ") + folders.home()
+                 + QStringLiteral("/Databases/DXCC.db is missing! (restore by downloading "
+                                  "from https://example.org/dxcc)"));
 }
 
 void TestDxccDatabaseFile::theBuildShipsADatabaseThatFirstStartCopies()
@@ -106,7 +116,8 @@ void TestDxccDatabaseFile::theBuildShipsADatabaseThatFirstStartCopies()
     const QString shipped = ShippedData::folder() + QStringLiteral("/Databases/DXCC.db");
     QVERIFY2(QFileInfo(shipped).isFile(), qPrintable(shipped));
     QCOMPARE(QFileInfo(ShippedData::folder()).canonicalFilePath(),
-             QFileInfo(qEnvironmentVariable("TALLYBURN_BINARY_DIR") + QStringLiteral("/data")).canonicalFilePath());
+             QFileInfo(qEnvironmentVariable("TALLYBURN_BINARY_DIR") + QStringLiteral("/data"))
+                 .canonicalFilePath());
 
     LoggedFolder folder;
     QStringList failures;
@@ -124,7 +135,8 @@ void TestDxccDatabaseFile::theBuildShipsADatabaseThatFirstStartCopies()
 
     // The copy is the operator's now: a later start never overwrites it.
     writeFile(location.pathname, "the operator's own");
-    QVERIFY(!ShippedData::copyMissingInto(folder.folders.home()).contains(QStringLiteral("Databases/DXCC.db")));
+    QVERIFY(
+        !ShippedData::copyMissingInto(folder.folders.home()).contains(QStringLiteral("Databases/DXCC.db")));
     QCOMPARE(readFile(location.pathname), QByteArray("the operator's own"));
 }
 

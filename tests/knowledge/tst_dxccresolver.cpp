@@ -64,7 +64,8 @@ void TestDxccResolver::resolveCallsign_data()
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("location");
     const auto row = [](const char* name, const char* call, const char* prefix, const char* location) {
-        QTest::newRow(name) << QString::fromLatin1(call) << QString::fromLatin1(prefix) << QString::fromLatin1(location);
+        QTest::newRow(name) << QString::fromLatin1(call) << QString::fromLatin1(prefix)
+                            << QString::fromLatin1(location);
     };
     row("longest key wins", "QA1BC", "QA", "Qaland");
     row("longest key, three letters", "QA4BC", "QA4", "Qaland Four");
@@ -192,9 +193,9 @@ void TestDxccResolver::callAreaDigit()
 
 void TestDxccResolver::originNames()
 {
-    const QStringList labels{QStringLiteral("?"),  QStringLiteral("NA-E"), QStringLiteral("NA-M"),
-                             QStringLiteral("NA-W"), QStringLiteral("SA"), QStringLiteral("EU"),
-                             QStringLiteral("AF"), QStringLiteral("AS"),   QStringLiteral("OC")};
+    const QStringList labels{QStringLiteral("?"),    QStringLiteral("NA-E"), QStringLiteral("NA-M"),
+                             QStringLiteral("NA-W"), QStringLiteral("SA"),   QStringLiteral("EU"),
+                             QStringLiteral("AF"),   QStringLiteral("AS"),   QStringLiteral("OC")};
     for (int area = 0; area < labels.size(); ++area)
         QCOMPARE(DxccResolver::originName(area), labels[area]);
     QCOMPARE(DxccResolver::originName(9), QStringLiteral("?"));
@@ -224,7 +225,8 @@ void TestDxccResolver::lookupSpotPrefixReturnsThePrefix()
 void TestDxccResolver::aFileWithoutExactCallsUsesPrefixesAlone()
 {
     const QString path = m_folder->folders.home() + QStringLiteral("/Plain.db");
-    QVERIFY(writeDxccDatabase(path, {QStringLiteral("KH6|KH6|Hawaii")}, {QStringLiteral("Hawaii|OC")}, {}, false));
+    QVERIFY(writeDxccDatabase(path, {QStringLiteral("KH6|KH6|Hawaii")}, {QStringLiteral("Hawaii|OC")}, {},
+                              false));
     DxccResolver resolver(m_folder->log, m_folder->siblings);
     QVERIFY(resolver.openDXCCDatabase(path));
     QCOMPARE(resolver.lookupSpotPrefix(QStringLiteral("KH6K")), QStringLiteral("KH6"));
@@ -245,11 +247,13 @@ void TestDxccResolver::tablesAbsentAreLoggedAndMarkTheLinkDown_data()
     QTest::addColumn<QByteArray>("sql");
     QTest::addColumn<QString>("failedTable");
     QTest::newRow("no tables") << QByteArray() << QStringLiteral("DXCC");
-    QTest::newRow("DXCC only") << QByteArray("CREATE TABLE DXCC (DXCCPrefix TEXT)") << QStringLiteral("Prefix");
-    QTest::newRow("no Location")
-        << QByteArray("CREATE TABLE DXCC (DXCCPrefix TEXT);CREATE TABLE Prefix (Prefix TEXT, DXCCPrefix TEXT, Location TEXT)")
-        << QStringLiteral("Location");
-    QTest::newRow("not a database") << QByteArray("this is a text file, not a database") << QStringLiteral("DXCC");
+    QTest::newRow("DXCC only") << QByteArray("CREATE TABLE DXCC (DXCCPrefix TEXT)")
+                               << QStringLiteral("Prefix");
+    QTest::newRow("no Location") << QByteArray("CREATE TABLE DXCC (DXCCPrefix TEXT);CREATE TABLE Prefix "
+                                               "(Prefix TEXT, DXCCPrefix TEXT, Location TEXT)")
+                                 << QStringLiteral("Location");
+    QTest::newRow("not a database") << QByteArray("this is a text file, not a database")
+                                    << QStringLiteral("DXCC");
 }
 
 void TestDxccResolver::tablesAbsentAreLoggedAndMarkTheLinkDown()
@@ -275,7 +279,8 @@ void TestDxccResolver::tablesAbsentAreLoggedAndMarkTheLinkDown()
     QVERIFY(!resolver.isOpen());
     QString text = m_folder->logText();
     QVERIFY2(text.contains(QLatin1String("DXCCDatabaseModule.OpenDXCCDatabase")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("table ") + failedTable) || failedTable == QLatin1String("DXCC"), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("table ") + failedTable) || failedTable == QLatin1String("DXCC"),
+             qPrintable(text));
 
     QCOMPARE(resolver.lookupSpotPrefix(QStringLiteral("QA1BC")), QString());
     // Without a Location table prefixes still resolve; only the origin areas fail.
@@ -302,7 +307,8 @@ void TestDxccResolver::theDatabaseIsNeverWritten()
         m_resolver->getOrigin(QString::fromLatin1(call));
     }
     QCOMPARE(digest(), before);
-    const QStringList beside = QDir(m_folder->folders.home()).entryList({QStringLiteral("DXCC.db*")}, QDir::Files);
+    const QStringList beside =
+        QDir(m_folder->folders.home()).entryList({QStringLiteral("DXCC.db*")}, QDir::Files);
     QCOMPARE(beside, QStringList{QStringLiteral("DXCC.db")});
 }
 

@@ -28,8 +28,8 @@ Run run(const test::TempFolders& folders, const QString& file)
 {
     QProcess process;
     process.start(QStringLiteral(TALLYBURN_EXECUTABLE),
-                  {QStringLiteral("--home"), folders.home(), QStringLiteral("--config-dir"), folders.configRoot(),
-                   QStringLiteral("--import-cty"), file});
+                  {QStringLiteral("--home"), folders.home(), QStringLiteral("--config-dir"),
+                   folders.configRoot(), QStringLiteral("--import-cty"), file});
     Run result;
     if (!process.waitForFinished(60000))
         return result;
@@ -51,7 +51,8 @@ void TestImportCommand::importsTheRealCountryFile()
     test::TempFolders folders;
     const Run result = run(folders, QStringLiteral("/usr/share/hamradio-files/cty.dat"));
     QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.out.contains(QLatin1String("DXCC entities, 6 WAE-only entities")), qPrintable(result.out));
+    QVERIFY2(result.out.contains(QLatin1String("DXCC entities, 6 WAE-only entities")),
+             qPrintable(result.out));
     QVERIFY2(result.out.contains(database(folders)), qPrintable(result.out));
     QVERIFY(QFileInfo(database(folders)).size() > 100000);
 }

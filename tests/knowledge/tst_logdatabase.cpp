@@ -1,12 +1,12 @@
 #include "LogTestFiles.h"
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "knowledge/dxcc/DxccResolver.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogSpotAnnotator.h"
-#include "knowledge/dxcc/DxccResolver.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -115,15 +115,33 @@ void TestLogDatabase::bandProgress_data()
     QTest::addColumn<QString>("value"); // of the 20M field
     QTest::addColumn<QString>("band");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("X counts as worked") << "X" << "20M" << "W";
-    QTest::newRow("V") << "V" << "20M" << "F";
-    QTest::newRow("F") << "F" << "20M" << "F";
-    QTest::newRow("W") << "W" << "20M" << "W";
-    QTest::newRow("lower-case v is only worked") << "v" << "20M" << "W";
-    QTest::newRow("empty") << "" << "20M" << "U";
-    QTest::newRow("field name in any case") << "F" << "20m" << "F";
-    QTest::newRow("70CM has no field") << "F" << "70CM" << "U";
-    QTest::newRow("unknown band") << "F" << "?" << "?";
+    QTest::newRow("X counts as worked") << "X"
+                                        << "20M"
+                                        << "W";
+    QTest::newRow("V") << "V"
+                       << "20M"
+                       << "F";
+    QTest::newRow("F") << "F"
+                       << "20M"
+                       << "F";
+    QTest::newRow("W") << "W"
+                       << "20M"
+                       << "W";
+    QTest::newRow("lower-case v is only worked") << "v"
+                                                 << "20M"
+                                                 << "W";
+    QTest::newRow("empty") << ""
+                           << "20M"
+                           << "U";
+    QTest::newRow("field name in any case") << "F"
+                                            << "20m"
+                                            << "F";
+    QTest::newRow("70CM has no field") << "F"
+                                       << "70CM"
+                                       << "U";
+    QTest::newRow("unknown band") << "F"
+                                  << "?"
+                                  << "?";
 }
 
 void TestLogDatabase::bandProgress()
@@ -141,16 +159,26 @@ void TestLogDatabase::modeProgress_data()
     QTest::addColumn<QStringList>("families");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("usb is upper-cased to the phone family") << QStringList{"F"} << "usb" << "F";
-    QTest::newRow("SSB") << QStringList{"W"} << "SSB" << "W";
-    QTest::newRow("LSB") << QStringList{"V"} << "LSB" << "F";
-    QTest::newRow("AM") << QStringList{"R"} << "AM" << "W";
-    QTest::newRow("fm") << QStringList{""} << "fm" << "U";
-    QTest::newRow("CW") << QStringList{"", "F"} << "CW" << "F";
-    QTest::newRow("RTTY") << QStringList{"", "", "X"} << "RTTY" << "W";
-    QTest::newRow("psk") << QStringList{"", "", "", ""} << "psk" << "U";
-    QTest::newRow("FT8 is in no family") << QStringList{"F", "F", "F", "F"} << "FT8" << "?";
-    QTest::newRow("no mode") << QStringList{"F", "F", "F", "F"} << "" << "?";
+    QTest::newRow("usb is upper-cased to the phone family") << QStringList{"F"} << "usb"
+                                                            << "F";
+    QTest::newRow("SSB") << QStringList{"W"} << "SSB"
+                         << "W";
+    QTest::newRow("LSB") << QStringList{"V"} << "LSB"
+                         << "F";
+    QTest::newRow("AM") << QStringList{"R"} << "AM"
+                        << "W";
+    QTest::newRow("fm") << QStringList{""} << "fm"
+                        << "U";
+    QTest::newRow("CW") << QStringList{"", "F"} << "CW"
+                        << "F";
+    QTest::newRow("RTTY") << QStringList{"", "", "X"} << "RTTY"
+                          << "W";
+    QTest::newRow("psk") << QStringList{"", "", "", ""} << "psk"
+                         << "U";
+    QTest::newRow("FT8 is in no family") << QStringList{"F", "F", "F", "F"} << "FT8"
+                                         << "?";
+    QTest::newRow("no mode") << QStringList{"F", "F", "F", "F"} << ""
+                             << "?";
 }
 
 void TestLogDatabase::modeProgress()
@@ -192,18 +220,36 @@ void TestLogDatabase::callWorked_data()
     QTest::addColumn<bool>("worked");
     QTest::addColumn<bool>("onBand");
     QTest::addColumn<bool>("inMode");
-    QTest::newRow("as logged") << "QA1BC" << "20M" << "SSB" << true << true << true;
-    QTest::newRow("letter case aside") << "qa1bc" << "20m" << "ssb" << true << true << true;
-    QTest::newRow("a band without a Progress field") << "QA1BC" << "70CM" << "CW" << true << true << false;
-    QTest::newRow("other band and mode") << "QA1BC" << "40M" << "CW" << true << false << false;
-    QTest::newRow("the mode as the spot carries it, no family") << "QA1BC" << "20M" << "USB" << true << true
-                                                                << false;
-    QTest::newRow("apostrophe in the call") << "QA1'BC" << "15M" << "CW" << true << true << true;
-    QTest::newRow("apostrophe, other band") << "QA1'BC" << "20M" << "SSB" << true << false << false;
-    QTest::newRow("criteria pasted in a call find nothing") << "x') OR ('1'='1" << "20M" << "SSB" << false << false
-                                                            << false;
-    QTest::newRow("not in the log") << "QA9ZZ" << "20M" << "SSB" << false << false << false;
-    QTest::newRow("a prefix of a logged call") << "QA1B" << "20M" << "SSB" << false << false << false;
+    QTest::newRow("as logged") << "QA1BC"
+                               << "20M"
+                               << "SSB" << true << true << true;
+    QTest::newRow("letter case aside") << "qa1bc"
+                                       << "20m"
+                                       << "ssb" << true << true << true;
+    QTest::newRow("a band without a Progress field") << "QA1BC"
+                                                     << "70CM"
+                                                     << "CW" << true << true << false;
+    QTest::newRow("other band and mode") << "QA1BC"
+                                         << "40M"
+                                         << "CW" << true << false << false;
+    QTest::newRow("the mode as the spot carries it, no family") << "QA1BC"
+                                                                << "20M"
+                                                                << "USB" << true << true << false;
+    QTest::newRow("apostrophe in the call") << "QA1'BC"
+                                            << "15M"
+                                            << "CW" << true << true << true;
+    QTest::newRow("apostrophe, other band") << "QA1'BC"
+                                            << "20M"
+                                            << "SSB" << true << false << false;
+    QTest::newRow("criteria pasted in a call find nothing") << "x') OR ('1'='1"
+                                                            << "20M"
+                                                            << "SSB" << false << false << false;
+    QTest::newRow("not in the log") << "QA9ZZ"
+                                    << "20M"
+                                    << "SSB" << false << false << false;
+    QTest::newRow("a prefix of a logged call") << "QA1B"
+                                               << "20M"
+                                               << "SSB" << false << false << false;
 }
 
 void TestLogDatabase::callWorked()
@@ -383,7 +429,8 @@ void TestLogDatabase::readsWithoutWritingAndSeesTheWritersChanges()
 
     // The logging program confirms the contact while the log is open here.
     QVERIFY(execOn(f.logPath, QStringLiteral("UPDATE Progress SET \"20M\" = 'V' WHERE Prefix = 'K'")));
-    QVERIFY(execOn(f.logPath, QStringLiteral("INSERT INTO QSOs (Call, Band, Mode) VALUES ('QA2XY', '40M', 'CW')")));
+    QVERIFY(execOn(f.logPath,
+                   QStringLiteral("INSERT INTO QSOs (Call, Band, Mode) VALUES ('QA2XY', '40M', 'CW')")));
     QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
     QVERIFY(f.module.callWorkedOnBand(QStringLiteral("QA2XY"), QStringLiteral("40M")));
 }
@@ -472,9 +519,9 @@ namespace {
 QString annotationText(const SpotAnnotation& a)
 {
     const auto yn = [](bool b) { return b ? QLatin1Char('Y') : QLatin1Char('N'); };
-    return QStringList{a.dxccPrefix, a.bandProgress, a.modeProgress, a.countryProgress}.join(u' ') + u' ' +
-           yn(a.bandSought) + yn(a.modeSought) + u' ' + yn(a.bandWorked) + yn(a.modeWorked) +
-           yn(a.countryWorked);
+    return QStringList{a.dxccPrefix, a.bandProgress, a.modeProgress, a.countryProgress}.join(u' ') + u' '
+           + yn(a.bandSought) + yn(a.modeSought) + u' ' + yn(a.bandWorked) + yn(a.modeWorked)
+           + yn(a.countryWorked);
 }
 
 // Callsigns of QA are in entity "K", written with blanks around it; no other is found.

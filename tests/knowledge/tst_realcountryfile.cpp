@@ -33,7 +33,8 @@ private:
 
 void TestRealCountryFile::initTestCase()
 {
-    QVERIFY2(QFileInfo::exists(CountryFile), "the package hamradio-files is not installed (scripts/install-deps.sh)");
+    QVERIFY2(QFileInfo::exists(CountryFile),
+             "the package hamradio-files is not installed (scripts/install-deps.sh)");
     m_folder = std::make_unique<LoggedFolder>();
     const QString target = m_folder->folders.home() + QStringLiteral("/Databases/DXCC.db");
     m_result = CountryFileImport::importFile(CountryFile, target);
@@ -65,7 +66,8 @@ void TestRealCountryFile::resolves_data()
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<int>("area");
     const auto row = [](const char* call, const char* prefix, OriginArea area) {
-        QTest::newRow(call) << QString::fromLatin1(call) << QString::fromLatin1(prefix) << static_cast<int>(area);
+        QTest::newRow(call) << QString::fromLatin1(call) << QString::fromLatin1(prefix)
+                            << static_cast<int>(area);
     };
     using A = OriginArea;
     // United States: the call area digit gives the region.

@@ -1,8 +1,8 @@
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "links/AdifReader.h"
 #include "links/TaggedFieldScanner.h"
 #include "links/TaggedRecord.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>
@@ -100,24 +100,25 @@ void TestTaggedFields::adifScan_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("items");
-    QTest::newRow("two fields and a record end") << QByteArray("<call:5>QA1BC<band:3>20M<eor>")
-                                                 << QByteArray("call=QA1BC band=20M <eor>");
-    QTest::newRow("type indicator") << QByteArray("<QSO_DATE:8:D>20240305") << QByteArray("QSO_DATE:D=20240305");
+    QTest::newRow("two fields and a record end")
+        << QByteArray("<call:5>QA1BC<band:3>20M<eor>") << QByteArray("call=QA1BC band=20M <eor>");
+    QTest::newRow("type indicator") << QByteArray("<QSO_DATE:8:D>20240305")
+                                    << QByteArray("QSO_DATE:D=20240305");
     QTest::newRow("markers in any case") << QByteArray("<EoH><EOR><eor>") << QByteArray("<eoh> <eor> <eor>");
     QTest::newRow("value holding brackets taken whole")
         << QByteArray("<notes:9>a<b:1>c:d<x:1>y") << QByteArray("notes=a<b:1>c:d x=y");
     QTest::newRow("zero length") << QByteArray("<a:0><b:2>xy") << QByteArray("a= b=xy");
-    QTest::newRow("text between fields skipped") << QByteArray("junk <a:1>x\r\n  <eor>\r\n")
-                                                 << QByteArray("a=x <eor>");
-    QTest::newRow("bytes, not characters") << QByteArray("<name:4>M\xc3\xbcl<eor>")
-                                           << QByteArray("name=M\xc3\xbcl <eor>");
+    QTest::newRow("text between fields skipped")
+        << QByteArray("junk <a:1>x\r\n  <eor>\r\n") << QByteArray("a=x <eor>");
+    QTest::newRow("bytes, not characters")
+        << QByteArray("<name:4>M\xc3\xbcl<eor>") << QByteArray("name=M\xc3\xbcl <eor>");
     QTest::newRow("leading zeros") << QByteArray("<a:02>xyz") << QByteArray("a=xy");
     QTest::newRow("length not a number") << QByteArray("<a:1>x<b:x>abc") << QByteArray("a=x !");
     QTest::newRow("empty length") << QByteArray("<a:>abc") << QByteArray("!");
     QTest::newRow("negative length") << QByteArray("<a:-1>abc") << QByteArray("!");
     QTest::newRow("length past the end") << QByteArray("<a:4>abc") << QByteArray("!");
-    QTest::newRow("length far past any size") << QByteArray("<a:99999999999999999999999999>abc")
-                                              << QByteArray("!");
+    QTest::newRow("length far past any size")
+        << QByteArray("<a:99999999999999999999999999>abc") << QByteArray("!");
     QTest::newRow("length of the rest exactly") << QByteArray("<a:3>abc") << QByteArray("a=abc");
     QTest::newRow("unclosed specifier") << QByteArray("<a:1") << QByteArray("!");
     QTest::newRow("field without a name") << QByteArray("<:1>x") << QByteArray("!");
@@ -142,21 +143,21 @@ void TestTaggedFields::adifRecords_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("no header") << QByteArray("<CALL:4>QA1B<EOR>\n<CALL:4>QA2B<eor>\n")
                                << QByteArray("1:CALL=QA1B 2:CALL=QA2B");
-    QTest::newRow("header fields are not a record") << QByteArray("<ADIF_VER:5>3.1.4<EOH><CALL:4>QA1B<EOR>")
-                                                    << QByteArray("1:CALL=QA1B");
+    QTest::newRow("header fields are not a record")
+        << QByteArray("<ADIF_VER:5>3.1.4<EOH><CALL:4>QA1B<EOR>") << QByteArray("1:CALL=QA1B");
     QTest::newRow("malformed record skipped, the next one read")
         << QByteArray("<CALL:4>QA1B<EOR><CALL:x>QA2B<BAND:3>20M<EOR><CALL:4>QA3B<EOR>")
         << QByteArray("1:CALL=QA1B 2! 3:CALL=QA3B");
-    QTest::newRow("last record without its end") << QByteArray("<CALL:4>QA1B<EOR><CALL:4>QA2B")
-                                                 << QByteArray("1:CALL=QA1B 2!");
-    QTest::newRow("length running past the end of the file") << QByteArray("<CALL:4>QA1B<EOR><CALL:99>QA2B<EOR>")
-                                                             << QByteArray("1:CALL=QA1B 2!");
-    QTest::newRow("empty records are no records") << QByteArray("<EOR><eor><CALL:1>A<EOR><eor>")
-                                                  << QByteArray("1:CALL=A");
-    QTest::newRow("header end inside the records") << QByteArray("<CALL:1>A<EOR><CALL:1>B<EOH><CALL:1>C<EOR>")
-                                                   << QByteArray("1:CALL=A 2! 3:CALL=C");
-    QTest::newRow("a value holding an end marker") << QByteArray("<NOTES:5><eor><CALL:1>A<EOR>")
-                                                   << QByteArray("1:NOTES=<eor>,CALL=A");
+    QTest::newRow("last record without its end")
+        << QByteArray("<CALL:4>QA1B<EOR><CALL:4>QA2B") << QByteArray("1:CALL=QA1B 2!");
+    QTest::newRow("length running past the end of the file")
+        << QByteArray("<CALL:4>QA1B<EOR><CALL:99>QA2B<EOR>") << QByteArray("1:CALL=QA1B 2!");
+    QTest::newRow("empty records are no records")
+        << QByteArray("<EOR><eor><CALL:1>A<EOR><eor>") << QByteArray("1:CALL=A");
+    QTest::newRow("header end inside the records")
+        << QByteArray("<CALL:1>A<EOR><CALL:1>B<EOH><CALL:1>C<EOR>") << QByteArray("1:CALL=A 2! 3:CALL=C");
+    QTest::newRow("a value holding an end marker")
+        << QByteArray("<NOTES:5><eor><CALL:1>A<EOR>") << QByteArray("1:NOTES=<eor>,CALL=A");
     QTest::newRow("too many fields in one record")
         << QByteArray("<a:0>").repeated(AdifReader::MaxFieldsPerRecord + 1) + "<EOR><CALL:1>A<EOR>"
         << QByteArray("1! 2:CALL=A");
@@ -181,7 +182,8 @@ void TestTaggedFields::adifHeader()
     QVERIFY(reader.hasHeader());
     QVERIFY(!reader.headerProblem().isEmpty());
 
-    const QByteArray clean = "Exported by a logger\n<ADIF_VER:5>3.1.4 <PROGRAMID:4>Test\n<EOH>\n<CALL:4>QA1B<EOR>";
+    const QByteArray clean =
+        "Exported by a logger\n<ADIF_VER:5>3.1.4 <PROGRAMID:4>Test\n<EOH>\n<CALL:4>QA1B<EOR>";
     AdifReader good(clean);
     QCOMPARE(records(clean, &good), QByteArray("1:CALL=QA1B"));
     QVERIFY(good.hasHeader());
@@ -216,9 +218,15 @@ void TestTaggedFields::hostileAdifEndsWithoutHarm()
         for (int d = 0; d < damage; ++d) {
             const qsizetype at = rng.bounded(text.size());
             switch (rng.bounded(3)) {
-            case 0: text[at] = char(rng.bounded(256)); break;
-            case 1: text.remove(at, 1 + rng.bounded(4)); break;
-            default: text.insert(at, "<:9>"[rng.bounded(4)]); break;
+            case 0:
+                text[at] = char(rng.bounded(256));
+                break;
+            case 1:
+                text.remove(at, 1 + rng.bounded(4));
+                break;
+            default:
+                text.insert(at, "<:9>"[rng.bounded(4)]);
+                break;
             }
         }
         AdifReader reader(text);
@@ -241,21 +249,35 @@ void TestTaggedFields::commandRecord_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fields");
-    QTest::newRow("two fields") << "<callsign:5>QA1BC<band:3>20M" << "callsign=QA1BC|band=20M";
-    QTest::newRow("value holding a bracket") << "<call:5>AB<CDxyz" << "call=AB<CD";
-    QTest::newRow("zero length") << "<a:0><b:2>xy" << "a=|b=xy";
-    QTest::newRow("record end in any case") << "junk<a:1>x<EOR><b:1>y" << "a=x";
-    QTest::newRow("length not a number counts 0") << "<a:x>abc" << "a=";
-    QTest::newRow("type suffix is not a number") << "<a:5:s>abcde<b:1>y" << "a=|b=y";
-    QTest::newRow("beyond 16 bits counts 0") << "<a:40000>xyz" << "a=";
-    QTest::newRow("length past the end shortens the value") << "<a:10>abc" << "a=abc";
-    QTest::newRow("tag as sent") << "<CallSign:2>AB" << "CallSign=AB";
-    QTest::newRow("no field") << "nothing here" << "";
-    QTest::newRow("no colon ends quietly") << "<a:1>x<b>y<c:1>z" << "a=x";
-    QTest::newRow("no closing bracket ends quietly") << "<a:1>x<b:1" << "a=x";
-    QTest::newRow("plus sign") << "<a:+2>xy" << "a=xy";
+    QTest::newRow("two fields") << "<callsign:5>QA1BC<band:3>20M"
+                                << "callsign=QA1BC|band=20M";
+    QTest::newRow("value holding a bracket") << "<call:5>AB<CDxyz"
+                                             << "call=AB<CD";
+    QTest::newRow("zero length") << "<a:0><b:2>xy"
+                                 << "a=|b=xy";
+    QTest::newRow("record end in any case") << "junk<a:1>x<EOR><b:1>y"
+                                            << "a=x";
+    QTest::newRow("length not a number counts 0") << "<a:x>abc"
+                                                  << "a=";
+    QTest::newRow("type suffix is not a number") << "<a:5:s>abcde<b:1>y"
+                                                 << "a=|b=y";
+    QTest::newRow("beyond 16 bits counts 0") << "<a:40000>xyz"
+                                             << "a=";
+    QTest::newRow("length past the end shortens the value") << "<a:10>abc"
+                                                            << "a=abc";
+    QTest::newRow("tag as sent") << "<CallSign:2>AB"
+                                 << "CallSign=AB";
+    QTest::newRow("no field") << "nothing here"
+                              << "";
+    QTest::newRow("no colon ends quietly") << "<a:1>x<b>y<c:1>z"
+                                           << "a=x";
+    QTest::newRow("no closing bracket ends quietly") << "<a:1>x<b:1"
+                                                     << "a=x";
+    QTest::newRow("plus sign") << "<a:+2>xy"
+                               << "a=xy";
     QTest::newRow("five fields of updateprogress")
-        << "<c:5>QA1BC<b:3>20M<m:2>CW<p:1>K<l:30>W|F||||||||||||||V|" << "c=QA1BC|b=20M|m=CW|p=K|l=W|F||||||||||||||V|";
+        << "<c:5>QA1BC<b:3>20M<m:2>CW<p:1>K<l:30>W|F||||||||||||||V|"
+        << "c=QA1BC|b=20M|m=CW|p=K|l=W|F||||||||||||||V|";
 }
 
 void TestTaggedFields::commandRecord()
@@ -314,10 +336,18 @@ void TestTaggedFields::makeTaggedField_data()
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("field");
-    QTest::newRow("mode") << "mode" << "CW" << "<mode:2>CW";
-    QTest::newRow("empty tag leaves the field out") << "" << "CW" << "";
-    QTest::newRow("empty value") << "notes" << "" << "<notes:0>";
-    QTest::newRow("brackets in the value") << "n" << "<a:1>b" << "<n:6><a:1>b";
+    QTest::newRow("mode") << "mode"
+                          << "CW"
+                          << "<mode:2>CW";
+    QTest::newRow("empty tag leaves the field out") << ""
+                                                    << "CW"
+                                                    << "";
+    QTest::newRow("empty value") << "notes"
+                                 << ""
+                                 << "<notes:0>";
+    QTest::newRow("brackets in the value") << "n"
+                                           << "<a:1>b"
+                                           << "<n:6><a:1>b";
 }
 
 void TestTaggedFields::makeTaggedField()

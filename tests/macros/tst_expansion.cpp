@@ -1,12 +1,12 @@
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
-#include "support/CollectedMessages.h"
 #include "common/Version.h"
 #include "config/ParameterSet.h"
 #include "macros/DeSlash.h"
 #include "macros/ExpansionEngine.h"
-#include "support/CollectedExpansionErrors.h"
 #include "macros/MessageExpansionErrors.h"
+#include "support/CollectedExpansionErrors.h"
+#include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -81,8 +81,8 @@ void TestExpansion::cleanup()
 
 ExpansionEngine& TestExpansion::engine(QLocale locale)
 {
-    m_engine = std::make_unique<ExpansionEngine>(*m_parameters, *m_clock, m_errors, m_folders->home(), m_log.get(),
-                                                 std::move(locale));
+    m_engine = std::make_unique<ExpansionEngine>(*m_parameters, *m_clock, m_errors, m_folders->home(),
+                                                 m_log.get(), std::move(locale));
     return *m_engine;
 }
 
@@ -92,41 +92,65 @@ void TestExpansion::macroContents_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QStringList>("errors"); // after "Error in macro  3: "
 
-    QTest::newRow("callsign twice") << "CQ de <mycall> <mycall>" << "CQ de Q1AB Q1AB" << QStringList();
-    QTest::newRow("doubled <") << "a<<b>c" << "a<b>c" << QStringList();
-    QTest::newRow("control codes") << "x<13><10>y" << "x\r\ny" << QStringList();
-    QTest::newRow("empty command") << "TNX<>!" << "TNX!" << QStringList();
-    QTest::newRow("command in capitals") << "<Enter>" << "\r" << QStringList();
-    QTest::newRow("newline") << "<NewLine>" << "\n" << QStringList();
-    QTest::newRow("mixed-case mycall") << "<MyCall>" << "Q1AB" << QStringList();
-    QTest::newRow("revision") << "v<revision>" << "v" + versionString() << QStringList();
-    QTest::newRow("empty text") << "" << "" << QStringList();
-    QTest::newRow("no < at all, > kept") << "a > b >" << "a > b >" << QStringList();
+    QTest::newRow("callsign twice") << "CQ de <mycall> <mycall>"
+                                    << "CQ de Q1AB Q1AB" << QStringList();
+    QTest::newRow("doubled <") << "a<<b>c"
+                               << "a<b>c" << QStringList();
+    QTest::newRow("control codes") << "x<13><10>y"
+                                   << "x\r\ny" << QStringList();
+    QTest::newRow("empty command") << "TNX<>!"
+                                   << "TNX!" << QStringList();
+    QTest::newRow("command in capitals") << "<Enter>"
+                                         << "\r" << QStringList();
+    QTest::newRow("newline") << "<NewLine>"
+                             << "\n"
+                             << QStringList();
+    QTest::newRow("mixed-case mycall") << "<MyCall>"
+                                       << "Q1AB" << QStringList();
+    QTest::newRow("revision") << "v<revision>"
+                              << "v" + versionString() << QStringList();
+    QTest::newRow("empty text") << ""
+                                << "" << QStringList();
+    QTest::newRow("no < at all, > kept") << "a > b >"
+                                         << "a > b >" << QStringList();
     QTest::newRow("code 0") << "<0>" << chars({0}) << QStringList();
     QTest::newRow("code 255") << "<255>" << chars({255}) << QStringList();
     QTest::newRow("leading zeros") << "<007>" << chars({7}) << QStringList();
-    QTest::newRow("literal <mycall>") << "<<mycall>" << "<mycall>" << QStringList();
-    QTest::newRow("code 256") << "<256>" << "" << QStringList{"control code larger than 255"};
-    QTest::newRow("0256 is 256") << "<0256>" << "" << QStringList{"control code larger than 255"};
-    QTest::newRow("huge code") << "<99999999999999999999>" << "" << QStringList{"control code larger than 255"};
-    QTest::newRow("unknown command") << "hello <foo> there" << "" << QStringList{"unknown command: foo"};
-    QTest::newRow("unknown, lower-cased") << "<FOO>" << "" << QStringList{"unknown command: foo"};
-    QTest::newRow("minus is no digit") << "<-1>" << "" << QStringList{"unknown command: -1"};
-    QTest::newRow("blank inside") << "<my call>" << "" << QStringList{"unknown command: my call"};
-    QTest::newRow("file without blank") << "<file:x.txt>" << "" << QStringList{"unknown command: file:x.txt"};
-    QTest::newRow("parameter-only command") << "<mylowercasecall>" << ""
-                                            << QStringList{"unknown command: mylowercasecall"};
-    QTest::newRow("unclosed") << "abc<" << "" << QStringList{"< without matching >"};
-    QTest::newRow("unclosed with more") << "abc<mycall" << "" << QStringList{"< without matching >"};
-    QTest::newRow("lone < left over") << "<mycall><" << "" << QStringList{"malformed command"};
-    QTest::newRow("just <") << "<" << "" << QStringList{"malformed command"};
-    QTest::newRow("missing file goes on") << "<file: nofile.txt>x" << "x"
-                                          << QStringList{"Filename does not exist: nofile.txt"};
-    QTest::newRow("missing file, then a stop") << "<file: nofile.txt>x<foo>" << ""
-                                               << QStringList{"Filename does not exist: nofile.txt",
-                                                              "unknown command: foo"};
-    QTest::newRow("missing file keeps case") << "<FILE: NoFile.TXT>" << ""
-                                             << QStringList{"Filename does not exist: NoFile.TXT"};
+    QTest::newRow("literal <mycall>") << "<<mycall>"
+                                      << "<mycall>" << QStringList();
+    QTest::newRow("code 256") << "<256>"
+                              << "" << QStringList{"control code larger than 255"};
+    QTest::newRow("0256 is 256") << "<0256>"
+                                 << "" << QStringList{"control code larger than 255"};
+    QTest::newRow("huge code") << "<99999999999999999999>"
+                               << "" << QStringList{"control code larger than 255"};
+    QTest::newRow("unknown command") << "hello <foo> there"
+                                     << "" << QStringList{"unknown command: foo"};
+    QTest::newRow("unknown, lower-cased") << "<FOO>"
+                                          << "" << QStringList{"unknown command: foo"};
+    QTest::newRow("minus is no digit") << "<-1>"
+                                       << "" << QStringList{"unknown command: -1"};
+    QTest::newRow("blank inside") << "<my call>"
+                                  << "" << QStringList{"unknown command: my call"};
+    QTest::newRow("file without blank") << "<file:x.txt>"
+                                        << "" << QStringList{"unknown command: file:x.txt"};
+    QTest::newRow("parameter-only command") << "<mylowercasecall>"
+                                            << "" << QStringList{"unknown command: mylowercasecall"};
+    QTest::newRow("unclosed") << "abc<"
+                              << "" << QStringList{"< without matching >"};
+    QTest::newRow("unclosed with more") << "abc<mycall"
+                                        << "" << QStringList{"< without matching >"};
+    QTest::newRow("lone < left over") << "<mycall><"
+                                      << "" << QStringList{"malformed command"};
+    QTest::newRow("just <") << "<"
+                            << "" << QStringList{"malformed command"};
+    QTest::newRow("missing file goes on") << "<file: nofile.txt>x"
+                                          << "x" << QStringList{"Filename does not exist: nofile.txt"};
+    QTest::newRow("missing file, then a stop")
+        << "<file: nofile.txt>x<foo>"
+        << "" << QStringList{"Filename does not exist: nofile.txt", "unknown command: foo"};
+    QTest::newRow("missing file keeps case") << "<FILE: NoFile.TXT>"
+                                             << "" << QStringList{"Filename does not exist: NoFile.TXT"};
 }
 
 void TestExpansion::macroContents()
@@ -147,9 +171,9 @@ void TestExpansion::timeAndDateFollowTheLocale_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("expected");
     QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "14:05 20-Dec-2026";
-    QTest::newRow("Finnish separator") << QLocale(QLocale::Finnish, QLocale::Finland)
-                                       << "14.05 " + QLocale(QLocale::Finnish).toString(QDate(2026, 12, 20),
-                                                                                         QStringLiteral("dd-MMM-yyyy"));
+    QTest::newRow("Finnish separator")
+        << QLocale(QLocale::Finnish, QLocale::Finland)
+        << "14.05 " + QLocale(QLocale::Finnish).toString(QDate(2026, 12, 20), QStringLiteral("dd-MMM-yyyy"));
     QTest::newRow("German month") << QLocale(QLocale::German, QLocale::Germany) << "14:05 20-Dez.-2026";
 }
 
@@ -166,14 +190,20 @@ void TestExpansion::fileInclusion_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reference"); // as written in the macro; relative = program folder
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two lines") << "two.txt" << QByteArray("a\nb\n") << "two.txt" << "[a\rb\r]";
-    QTest::newRow("no final line end") << "two.txt" << QByteArray("a\nb") << "two.txt" << "[a\rb\r]";
-    QTest::newRow("CR LF lines") << "crlf.txt" << QByteArray("a\r\n\r\nb\r\n") << "crlf.txt" << "[a\r\rb\r]";
-    QTest::newRow("empty file") << "empty.txt" << QByteArray() << "empty.txt" << "[]";
+    QTest::newRow("two lines") << "two.txt" << QByteArray("a\nb\n") << "two.txt"
+                               << "[a\rb\r]";
+    QTest::newRow("no final line end") << "two.txt" << QByteArray("a\nb") << "two.txt"
+                                       << "[a\rb\r]";
+    QTest::newRow("CR LF lines") << "crlf.txt" << QByteArray("a\r\n\r\nb\r\n") << "crlf.txt"
+                                 << "[a\r\rb\r]";
+    QTest::newRow("empty file") << "empty.txt" << QByteArray() << "empty.txt"
+                                << "[]";
     QTest::newRow("8-bit as Latin-1") << "latin.txt" << QByteArray("\xd8\xe9") << "latin.txt"
                                       << "[" + chars({0xd8, 0xe9}) + "\r]";
-    QTest::newRow("case kept") << "Scripts/Beacon.TXT" << QByteArray("QRV") << "Scripts/Beacon.TXT" << "[QRV\r]";
-    QTest::newRow("absolute path") << "abs.txt" << QByteArray("x") << "@HOME@/abs.txt" << "[x\r]";
+    QTest::newRow("case kept") << "Scripts/Beacon.TXT" << QByteArray("QRV") << "Scripts/Beacon.TXT"
+                               << "[QRV\r]";
+    QTest::newRow("absolute path") << "abs.txt" << QByteArray("x") << "@HOME@/abs.txt"
+                                   << "[x\r]";
     QTest::newRow("commands inside are not expanded") << "raw.txt" << QByteArray("<mycall>") << "raw.txt"
                                                       << "[<mycall>\r]";
 }
@@ -186,7 +216,8 @@ void TestExpansion::fileInclusion()
     QFETCH(QString, expected);
     test::writeFile(m_folders->home() + u'/' + fileName, content);
     reference.replace(QStringLiteral("@HOME@"), m_folders->home());
-    QCOMPARE(engine().expandMacroContents(5, QStringLiteral("[<file: ") + reference + QStringLiteral(">]")), expected);
+    QCOMPARE(engine().expandMacroContents(5, QStringLiteral("[<file: ") + reference + QStringLiteral(">]")),
+             expected);
     QCOMPARE(m_errors.texts, QStringList());
 }
 
@@ -208,8 +239,8 @@ void TestExpansion::unreadableFilesAreLoggedAndGiveNothing()
     QCOMPARE(engine().expandMacroContents(2, text), QString());
     QCOMPARE(m_errors.texts, QStringList());
     const QString log = QString::fromUtf8(test::readFile(m_log->pathname()));
-    QVERIFY2(log.contains(QStringLiteral(" in module Macros.ExpandMacroContents: <file: ") + reference +
-                          QStringLiteral(">b<mycall>: ")),
+    QVERIFY2(log.contains(QStringLiteral(" in module Macros.ExpandMacroContents: <file: ") + reference
+                          + QStringLiteral(">b<mycall>: ")),
              qPrintable(log));
 }
 
@@ -219,12 +250,29 @@ void TestExpansion::parameters_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("error"); // after "Error in source parameter TelnetCluster0 Cmd: "
-    QTest::newRow("lower-case call") << "Q1AB" << "<MyLowerCaseCall>" << "q1ab" << "";
-    QTest::newRow("upper-case call") << "q1ab/p" << "<myuppercasecall>" << "Q1AB/P" << "";
-    QTest::newRow("mycall as written") << "q1ab" << "set/qra <mycall><enter>" << "set/qra q1ab\r" << "";
-    QTest::newRow("code 256") << "Q1AB" << "<256>" << "" << "control code larger than 255";
-    QTest::newRow("unknown") << "Q1AB" << "sh/dx <n>" << "" << "unknown command: n";
-    QTest::newRow("missing file goes on") << "Q1AB" << "<file: login.txt>ok" << "ok"
+    QTest::newRow("lower-case call") << "Q1AB"
+                                     << "<MyLowerCaseCall>"
+                                     << "q1ab"
+                                     << "";
+    QTest::newRow("upper-case call") << "q1ab/p"
+                                     << "<myuppercasecall>"
+                                     << "Q1AB/P"
+                                     << "";
+    QTest::newRow("mycall as written") << "q1ab"
+                                       << "set/qra <mycall><enter>"
+                                       << "set/qra q1ab\r"
+                                       << "";
+    QTest::newRow("code 256") << "Q1AB"
+                              << "<256>"
+                              << ""
+                              << "control code larger than 255";
+    QTest::newRow("unknown") << "Q1AB"
+                             << "sh/dx <n>"
+                             << ""
+                             << "unknown command: n";
+    QTest::newRow("missing file goes on") << "Q1AB"
+                                          << "<file: login.txt>ok"
+                                          << "ok"
                                           << "Filename does not exist: login.txt";
 }
 
@@ -237,22 +285,26 @@ void TestExpansion::parameters()
     m_parameters->myCallsign = callsign;
     QCOMPARE(engine().expandParameter(QStringLiteral("TelnetCluster0 Cmd"), text), expected);
     const QStringList expectedTexts =
-        error.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error in source parameter TelnetCluster0 Cmd: ") + error};
+        error.isEmpty()
+            ? QStringList()
+            : QStringList{QStringLiteral("Error in source parameter TelnetCluster0 Cmd: ") + error};
     QCOMPARE(m_errors.texts, expectedTexts);
 }
 
 void TestExpansion::passwordTextStaysOutOfMessagesAndLog()
 {
-    QCOMPARE(engine().expandParameter(QStringLiteral("TelnetCluster1 Password"), QStringLiteral("pw<Hunter2>"),
-                                      ExpansionEngine::Secrecy::Secret),
+    QCOMPARE(engine().expandParameter(QStringLiteral("TelnetCluster1 Password"),
+                                      QStringLiteral("pw<Hunter2>"), ExpansionEngine::Secrecy::Secret),
              QString());
     QCOMPARE(m_errors.texts.size(), 1);
-    QVERIFY(m_errors.texts.first().startsWith(QStringLiteral("Error in source parameter TelnetCluster1 Password: "
-                                                             "unknown command: ")));
+    QVERIFY(
+        m_errors.texts.first().startsWith(QStringLiteral("Error in source parameter TelnetCluster1 Password: "
+                                                         "unknown command: ")));
     QVERIFY(!m_errors.texts.first().contains(QStringLiteral("hunter2")));
 
     QDir().mkpath(m_folders->home() + QStringLiteral("/adir"));
-    QCOMPARE(engine().expandParameter(QStringLiteral("TelnetCluster1 Password"), QStringLiteral("<file: adir>Hunter2"),
+    QCOMPARE(engine().expandParameter(QStringLiteral("TelnetCluster1 Password"),
+                                      QStringLiteral("<file: adir>Hunter2"),
                                       ExpansionEngine::Secrecy::Secret),
              QString());
     const QByteArray log = test::readFile(m_log->pathname());
@@ -262,7 +314,8 @@ void TestExpansion::passwordTextStaysOutOfMessagesAndLog()
 
     // A plain parameter names the rest, as the log always does.
     engine().expandParameter(QStringLiteral("TelnetCluster1 Cmd"), QStringLiteral("<file: adir>sh/dx"));
-    QVERIFY(test::readFile(m_log->pathname()).contains("in module Config.ExpandParameter: <file: adir>sh/dx: "));
+    QVERIFY(
+        test::readFile(m_log->pathname()).contains("in module Config.ExpandParameter: <file: adir>sh/dx: "));
 }
 
 void TestExpansion::slashedZeroBecomesZero()
@@ -273,7 +326,8 @@ void TestExpansion::slashedZeroBecomesZero()
 
     m_parameters->myCallsign = slashed;
     m_parameters->showSlashedZero = true;
-    QCOMPARE(engine().expandMacroContents(1, QStringLiteral("de <mycall> 1\u00d8")), QStringLiteral("de Q10AB 10"));
+    QCOMPARE(engine().expandMacroContents(1, QStringLiteral("de <mycall> 1\u00d8")),
+             QStringLiteral("de Q10AB 10"));
     QCOMPARE(engine().expandParameter(QStringLiteral("p"), QStringLiteral("<mylowercasecall>")),
              QStringLiteral("q10ab"));
     m_parameters->showSlashedZero = false;
@@ -286,7 +340,8 @@ void TestExpansion::defaultReporterTellsTheOperatorAndTheLog()
     MessageExpansionErrors reporter(messages, m_log.get());
     ExpansionEngine engine(*m_parameters, *m_clock, reporter, m_folders->home(), m_log.get());
     QCOMPARE(engine.expandMacroContents(12, QStringLiteral("<256>")), QString());
-    QCOMPARE(engine.expandParameter(QStringLiteral("TelnetCluster2 Username"), QStringLiteral("<x>")), QString());
+    QCOMPARE(engine.expandParameter(QStringLiteral("TelnetCluster2 Username"), QStringLiteral("<x>")),
+             QString());
     QCOMPARE(messages.texts, (QStringList{QStringLiteral("Error in macro  12: control code larger than 255"),
                                           QStringLiteral("Error in source parameter TelnetCluster2 Username: "
                                                          "unknown command: x")}));

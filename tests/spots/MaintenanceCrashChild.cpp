@@ -86,8 +86,9 @@ int main(int argc, char** argv)
     else if (action == QLatin1String("clear"))
         result = maintenance.clearDatabase();
     else
-        result = maintenance.updateAwardProgress(QStringLiteral("QA1"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                                 QStringLiteral("QA"), QStringLiteral("||||W|"));
+        result = maintenance.updateAwardProgress(QStringLiteral("QA1"), QStringLiteral("20M"),
+                                                 QStringLiteral("CW"), QStringLiteral("QA"),
+                                                 QStringLiteral("||||W|"));
     std::printf("finished %d after %d entries\n", int(result.status), g_rows);
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include "SpotFixture.h"
 
+#include "spots/SpotMaintenance.h"
 #include "support/CollectedMessages.h"
 #include "view/DisplayModel.h"
-#include "spots/SpotMaintenance.h"
 
 #include <QSqlDatabase>
 
@@ -22,7 +22,8 @@ struct MaintenanceRig : SpotFixture {
         model.setSpotDatePattern(locale.spotDatePattern());
         QObject::connect(&store, &SpotStore::entryAdded, &model, &DisplayModel::onEntryAdded);
         QObject::connect(&store, &SpotStore::entryChanged, &model, &DisplayModel::onEntryChanged);
-        QObject::connect(&store, &SpotStore::aboutToClose, &model, [this] { model.setDatabase(QSqlDatabase()); });
+        QObject::connect(&store, &SpotStore::aboutToClose, &model,
+                         [this] { model.setDatabase(QSqlDatabase()); });
         QObject::connect(&store, &SpotStore::entriesReset, &model, [this] {
             if (!store.isSpotDatabaseOpen())
                 return;

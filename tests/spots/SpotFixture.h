@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "knowledge/log/SpotAnnotator.h"
@@ -9,6 +8,7 @@
 #include "spots/SpotRecorder.h"
 #include "spots/SpotSchema.h"
 #include "spots/SpotStore.h"
+#include "support/ManualClock.h"
 #include "support/ManualSiblingLinks.h"
 #include "support/TestSupport.h"
 
@@ -79,10 +79,19 @@ struct SpotFixture {
 
     // A request of the usual shape; Date in the fixture's spot date pattern.
     static SpotRequest spot(const QString& call, const QString& freq, const QString& time,
-                            const QString& notes = QString(), const QString& date = QStringLiteral("3/5/2004"))
+                            const QString& notes = QString(),
+                            const QString& date = QStringLiteral("3/5/2004"))
     {
-        return SpotRequest{call, freq, time, date, QStringLiteral("QA9ZZ"), QStringLiteral("Node1"),
-                           QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"), notes};
+        return SpotRequest{call,
+                           freq,
+                           time,
+                           date,
+                           QStringLiteral("QA9ZZ"),
+                           QStringLiteral("Node1"),
+                           QStringLiteral("20M"),
+                           QStringLiteral("CW"),
+                           QStringLiteral("EU"),
+                           notes};
     }
 
     void record(const SpotRequest& r) { recorder.recordSpot(r); }
@@ -91,7 +100,8 @@ struct SpotFixture {
     {
         QList<SpotRecord> all;
         QSqlQuery q(store.database());
-        q.exec(QStringLiteral("SELECT rowid, ") + spotschema::columnList() + QStringLiteral(" FROM Spots ORDER BY rowid"));
+        q.exec(QStringLiteral("SELECT rowid, ") + spotschema::columnList()
+               + QStringLiteral(" FROM Spots ORDER BY rowid"));
         while (q.next())
             all << spotschema::recordFromQuery(q);
         return all;

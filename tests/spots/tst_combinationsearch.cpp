@@ -24,7 +24,8 @@ WalkResult literalWalk(SpotStore& store, const QString& callsign, const QDateTim
     WalkResult result;
     QSqlQuery q(store.database());
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT rowid, Callsign, DXCCPrefix, Frequency, LastTime FROM Spots ORDER BY rowid DESC"));
+    q.exec(QStringLiteral(
+        "SELECT rowid, Callsign, DXCCPrefix, Frequency, LastTime FROM Spots ORDER BY rowid DESC"));
     const QString c = SpotStore::foldCallsign(callsign);
     bool done = false;
     while (q.next()) {
@@ -63,8 +64,10 @@ void TestCombinationSearch::matchesLiteralWalk_data()
     QTest::addColumn<int>("blockSize");
     QTest::addColumn<int>("rememberedBlocks");
     for (quint32 seed : {1u, 7u, 2024u, 99991u}) {
-        QTest::newRow(qPrintable(QStringLiteral("seed %1, blocks of 4, one remembered").arg(seed))) << seed << 4 << 1;
-        QTest::newRow(qPrintable(QStringLiteral("seed %1, blocks of 16, three remembered").arg(seed))) << seed << 16 << 3;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1, blocks of 4, one remembered").arg(seed)))
+            << seed << 4 << 1;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1, blocks of 16, three remembered").arg(seed)))
+            << seed << 16 << 3;
     }
 }
 
@@ -147,7 +150,8 @@ void TestCombinationSearch::matchesLiteralWalk()
                 SpotRecord after = *before;
                 after.set(SpotField::LastTime, base.addSecs(clockMinute * 60));
                 QVERIFY(f.store.updateEntry(*before, after));
-                small.noteWritten(rowId, spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
+                small.noteWritten(
+                    rowId, spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
             }
             QVERIFY(f.store.commitChange());
             f.store.endPass();
@@ -155,9 +159,11 @@ void TestCombinationSearch::matchesLiteralWalk()
             // Maintenance deletes entries, sometimes the newest, so rowids are reused.
             QSqlQuery q(f.store.database());
             if (rng.bounded(2) == 0)
-                q.exec(QStringLiteral("DELETE FROM Spots WHERE rowid IN (SELECT rowid FROM Spots ORDER BY rowid DESC LIMIT 5)"));
+                q.exec(QStringLiteral("DELETE FROM Spots WHERE rowid IN (SELECT rowid FROM Spots ORDER BY "
+                                      "rowid DESC LIMIT 5)"));
             else
-                q.exec(QStringLiteral("DELETE FROM Spots WHERE rowid IN (SELECT rowid FROM Spots ORDER BY rowid LIMIT 40)"));
+                q.exec(QStringLiteral(
+                    "DELETE FROM Spots WHERE rowid IN (SELECT rowid FROM Spots ORDER BY rowid LIMIT 40)"));
             QVERIFY(f.store.commitChange());
             f.store.endPass();
             f.store.entriesDeleted();

@@ -1,9 +1,9 @@
 // A maintenance action killed in the middle leaves the spot database exactly as it was.
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
 #include "spots/SpotSchema.h"
 #include "spots/SpotStore.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>

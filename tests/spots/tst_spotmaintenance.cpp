@@ -49,8 +49,9 @@ QString pieceAt(int slot, const QString& text)
 
 QString award(const SpotRecord& r)
 {
-    return r.text(SpotField::BandProgress) + r.text(SpotField::ModeProgress) + r.text(SpotField::CountryProgress)
-           + u' ' + r.text(SpotField::BandWorked) + r.text(SpotField::ModeWorked) + r.text(SpotField::CountryWorked);
+    return r.text(SpotField::BandProgress) + r.text(SpotField::ModeProgress)
+           + r.text(SpotField::CountryProgress) + u' ' + r.text(SpotField::BandWorked)
+           + r.text(SpotField::ModeWorked) + r.text(SpotField::CountryWorked);
 }
 
 } // namespace
@@ -87,7 +88,8 @@ void TestSpotMaintenance::pruneDeletesBeforeMidnightOfTheDate_data()
 {
     QTest::addColumn<QString>("retention");
     QTest::addColumn<QStringList>("kept");
-    const QStringList keptFrom2004{QStringLiteral("MIDNIGHT"), QStringLiteral("LATER"), QStringLiteral("NOTIME")};
+    const QStringList keptFrom2004{QStringLiteral("MIDNIGHT"), QStringLiteral("LATER"),
+                                   QStringLiteral("NOTIME")};
     QTest::newRow("English date") << QStringLiteral("01-Jan-2004") << keptFrom2004;
     QTest::newRow("English date, lower case") << QStringLiteral("01-jan-2004") << keptFrom2004;
     QTest::newRow("English date, blanks") << QStringLiteral("  1-Jan-2004 ") << keptFrom2004;
@@ -95,8 +97,9 @@ void TestSpotMaintenance::pruneDeletesBeforeMidnightOfTheDate_data()
     QTest::newRow("a day later") << QStringLiteral("02-Jan-2004")
                                  << QStringList{QStringLiteral("LATER"), QStringLiteral("NOTIME")};
     QTest::newRow("long ago") << QStringLiteral("01-Jan-1990")
-                              << QStringList{QStringLiteral("OLD"), QStringLiteral("EVE"), QStringLiteral("MIDNIGHT"),
-                                             QStringLiteral("LATER"), QStringLiteral("NOTIME")};
+                              << QStringList{QStringLiteral("OLD"), QStringLiteral("EVE"),
+                                             QStringLiteral("MIDNIGHT"), QStringLiteral("LATER"),
+                                             QStringLiteral("NOTIME")};
 }
 
 void TestSpotMaintenance::pruneDeletesBeforeMidnightOfTheDate()
@@ -106,7 +109,8 @@ void TestSpotMaintenance::pruneDeletesBeforeMidnightOfTheDate()
     MaintenanceRig rig;
     rig.add({{SpotField::Callsign, QStringLiteral("OLD")}, {SpotField::LastTime, utc(2003, 6, 1, 12, 0)}});
     rig.add({{SpotField::Callsign, QStringLiteral("EVE")}, {SpotField::LastTime, utc(2003, 12, 31, 23, 59)}});
-    rig.add({{SpotField::Callsign, QStringLiteral("MIDNIGHT")}, {SpotField::LastTime, utc(2004, 1, 1, 0, 0)}});
+    rig.add(
+        {{SpotField::Callsign, QStringLiteral("MIDNIGHT")}, {SpotField::LastTime, utc(2004, 1, 1, 0, 0)}});
     rig.add({{SpotField::Callsign, QStringLiteral("LATER")}, {SpotField::LastTime, utc(2004, 1, 2, 0, 0)}});
     rig.add({{SpotField::Callsign, QStringLiteral("NOTIME")}}); // a never-written LastTime is no date before
     rig.store.setEntryCounter(77);
@@ -159,13 +163,22 @@ void TestSpotMaintenance::pruneKeepsTheGridsFilterAndSort()
     MaintenanceRig rig;
     QAbstractItemModelTester tester(&rig.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QString band = QStringLiteral("20M");
-    rig.add({{SpotField::Callsign, QStringLiteral("ZZ1OLD")}, {SpotField::Band, band}, {SpotField::LastTime, utc(2003, 1, 1, 0, 0)}});
-    rig.add({{SpotField::Callsign, QStringLiteral("QB1NEW")}, {SpotField::Band, band}, {SpotField::LastTime, utc(2004, 2, 1, 0, 0)}});
-    rig.add({{SpotField::Callsign, QStringLiteral("QA1NEW")}, {SpotField::Band, band}, {SpotField::LastTime, utc(2004, 3, 1, 0, 0)}});
-    rig.add({{SpotField::Callsign, QStringLiteral("QC1NEW")}, {SpotField::Band, QStringLiteral("40M")}, {SpotField::LastTime, utc(2004, 3, 1, 0, 0)}});
+    rig.add({{SpotField::Callsign, QStringLiteral("ZZ1OLD")},
+             {SpotField::Band, band},
+             {SpotField::LastTime, utc(2003, 1, 1, 0, 0)}});
+    rig.add({{SpotField::Callsign, QStringLiteral("QB1NEW")},
+             {SpotField::Band, band},
+             {SpotField::LastTime, utc(2004, 2, 1, 0, 0)}});
+    rig.add({{SpotField::Callsign, QStringLiteral("QA1NEW")},
+             {SpotField::Band, band},
+             {SpotField::LastTime, utc(2004, 3, 1, 0, 0)}});
+    rig.add({{SpotField::Callsign, QStringLiteral("QC1NEW")},
+             {SpotField::Band, QStringLiteral("40M")},
+             {SpotField::LastTime, utc(2004, 3, 1, 0, 0)}});
     QVERIFY(rig.model.setFilterExpression(QStringLiteral("Band = '20M'")));
     QVERIFY(rig.model.setSortOrder(SpotField::Callsign));
-    QCOMPARE(callsOf(rig.model), (QStringList{QStringLiteral("QA1NEW"), QStringLiteral("QB1NEW"), QStringLiteral("ZZ1OLD")}));
+    QCOMPARE(callsOf(rig.model),
+             (QStringList{QStringLiteral("QA1NEW"), QStringLiteral("QB1NEW"), QStringLiteral("ZZ1OLD")}));
 
     QVERIFY(rig.maintenance.prune(QStringLiteral("01-Jan-2004")).done());
 
@@ -178,7 +191,8 @@ void TestSpotMaintenance::clearEmptiesTheDatabaseAndRestartsTheIndex()
 {
     MaintenanceRig rig;
     for (int i = 0; i < 3; ++i)
-        rig.add({{SpotField::Callsign, QStringLiteral("QA%1AA").arg(i)}, {SpotField::LastTime, utc(2004, 3, 5, 14, i)}});
+        rig.add({{SpotField::Callsign, QStringLiteral("QA%1AA").arg(i)},
+                 {SpotField::LastTime, utc(2004, 3, 5, 14, i)}});
     rig.store.setEntryCounter(41);
     QSignalSpy captions(&rig.maintenance, &SpotMaintenance::sizeCaptionUpdated);
 
@@ -194,7 +208,8 @@ void TestSpotMaintenance::clearEmptiesTheDatabaseAndRestartsTheIndex()
     QCOMPARE(rig.maintenance.sizeCaption(), QStringLiteral("Size Limit (current size: 0 entries)"));
     QCOMPARE(rig.model.rowCount(), 0);
 
-    rig.record(SpotFixture::spot(QStringLiteral("QA1NEW"), QStringLiteral("14025.0"), QStringLiteral("1459Z")));
+    rig.record(
+        SpotFixture::spot(QStringLiteral("QA1NEW"), QStringLiteral("14025.0"), QStringLiteral("1459Z")));
     const QList<SpotRecord> after = rig.entries();
     QCOMPARE(after.size(), 1);
     QCOMPARE(after[0].index(), 1);
@@ -217,8 +232,10 @@ void TestSpotMaintenance::clearKeepsTheGridsFilterAndSort()
 
     QCOMPARE(rig.model.filter().text(), QStringLiteral("Band = '20M'"));
     QCOMPARE(rig.model.sortField(), SpotField::FirstTime);
-    rig.record(SpotFixture::spot(QStringLiteral("QA1NEW"), QStringLiteral("14025.0"), QStringLiteral("1459Z")));
-    rig.record(SpotFixture::spot(QStringLiteral("QA2NEW"), QStringLiteral("7025.0"), QStringLiteral("1459Z")));
+    rig.record(
+        SpotFixture::spot(QStringLiteral("QA1NEW"), QStringLiteral("14025.0"), QStringLiteral("1459Z")));
+    rig.record(
+        SpotFixture::spot(QStringLiteral("QA2NEW"), QStringLiteral("7025.0"), QStringLiteral("1459Z")));
     // Both fixture spots are on 20M: the filter still admits them, a 40M one would not be shown.
     QCOMPARE(rig.model.rowCount(), 2);
 }
@@ -230,8 +247,9 @@ void TestSpotMaintenance::actionsOnAClosedDatabaseChangeNothing()
     rig.store.closeSpotDatabase();
     QCOMPARE(rig.maintenance.prune(QStringLiteral("01-Jan-2004")).status, MaintenanceResult::Status::NotOpen);
     QCOMPARE(rig.maintenance.clearDatabase().status, MaintenanceResult::Status::NotOpen);
-    QCOMPARE(rig.maintenance.updateAwardProgress(QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                                 QStringLiteral("QA"), QStringLiteral("F|"))
+    QCOMPARE(rig.maintenance
+                 .updateAwardProgress(QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                      QStringLiteral("QA"), QStringLiteral("F|"))
                  .status,
              MaintenanceResult::Status::NotOpen);
     QVERIFY(rig.errorLog().contains(QStringLiteral("SpotDatabaseModule.ClearDatabase")));
@@ -246,8 +264,9 @@ void TestSpotMaintenance::maintenanceIsRefusedInsideADrainPass()
     QVERIFY(rig.store.beginPass());
     QCOMPARE(rig.maintenance.prune(QStringLiteral("01-Jan-2004")).status, MaintenanceResult::Status::Busy);
     QCOMPARE(rig.maintenance.clearDatabase().status, MaintenanceResult::Status::Busy);
-    QCOMPARE(rig.maintenance.updateAwardProgress(QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                                 QStringLiteral("QA"), QStringLiteral("F|"))
+    QCOMPARE(rig.maintenance
+                 .updateAwardProgress(QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                      QStringLiteral("QA"), QStringLiteral("F|"))
                  .status,
              MaintenanceResult::Status::Busy);
     QVERIFY(rig.store.endPass());
@@ -257,7 +276,8 @@ void TestSpotMaintenance::maintenanceIsRefusedInsideADrainPass()
     MaintenanceResult fromHandler;
     QObject::connect(&rig.store, &SpotStore::entryAdded, &rig.maintenance,
                      [&] { fromHandler = rig.maintenance.clearDatabase(); });
-    rig.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA1NEW"), QStringLiteral("14025.0"), QStringLiteral("1459Z")));
+    rig.queue.enqueueSpot(
+        SpotFixture::spot(QStringLiteral("QA1NEW"), QStringLiteral("14025.0"), QStringLiteral("1459Z")));
     rig.queue.dequeueSpots();
     QCOMPARE(fromHandler.status, MaintenanceResult::Status::Busy);
     QCOMPARE(rig.store.entryCount(), 2);
@@ -268,7 +288,8 @@ void TestSpotMaintenance::queueWaitsWhileMaintenanceRuns()
 {
     MaintenanceRig rig;
     QVERIFY(rig.store.beginMaintenance());
-    rig.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA1NEW"), QStringLiteral("14025.0"), QStringLiteral("1459Z")));
+    rig.queue.enqueueSpot(
+        SpotFixture::spot(QStringLiteral("QA1NEW"), QStringLiteral("14025.0"), QStringLiteral("1459Z")));
     rig.queue.dequeueSpots();
     QCOMPARE(rig.queue.waitingCount(), 1); // held, not lost
     QVERIFY(rig.queue.dequeueTimer().isActive());
@@ -317,24 +338,40 @@ void TestSpotMaintenance::progressRules_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("expected"); // BandProgress ModeProgress CountryProgress, or "untouched"
     const QString rttyWorked = pieceAt(13, QStringLiteral("W"));
-    QTest::newRow("RTTY worked: 20M RTTY") << "20M" << "RTTY" << rttyWorked << "UWW";
-    QTest::newRow("RTTY worked: 20M CW") << "20M" << "CW" << rttyWorked << "UUU";
-    QTest::newRow("band V") << "20M" << "CW" << pieceAt(4, QStringLiteral("V")) << "FUF";
-    QTest::newRow("band F") << "20M" << "CW" << pieceAt(4, QStringLiteral("F")) << "FUF";
-    QTest::newRow("band f is only worked") << "20M" << "CW" << pieceAt(4, QStringLiteral("f")) << "WUW";
+    QTest::newRow("RTTY worked: 20M RTTY") << "20M"
+                                           << "RTTY" << rttyWorked << "UWW";
+    QTest::newRow("RTTY worked: 20M CW") << "20M"
+                                         << "CW" << rttyWorked << "UUU";
+    QTest::newRow("band V") << "20M"
+                            << "CW" << pieceAt(4, QStringLiteral("V")) << "FUF";
+    QTest::newRow("band F") << "20M"
+                            << "CW" << pieceAt(4, QStringLiteral("F")) << "FUF";
+    QTest::newRow("band f is only worked") << "20M"
+                                           << "CW" << pieceAt(4, QStringLiteral("f")) << "WUW";
     QTest::newRow("band worked, mode confirmed")
-        << "20M" << "CW" << progressList({"", "", "", "", "Q", "", "", "", "", "", "", "", "V"}) << "WFF";
+        << "20M"
+        << "CW" << progressList({"", "", "", "", "Q", "", "", "", "", "", "", "", "V"}) << "WFF";
     QTest::newRow("band worked, mode worked")
-        << "20M" << "CW" << progressList({"", "", "", "", "1", "", "", "", "", "", "", "", "2"}) << "WWW";
-    QTest::newRow("band empty, mode confirmed") << "160M" << "CW" << pieceAt(12, QStringLiteral("F")) << "UFF";
-    QTest::newRow("phone slot for USB") << "2M" << "USB" << pieceAt(11, QStringLiteral("F")) << "UFF";
-    QTest::newRow("2M is slot 10") << "2M" << "FM" << pieceAt(10, QStringLiteral("W")) << "WUW";
-    QTest::newRow("empty list") << "20M" << "CW" << QString() << "UUU";
-    QTest::newRow("text after the last bar is no piece") << "160M" << "CW" << QStringLiteral("F") << "UUU";
-    QTest::newRow("unknown band") << "?" << "CW" << pieceAt(12, QStringLiteral("F")) << "untouched";
-    QTest::newRow("band of another case") << "20m" << "CW" << pieceAt(12, QStringLiteral("F")) << "untouched";
-    QTest::newRow("unknown mode") << "20M" << "MFSK" << pieceAt(4, QStringLiteral("F")) << "untouched";
-    QTest::newRow("no mode") << "20M" << "" << pieceAt(4, QStringLiteral("F")) << "untouched";
+        << "20M"
+        << "CW" << progressList({"", "", "", "", "1", "", "", "", "", "", "", "", "2"}) << "WWW";
+    QTest::newRow("band empty, mode confirmed") << "160M"
+                                                << "CW" << pieceAt(12, QStringLiteral("F")) << "UFF";
+    QTest::newRow("phone slot for USB") << "2M"
+                                        << "USB" << pieceAt(11, QStringLiteral("F")) << "UFF";
+    QTest::newRow("2M is slot 10") << "2M"
+                                   << "FM" << pieceAt(10, QStringLiteral("W")) << "WUW";
+    QTest::newRow("empty list") << "20M"
+                                << "CW" << QString() << "UUU";
+    QTest::newRow("text after the last bar is no piece") << "160M"
+                                                         << "CW" << QStringLiteral("F") << "UUU";
+    QTest::newRow("unknown band") << "?"
+                                  << "CW" << pieceAt(12, QStringLiteral("F")) << "untouched";
+    QTest::newRow("band of another case") << "20m"
+                                          << "CW" << pieceAt(12, QStringLiteral("F")) << "untouched";
+    QTest::newRow("unknown mode") << "20M"
+                                  << "MFSK" << pieceAt(4, QStringLiteral("F")) << "untouched";
+    QTest::newRow("no mode") << "20M"
+                             << "" << pieceAt(4, QStringLiteral("F")) << "untouched";
 }
 
 void TestSpotMaintenance::progressRules()
@@ -345,7 +382,8 @@ void TestSpotMaintenance::progressRules()
     QFETCH(QString, expected);
     MaintenanceRig rig;
     const SpotRecord entry = rig.addAward(QStringLiteral("F"), QStringLiteral("F5ZZZ"), band, mode);
-    const SpotRecord other = rig.addAward(QStringLiteral("DL"), QStringLiteral("DL1ZZ"), QStringLiteral("20M"), QStringLiteral("CW"));
+    const SpotRecord other = rig.addAward(QStringLiteral("DL"), QStringLiteral("DL1ZZ"),
+                                          QStringLiteral("20M"), QStringLiteral("CW"));
 
     const MaintenanceResult result = rig.maintenance.updateAwardProgress(
         QStringLiteral("F6AAA"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("F"), list);
@@ -406,11 +444,15 @@ void TestSpotMaintenance::progressListPieces()
 void TestSpotMaintenance::updateSetsProgressOnEveryEntryOfThePrefix()
 {
     MaintenanceRig rig;
-    const SpotRecord rtty = rig.addAward(QStringLiteral("F"), QStringLiteral("F5AAA"), QStringLiteral("20M"), QStringLiteral("RTTY"));
-    const SpotRecord cw = rig.addAward(QStringLiteral("F"), QStringLiteral("F5BBB"), QStringLiteral("20M"), QStringLiteral("CW"));
+    const SpotRecord rtty = rig.addAward(QStringLiteral("F"), QStringLiteral("F5AAA"), QStringLiteral("20M"),
+                                         QStringLiteral("RTTY"));
+    const SpotRecord cw = rig.addAward(QStringLiteral("F"), QStringLiteral("F5BBB"), QStringLiteral("20M"),
+                                       QStringLiteral("CW"));
     // Years old, and case-different prefix: DXCCPrefix compares without case.
-    SpotRecord old = rig.addAward(QStringLiteral("f"), QStringLiteral("F5CCC"), QStringLiteral("20M"), QStringLiteral("RTTY"));
-    const SpotRecord other = rig.addAward(QStringLiteral("FR"), QStringLiteral("FR5AA"), QStringLiteral("20M"), QStringLiteral("RTTY"));
+    SpotRecord old = rig.addAward(QStringLiteral("f"), QStringLiteral("F5CCC"), QStringLiteral("20M"),
+                                  QStringLiteral("RTTY"));
+    const SpotRecord other = rig.addAward(QStringLiteral("FR"), QStringLiteral("FR5AA"),
+                                          QStringLiteral("20M"), QStringLiteral("RTTY"));
 
     const MaintenanceResult result = rig.maintenance.updateAwardProgress(
         QStringLiteral("F6XYZ"), QStringLiteral("40M"), QStringLiteral("SSB"), QStringLiteral("F"),
@@ -433,10 +475,13 @@ void TestSpotMaintenance::updateSetsWorkedFlagsOfTheCallsign()
     const SpotRecord on40cw = rig.addAward(qa, call, QStringLiteral("40M"), QStringLiteral("CW"));
     const SpotRecord on20ssb = rig.addAward(qa, call, QStringLiteral("20M"), QStringLiteral("SSB"));
     const SpotRecord on20usb = rig.addAward(qa, call, QStringLiteral("20M"), QStringLiteral("USB"));
-    const SpotRecord lower = rig.addAward(qa, QStringLiteral("qa1bc"), QStringLiteral("20M"), QStringLiteral("CW"));
-    const SpotRecord another = rig.addAward(qa, QStringLiteral("QA1XY"), QStringLiteral("20M"), QStringLiteral("CW"));
+    const SpotRecord lower =
+        rig.addAward(qa, QStringLiteral("qa1bc"), QStringLiteral("20M"), QStringLiteral("CW"));
+    const SpotRecord another =
+        rig.addAward(qa, QStringLiteral("QA1XY"), QStringLiteral("20M"), QStringLiteral("CW"));
     const SpotRecord unknownBand = rig.addAward(qa, call, QStringLiteral("?"), QStringLiteral("CW"));
-    const SpotRecord elsewhere = rig.addAward(QStringLiteral("QB"), call, QStringLiteral("20M"), QStringLiteral("CW"));
+    const SpotRecord elsewhere =
+        rig.addAward(QStringLiteral("QB"), call, QStringLiteral("20M"), QStringLiteral("CW"));
     SpotRecord already = rig.addAward(qa, call, QStringLiteral("20M"), QStringLiteral("CW"));
     {
         SpotRecord lowerY = already;
@@ -448,8 +493,8 @@ void TestSpotMaintenance::updateSetsWorkedFlagsOfTheCallsign()
     }
 
     // Logged: QA1BC on 20M SSB.
-    const MaintenanceResult result = rig.maintenance.updateAwardProgress(call, QStringLiteral("20M"), QStringLiteral("SSB"), qa,
-                                                                         pieceAt(4, QStringLiteral("W")) );
+    const MaintenanceResult result = rig.maintenance.updateAwardProgress(
+        call, QStringLiteral("20M"), QStringLiteral("SSB"), qa, pieceAt(4, QStringLiteral("W")));
     QVERIFY(result.done());
 
     // BandProgress ModeProgress CountryProgress, BandWorked ModeWorked CountryWorked.
@@ -467,14 +512,16 @@ void TestSpotMaintenance::updateSetsWorkedFlagsOfTheCallsign()
 void TestSpotMaintenance::updateIgnoresExcessPiecesAndSaysSo()
 {
     MaintenanceRig rig;
-    const SpotRecord psk = rig.addAward(QStringLiteral("QA"), QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("PSK"));
+    const SpotRecord psk = rig.addAward(QStringLiteral("QA"), QStringLiteral("QA1AA"), QStringLiteral("20M"),
+                                        QStringLiteral("PSK"));
     QStringList pieces(20, QString());
     pieces[14] = QStringLiteral("W"); // PSK, the last slot
     pieces[15] = QStringLiteral("F"); // beyond: ignored
     pieces[19] = QStringLiteral("F");
 
     const MaintenanceResult result = rig.maintenance.updateAwardProgress(
-        QStringLiteral("QA9ZZ"), QStringLiteral("20M"), QStringLiteral("PSK"), QStringLiteral("QA"), progressList(pieces));
+        QStringLiteral("QA9ZZ"), QStringLiteral("20M"), QStringLiteral("PSK"), QStringLiteral("QA"),
+        progressList(pieces));
 
     QVERIFY(result.done());
     QCOMPARE(result.ignoredPieces, 5);
@@ -487,20 +534,25 @@ void TestSpotMaintenance::updateIgnoresExcessPiecesAndSaysSo()
 void TestSpotMaintenance::updateBindsThePrefix()
 {
     MaintenanceRig rig;
-    const SpotRecord quoted = rig.addAward(QStringLiteral("Q'A"), QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"));
-    const SpotRecord plain = rig.addAward(QStringLiteral("QA"), QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"));
+    const SpotRecord quoted = rig.addAward(QStringLiteral("Q'A"), QStringLiteral("QA1AA"),
+                                           QStringLiteral("20M"), QStringLiteral("CW"));
+    const SpotRecord plain = rig.addAward(QStringLiteral("QA"), QStringLiteral("QA1AA"),
+                                          QStringLiteral("20M"), QStringLiteral("CW"));
 
-    for (const QString& hostile : {QStringLiteral("x' OR '1'='1"), QStringLiteral("QA' --"), QStringLiteral("%")}) {
+    for (const QString& hostile :
+         {QStringLiteral("x' OR '1'='1"), QStringLiteral("QA' --"), QStringLiteral("%")}) {
         const MaintenanceResult result = rig.maintenance.updateAwardProgress(
-            QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"), hostile, pieceAt(4, QStringLiteral("F")));
+            QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"), hostile,
+            pieceAt(4, QStringLiteral("F")));
         QVERIFY(result.done());
         QCOMPARE(result.entries, 0);
     }
     QCOMPARE(rig.stored(quoted), quoted);
     QCOMPARE(rig.stored(plain), plain);
 
-    QVERIFY(rig.maintenance.updateAwardProgress(QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                                QStringLiteral("q'a"), pieceAt(4, QStringLiteral("F")))
+    QVERIFY(rig.maintenance
+                .updateAwardProgress(QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                     QStringLiteral("q'a"), pieceAt(4, QStringLiteral("F")))
                 .done());
     QCOMPARE(award(rig.stored(quoted)), QStringLiteral("FUF YYY"));
     QCOMPARE(rig.stored(plain), plain);
@@ -510,18 +562,21 @@ void TestSpotMaintenance::updateBindsThePrefix()
 void TestSpotMaintenance::updateWritesOnlyChangedFields()
 {
     MaintenanceRig rig;
-    const SpotRecord entry = rig.addAward(QStringLiteral("QA"), QStringLiteral("QA1AA"), QStringLiteral("20M"), QStringLiteral("CW"));
+    const SpotRecord entry = rig.addAward(QStringLiteral("QA"), QStringLiteral("QA1AA"),
+                                          QStringLiteral("20M"), QStringLiteral("CW"));
     // An older file's time text that the schema does not read: a rewrite of the whole entry
     // would turn it into null.
     {
         QSqlQuery q(rig.store.database());
-        QVERIFY(q.exec(QStringLiteral("UPDATE Spots SET FirstTime = '5.3.2004 14:00' WHERE rowid = %1").arg(entry.rowId)));
+        QVERIFY(q.exec(QStringLiteral("UPDATE Spots SET FirstTime = '5.3.2004 14:00' WHERE rowid = %1")
+                           .arg(entry.rowId)));
     }
     QSignalSpy changed(&rig.store, &SpotStore::entryChanged);
     const QString list = pieceAt(4, QStringLiteral("W"));
 
-    QCOMPARE(rig.maintenance.updateAwardProgress(QStringLiteral("QA9ZZ"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                                 QStringLiteral("QA"), list)
+    QCOMPARE(rig.maintenance
+                 .updateAwardProgress(QStringLiteral("QA9ZZ"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                      QStringLiteral("QA"), list)
                  .entries,
              1);
     QCOMPARE(changed.size(), 1);
@@ -531,13 +586,15 @@ void TestSpotMaintenance::updateWritesOnlyChangedFields()
     QCOMPARE(award(after), QStringLiteral("WUW NNN"));
     QCOMPARE(after, rig.stored(entry));
     QSqlQuery q(rig.store.database());
-    QVERIFY(q.exec(QStringLiteral("SELECT FirstTime FROM Spots WHERE rowid = %1").arg(entry.rowId)) && q.next());
+    QVERIFY(q.exec(QStringLiteral("SELECT FirstTime FROM Spots WHERE rowid = %1").arg(entry.rowId))
+            && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("5.3.2004 14:00"));
     q.finish();
 
     // The same news again changes nothing and announces nothing.
-    QCOMPARE(rig.maintenance.updateAwardProgress(QStringLiteral("QA9ZZ"), QStringLiteral("20M"), QStringLiteral("CW"),
-                                                 QStringLiteral("QA"), list)
+    QCOMPARE(rig.maintenance
+                 .updateAwardProgress(QStringLiteral("QA9ZZ"), QStringLiteral("20M"), QStringLiteral("CW"),
+                                      QStringLiteral("QA"), list)
                  .entries,
              0);
     QCOMPARE(changed.size(), 1);
@@ -560,8 +617,9 @@ void TestSpotMaintenance::gridFollowsTheUpdateWithoutRequery()
     QSignalSpy dataChanged(&rig.model, &QAbstractItemModel::dataChanged);
 
     // 20M is now worked, CW confirmed.
-    QVERIFY(rig.maintenance.updateAwardProgress(QStringLiteral("QA9ZZ"), QStringLiteral("20M"), QStringLiteral("CW"), qa,
-                                                progressList({"", "", "", "", "W", "", "", "", "", "", "", "", "F"}))
+    QVERIFY(rig.maintenance
+                .updateAwardProgress(QStringLiteral("QA9ZZ"), QStringLiteral("20M"), QStringLiteral("CW"), qa,
+                                     progressList({"", "", "", "", "W", "", "", "", "", "", "", "", "F"}))
                 .done());
 
     QCOMPARE(requeried.size(), 0);
@@ -569,22 +627,28 @@ void TestSpotMaintenance::gridFollowsTheUpdateWithoutRequery()
     // The two 20M entries of QA leave the view; QA1BB stays and shows its new values.
     QCOMPARE(callsOf(rig.model), (QStringList{QStringLiteral("QA1BB"), QStringLiteral("QB1DD")}));
     const int row = 0;
-    QCOMPARE(rig.model.data(rig.model.index(row, int(SpotField::BandProgress))).toString(), QStringLiteral("U"));
-    QCOMPARE(rig.model.data(rig.model.index(row, int(SpotField::ModeProgress))).toString(), QStringLiteral("F"));
-    QCOMPARE(rig.model.data(rig.model.index(row, int(SpotField::CountryProgress))).toString(), QStringLiteral("F"));
+    QCOMPARE(rig.model.data(rig.model.index(row, int(SpotField::BandProgress))).toString(),
+             QStringLiteral("U"));
+    QCOMPARE(rig.model.data(rig.model.index(row, int(SpotField::ModeProgress))).toString(),
+             QStringLiteral("F"));
+    QCOMPARE(rig.model.data(rig.model.index(row, int(SpotField::CountryProgress))).toString(),
+             QStringLiteral("F"));
     QVERIFY(dataChanged.size() >= 1);
 
     // Without a filter every changed row is redrawn in place.
     QVERIFY(rig.model.applyFilter(QString()));
     requeried.clear();
     dataChanged.clear();
-    QVERIFY(rig.maintenance.updateAwardProgress(QStringLiteral("QA9ZZ"), QStringLiteral("20M"), QStringLiteral("CW"), qa,
-                                                pieceAt(4, QStringLiteral("V")))
+    QVERIFY(rig.maintenance
+                .updateAwardProgress(QStringLiteral("QA9ZZ"), QStringLiteral("20M"), QStringLiteral("CW"), qa,
+                                     pieceAt(4, QStringLiteral("V")))
                 .done());
     QCOMPARE(requeried.size(), 0);
     QCOMPARE(dataChanged.size(), 3);
-    QCOMPARE(rig.model.data(rig.model.index(0, int(SpotField::BandProgress))).toString(), QStringLiteral("F"));
-    QCOMPARE(rig.model.data(rig.model.index(1, int(SpotField::BandProgress))).toString(), QStringLiteral("U"));
+    QCOMPARE(rig.model.data(rig.model.index(0, int(SpotField::BandProgress))).toString(),
+             QStringLiteral("F"));
+    QCOMPARE(rig.model.data(rig.model.index(1, int(SpotField::BandProgress))).toString(),
+             QStringLiteral("U"));
 }
 
 QTEST_GUILESS_MAIN(TestSpotMaintenance)

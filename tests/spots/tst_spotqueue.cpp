@@ -32,8 +32,16 @@ Q_SIGNALS:
 
 SpotRequest named(int i)
 {
-    return SpotRequest{QStringLiteral("QA%1").arg(i), QStringLiteral("14025"), QStringLiteral("1500Z"),
-                       QStringLiteral("3/5/2004"), {}, {}, {}, {}, {}, {}};
+    return SpotRequest{QStringLiteral("QA%1").arg(i),
+                       QStringLiteral("14025"),
+                       QStringLiteral("1500Z"),
+                       QStringLiteral("3/5/2004"),
+                       {},
+                       {},
+                       {},
+                       {},
+                       {},
+                       {}};
 }
 
 } // namespace
@@ -58,7 +66,9 @@ void TestSpotQueue::overflowDropsThe257thAndKeepsOrder()
         f.queue.enqueueSpot(named(i));
     QCOMPARE(f.queue.waitingCount(), 256);
     const QString log = f.errorLog();
-    QCOMPARE(log.count(QStringLiteral("program error 0 in module SpotDatabaseModule.EnqueueSpot: queue overflow:")), 1);
+    QCOMPARE(log.count(
+                 QStringLiteral("program error 0 in module SpotDatabaseModule.EnqueueSpot: queue overflow:")),
+             1);
     QVERIFY(log.contains(QStringLiteral("QA256")));
 
     QSignalSpy drained(&sink, &ListSink::drained);
@@ -103,7 +113,8 @@ void TestSpotQueue::enqueueDuringPassJoinsThePass()
     f.queue.enqueueSpot(named(2));
     QSignalSpy drained(&sink, &ListSink::drained);
     QVERIFY(drained.wait(2000));
-    QCOMPARE(sink.recorded, (QStringList{QStringLiteral("QA1"), QStringLiteral("QA2"), QStringLiteral("QA3")}));
+    QCOMPARE(sink.recorded,
+             (QStringList{QStringLiteral("QA1"), QStringLiteral("QA2"), QStringLiteral("QA3")}));
     QCOMPARE(sink.passes, 1);
 }
 

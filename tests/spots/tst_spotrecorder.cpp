@@ -524,7 +524,8 @@ void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
     SpotRequest r = note.makeRequest(QStringLiteral("  qa1bc up 2 "));
     QCOMPARE(r, (SpotRequest{QStringLiteral("QA1BC"), QStringLiteral("14,025.0"), QStringLiteral("0907Z"),
                              QStringLiteral("05-Mar-2004"), QStringLiteral("QA9OP"), QStringLiteral("local"),
-                             QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"), QStringLiteral("up 2")}));
+                             QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("EU"),
+                             QStringLiteral("up 2")}));
     radio.setReadout(QStringLiteral("not tuned"), QStringLiteral("CW"));
     r = note.makeRequest(QStringLiteral("qa1bc"));
     QCOMPARE(r.callsign, QStringLiteral("QA1BC"));
@@ -575,7 +576,8 @@ void TestSpotRecorder::defaultAnnotationWithoutLog()
     LogSpotAnnotator annotator(closedLog);
     ManualSiblingLinks siblings;
     SpotRecorder recorder(f.store, annotator, siblings, f.parameters, f.clock, f.log, f.locale);
-    recorder.recordSpot(SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
+    recorder.recordSpot(
+        SpotFixture::spot(QStringLiteral("QA1BC"), QStringLiteral("14025"), QStringLiteral("1500Z")));
     const SpotRecord e = f.entries().first();
     QCOMPARE(e.text(SpotField::DXCCPrefix), QStringLiteral("?"));
     QCOMPARE(e.text(SpotField::BandProgress), QStringLiteral("?"));

@@ -51,8 +51,10 @@ void makeOldFile(const QString& path, int fields)
     for (int i = 0; i < fields; ++i)
         columns << spotschema::columnDefinition(static_cast<SpotField>(i));
     raw.exec(QStringLiteral("CREATE TABLE Spots (%1)").arg(columns.join(QStringLiteral(", "))));
-    raw.exec(QStringLiteral("INSERT INTO Spots (Callsign, LastTime) VALUES ('QA1AA', '2004-03-05 14:00:00')"));
-    raw.exec(QStringLiteral("INSERT INTO Spots (Callsign, LastTime) VALUES ('QA1BB', '2004-03-05 14:01:00')"));
+    raw.exec(
+        QStringLiteral("INSERT INTO Spots (Callsign, LastTime) VALUES ('QA1AA', '2004-03-05 14:00:00')"));
+    raw.exec(
+        QStringLiteral("INSERT INTO Spots (Callsign, LastTime) VALUES ('QA1BB', '2004-03-05 14:01:00')"));
 }
 
 int columnCount(SpotStore& store)
@@ -98,7 +100,8 @@ void TestSpotStore::createMakesEmptyTableWithIndexes()
     QCOMPARE(reset.size(), 1);
     QCOMPARE(f.store.entryCount(), 0);
     QCOMPARE(f.store.entryCounter(), 0);
-    QCOMPARE(spotDatabaseSizeCaption(f.store.entryCount()), QStringLiteral("Size Limit (current size: 0 entries)"));
+    QCOMPARE(spotDatabaseSizeCaption(f.store.entryCount()),
+             QStringLiteral("Size Limit (current size: 0 entries)"));
     QCOMPARE(columnCount(f.store), 30);
 
     QSqlQuery q(f.store.database());
@@ -106,7 +109,8 @@ void TestSpotStore::createMakesEmptyTableWithIndexes()
     QStringList indexes;
     while (q.next())
         indexes << q.value(0).toString();
-    QCOMPARE(indexes, (QStringList{QStringLiteral("Callsign"), QStringLiteral("DXCCPrefix"), QStringLiteral("LastTime")}));
+    QCOMPARE(indexes, (QStringList{QStringLiteral("Callsign"), QStringLiteral("DXCCPrefix"),
+                                   QStringLiteral("LastTime")}));
     QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
     QVERIFY(!QFile::exists(f.log.pathname()));
@@ -191,7 +195,8 @@ void TestSpotStore::badFilesAreRefusedAndProgramCarriesOn()
     QSignalSpy reset(&f.store, &SpotStore::entriesReset);
     f.store.openSpotdatabase(bad);
     QVERIFY(!f.store.isSpotDatabaseOpen());
-    QVERIFY2(f.errorLog().contains(QStringLiteral("in module SpotDatabaseModule.OpenSpotdatabase:")), qPrintable(f.errorLog()));
+    QVERIFY2(f.errorLog().contains(QStringLiteral("in module SpotDatabaseModule.OpenSpotdatabase:")),
+             qPrintable(f.errorLog()));
     QCOMPARE(readFile(bad), before);
     QVERIFY(reset.size() >= 1); // the previous database's views are gone
 
@@ -264,18 +269,30 @@ void TestSpotStore::originFlagField_data()
 {
     QTest::addColumn<QString>("origin");
     QTest::addColumn<QString>("field");
-    QTest::newRow("NA-E") << "NA-E" << "NAE";
-    QTest::newRow("NA-M") << "NA-M" << "NAM";
-    QTest::newRow("NA-W") << "NA-W" << "NAW";
-    QTest::newRow("SA") << "SA" << "SA";
-    QTest::newRow("EU") << "EU" << "EU";
-    QTest::newRow("AF") << "AF" << "AF";
-    QTest::newRow("AS") << "AS" << "AS";
-    QTest::newRow("OC") << "OC" << "OC";
-    QTest::newRow("?") << "?" << "UN";
-    QTest::newRow("lower case") << "eu" << "UN";
-    QTest::newRow("unknown") << "XYZ" << "UN";
-    QTest::newRow("empty") << "" << "UN";
+    QTest::newRow("NA-E") << "NA-E"
+                          << "NAE";
+    QTest::newRow("NA-M") << "NA-M"
+                          << "NAM";
+    QTest::newRow("NA-W") << "NA-W"
+                          << "NAW";
+    QTest::newRow("SA") << "SA"
+                        << "SA";
+    QTest::newRow("EU") << "EU"
+                        << "EU";
+    QTest::newRow("AF") << "AF"
+                        << "AF";
+    QTest::newRow("AS") << "AS"
+                        << "AS";
+    QTest::newRow("OC") << "OC"
+                        << "OC";
+    QTest::newRow("?") << "?"
+                       << "UN";
+    QTest::newRow("lower case") << "eu"
+                                << "UN";
+    QTest::newRow("unknown") << "XYZ"
+                             << "UN";
+    QTest::newRow("empty") << ""
+                           << "UN";
 }
 
 void TestSpotStore::originFlagField()

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "support/ManualClock.h"
-#include "support/CollectedMessages.h"
-#include "config/FirstRunPrompts.h"
 #include "app/Session.h"
+#include "config/FirstRunPrompts.h"
 #include "spots/SpotQueue.h"
+#include "support/CollectedMessages.h"
+#include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -35,8 +35,8 @@ struct GuiSessionFixture {
         if (session)
             session->shutdown();
         session.reset();
-        session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock, messages,
-                                            prompts);
+        session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock,
+                                            messages, prompts);
         session->setClockInterval(24 * 3600 * 1000);
     }
 
@@ -44,8 +44,9 @@ struct GuiSessionFixture {
               const QString& origin)
     {
         const QString date = clock.utcNow().date().toString(session->spotDatePattern());
-        session->spotQueue().enqueueSpot(call, frequency, QStringLiteral("1430Z"), date, QStringLiteral("K1ABC"),
-                                         QStringLiteral("NODE"), band, mode, origin, QString());
+        session->spotQueue().enqueueSpot(call, frequency, QStringLiteral("1430Z"), date,
+                                         QStringLiteral("K1ABC"), QStringLiteral("NODE"), band, mode, origin,
+                                         QString());
     }
 };
 

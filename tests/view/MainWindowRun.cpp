@@ -34,12 +34,13 @@ bool MainWindowRun::start(int clockIntervalMs)
     return true;
 }
 
-void MainWindowRun::spot(const QString& callsign, const QString& kHz, const QString& hhmm, const QString& mode,
-                         const QString& notes)
+void MainWindowRun::spot(const QString& callsign, const QString& kHz, const QString& hhmm,
+                         const QString& mode, const QString& notes)
 {
     const QString date = clock.utcNow().date().toString(session->spotDatePattern());
-    session->spotQueue().enqueueSpot(callsign, kHz, hhmm + u'Z', date, QStringLiteral("K1ABC"), QStringLiteral("NODE"),
-                                     QStringLiteral("20M"), mode, QStringLiteral("NA-E"), notes);
+    session->spotQueue().enqueueSpot(callsign, kHz, hhmm + u'Z', date, QStringLiteral("K1ABC"),
+                                     QStringLiteral("NODE"), QStringLiteral("20M"), mode,
+                                     QStringLiteral("NA-E"), notes);
 }
 
 } // namespace tallyburn::test

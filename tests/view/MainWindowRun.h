@@ -35,14 +35,10 @@ struct MainWindowRun {
     bool start(int clockIntervalMs = 60000);
 
     // A cluster report recorded through the queue; hhmm is the spot time.
-    void spot(const QString& callsign, const QString& kHz, const QString& hhmm, const QString& mode = QStringLiteral("CW"),
-              const QString& notes = QString());
+    void spot(const QString& callsign, const QString& kHz, const QString& hhmm,
+              const QString& mode = QStringLiteral("CW"), const QString& notes = QString());
 
-    template <typename T>
-    T* find(const QString& name) const
-    {
-        return window->findChild<T*>(name);
-    }
+    template <typename T> T* find(const QString& name) const { return window->findChild<T*>(name); }
 };
 
 } // namespace tallyburn::test

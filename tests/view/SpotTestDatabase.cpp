@@ -51,9 +51,11 @@ bool SpotTestDatabase::insert(SpotRecord& record)
     for (int i = 0; i < SpotFieldCount; ++i)
         marks << QStringLiteral("?");
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)").arg(spotschema::columnList(), marks.join(u',')));
+    query.prepare(
+        QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)").arg(spotschema::columnList(), marks.join(u',')));
     for (int i = 0; i < SpotFieldCount; ++i)
-        query.addBindValue(spotschema::toStored(static_cast<SpotField>(i), record.values[static_cast<size_t>(i)]));
+        query.addBindValue(
+            spotschema::toStored(static_cast<SpotField>(i), record.values[static_cast<size_t>(i)]));
     if (!query.exec()) {
         qWarning("insert failed: %s", qPrintable(query.lastError().text()));
         return false;
@@ -70,7 +72,8 @@ bool SpotTestDatabase::update(const SpotRecord& record)
     QSqlQuery query(database());
     query.prepare(QStringLiteral("UPDATE Spots SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", "))));
     for (int i = 0; i < SpotFieldCount; ++i)
-        query.addBindValue(spotschema::toStored(static_cast<SpotField>(i), record.values[static_cast<size_t>(i)]));
+        query.addBindValue(
+            spotschema::toStored(static_cast<SpotField>(i), record.values[static_cast<size_t>(i)]));
     query.addBindValue(record.rowId);
     if (!query.exec()) {
         qWarning("update failed: %s", qPrintable(query.lastError().text()));

@@ -1,10 +1,10 @@
 #include "SpotTestDatabase.h"
 #include "support/TestSupport.h"
 
-#include "support/ManualClock.h"
 #include "common/ErrorLog.h"
-#include "view/DisplayModel.h"
 #include "spots/SpotSchema.h"
+#include "support/ManualClock.h"
+#include "view/DisplayModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -74,7 +74,9 @@ public:
 private:
     static const QStringList& callsigns()
     {
-        static const QStringList list{"QA1BC", "qa1bc", "QB2XY", "Q_1", "[Q]", QString::fromUtf8("QÄ1"), QString::fromUtf8("qä1"), "ZZ9ZZ", "a1", "A1"};
+        static const QStringList list{
+            "QA1BC", "qa1bc", "QB2XY", "Q_1", "[Q]", QString::fromUtf8("QÄ1"), QString::fromUtf8("qä1"),
+            "ZZ9ZZ", "a1",    "A1"};
         return list;
     }
     static const QStringList& bands()
@@ -126,12 +128,14 @@ void DisplayModelTest::requeryOrder_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("last time, nulls first, ties by creation")
         << int(SpotField::LastTime) << allBoxes << QStringList{"e", "b", "d", "a", "c"};
-    QTest::newRow("first time") << int(SpotField::FirstTime) << allBoxes << QStringList{"c", "a", "b", "d", "e"};
-    QTest::newRow("callsign without case") << int(SpotField::Callsign) << allBoxes
-                                           << QStringList{"b", "e", "a", "d", "c"};
-    QTest::newRow("spot time") << int(SpotField::SpotTime) << allBoxes << QStringList{"d", "e", "c", "b", "a"};
-    QTest::newRow("filtered by band") << int(SpotField::Callsign) << "((BAND = '20M')) AND TRUE AND TRUE"
-                                      << QStringList{"b", "a", "d"};
+    QTest::newRow("first time") << int(SpotField::FirstTime) << allBoxes
+                                << QStringList{"c", "a", "b", "d", "e"};
+    QTest::newRow("callsign without case")
+        << int(SpotField::Callsign) << allBoxes << QStringList{"b", "e", "a", "d", "c"};
+    QTest::newRow("spot time") << int(SpotField::SpotTime) << allBoxes
+                               << QStringList{"d", "e", "c", "b", "a"};
+    QTest::newRow("filtered by band")
+        << int(SpotField::Callsign) << "((BAND = '20M')) AND TRUE AND TRUE" << QStringList{"b", "a", "d"};
     QTest::newRow("nothing passes") << int(SpotField::LastTime) << "FALSE AND TRUE AND TRUE" << QStringList{};
 }
 
@@ -144,13 +148,27 @@ void DisplayModelTest::requeryOrder()
     QVERIFY(db.isOpen());
     using F = SpotField;
     std::vector<SpotRecord> records{
-        makeRecord({{F::Notes, "a"}, {F::Callsign, "QB2"}, {F::Band, "20m"}, {F::FirstTime, utc("2004-01-01T10:00:00")},
-                    {F::LastTime, utc("2004-01-01T12:00:00")}, {F::SpotTime, utc("2004-01-02T00:00:00")}}),
-        makeRecord({{F::Notes, "b"}, {F::Callsign, "qa1"}, {F::Band, "20M"}, {F::FirstTime, utc("2004-01-01T11:00:00")},
-                    {F::LastTime, utc("2004-01-01T11:00:00")}, {F::SpotTime, utc("2004-01-01T00:00:00")}}),
-        makeRecord({{F::Notes, "c"}, {F::Callsign, "qc3"}, {F::Band, "40M"}, {F::LastTime, utc("2004-01-01T12:00:00")},
+        makeRecord({{F::Notes, "a"},
+                    {F::Callsign, "QB2"},
+                    {F::Band, "20m"},
+                    {F::FirstTime, utc("2004-01-01T10:00:00")},
+                    {F::LastTime, utc("2004-01-01T12:00:00")},
+                    {F::SpotTime, utc("2004-01-02T00:00:00")}}),
+        makeRecord({{F::Notes, "b"},
+                    {F::Callsign, "qa1"},
+                    {F::Band, "20M"},
+                    {F::FirstTime, utc("2004-01-01T11:00:00")},
+                    {F::LastTime, utc("2004-01-01T11:00:00")},
+                    {F::SpotTime, utc("2004-01-01T00:00:00")}}),
+        makeRecord({{F::Notes, "c"},
+                    {F::Callsign, "qc3"},
+                    {F::Band, "40M"},
+                    {F::LastTime, utc("2004-01-01T12:00:00")},
                     {F::SpotTime, utc("2003-12-31T00:00:00")}}),
-        makeRecord({{F::Notes, "d"}, {F::Callsign, "QB2"}, {F::Band, "20M"}, {F::FirstTime, utc("2004-01-01T11:00:00")},
+        makeRecord({{F::Notes, "d"},
+                    {F::Callsign, "QB2"},
+                    {F::Band, "20M"},
+                    {F::FirstTime, utc("2004-01-01T11:00:00")},
                     {F::LastTime, utc("2004-01-01T11:00:00")}}),
         makeRecord({{F::Notes, "e"}, {F::Callsign, "QA1"}, {F::FirstTime, utc("2004-01-02T00:00:00")}}),
     };
@@ -192,7 +210,8 @@ void DisplayModelTest::incrementalEqualsRequery()
     test::SpotTestDatabase db;
     QVERIFY(db.isOpen());
     // A fixed seed per row keeps failures reproducible; TALLYBURN_TEST_SEED explores others.
-    const quint32 seed = quint32(qHash(QByteArray(QTest::currentDataTag()))) ^ quint32(qEnvironmentVariableIntValue("TALLYBURN_TEST_SEED"));
+    const quint32 seed = quint32(qHash(QByteArray(QTest::currentDataTag())))
+                         ^ quint32(qEnvironmentVariableIntValue("TALLYBURN_TEST_SEED"));
     SpotStream stream(seed);
     std::vector<SpotRecord> entries;
     for (int i = 0; i < 40; ++i) {
@@ -256,7 +275,8 @@ void DisplayModelTest::oddStoredTimes()
     const SpotField field = SpotField(sort);
     test::SpotTestDatabase db;
     QVERIFY(db.isOpen());
-    const quint32 seed = quint32(qHash(QByteArray(QTest::currentDataTag()))) ^ quint32(qEnvironmentVariableIntValue("TALLYBURN_TEST_SEED"));
+    const quint32 seed = quint32(qHash(QByteArray(QTest::currentDataTag())))
+                         ^ quint32(qEnvironmentVariableIntValue("TALLYBURN_TEST_SEED"));
     SpotStream stream(seed);
     std::vector<SpotRecord> entries;
     for (int i = 0; i < 40; ++i) {
@@ -273,9 +293,11 @@ void DisplayModelTest::oddStoredTimes()
                            QVariant(qlonglong(20040101)),
                            QVariant(QByteArray("2004-01-01 00:00:00"))};
     QSqlQuery write(db.database());
-    QVERIFY(write.prepare(QStringLiteral("UPDATE Spots SET \"%1\" = ? WHERE rowid = ?").arg(QLatin1String(spotFieldInfo(field).name))));
+    QVERIFY(write.prepare(QStringLiteral("UPDATE Spots SET \"%1\" = ? WHERE rowid = ?")
+                              .arg(QLatin1String(spotFieldInfo(field).name))));
     QSqlQuery read(db.database());
-    QVERIFY(read.prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid = ?").arg(spotschema::columnList())));
+    QVERIFY(read.prepare(
+        QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid = ?").arg(spotschema::columnList())));
     for (int i = 0; i < 2 * int(odd.size()); ++i) {
         SpotRecord& entry = entries[size_t(stream.below(int(entries.size())))];
         write.bindValue(0, odd.at(i % odd.size()));
@@ -312,7 +334,8 @@ void DisplayModelTest::oddStoredTimes()
             const SpotRecord before = entry;
             stream.change(entry);
             if (stream.chance(10))
-                entry.set(field, stream.chance(50) ? utc("9999-12-31T23:59:00").addYears(1) : QVariant(QDateTime()));
+                entry.set(field,
+                          stream.chance(50) ? utc("9999-12-31T23:59:00").addYears(1) : QVariant(QDateTime()));
             QVERIFY(db.update(entry));
             model.onEntryChanged(before, entry);
         }
@@ -325,8 +348,10 @@ void DisplayModelTest::oddStoredTimes()
 void DisplayModelTest::rolesAndHeaders()
 {
     test::SpotTestDatabase db;
-    SpotRecord r = makeRecord({{SpotField::Callsign, "QA1BC"}, {SpotField::Frequency, 14025.3},
-                               {SpotField::LastTime, utc("2004-03-05T14:32:00")}, {SpotField::Index, 7}});
+    SpotRecord r = makeRecord({{SpotField::Callsign, "QA1BC"},
+                               {SpotField::Frequency, 14025.3},
+                               {SpotField::LastTime, utc("2004-03-05T14:32:00")},
+                               {SpotField::Index, 7}});
     QVERIFY(db.insert(r));
     DisplayModel model(db.database());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -392,8 +417,9 @@ void DisplayModelTest::readsPastTheCache()
     const int count = DisplayModel::CacheCapacity * 2 + 77;
     QVERIFY(db.database().transaction());
     for (int i = 0; i < count; ++i) {
-        SpotRecord r = makeRecord({{SpotField::Callsign, QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'))},
-                                   {SpotField::LastTime, utc("2004-01-01T00:00:00").addSecs(count - i)}});
+        SpotRecord r =
+            makeRecord({{SpotField::Callsign, QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'))},
+                        {SpotField::LastTime, utc("2004-01-01T00:00:00").addSecs(count - i)}});
         QVERIFY(db.insert(r));
     }
     QVERIFY(db.database().commit());
@@ -402,9 +428,11 @@ void DisplayModelTest::readsPastTheCache()
     QCOMPARE(model.rowCount(), count);
     // Forwards and backwards over more than the cache holds: every row still reads right.
     for (int row = 0; row < count; row += 3)
-        QCOMPARE(model.data(model.index(row, 0)).toString(), QStringLiteral("C%1").arg(count - 1 - row, 5, 10, QLatin1Char('0')));
+        QCOMPARE(model.data(model.index(row, 0)).toString(),
+                 QStringLiteral("C%1").arg(count - 1 - row, 5, 10, QLatin1Char('0')));
     for (int row = count - 1; row >= 0; row -= 7)
-        QCOMPARE(model.data(model.index(row, 0)).toString(), QStringLiteral("C%1").arg(count - 1 - row, 5, 10, QLatin1Char('0')));
+        QCOMPARE(model.data(model.index(row, 0)).toString(),
+                 QStringLiteral("C%1").arg(count - 1 - row, 5, 10, QLatin1Char('0')));
 }
 
 QTEST_GUILESS_MAIN(DisplayModelTest)

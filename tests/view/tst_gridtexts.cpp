@@ -3,13 +3,13 @@
 // main caption and the need colours.
 #include "common/Clock.h"
 #include "config/SettingsStore.h"
+#include "support/TestSupport.h"
 #include "view/BusyFlag.h"
 #include "view/MainCaption.h"
 #include "view/SpotColors.h"
 #include "view/SpotGridColumns.h"
 #include "view/SpotGridLayout.h"
 #include "view/SpotRowStyle.h"
-#include "support/TestSupport.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -68,8 +68,8 @@ void TimeSortKeyTest::fromStored_data()
     QTest::newRow("earliest date") << QVariant(QStringLiteral("0001-01-01 00:00:00")) << qint64(10101000000);
     QTest::newRow("all zeros") << QVariant(QStringLiteral("0000-00-00 00:00:00")) << qint64(0);
     QTest::newRow("latest") << QVariant(QStringLiteral("9999-12-31 23:59:59")) << qint64(99991231235959);
-    QTest::newRow("not a real date still packs") << QVariant(QStringLiteral("2004-02-30 25:61:99"))
-                                                 << qint64(20040230256199);
+    QTest::newRow("not a real date still packs")
+        << QVariant(QStringLiteral("2004-02-30 25:61:99")) << qint64(20040230256199);
     QTest::newRow("null") << QVariant() << timekey::Null;
     QTest::newRow("null text") << QVariant(QString()) << timekey::Null;
     QTest::newRow("empty text") << QVariant(QStringLiteral("")) << timekey::Irregular;
@@ -77,9 +77,12 @@ void TimeSortKeyTest::fromStored_data()
     QTest::newRow("fraction") << QVariant(QStringLiteral("2004-01-01 12:00:00.5")) << timekey::Irregular;
     QTest::newRow("ISO T") << QVariant(QStringLiteral("2004-01-01T12:00:00")) << timekey::Irregular;
     QTest::newRow("slashes") << QVariant(QStringLiteral("2004/01/01 12:00:00")) << timekey::Irregular;
-    QTest::newRow("five-digit year") << QVariant(QStringLiteral("10000-01-01 00:00:00")) << timekey::Irregular;
-    QTest::newRow("letter for digit") << QVariant(QStringLiteral("2004-01-01 12:00:0x")) << timekey::Irregular;
-    QTest::newRow("wide digits") << QVariant(QString::fromUtf8("２００４-01-01 12:00:00")) << timekey::Irregular;
+    QTest::newRow("five-digit year") << QVariant(QStringLiteral("10000-01-01 00:00:00"))
+                                     << timekey::Irregular;
+    QTest::newRow("letter for digit")
+        << QVariant(QStringLiteral("2004-01-01 12:00:0x")) << timekey::Irregular;
+    QTest::newRow("wide digits") << QVariant(QString::fromUtf8("２００４-01-01 12:00:00"))
+                                 << timekey::Irregular;
     QTest::newRow("blob") << QVariant(QByteArray("2004-01-01 12:00:00")) << timekey::Irregular;
 }
 
@@ -93,8 +96,8 @@ void TimeSortKeyTest::fromStored()
 void TimeSortKeyTest::toStoredIsTheInverse_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char* t : {"2004-03-05 14:32:07", "0001-01-01 00:00:00", "0000-00-00 00:00:00", "9999-12-31 23:59:59",
-                          "2004-02-30 25:61:99", "1970-01-01 00:00:00"})
+    for (const char* t : {"2004-03-05 14:32:07", "0001-01-01 00:00:00", "0000-00-00 00:00:00",
+                          "9999-12-31 23:59:59", "2004-02-30 25:61:99", "1970-01-01 00:00:00"})
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 
@@ -131,7 +134,8 @@ void TimeSortKeyTest::ordersAsSqlite()
     };
     std::vector<Row> sqlOrder;
     while (select.next())
-        sqlOrder.push_back({select.value(0).toLongLong(), timekey::fromStored(select.value(1)), select.value(1)});
+        sqlOrder.push_back(
+            {select.value(0).toLongLong(), timekey::fromStored(select.value(1)), select.value(1)});
     QCOMPARE(qsizetype(sqlOrder.size()), 2 * values.size());
 
     std::vector<Row> ours = sqlOrder;

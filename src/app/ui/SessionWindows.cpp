@@ -7,24 +7,25 @@ namespace tallyburn::sessionwindows {
 
 MainWindow::Services mainWindowServices(Session& session)
 {
-    return {session.settings(),   session.locale(),         session.clock(),          session.errorLog(),
-            session.parameters(), session.desktop(),        session.spotStore(),      session.spotQueue(),
-            session.spotParameters(), session.filters(),    session.gridFilter(),     session.displayModel(),
-            session.spotColors(), session.propagation(),    session.bandModes(),      session.clusters(),
-            session.log()};
+    return {session.settings(),   session.locale(),      session.clock(),
+            session.errorLog(),   session.parameters(),  session.desktop(),
+            session.spotStore(),  session.spotQueue(),   session.spotParameters(),
+            session.filters(),    session.gridFilter(),  session.displayModel(),
+            session.spotColors(), session.propagation(), session.bandModes(),
+            session.clusters(),   session.log()};
 }
 
 ConfigurationWindow::Services configurationWindowServices(Session& session)
 {
-    return {session.parameters(), session.settings(),    session.locale(), session.configuration(), session.desktop(),
-            session.folders().home, session.spotStore(), session.maintenance(),   session.spotColors(),
-            session.clusters()};
+    return {session.parameters(), session.settings(),     session.locale(),    session.configuration(),
+            session.desktop(),    session.folders().home, session.spotStore(), session.maintenance(),
+            session.spotColors(), session.clusters()};
 }
 
 std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* mainWindow)
 {
-    auto windows =
-        std::make_unique<FilterWindows>(session.filters(), session.gridFilter(), session.settings(), mainWindow);
+    auto windows = std::make_unique<FilterWindows>(session.filters(), session.gridFilter(),
+                                                   session.settings(), mainWindow);
     connectFilterWindows(session, *windows);
     return windows;
 }
@@ -43,10 +44,11 @@ void connectMainWindow(Session& session, MainWindow& window)
 
 void connectFilterWindows(Session& session, FilterWindows& windows)
 {
-    QObject::connect(&session, &Session::shutdownStepReached, &windows, [&windows](Session::ShutdownStep step) {
-        if (step == Session::ShutdownStep::Configuration)
-            windows.unload();
-    });
+    QObject::connect(&session, &Session::shutdownStepReached, &windows,
+                     [&windows](Session::ShutdownStep step) {
+                         if (step == Session::ShutdownStep::Configuration)
+                             windows.unload();
+                     });
 }
 
 } // namespace tallyburn::sessionwindows

@@ -5,7 +5,10 @@
 namespace tallyburn {
 
 namespace {
-bool isLineEnd(QChar ch) { return ch == u'\r' || ch == u'\n'; }
+bool isLineEnd(QChar ch)
+{
+    return ch == u'\r' || ch == u'\n';
+}
 } // namespace
 
 QStringView clickedLineAt(QStringView paneText, qsizetype position)
@@ -39,8 +42,9 @@ ClickedLineAction decideClickedLine(QStringView line)
         action.kind = ClickedLineAction::Kind::Listing;
         action.frequency = tokens.text(1);
         action.callsign = tokens.text(2);
-    } else if (tokens.text(1) == QLatin1String("DX") && tokens.kind(1) == TokenKind::Word && tokens.count() > 4
-               && tokens.kind(4) == TokenKind::Decimal && tokens.kind(5) == TokenKind::Word) {
+    } else if (tokens.text(1) == QLatin1String("DX") && tokens.kind(1) == TokenKind::Word
+               && tokens.count() > 4 && tokens.kind(4) == TokenKind::Decimal
+               && tokens.kind(5) == TokenKind::Word) {
         // Compared as written: nodes announce spots in capitals, and a lower-case "dx" is
         // someone's chat.
         action.kind = ClickedLineAction::Kind::Spot;

@@ -5,7 +5,10 @@
 
 namespace tallyburn {
 
-MessageGeneratorTexts::MessageGeneratorTexts(SettingsStore& store, Feed feed) : m_store(store), m_feed(std::move(feed)) {}
+MessageGeneratorTexts::MessageGeneratorTexts(SettingsStore& store, Feed feed)
+    : m_store(store), m_feed(std::move(feed))
+{
+}
 
 void MessageGeneratorTexts::load()
 {

@@ -79,8 +79,10 @@ void TransferPump::fileBatch()
     if (bytes.isEmpty()) {
         // A read error shows as an empty read before the end; the rest of the file is lost.
         if (!m_device->atEnd())
-            Q_EMIT readFailed(room > 0 ? m_device->errorString()
-                                       : QStringLiteral("file longer than %1 bytes; the rest is not sent").arg(kMaxFileBytes));
+            Q_EMIT readFailed(
+                room > 0
+                    ? m_device->errorString()
+                    : QStringLiteral("file longer than %1 bytes; the rest is not sent").arg(kMaxFileBytes));
         finish();
         return;
     }

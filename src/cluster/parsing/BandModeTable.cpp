@@ -145,8 +145,8 @@ void BandModeTable::loadBandModeData(const QString& programFolder, ErrorLog* log
     const QString path = filePath(programFolder);
     if (!QFileInfo(path).isFile()) {
         if (messages)
-            messages->showMessage(QStringLiteral("Band-Mode file ") + path +
-                                  QStringLiteral(" does not exist"));
+            messages->showMessage(QStringLiteral("Band-Mode file ") + path
+                                  + QStringLiteral(" does not exist"));
         return;
     }
     QFile file(path);

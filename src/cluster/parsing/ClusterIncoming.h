@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cluster/parsing/LineAssembler.h"
 #include "cluster/parsing/ClusterLineParser.h"
+#include "cluster/parsing/LineAssembler.h"
 #include "cluster/parsing/Propagation.h"
 #include "spots/SpotRequest.h"
 

@@ -149,17 +149,17 @@ ParsedLine parseClusterLine(const QString& line, const ParseContext& context)
     LineTokens t = tokenizeLine(line);
     const int n = t.count();
 
-    if (n >= 10 && t.kind(1) == TokenKind::Word && equalsIgnoringCase(t.text(1), "WWV") &&
-        t.kind(6) == TokenKind::Integer && t.kind(8) == TokenKind::Integer &&
-        t.kind(10) == TokenKind::Integer) {
+    if (n >= 10 && t.kind(1) == TokenKind::Word && equalsIgnoringCase(t.text(1), "WWV")
+        && t.kind(6) == TokenKind::Integer && t.kind(8) == TokenKind::Integer
+        && t.kind(10) == TokenKind::Integer) {
         out.role = PaneColorRole::WWV;
         out.propagation = PropagationReport{t.text(6), t.text(8), t.text(10),
                                             generalDateTimeText(context.now.toUTC(), *context.locale)};
         return out;
     }
 
-    if (n >= 5 && t.kind(1) == TokenKind::Word && equalsIgnoringCase(t.text(1), "DX") &&
-        t.kind(4) == TokenKind::Decimal && isWordLike(t.kind(5))) {
+    if (n >= 5 && t.kind(1) == TokenKind::Word && equalsIgnoringCase(t.text(1), "DX")
+        && t.kind(4) == TokenKind::Decimal && isWordLike(t.kind(5))) {
         const SpotFields fields = announcement(line, t, context.now);
         // "DX de SPOTTER: 14025.0" and a blank: the terminator stood in the callsign's place,
         // and a spot of nobody is no spot.
@@ -170,8 +170,8 @@ ParsedLine parseClusterLine(const QString& line, const ParseContext& context)
         return out;
     }
 
-    if (n >= 4 && t.kind(1) == TokenKind::Decimal && t.kind(3) == TokenKind::Word && isWordLike(t.kind(2)) &&
-        t.text(4).size() >= 5 && t.text(4).at(4).toUpper() == u'Z') {
+    if (n >= 4 && t.kind(1) == TokenKind::Decimal && t.kind(3) == TokenKind::Word && isWordLike(t.kind(2))
+        && t.text(4).size() >= 5 && t.text(4).at(4).toUpper() == u'Z') {
         const SpotFields fields = listing(line, t);
         if (completeSpot(out, fields, t, context))
             out.role = PaneColorRole::DX;

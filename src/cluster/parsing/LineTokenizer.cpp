@@ -20,8 +20,8 @@ bool hasGridShape(QStringView token)
 {
     if (token.size() != 4 && token.size() != 6)
         return false;
-    if (!isLetterUpTo(token[0], u'S') || !isLetterUpTo(token[1], u'S') || !isDigit(token[2]) ||
-        !isDigit(token[3]))
+    if (!isLetterUpTo(token[0], u'S') || !isLetterUpTo(token[1], u'S') || !isDigit(token[2])
+        || !isDigit(token[3]))
         return false;
     return token.size() == 4 || (isLetterUpTo(token[4], u'X') && isLetterUpTo(token[5], u'X'));
 }
@@ -89,8 +89,8 @@ LineTokens tokenizeLine(QStringView line)
 
 bool isSpotTime(QStringView text)
 {
-    return text.size() == 5 && isDigit(text[0]) && isDigit(text[1]) && isDigit(text[2]) && isDigit(text[3]) &&
-           (text[4] == u'Z' || text[4] == u'z');
+    return text.size() == 5 && isDigit(text[0]) && isDigit(text[1]) && isDigit(text[2]) && isDigit(text[3])
+           && (text[4] == u'Z' || text[4] == u'z');
 }
 
 QDate spotDateFromHour(QStringView spotTime, const QDateTime& now)
@@ -99,8 +99,8 @@ QDate spotDateFromHour(QStringView spotTime, const QDateTime& now)
     // The hours compare as two-character texts, so "7Z" or "RTTY" simply match no hour.
     const int hour = utc.time().hour();
     const auto spotHourIs = [spotTime](int h) {
-        return spotTime.size() >= 2 && spotTime[0] == QChar(u'0' + h / 10) &&
-               spotTime[1] == QChar(u'0' + h % 10);
+        return spotTime.size() >= 2 && spotTime[0] == QChar(u'0' + h / 10)
+               && spotTime[1] == QChar(u'0' + h % 10);
     };
     int offsetHours = 0;
     if (spotHourIs(hour))

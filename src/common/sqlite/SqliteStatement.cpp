@@ -31,8 +31,8 @@ bool SqliteStatement::prepare(sqlite3* db, const QString& sql)
         return false;
     }
     const QByteArray text = sql.toUtf8();
-    const int status =
-        sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr);
+    const int status = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &m_statement, nullptr);
     if (status != SQLITE_OK) {
         m_errorCode = status;
         m_lastError = QString::fromUtf8(sqlite3_errmsg(db));

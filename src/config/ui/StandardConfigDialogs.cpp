@@ -8,7 +8,8 @@ namespace tallyburn {
 
 QString StandardConfigDialogs::chooseSpotDatabase(QWidget* parent, const QString& folder)
 {
-    QFileDialog dialog(parent, QStringLiteral("Spot database"), folder, QStringLiteral("Spot database (*.db)"));
+    QFileDialog dialog(parent, QStringLiteral("Spot database"), folder,
+                       QStringLiteral("Spot database (*.db)"));
     dialog.setDefaultSuffix(QStringLiteral("db"));
     // A name that does not exist yet is allowed: the Open button then creates it.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -41,8 +42,8 @@ std::optional<QFont> StandardConfigDialogs::chooseFont(QWidget* parent, const QF
 
 bool StandardConfigDialogs::confirm(QWidget* parent, const QString& question)
 {
-    return QMessageBox::question(parent, QStringLiteral("Tallyburn"), question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No)
+    return QMessageBox::question(parent, QStringLiteral("Tallyburn"), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 

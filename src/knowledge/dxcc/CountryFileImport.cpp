@@ -25,8 +25,9 @@ std::optional<QByteArray> readBounded(const QString& path, QString* error)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, QFileInfo::exists(path) ? file.errorString()
-                                                                                       : QStringLiteral("no such file"));
+        *error =
+            QStringLiteral("cannot read %1: %2")
+                .arg(path, QFileInfo::exists(path) ? file.errorString() : QStringLiteral("no such file"));
         return std::nullopt;
     }
     // One byte more than the parser accepts is enough for it to refuse the file.
@@ -48,7 +49,8 @@ void removeDatabaseFiles(const QString& pathname)
 
 QString CountryFileImportResult::counts() const
 {
-    return QStringLiteral("%1 DXCC entities, %2 WAE-only entities, %3 prefixes, %4 exact callsigns, %5 locations")
+    return QStringLiteral(
+               "%1 DXCC entities, %2 WAE-only entities, %3 prefixes, %4 exact callsigns, %5 locations")
         .arg(entities)
         .arg(waeOnlyEntities)
         .arg(prefixes)
@@ -96,10 +98,12 @@ CountryFileImportResult CountryFileImport::importFile(const QString& countryFile
         result.error = QStringLiteral("cannot create the folder %1").arg(target.absolutePath());
         return result;
     }
-    QTemporaryFile temporary(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".import-XXXXXX"));
+    QTemporaryFile temporary(target.absolutePath() + QLatin1Char('/') + target.fileName()
+                             + QStringLiteral(".import-XXXXXX"));
     temporary.setAutoRemove(false);
     if (!temporary.open()) {
-        result.error = QStringLiteral("cannot create a file beside %1: %2").arg(destination, temporary.errorString());
+        result.error =
+            QStringLiteral("cannot create a file beside %1: %2").arg(destination, temporary.errorString());
         return result;
     }
     const QString building = temporary.fileName();
@@ -112,10 +116,12 @@ CountryFileImportResult CountryFileImport::importFile(const QString& countryFile
     QFile::setPermissions(building, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                         | QFileDevice::ReadOther);
     // rename(2) replaces the old file in one step; QFile::rename would refuse an existing one.
-    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(destination).constData()) != 0) {
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(destination).constData())
+        != 0) {
         const int number = errno;
         removeDatabaseFiles(building);
-        result.error = QStringLiteral("cannot replace %1: %2").arg(destination, QString::fromLocal8Bit(std::strerror(number)));
+        result.error = QStringLiteral("cannot replace %1: %2")
+                           .arg(destination, QString::fromLocal8Bit(std::strerror(number)));
         return result;
     }
     result.ok = true;
@@ -134,7 +140,8 @@ int CountryFileImport::runCommand(const QString& countryFile, const ProgramFolde
     for (const QString& note : std::as_const(result.notes))
         std::fprintf(result.ok ? stdout : stderr, "%s\n", qPrintable(note));
     if (!result.ok) {
-        std::fprintf(stderr, "tallyburn: import failed, %s; the DXCC database is unchanged\n", qPrintable(result.error));
+        std::fprintf(stderr, "tallyburn: import failed, %s; the DXCC database is unchanged\n",
+                     qPrintable(result.error));
         return 1;
     }
     std::printf("Imported %s into %s: %s\n", qPrintable(countryFile), qPrintable(destination),
@@ -146,8 +153,9 @@ int CountryFileImport::runCommand(const QString& countryFile, const ProgramFolde
     SettingsStore settings(folders.configRoot);
     const DxccDatabaseLocation location = DxccDatabaseLocator::locate(settings, folders.home);
     if (location.found && location.pathname != destination)
-        std::printf("Note: Tallyburn reads %s, named by Orlinde's DXCCDatabasePathname setting, not this file\n",
-                    qPrintable(location.pathname));
+        std::printf(
+            "Note: Tallyburn reads %s, named by Orlinde's DXCCDatabasePathname setting, not this file\n",
+            qPrintable(location.pathname));
     std::fflush(stdout);
     return 0;
 }

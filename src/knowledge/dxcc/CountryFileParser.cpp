@@ -27,8 +27,8 @@ bool isContinent(const QString& text)
 
 bool isCallsignCharacter(QChar c)
 {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        || c == QLatin1Char('/');
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('/');
 }
 
 int zone(const QString& text, int highest, int line, const QString& what)
@@ -36,7 +36,9 @@ int zone(const QString& text, int highest, int line, const QString& what)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok || value < 1 || value > highest)
-        throw Failure(line, QStringLiteral("%1 \"%2\" is not a number from 1 to %3").arg(what, text.trimmed()).arg(highest));
+        throw Failure(
+            line,
+            QStringLiteral("%1 \"%2\" is not a number from 1 to %3").arg(what, text.trimmed()).arg(highest));
     return value;
 }
 
@@ -45,7 +47,9 @@ double number(const QString& text, double limit, int line, const QString& what)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || value < -limit || value > limit)
-        throw Failure(line, QStringLiteral("%1 \"%2\" is not a number from -%3 to %3").arg(what, text.trimmed()).arg(limit));
+        throw Failure(
+            line,
+            QStringLiteral("%1 \"%2\" is not a number from -%3 to %3").arg(what, text.trimmed()).arg(limit));
     return value;
 }
 
@@ -54,8 +58,9 @@ CountryEntity parseHeader(const QString& line, int lineNumber)
     QStringList fields = line.split(QLatin1Char(':'));
     // Eight fields, each closed by a colon: the split leaves an empty ninth.
     if (fields.size() != 9 || !fields.last().trimmed().isEmpty())
-        throw Failure(lineNumber, QStringLiteral("an entity line needs eight fields each ended by \":\" (name, CQ zone, "
-                                                 "ITU zone, continent, latitude, longitude, UTC offset, prefix)"));
+        throw Failure(lineNumber,
+                      QStringLiteral("an entity line needs eight fields each ended by \":\" (name, CQ zone, "
+                                     "ITU zone, continent, latitude, longitude, UTC offset, prefix)"));
     CountryEntity entity;
     entity.line = lineNumber;
     entity.name = fields[0].trimmed();
@@ -78,7 +83,8 @@ CountryEntity parseHeader(const QString& line, int lineNumber)
     if (upper.isEmpty() || upper.size() > CountryFileParser::MaximumAliasLength
         || !std::all_of(upper.begin(), upper.end(), isCallsignCharacter) || upper.startsWith(QLatin1Char('/'))
         || upper.count(QLatin1Char('/')) > 1)
-        throw Failure(lineNumber, QStringLiteral("\"%1\" is not a usable entity prefix").arg(fields[7].trimmed()));
+        throw Failure(lineNumber,
+                      QStringLiteral("\"%1\" is not a usable entity prefix").arg(fields[7].trimmed()));
     entity.primaryPrefix = prefix;
     return entity;
 }
@@ -111,26 +117,34 @@ CountryAlias parseAlias(const QString& written, int line)
         || alias.text.startsWith(QLatin1Char('/')))
         throw Failure(line, QStringLiteral("\"%1\" is not a callsign or prefix").arg(written));
     if (!alias.exactCallsign && alias.text.contains(QLatin1Char('/')))
-        throw Failure(line, QStringLiteral("\"%1\": a prefix cannot hold \"/\" (only exact callsigns, written "
-                                           "with \"=\", can)").arg(written));
+        throw Failure(line,
+                      QStringLiteral("\"%1\": a prefix cannot hold \"/\" (only exact callsigns, written "
+                                     "with \"=\", can)")
+                          .arg(written));
     while (at < written.size()) {
         const QChar mark = written.at(at);
         if (mark == QLatin1Char('(')) {
-            alias.cqZone = zone(enclosed(written, at, QLatin1Char(')'), line), 40, line, QStringLiteral("CQ zone"));
+            alias.cqZone =
+                zone(enclosed(written, at, QLatin1Char(')'), line), 40, line, QStringLiteral("CQ zone"));
         } else if (mark == QLatin1Char('[')) {
-            alias.ituZone = zone(enclosed(written, at, QLatin1Char(']'), line), 90, line, QStringLiteral("ITU zone"));
+            alias.ituZone =
+                zone(enclosed(written, at, QLatin1Char(']'), line), 90, line, QStringLiteral("ITU zone"));
         } else if (mark == QLatin1Char('<')) {
-            const QStringList position = enclosed(written, at, QLatin1Char('>'), line).split(QLatin1Char('/'));
+            const QStringList position =
+                enclosed(written, at, QLatin1Char('>'), line).split(QLatin1Char('/'));
             if (position.size() != 2)
-                throw Failure(line, QStringLiteral("\"%1\": a position is written <latitude/longitude>").arg(written));
+                throw Failure(
+                    line, QStringLiteral("\"%1\": a position is written <latitude/longitude>").arg(written));
             alias.latitude = number(position[0], 90, line, QStringLiteral("latitude"));
             alias.longitude = number(position[1], 180, line, QStringLiteral("longitude"));
         } else if (mark == QLatin1Char('{')) {
             alias.continent = enclosed(written, at, QLatin1Char('}'), line).trimmed().toUpper();
             if (!isContinent(alias.continent))
-                throw Failure(line, QStringLiteral("\"%1\": \"%2\" is not a continent").arg(written, alias.continent));
+                throw Failure(
+                    line, QStringLiteral("\"%1\": \"%2\" is not a continent").arg(written, alias.continent));
         } else if (mark == QLatin1Char('~')) {
-            alias.utcOffset = number(enclosed(written, at, QLatin1Char('~'), line), 24, line, QStringLiteral("UTC offset"));
+            alias.utcOffset =
+                number(enclosed(written, at, QLatin1Char('~'), line), 24, line, QStringLiteral("UTC offset"));
         } else {
             throw Failure(line, QStringLiteral("\"%1\": unexpected \"%2\"").arg(written, mark));
         }
@@ -163,11 +177,15 @@ std::optional<std::vector<CountryEntity>> CountryFileParser::parse(const QByteAr
                 CountryEntity entity = parseHeader(line, lineNumber);
                 const QString key = entity.primaryPrefix.toUpper();
                 if (prefixLines.contains(key))
-                    throw Failure(lineNumber, QStringLiteral("the entity prefix %1 was already given on line %2")
-                                                  .arg(entity.primaryPrefix).arg(prefixLines.value(key)));
+                    throw Failure(lineNumber,
+                                  QStringLiteral("the entity prefix %1 was already given on line %2")
+                                      .arg(entity.primaryPrefix)
+                                      .arg(prefixLines.value(key)));
                 if (nameLines.contains(entity.name))
-                    throw Failure(lineNumber, QStringLiteral("the entity name \"%1\" was already given on line %2")
-                                                  .arg(entity.name).arg(nameLines.value(entity.name)));
+                    throw Failure(lineNumber,
+                                  QStringLiteral("the entity name \"%1\" was already given on line %2")
+                                      .arg(entity.name)
+                                      .arg(nameLines.value(entity.name)));
                 prefixLines.insert(key, lineNumber);
                 nameLines.insert(entity.name, lineNumber);
                 entities.push_back(std::move(entity));
@@ -175,8 +193,10 @@ std::optional<std::vector<CountryEntity>> CountryFileParser::parse(const QByteAr
                 continue;
             }
             if (line.contains(QLatin1Char(':')))
-                throw Failure(lineNumber, QStringLiteral("the alias list of %1 (line %2) is not ended by \";\"")
-                                              .arg(entities.back().name).arg(entities.back().line));
+                throw Failure(lineNumber,
+                              QStringLiteral("the alias list of %1 (line %2) is not ended by \";\"")
+                                  .arg(entities.back().name)
+                                  .arg(entities.back().line));
             const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
             if (semicolon >= 0 && semicolon != line.size() - 1)
                 throw Failure(lineNumber, QStringLiteral("text after the \";\" that ends the alias list"));
@@ -191,9 +211,11 @@ std::optional<std::vector<CountryEntity>> CountryFileParser::parse(const QByteAr
                 inAliases = false;
         }
         if (inAliases)
-            throw Failure(static_cast<int>(lines.size()),
-                          QStringLiteral("the file ends inside the alias list of %1 (line %2); \";\" is missing")
-                              .arg(entities.back().name).arg(entities.back().line));
+            throw Failure(
+                static_cast<int>(lines.size()),
+                QStringLiteral("the file ends inside the alias list of %1 (line %2); \";\" is missing")
+                    .arg(entities.back().name)
+                    .arg(entities.back().line));
         if (entities.empty())
             throw Failure(1, QStringLiteral("no entity in the file"));
     } catch (const Failure& failure) {

@@ -26,7 +26,8 @@ public:
         for (const CountryEntity& entity : m_entities) {
             if (entity.waeOnly)
                 continue;
-            if (const std::optional<int> number = numberOf(entity); number && !m_entityByNumber.contains(*number))
+            if (const std::optional<int> number = numberOf(entity);
+                number && !m_entityByNumber.contains(*number))
                 m_entityByNumber.insert(*number, &entity);
             for (const CountryAlias& alias : entity.aliases)
                 if (!m_dxccAliasOwner.contains(aliasKey(alias)))
@@ -53,7 +54,8 @@ private:
     {
         if (!m_numbers)
             return std::nullopt;
-        const QString key = (entity.waeOnly ? QStringLiteral("*") : QString()) + entity.primaryPrefix.toUpper();
+        const QString key =
+            (entity.waeOnly ? QStringLiteral("*") : QString()) + entity.primaryPrefix.toUpper();
         const auto it = m_numbers->constFind(key);
         if (it == m_numbers->constEnd())
             return std::nullopt;
@@ -89,14 +91,16 @@ private:
 
     QString location(const CountryEntity& entity, const CountryAlias* alias)
     {
-        DxccContent::Location row{entity.name, entity.continent, entity.latitude, entity.longitude, entity.utcOffset};
+        DxccContent::Location row{entity.name, entity.continent, entity.latitude, entity.longitude,
+                                  entity.utcOffset};
         QString suffix;
         if (alias) {
             if (!alias->continent.isEmpty() && alias->continent != entity.continent) {
                 row.continent = alias->continent;
                 suffix += QStringLiteral(" {%1}").arg(alias->continent);
             }
-            if (alias->latitude && (*alias->latitude != entity.latitude || *alias->longitude != entity.longitude)) {
+            if (alias->latitude
+                && (*alias->latitude != entity.latitude || *alias->longitude != entity.longitude)) {
                 row.latitude = *alias->latitude;
                 row.longitude = *alias->longitude;
                 suffix += QStringLiteral(" <%1/%2>").arg(row.latitude).arg(row.longitude);
@@ -135,7 +139,8 @@ private:
         }
         if (!entity.waeOnly && it->entity->waeOnly)
             return;
-        m_content.notes << QStringLiteral("line %1: %2 of %3 was already given for %4 (line %5); that one is kept")
+        m_content.notes << QStringLiteral(
+                               "line %1: %2 of %3 was already given for %4 (line %5); that one is kept")
                                .arg(line)
                                .arg(key.key, entity.name, it->entity->name)
                                .arg(it->line);
@@ -147,17 +152,18 @@ private:
         if (entity.waeOnly)
             ++m_content.waeOnlyEntities;
         if (!entity.waeOnly || m_ownEntity.contains(&entity))
-            m_content.entities.push_back(DxccContent::Entity{dxccPrefix, entity.name, numberOf(entity),
-                                                             entity.continent, entity.cqZone, entity.ituZone,
-                                                             entity.latitude, entity.longitude, entity.utcOffset});
+            m_content.entities.push_back(DxccContent::Entity{
+                dxccPrefix, entity.name, numberOf(entity), entity.continent, entity.cqZone, entity.ituZone,
+                entity.latitude, entity.longitude, entity.utcOffset});
         const QString home = location(entity, nullptr);
         if (entity.primaryPrefix.contains(QLatin1Char('/')))
             addKey(m_content.prefixes, m_prefixOwners,
-                   DxccContent::Key{DxccContentBuilder::canonicalPrefix(entity.primaryPrefix), dxccPrefix, home,
-                                    entity.cqZone, entity.ituZone},
+                   DxccContent::Key{DxccContentBuilder::canonicalPrefix(entity.primaryPrefix), dxccPrefix,
+                                    home, entity.cqZone, entity.ituZone},
                    entity, entity.line);
         for (const CountryAlias& alias : entity.aliases) {
-            DxccContent::Key key{alias.text, dxccPrefix, location(entity, &alias), alias.cqZone.value_or(entity.cqZone),
+            DxccContent::Key key{alias.text, dxccPrefix, location(entity, &alias),
+                                 alias.cqZone.value_or(entity.cqZone),
                                  alias.ituZone.value_or(entity.ituZone)};
             if (alias.exactCallsign)
                 addKey(m_content.exactCalls, m_exactOwners, std::move(key), entity, alias.line);
@@ -187,7 +193,8 @@ QString DxccContentBuilder::canonicalPrefix(const QString& primaryPrefix)
     return canonical;
 }
 
-DxccContent DxccContentBuilder::build(const std::vector<CountryEntity>& entities, const EntityNumbers::Table* numbers)
+DxccContent DxccContentBuilder::build(const std::vector<CountryEntity>& entities,
+                                      const EntityNumbers::Table* numbers)
 {
     return Builder(entities, numbers).run();
 }

@@ -21,8 +21,9 @@ DxccDatabaseLocation DxccDatabaseLocator::locate(const SettingsStore& settings, 
     location.found = QFileInfo(location.pathname).isFile();
     if (!location.found)
         location.terminatingMessage = QStringLiteral("Terminating: ") + location.pathname
-            + QStringLiteral(" is missing! (restore by downloading from ")
-            + settings.get(settings::dxccDatabaseDownloadLocation()) + QStringLiteral(")");
+                                      + QStringLiteral(" is missing! (restore by downloading from ")
+                                      + settings.get(settings::dxccDatabaseDownloadLocation())
+                                      + QStringLiteral(")");
     return location;
 }
 

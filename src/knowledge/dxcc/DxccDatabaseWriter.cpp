@@ -40,8 +40,9 @@ bool writeRows(QSqlDatabase& db, const DxccContent& content, QString* error)
             return failed(q, QStringLiteral("cannot create the tables"));
 
     QSqlQuery entity(db);
-    if (!entity.prepare(QStringLiteral("INSERT INTO DXCC (DXCCPrefix, Entity, EntityNumber, Continent, CQZone, ITUZone,"
-                                       " Latitude, Longitude, UTCOffset) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+    if (!entity.prepare(
+            QStringLiteral("INSERT INTO DXCC (DXCCPrefix, Entity, EntityNumber, Continent, CQZone, ITUZone,"
+                           " Latitude, Longitude, UTCOffset) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")))
         return failed(entity, QStringLiteral("cannot prepare table DXCC"));
     for (const DxccContent::Entity& row : content.entities) {
         entity.addBindValue(row.dxccPrefix);
@@ -61,8 +62,10 @@ bool writeRows(QSqlDatabase& db, const DxccContent& content, QString* error)
          {std::tuple{QStringLiteral("Prefix"), QStringLiteral("Prefix"), &content.prefixes},
           std::tuple{QStringLiteral("ExactCall"), QStringLiteral("Callsign"), &content.exactCalls}}) {
         QSqlQuery key(db);
-        if (!key.prepare(QStringLiteral("INSERT INTO %1 (%2, DXCCPrefix, Location, CQZone, ITUZone) VALUES (?, ?, ?, ?, ?)")
-                             .arg(table, column)))
+        if (!key.prepare(
+                QStringLiteral(
+                    "INSERT INTO %1 (%2, DXCCPrefix, Location, CQZone, ITUZone) VALUES (?, ?, ?, ?, ?)")
+                    .arg(table, column)))
             return failed(key, QStringLiteral("cannot prepare table ") + table);
         for (const DxccContent::Key& row : *rows) {
             key.addBindValue(row.key);
@@ -76,8 +79,9 @@ bool writeRows(QSqlDatabase& db, const DxccContent& content, QString* error)
     }
 
     QSqlQuery location(db);
-    if (!location.prepare(QStringLiteral("INSERT INTO Location (Location, Continent, Latitude, Longitude, UTCOffset)"
-                                         " VALUES (?, ?, ?, ?, ?)")))
+    if (!location.prepare(
+            QStringLiteral("INSERT INTO Location (Location, Continent, Latitude, Longitude, UTCOffset)"
+                           " VALUES (?, ?, ?, ?, ?)")))
         return failed(location, QStringLiteral("cannot prepare table Location"));
     for (const DxccContent::Location& row : content.locations) {
         location.addBindValue(row.name);

@@ -63,9 +63,9 @@ OriginArea areaOfContinent(const QString& continent)
 OriginArea areaOfUnitedStatesDigit(QChar digit)
 {
     using A = OriginArea;
-    static const A areas[10] = {A::NorthAmericaMidwest, A::NorthAmericaEast,    A::NorthAmericaEast,
-                                A::NorthAmericaEast,    A::NorthAmericaEast,    A::NorthAmericaMidwest,
-                                A::NorthAmericaWest,    A::NorthAmericaWest,    A::NorthAmericaMidwest,
+    static const A areas[10] = {A::NorthAmericaMidwest, A::NorthAmericaEast, A::NorthAmericaEast,
+                                A::NorthAmericaEast,    A::NorthAmericaEast, A::NorthAmericaMidwest,
+                                A::NorthAmericaWest,    A::NorthAmericaWest, A::NorthAmericaMidwest,
                                 A::NorthAmericaMidwest};
     return isDigit(digit) ? areas[digit.unicode() - '0'] : A::Unknown;
 }
@@ -73,9 +73,15 @@ OriginArea areaOfUnitedStatesDigit(QChar digit)
 OriginArea areaOfCanadianDigit(QChar digit)
 {
     using A = OriginArea;
-    static const A areas[10] = {A::Unknown,           A::NorthAmericaEast,    A::NorthAmericaEast,
-                                A::NorthAmericaEast,  A::NorthAmericaMidwest, A::NorthAmericaMidwest,
-                                A::NorthAmericaMidwest, A::NorthAmericaWest,  A::NorthAmericaMidwest,
+    static const A areas[10] = {A::Unknown,
+                                A::NorthAmericaEast,
+                                A::NorthAmericaEast,
+                                A::NorthAmericaEast,
+                                A::NorthAmericaMidwest,
+                                A::NorthAmericaMidwest,
+                                A::NorthAmericaMidwest,
+                                A::NorthAmericaWest,
+                                A::NorthAmericaMidwest,
                                 A::Unknown};
     return isDigit(digit) ? areas[digit.unicode() - '0'] : A::Unknown;
 }
@@ -174,8 +180,8 @@ bool DxccResolver::openDXCCDatabase(const QString& pathname)
     // import, never changed in place. SQLite would create a missing file even so; it must not.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=200"));
     const auto refuse = [&](const QString& what, const QSqlError& error) {
-        fail(errorNumber(error), OpenProcedure, what + QStringLiteral(" (") + pathname + QStringLiteral("): ")
-                                                    + error.text(), true);
+        fail(errorNumber(error), OpenProcedure,
+             what + QStringLiteral(" (") + pathname + QStringLiteral("): ") + error.text(), true);
         return false;
     };
     if (!QFileInfo(pathname).isFile()) {
@@ -203,8 +209,10 @@ bool DxccResolver::openDXCCDatabase(const QString& pathname)
              what + QStringLiteral(" (") + pathname + QStringLiteral("): ") + statement.lastError(), true);
         return false;
     };
-    if (!c.prefixes.prepare(handle, QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix IN (%1)"
-                                                   " ORDER BY length(Prefix) DESC LIMIT 1").arg(marks.join(QLatin1Char(',')))))
+    if (!c.prefixes.prepare(handle,
+                            QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix IN (%1)"
+                                           " ORDER BY length(Prefix) DESC LIMIT 1")
+                                .arg(marks.join(QLatin1Char(',')))))
         return refuseStatement(QStringLiteral("cannot open table Prefix"), c.prefixes);
     if (!c.prefix.prepare(handle, QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix = ?")))
         return refuseStatement(QStringLiteral("cannot open table Prefix"), c.prefix);
@@ -216,7 +224,8 @@ bool DxccResolver::openDXCCDatabase(const QString& pathname)
 
     // A database made by hand or by an older tool may have no exact callsigns; that is no
     // failure, the prefixes then decide alone.
-    c.exactOpen = c.exact.prepare(handle, QStringLiteral("SELECT DXCCPrefix, Location FROM ExactCall WHERE Callsign = ?"));
+    c.exactOpen = c.exact.prepare(
+        handle, QStringLiteral("SELECT DXCCPrefix, Location FROM ExactCall WHERE Callsign = ?"));
     // Without them every lookup takes and drops the file's lock itself, which is slower
     // but still right.
     c.begin.prepare(handle, QStringLiteral("BEGIN"));
@@ -242,7 +251,8 @@ void DxccResolver::endLookupBatch()
 void DxccResolver::getPrefix(const QString& text)
 {
     if (!m_connection || !m_connection->prefixOpen) {
-        fail(-1, GetPrefixProcedure, QStringLiteral("the Prefix table of the DXCC database is not open"), true);
+        fail(-1, GetPrefixProcedure, QStringLiteral("the Prefix table of the DXCC database is not open"),
+             true);
         return;
     }
     Connection& c = *m_connection;
@@ -400,7 +410,8 @@ std::optional<OriginArea> DxccResolver::getOrigin(const QString& callsign)
         if (m_failed)
             return std::nullopt;
         if (!m_connection || !m_connection->locationOpen) {
-            fail(-1, OriginProcedure, QStringLiteral("the Location table of the DXCC database is not open"), false);
+            fail(-1, OriginProcedure, QStringLiteral("the Location table of the DXCC database is not open"),
+                 false);
             return std::nullopt;
         }
         SqliteStatement& q = m_connection->location;

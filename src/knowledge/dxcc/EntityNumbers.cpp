@@ -25,7 +25,8 @@ std::optional<EntityNumbers::Table> EntityNumbers::parse(const QByteArray& text,
         bool ok = false;
         const int number = fields.size() >= 3 ? fields[2].trimmed().toInt(&ok) : 0;
         if (!ok || number < 0 || fields[0].trimmed().isEmpty())
-            return fail(static_cast<int>(i + 1), QStringLiteral("expected \"prefix,name,entity number,...\""));
+            return fail(static_cast<int>(i + 1),
+                        QStringLiteral("expected \"prefix,name,entity number,...\""));
         numbers.insert(fields[0].trimmed().toUpper(), number);
     }
     return numbers;

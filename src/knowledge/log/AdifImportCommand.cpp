@@ -56,13 +56,15 @@ void pointLogSetting(SettingsStore& settings, const QString& written, QTextStrea
 
 } // namespace
 
-int runAdifImport(const AdifImportOptions& options, SettingsStore& settings, QTextStream& out, QTextStream& err)
+int runAdifImport(const AdifImportOptions& options, SettingsStore& settings, QTextStream& out,
+                  QTextStream& err)
 {
     const bool defaultLog = options.logPathname.isEmpty();
     const QString logPathname =
         defaultLog ? options.home + QStringLiteral("/Databases/Log.db") : options.logPathname;
     if (defaultLog && !QDir().mkpath(QFileInfo(logPathname).absolutePath())) {
-        err << "tallyburn: cannot create " << QFileInfo(logPathname).absolutePath() << "; nothing was written\n";
+        err << "tallyburn: cannot create " << QFileInfo(logPathname).absolutePath()
+            << "; nothing was written\n";
         return 1;
     }
 

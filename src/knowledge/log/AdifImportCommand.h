@@ -22,6 +22,7 @@ struct AdifImportOptions {
 
 // `tallyburn --import-adif FILE [--log PATH]`: writes the log file and tells on `out` what
 // was read, skipped and written, on `err` why nothing was. Returns the exit status.
-int runAdifImport(const AdifImportOptions& options, SettingsStore& settings, QTextStream& out, QTextStream& err);
+int runAdifImport(const AdifImportOptions& options, SettingsStore& settings, QTextStream& out,
+                  QTextStream& err);
 
 } // namespace tallyburn

@@ -1,7 +1,7 @@
 #include "knowledge/log/AdifQso.h"
 
-#include "links/AdifRecord.h"
 #include "knowledge/log/AdifBandMode.h"
+#include "links/AdifRecord.h"
 
 #include <QDate>
 #include <QStringDecoder>
@@ -57,7 +57,8 @@ std::optional<AdifQso> AdifQso::fromRecord(const AdifRecord& record, QString& pr
     const auto tooLong = [&](const char* tag, qsizetype limit) {
         if (field(tag).size() <= limit)
             return false;
-        problem = QStringLiteral("the %1 field is %2 bytes long").arg(QLatin1String(tag)).arg(field(tag).size());
+        problem =
+            QStringLiteral("the %1 field is %2 bytes long").arg(QLatin1String(tag)).arg(field(tag).size());
         return true;
     };
     if (tooLong("CALL", MaxCallLength) || tooLong("BAND", MaxShortField) || tooLong("MODE", MaxShortField)

@@ -18,7 +18,7 @@ struct AdifQso {
     QString date; // yyyy-MM-dd, empty when QSO_DATE is missing or not a date
     QString time; // hh:mm:ss, empty when TIME_ON is missing or not a time
     std::optional<double> frequencyKHz;
-    std::optional<int> dxcc; // the logger's entity number; 0 means "no entity" (e.g. /MM)
+    std::optional<int> dxcc;     // the logger's entity number; 0 means "no entity" (e.g. /MM)
     bool dxccUnreadable = false; // a DXCC field that is not a number
     QString qslRcvd;
     QString lotwQslRcvd;

@@ -6,8 +6,8 @@ namespace tallyburn::awards {
 
 namespace {
 
-const std::array<const char*, 15> SlotNames{"160M", "80M", "40M", "30M", "20M",   "17M", "15M", "12M",
-                                             "10M",  "6M",  "2M",  "Phone", "CW",  "RTTY", "PSK"};
+const std::array<const char*, 15> SlotNames{"160M", "80M", "40M", "30M",   "20M", "17M",  "15M", "12M",
+                                            "10M",  "6M",  "2M",  "Phone", "CW",  "RTTY", "PSK"};
 
 } // namespace
 

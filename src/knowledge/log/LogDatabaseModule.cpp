@@ -131,17 +131,19 @@ bool LogDatabaseModule::openConnection(const QString& pathname)
     m_connection->handle = sqliteHandleOf(db);
     if (!m_connection->handle)
         return false;
-    bool ok = m_connection->progress.prepare(m_connection->handle,
-                                             QStringLiteral("SELECT * FROM Progress WHERE Prefix = ?1 LIMIT 1"))
-        && m_connection->begin.prepare(m_connection->handle, QStringLiteral("BEGIN"))
-        && m_connection->commit.prepare(m_connection->handle, QStringLiteral("COMMIT"));
+    bool ok = m_connection->progress.prepare(
+                  m_connection->handle, QStringLiteral("SELECT * FROM Progress WHERE Prefix = ?1 LIMIT 1"))
+              && m_connection->begin.prepare(m_connection->handle, QStringLiteral("BEGIN"))
+              && m_connection->commit.prepare(m_connection->handle, QStringLiteral("COMMIT"));
     const std::array<const char*, WorkedStatementCount> worked{
         "SELECT 1 FROM QSOs WHERE Call = ?1 LIMIT 1",
         "SELECT 1 FROM QSOs WHERE Call = ?1 AND Band = ?2 LIMIT 1",
         "SELECT 1 FROM QSOs WHERE Call = ?1 AND Mode = ?2 LIMIT 1",
     };
     for (int i = 0; i < WorkedStatementCount; ++i)
-        ok = ok && m_connection->worked[size_t(i)].prepare(m_connection->handle, QString::fromLatin1(worked[size_t(i)]));
+        ok = ok
+             && m_connection->worked[size_t(i)].prepare(m_connection->handle,
+                                                        QString::fromLatin1(worked[size_t(i)]));
     return ok;
 }
 

@@ -1,9 +1,9 @@
 #include "knowledge/log/LogImporter.h"
 
-#include "links/AdifReader.h"
 #include "knowledge/log/AdifQso.h"
 #include "knowledge/log/AwardSlots.h"
 #include "knowledge/log/LogSchema.h"
+#include "links/AdifReader.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -63,7 +63,8 @@ QString nextConnectionName()
 // Makes what was written durable before the rename makes it visible.
 bool syncPath(const QString& pathname, bool directory)
 {
-    const int fd = ::open(QFile::encodeName(pathname).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDWR);
+    const int fd =
+        ::open(QFile::encodeName(pathname).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDWR);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -148,7 +149,8 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
                              + QStringLiteral(".XXXXXX"));
     temporary.setAutoRemove(true);
     if (!temporary.open()) {
-        m_error = QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), temporary.errorString());
+        m_error =
+            QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), temporary.errorString());
         return false;
     }
     const QString temporaryPath = temporary.fileName();
@@ -168,8 +170,8 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
         LogWriter writer(temporaryPath);
         // The file is private until renamed, so it needs no journal; the reader's default
         // rollback journal then lets it be opened read-only from anywhere.
-        writer.exec(QStringLiteral("PRAGMA journal_mode=OFF")) && writer.exec(QStringLiteral("PRAGMA synchronous=OFF"))
-            && writer.exec(QStringLiteral("BEGIN"));
+        writer.exec(QStringLiteral("PRAGMA journal_mode=OFF"))
+            && writer.exec(QStringLiteral("PRAGMA synchronous=OFF")) && writer.exec(QStringLiteral("BEGIN"));
         for (const QString& statement : logschema::createStatements())
             if (writer.ok())
                 writer.exec(statement);
@@ -181,7 +183,8 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
         AdifReader reader(text);
         AdifRecord record;
         QString problem;
-        for (AdifReader::Result result; writer.ok() && (result = reader.next(record, problem)) != AdifReader::Result::End;) {
+        for (AdifReader::Result result;
+             writer.ok() && (result = reader.next(record, problem)) != AdifReader::Result::End;) {
             ++m_report.recordsRead;
             std::optional<AdifQso> qso;
             if (result == AdifReader::Result::Record)
@@ -234,18 +237,21 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
             const qsizetype band = logschema::bandFields().indexOf(qso->band);
             if (band >= 0)
                 row.best[size_t(band)] = std::max(row.best[size_t(band)], rank);
-            const qsizetype family = logschema::modeFamilyFields().indexOf(awards::modeFamilyField(qso->mode));
+            const qsizetype family =
+                logschema::modeFamilyFields().indexOf(awards::modeFamilyField(qso->mode));
             if (family >= 0) {
                 const size_t slot = size_t(logschema::bandFields().size() + family);
                 row.best[slot] = std::max(row.best[slot], rank);
             }
         }
         if (reader.hasHeader() && !reader.headerProblem().isEmpty())
-            m_report.warnings << QStringLiteral("the header cannot be read (%1); the records were read anyway")
+            m_report.warnings << QStringLiteral(
+                                     "the header cannot be read (%1); the records were read anyway")
                                      .arg(reader.headerProblem());
         for (const int number : unknownNumbers)
-            m_report.warnings << QStringLiteral("DXCC entity %1 is not in the country file; its QSOs count for no "
-                                                "entity")
+            m_report.warnings << QStringLiteral(
+                                     "DXCC entity %1 is not in the country file; its QSOs count for no "
+                                     "entity")
                                      .arg(number);
 
         if (writer.ok() && m_report.qsosImported == 0) {
@@ -285,9 +291,10 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
         }
     }
 
-    if (!syncPath(temporaryPath, false) || ::rename(QFile::encodeName(temporaryPath).constData(),
-                                                     QFile::encodeName(target.absoluteFilePath()).constData())
-                                               != 0) {
+    if (!syncPath(temporaryPath, false)
+        || ::rename(QFile::encodeName(temporaryPath).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+               != 0) {
         m_error = QStringLiteral("cannot put the log in place at %1").arg(target.absoluteFilePath());
         return false;
     }

@@ -29,12 +29,12 @@ QStringList createStatements()
                        "Call TEXT NOT NULL COLLATE NOCASE, "
                        "Band TEXT NOT NULL DEFAULT '' COLLATE NOCASE, "
                        "Mode TEXT NOT NULL DEFAULT '' COLLATE NOCASE, "
-                       "QsoDate TEXT COLLATE NOCASE, "     // yyyy-MM-dd, UTC
-                       "TimeOn TEXT COLLATE NOCASE, "      // hh:mm:ss, UTC
-                       "Frequency REAL, "                  // kHz, as spots carry it
-                       "DXCC INTEGER, "                    // the entity number the logger gave
-                       "Prefix TEXT COLLATE NOCASE, "      // the entity's DXCC prefix
-                       "QslRcvd TEXT COLLATE NOCASE, "     // card received: Y, N, R, ...
+                       "QsoDate TEXT COLLATE NOCASE, "      // yyyy-MM-dd, UTC
+                       "TimeOn TEXT COLLATE NOCASE, "       // hh:mm:ss, UTC
+                       "Frequency REAL, "                   // kHz, as spots carry it
+                       "DXCC INTEGER, "                     // the entity number the logger gave
+                       "Prefix TEXT COLLATE NOCASE, "       // the entity's DXCC prefix
+                       "QslRcvd TEXT COLLATE NOCASE, "      // card received: Y, N, R, ...
                        "LotwQslRcvd TEXT COLLATE NOCASE)"), // LoTW confirmation: Y, N, ...
         // The worked lookups: a callsign alone, on a band, in a mode.
         QStringLiteral("CREATE INDEX QSOsCallBand ON QSOs (Call, Band)"),
@@ -49,8 +49,9 @@ QStringList createStatements()
 
 QString insertQsoStatement()
 {
-    return QStringLiteral("INSERT INTO QSOs (Call, Band, Mode, QsoDate, TimeOn, Frequency, DXCC, Prefix, QslRcvd, "
-                          "LotwQslRcvd) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return QStringLiteral(
+        "INSERT INTO QSOs (Call, Band, Mode, QsoDate, TimeOn, Frequency, DXCC, Prefix, QslRcvd, "
+        "LotwQslRcvd) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 }
 
 QString insertProgressStatement()

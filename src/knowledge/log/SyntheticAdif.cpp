@@ -14,17 +14,25 @@ struct BandPlan {
     const char* band;
     double mhz;
 };
-constexpr std::array<BandPlan, 11> Bands{{{"160m", 1.820}, {"80m", 3.510}, {"40m", 7.010}, {"30m", 10.110},
-                                          {"20m", 14.010}, {"17m", 18.070}, {"15m", 21.010}, {"12m", 24.895},
-                                          {"10m", 28.010}, {"6m", 50.100}, {"2m", 144.300}}};
+constexpr std::array<BandPlan, 11> Bands{{{"160m", 1.820},
+                                          {"80m", 3.510},
+                                          {"40m", 7.010},
+                                          {"30m", 10.110},
+                                          {"20m", 14.010},
+                                          {"17m", 18.070},
+                                          {"15m", 21.010},
+                                          {"12m", 24.895},
+                                          {"10m", 28.010},
+                                          {"6m", 50.100},
+                                          {"2m", 144.300}}};
 struct ModePlan {
     const char* mode;
     const char* submode;
 };
-constexpr std::array<ModePlan, 6> Modes{{{"CW", ""}, {"SSB", "USB"}, {"SSB", "LSB"}, {"RTTY", ""},
-                                         {"FT8", ""}, {"PSK", "PSK31"}}};
+constexpr std::array<ModePlan, 6> Modes{
+    {{"CW", ""}, {"SSB", "USB"}, {"SSB", "LSB"}, {"RTTY", ""}, {"FT8", ""}, {"PSK", "PSK31"}}};
 // Real DXCC entity numbers, so that the country file maps them to prefixes.
-constexpr std::array<int, 20> Entities{291, 1, 230, 223, 339, 54, 110, 150, 100, 108,
+constexpr std::array<int, 20> Entities{291, 1,   230, 223, 339, 54,  110, 150, 100, 108,
                                        281, 227, 248, 462, 336, 324, 318, 170, 224, 284};
 
 QByteArray field(const char* tag, const QByteArray& value)
@@ -38,8 +46,9 @@ QString syntheticCallsign(int i)
 {
     // Real prefixes, so that a real country file resolves them as it would a contest's
     // callers; the rest makes every member of the pool distinct.
-    static const char* const prefixes[] = {"DL", "JA", "K",  "W",  "G",  "F",  "I",  "EA", "VK", "UA", "PY", "LU", "ZS",
-                                           "VU", "OH", "SM", "OK", "SP", "HA", "YO", "ZL", "VE", "CT", "ON", "PA", "LZ"};
+    static const char* const prefixes[] = {"DL", "JA", "K",  "W",  "G",  "F",  "I",  "EA", "VK",
+                                           "UA", "PY", "LU", "ZS", "VU", "OH", "SM", "OK", "SP",
+                                           "HA", "YO", "ZL", "VE", "CT", "ON", "PA", "LZ"};
     constexpr int count = int(sizeof prefixes / sizeof *prefixes);
     const int digit = (i / count) % 10;
     int rest = i / (count * 10);
@@ -60,8 +69,8 @@ bool writeSyntheticAdif(const QString& pathname, const SyntheticAdifOptions& opt
         return false;
     }
     QRandomGenerator rng(options.seed);
-    QByteArray out = "Synthetic log for benchmarks\n" + field("ADIF_VER", "3.1.4") + field("PROGRAMID", "tallyburn")
-                     + "<EOH>\n";
+    QByteArray out = "Synthetic log for benchmarks\n" + field("ADIF_VER", "3.1.4")
+                     + field("PROGRAMID", "tallyburn") + "<EOH>\n";
     const QDate first(2015, 1, 1);
     const int pool = std::max(1, options.callPool);
     for (int i = 0; i < options.qsos; ++i) {

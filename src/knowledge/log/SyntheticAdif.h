@@ -15,7 +15,8 @@ struct SyntheticAdifOptions {
 };
 
 // Writes the file; false with the reason in `error` when it cannot be written.
-bool writeSyntheticAdif(const QString& pathname, const SyntheticAdifOptions& options, QString* error = nullptr);
+bool writeSyntheticAdif(const QString& pathname, const SyntheticAdifOptions& options,
+                        QString* error = nullptr);
 
 // The callsign of pool member i, as the recording benchmark makes it.
 QString syntheticCallsign(int i);

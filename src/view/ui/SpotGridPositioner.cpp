@@ -14,7 +14,8 @@ SpotGridPositioner::SpotGridPositioner(QTableView& grid, DisplayModel& model, QO
 {
     // Each incremental change of the display model is one of these pairs; a requery is a
     // reset, after which the window picks the current entry itself.
-    connect(&m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, &SpotGridPositioner::noteBeforeChange);
+    connect(&m_model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            &SpotGridPositioner::noteBeforeChange);
     connect(&m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &SpotGridPositioner::noteBeforeChange);
     connect(&m_model, &QAbstractItemModel::rowsAboutToBeMoved, this, &SpotGridPositioner::noteBeforeChange);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &SpotGridPositioner::placeAfterChange);
@@ -41,7 +42,8 @@ void SpotGridPositioner::makeCurrent(int row)
         return;
     const int column = std::max(0, m_grid.currentIndex().column());
     const QModelIndex index = shown->index(row, column);
-    m_grid.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid.selectionModel()->setCurrentIndex(index,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_grid.scrollTo(index);
 }
 
@@ -73,8 +75,8 @@ void SpotGridPositioner::placeAfterChange()
     QAbstractItemModel* shown = m_grid.model();
     const QModelIndex index = shown->index(row, m_anchorColumn);
     if (m_grid.currentIndex() != index)
-        m_grid.selectionModel()->setCurrentIndex(index,
-                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_grid.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                            | QItemSelectionModel::Rows);
     // The grid scrolls by whole rows: holding the first shown row keeps the entry still.
     m_grid.verticalScrollBar()->setValue(std::max(0, row - m_anchorOffset));
 }
