@@ -98,6 +98,9 @@ public:
     int exitCode() const { return m_exitCode; }
     bool isRunning() const { return m_started && !m_stopped; }
 
+    // The subsystems, for the composition of a run (the windows' services in app/ui, main)
+    // and for tests. No subsystem is handed the session: each gets what it uses through its
+    // constructor.
     const ProgramFolders& folders() const { return m_folders; }
     const Clock& clock() const { return m_clock; }
     ErrorLog& errorLog() { return *m_errorLog; }
