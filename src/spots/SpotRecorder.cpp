@@ -161,15 +161,26 @@ SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, co
         return CombineResult::Duplicate;
 
     SpotRecord after = entry;
-    if (d > 0)
-        after.set(SpotField::LastTime, spotTime);
-    after.set(SpotField::Frequency, frequency);
-    after.set(SpotField::SpotTime, now);
-    after.set(SpotField::Notes, notes);
-    after.set(SpotField::Source, cut(request.spotter, SpotField::Source));
-    after.set(SpotField::Network, cut(request.network, SpotField::Network));
-    after.set(SpotField::Origin, cut(request.origin, SpotField::Origin));
-    after.set(originField(request.origin), Yes);
+    if (d < 0) {
+        // A report older than the entry's latest, as a node's listing (newest first) hands
+        // them on: it can only widen the entry's span back in time and add its area; the
+        // latest report's frequency, spotter and comment stay.
+        if (spotTime < entry.time(SpotField::FirstTime))
+            after.set(SpotField::FirstTime, spotTime);
+        after.set(originField(request.origin), Yes);
+        if (after == entry)
+            return CombineResult::Duplicate;
+    } else {
+        if (d > 0)
+            after.set(SpotField::LastTime, spotTime);
+        after.set(SpotField::Frequency, frequency);
+        after.set(SpotField::SpotTime, now);
+        after.set(SpotField::Notes, notes);
+        after.set(SpotField::Source, cut(request.spotter, SpotField::Source));
+        after.set(SpotField::Network, cut(request.network, SpotField::Network));
+        after.set(SpotField::Origin, cut(request.origin, SpotField::Origin));
+        after.set(originField(request.origin), Yes);
+    }
     if (const SpotStore::Result updated = m_store.updateEntry(entry, after); !updated) {
         logError(QStringLiteral("cannot update the entry of %1, recording a new entry: %2")
                      .arg(entry.text(SpotField::Callsign), updated.error()));

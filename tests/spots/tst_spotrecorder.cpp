@@ -31,6 +31,7 @@ class TestSpotRecorder : public QObject {
 private Q_SLOTS:
     void laterReportCombinesIntoFirstEntry();
     void duplicateChangesNothingButNewCommentUpdates();
+    void newestFirstListingFoldsIntoTheNewestReport();
     void newEntryStoresItsAnnotation();
     void nearbyFrequencyMakesSecondEntryWithRememberedPrefix();
     void ageLimitAndFutureClamp_data();
@@ -118,6 +119,52 @@ void TestSpotRecorder::duplicateChangesNothingButNewCommentUpdates()
     QCOMPARE(e.text(SpotField::EU), QStringLiteral("Y"));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(f.siblings.plotFullCalls.size(), 2);
+}
+
+void TestSpotRecorder::newestFirstListingFoldsIntoTheNewestReport()
+{
+    // A node's listing (sh/dx) hands on the newest report first; folding it must keep the
+    // newest report's fields and reach back in time only through FirstTime and the areas.
+    SpotFixture f;
+    f.parameters.age = 120; // a listing reaches back further than live spots do
+    f.clock.set(utc(2004, 3, 5, 15, 0, 30));
+    const auto report = [](const QString& kHz, const QString& time, const QString& notes,
+                           const QString& spotter, const QString& origin) {
+        SpotRequest r = SpotFixture::spot(QStringLiteral("QA1BC"), kHz, time, notes);
+        r.spotter = spotter;
+        r.origin = origin;
+        return r;
+    };
+    f.record(report(QStringLiteral("14025.0"), QStringLiteral("1500Z"), QStringLiteral("newest"),
+                    QStringLiteral("QA3NEW"), QStringLiteral("EU")));
+    const SpotRecord newest = f.entries().first();
+    f.record(report(QStringLiteral("14025.5"), QStringLiteral("1430Z"), QStringLiteral("middle"),
+                    QStringLiteral("QA2MID"), QStringLiteral("NA-E")));
+    f.record(report(QStringLiteral("14024.5"), QStringLiteral("1400Z"), QStringLiteral("oldest"),
+                    QStringLiteral("QA1OLD"), QStringLiteral("AS")));
+
+    const QList<SpotRecord> all = f.entries();
+    QCOMPARE(all.size(), 1);
+    const SpotRecord& e = all.first();
+    QCOMPARE(e.time(SpotField::FirstTime), utc(2004, 3, 5, 14, 0));
+    QCOMPARE(e.time(SpotField::LastTime), utc(2004, 3, 5, 15, 0));
+    QCOMPARE(e.frequency(), 14025.0);
+    QCOMPARE(e.text(SpotField::Notes), QStringLiteral("newest"));
+    QCOMPARE(e.text(SpotField::Source), QStringLiteral("QA3NEW"));
+    QCOMPARE(e.text(SpotField::Origin), QStringLiteral("EU"));
+    QCOMPARE(e.time(SpotField::SpotTime), newest.time(SpotField::SpotTime));
+    for (const SpotField area : {SpotField::EU, SpotField::NAE, SpotField::AS})
+        QCOMPARE(e.text(area), QStringLiteral("Y"));
+    QVERIFY(e.text(SpotField::OC) != QLatin1String("Y"));
+    QCOMPARE(f.siblings.plotFullCalls.size(), 3);
+
+    // An older report that widens nothing is a duplicate: nothing is written or sent.
+    QSignalSpy changed(&f.store, &SpotStore::entryChanged);
+    f.record(report(QStringLiteral("14025.0"), QStringLiteral("1410Z"), QStringLiteral("again"),
+                    QStringLiteral("QA4DUP"), QStringLiteral("EU")));
+    QCOMPARE(f.entries().first(), e);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(f.siblings.plotFullCalls.size(), 3);
 }
 
 void TestSpotRecorder::newEntryStoresItsAnnotation()
