@@ -8,6 +8,7 @@
 #include "config/FirstRunPrompts.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
+#include "knowledge/dxcc/CallsignLookupCommand.h"
 #include "knowledge/dxcc/CountryFileImport.h"
 #include "knowledge/dxcc/DxccDatabaseLocator.h"
 #include "knowledge/dxcc/DxccResolver.h"
@@ -53,7 +54,7 @@ namespace {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         for (const char* option :
-             {"--headless", "--import-cty", "--import-adif", "--version", "-v", "--help", "-h"})
+             {"--headless", "--import-cty", "--import-adif", "--lookup", "--version", "-v", "--help", "-h"})
             if (arg == option || arg.startsWith(QByteArray(option).append('=')))
                 return true;
     }
@@ -239,8 +240,17 @@ int main(int argc, char** argv)
         QStringLiteral("With --import-adif: the log file to write (default: <home>/Databases/Log.db, which "
                        "Brinmark's log setting is then pointed at)."),
         QStringLiteral("PATH"));
-    parser.addOptions(
-        {homeOption, configOption, headlessOption, importCtyOption, importAdifOption, logOption});
+    const QCommandLineOption lookupOption(
+        QStringLiteral("lookup"),
+        QStringLiteral(
+            "Print what each callsign resolves to, one tab-separated line each: callsign, DXCC prefix "
+            "(\"?\" when unresolved), location, continent, origin, CQ zone, ITU zone; the callsigns "
+            "are the arguments, or one a line on standard input when none are given. Then end."));
+    parser.addOptions({homeOption, configOption, headlessOption, importCtyOption, importAdifOption, logOption,
+                       lookupOption});
+    parser.addPositionalArgument(QStringLiteral("CALL"),
+                                 QStringLiteral("With --lookup: a callsign to look up."),
+                                 QStringLiteral("[CALL...]"));
     parser.process(*app);
 
     const ProgramFolders folders =
@@ -249,6 +259,8 @@ int main(int argc, char** argv)
         return CountryFileImport::runCommand(parser.value(importCtyOption), folders);
     if (parser.isSet(importAdifOption))
         return runAdifImportCommand(folders, parser.value(importAdifOption), parser.value(logOption));
+    if (parser.isSet(lookupOption))
+        return CallsignLookupCommand::runCommand(parser.positionalArguments(), folders);
     if (parser.isSet(logOption)) {
         std::fprintf(stderr, "tallyburn: --log is used with --import-adif only\n");
         return 1;

@@ -147,6 +147,8 @@ const DxccResolver::Answer* DxccResolver::rememberedAnswer(const QString& callsi
         return nullptr;
     m_spotPrefix = it->prefix;
     m_spotLocation = it->location;
+    m_matchedKey = it->key;
+    m_matchedExactCall = it->exactCall;
     m_failed = false;
     return &*it;
 }
@@ -157,7 +159,8 @@ void DxccResolver::remember(const QString& callsign, std::optional<Continent> co
         return;
     if (m_answers.size() >= AnswersKept && !m_answers.contains(callsign))
         m_answers.clear();
-    m_answers.insert(callsign, Answer{m_spotPrefix, m_spotLocation, std::move(continent)});
+    m_answers.insert(callsign, Answer{m_spotPrefix, m_spotLocation, m_matchedKey, m_matchedExactCall,
+                                      std::move(continent)});
 }
 
 void DxccResolver::fail(int number, const QString& procedure, const QString& description, bool log)
@@ -209,12 +212,13 @@ bool DxccResolver::openDXCCDatabase(const QString& pathname)
              what + QStringLiteral(" (") + pathname + QStringLiteral("): ") + statement.lastError(), true);
         return false;
     };
-    if (!c.prefixes.prepare(handle,
-                            QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix IN (%1)"
-                                           " ORDER BY length(Prefix) DESC LIMIT 1")
-                                .arg(marks.join(QLatin1Char(',')))))
+    if (!c.prefixes.prepare(
+            handle, QStringLiteral("SELECT DXCCPrefix, Location, Prefix FROM Prefix WHERE Prefix IN (%1)"
+                                   " ORDER BY length(Prefix) DESC LIMIT 1")
+                        .arg(marks.join(QLatin1Char(',')))))
         return refuseStatement(QStringLiteral("cannot open table Prefix"), c.prefixes);
-    if (!c.prefix.prepare(handle, QStringLiteral("SELECT DXCCPrefix, Location FROM Prefix WHERE Prefix = ?")))
+    if (!c.prefix.prepare(handle,
+                          QStringLiteral("SELECT DXCCPrefix, Location, Prefix FROM Prefix WHERE Prefix = ?")))
         return refuseStatement(QStringLiteral("cannot open table Prefix"), c.prefix);
     c.prefixOpen = true;
 
@@ -259,6 +263,8 @@ void DxccResolver::getPrefix(const QString& text)
     const auto take = [this](SqliteStatement& q) {
         m_spotPrefix = q.text(0);
         m_spotLocation = q.text(1);
+        m_matchedKey = q.text(2);
+        m_matchedExactCall = false;
         q.reset();
     };
     const auto failed = [this](SqliteStatement& q) {
@@ -306,6 +312,8 @@ bool DxccResolver::lookupExactCallsign(const QString& callsign)
     if (found) {
         m_spotPrefix = q.text(0);
         m_spotLocation = q.text(1);
+        m_matchedKey = callsign;
+        m_matchedExactCall = true;
     }
     q.reset();
     return found;
@@ -323,6 +331,8 @@ void DxccResolver::resolveUncached(const QString& callsign)
 {
     m_spotPrefix.clear();
     m_spotLocation.clear();
+    m_matchedKey.clear();
+    m_matchedExactCall = false;
     m_failed = false;
     const qsizetype slash = callsign.indexOf(QLatin1Char('/'));
     const qsizetype dash = callsign.indexOf(QLatin1Char('-'));

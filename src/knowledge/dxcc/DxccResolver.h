@@ -19,6 +19,13 @@ public:
     // the pass instead of once per statement.
     virtual void beginLookupBatch() {}
     virtual void endLookupBatch() {}
+
+    // The DXCCPrefix an entry of this callsign is stored with: "?" when nothing matched.
+    QString recordedPrefix(const QString& callsign)
+    {
+        const QString prefix = lookupSpotPrefix(callsign).trimmed();
+        return prefix.isEmpty() ? QStringLiteral("?") : prefix;
+    }
 };
 
 class ErrorLog;
@@ -77,6 +84,10 @@ public:
 
     const QString& spotPrefix() const { return m_spotPrefix; }
     const QString& spotLocation() const { return m_spotLocation; }
+    // The row that gave the last lookup its answer, a Prefix key or (matchedExactCall) an
+    // ExactCall callsign; empty when nothing matched. Its zones may differ from the entity's.
+    const QString& matchedKey() const { return m_matchedKey; }
+    bool matchedExactCall() const { return m_matchedExactCall; }
     // The prefix-display sibling announces its own value for SpotPrefix.
     void setSpotPrefix(const QString& prefix) { m_spotPrefix = prefix; }
 
@@ -94,6 +105,8 @@ private:
     struct Answer {
         QString prefix;
         QString location;
+        QString key;
+        bool exactCall = false;
         std::optional<Continent> continent;
     };
     // Enough for every spotter of a busy day; cleared when full, so it stays bounded.
@@ -111,6 +124,8 @@ private:
     std::unique_ptr<Connection> m_connection;
     QString m_spotPrefix;
     QString m_spotLocation;
+    QString m_matchedKey;
+    bool m_matchedExactCall = false;
     bool m_failed = false;
     QString m_lastError;
     QHash<QString, Answer> m_answers;

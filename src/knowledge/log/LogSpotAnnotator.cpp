@@ -29,12 +29,8 @@ SpotAnnotation LogSpotAnnotator::annotate(const QString& callsign, const QString
 {
     SpotAnnotation a;
     a.dxccPrefix = rememberedPrefix;
-    if (a.dxccPrefix.isEmpty()) {
-        if (m_prefixes)
-            a.dxccPrefix = m_prefixes->lookupSpotPrefix(callsign).trimmed();
-        if (a.dxccPrefix.isEmpty())
-            a.dxccPrefix = QStringLiteral("?");
-    }
+    if (a.dxccPrefix.isEmpty())
+        a.dxccPrefix = m_prefixes ? m_prefixes->recordedPrefix(callsign) : QStringLiteral("?");
     // An entity that was not found is asked for as "?", the prefix it is stored with.
     a.bandProgress = m_log.getBandProgress(a.dxccPrefix, band);
     a.modeProgress = m_log.getModeProgress(a.dxccPrefix, mode);
