@@ -86,6 +86,12 @@ bool writeSmallDxccDatabase(const QString& path)
             QStringLiteral("VA|VE|Canada"),
             QStringLiteral("XE|XE|Mexico"),
             QStringLiteral("F|F|France"),
+            // Beginnings of real prefixes that are also portable designators.
+            QStringLiteral("AM|EA|Spain"),
+            QStringLiteral("LH|LA|Norway"),
+            QStringLiteral("JO|JA|Japan"),
+            // A prefix whose other call areas are no prefix at all.
+            QStringLiteral("JD1|JD-O|Ogasawara"),
         },
         {
             QStringLiteral("Qland|AF"),
@@ -101,6 +107,10 @@ bool writeSmallDxccDatabase(const QString& path)
             QStringLiteral("Canada|NA"),
             QStringLiteral("Mexico|na"),
             QStringLiteral("France|EU"),
+            QStringLiteral("Spain|EU"),
+            QStringLiteral("Norway|EU"),
+            QStringLiteral("Japan|AS"),
+            QStringLiteral("Ogasawara|AS"),
         },
         {
             QStringLiteral("KH6K|K|United States"), // lives on the mainland with a Hawaiian call

@@ -104,6 +104,30 @@ void TestDxccResolver::resolveCallsign_data()
     row("exact callsign does not claim longer ones", "KH6KO", "KH6", "Hawaii");
     row("exact callsign with a slash wins over /P", "QA7EX/P", "F", "France");
     row("exact callsign's front alone is a prefix", "QA7EX", "QA", "Qaland");
+    // Designators of how a station operates keep the home entity, even where they begin a
+    // real prefix.
+    row("aeronautical mobile", "QA1BC/AM", "QA", "Qaland");
+    row("aeronautical mobile lower case", "QA1BC/am", "QA", "Qaland");
+    row("lighthouse", "QA1BC/LH", "QA", "Qaland");
+    row("lighthouse, three letters", "QA1BC/LGT", "QA", "Qaland");
+    row("jamboree on the air", "QA1BC/JOTA", "QA", "Qaland");
+    row("youngsters on the air", "QA1BC/YOTA", "QA", "Qaland");
+    row("qrpp", "QA1BC/QRPP", "QA", "Qaland");
+    row("beacon, three letters", "QA1BC/BCN", "QA", "Qaland");
+    row("a designator before the call is a prefix", "AM/QA1BC", "EA", "Spain");
+    // Three parts: without the designators, the two-part rules.
+    row("three parts: prefix after the call", "QA1BC/KH6/P", "KH6", "Hawaii");
+    row("three parts: prefix before the call", "KH6/QA1BC/QRP", "KH6", "Hawaii");
+    row("three parts: call area", "QA1BC/4/P", "QA4", "Qaland Four");
+    row("three parts: sub-entity", "QC1AB/R/P", "QC-R", "Qc Rock");
+    row("three parts: designators only", "QA1BC/P/QRP", "QA", "Qaland");
+    row("three parts: empty part", "QA1BC//P", "QA", "Qaland");
+    row("three parts, equal lengths: the key before", "QA4/W1A/M", "QA4", "Qaland Four");
+    row("three parts, equal lengths: the key after", "W1A/QA4/M", "QA4", "Qaland Four");
+    row("three parts, equal lengths: no key", "QA1/W1A/P", "K", "United States");
+    row("three parts, equal lengths: both keys", "QA4/KH6/P", "KH6", "Hawaii");
+    // A call area no prefix has leaves the call where it was issued.
+    row("call area without a prefix", "JD1BNN/3", "JD-O", "Ogasawara");
 }
 
 void TestDxccResolver::resolveCallsign()

@@ -162,6 +162,24 @@ void TestRealCountryFile::resolves_data()
     row("3D2ABC", "3D2", A::Oceania);
     row("3D2ABC/R", "3D2-R", A::Oceania);
     row("3D2ABC/C", "3D2-C", A::Oceania);
+    // Designators of how a station operates, some of them beginnings of real prefixes.
+    row("G3XYZ/AM", "G", A::Europe);
+    row("G3XYZ/LH", "G", A::Europe);
+    row("G3XYZ/LGT", "G", A::Europe);
+    row("G3XYZ/QRPP", "G", A::Europe);
+    row("G3XYZ/BCN", "G", A::Europe);
+    row("PA3ABC/JOTA", "PA", A::Europe);
+    row("PA3ABC/YOTA", "PA", A::Europe);
+    row("N3XQX/AM", "K", A::NorthAmericaEast);
+    // No designator: the shorter part is the operating prefix, as for any other suffix.
+    row("N3HBX/UAL", "UA", A::Europe);
+    // Three parts.
+    row("W1AW/KH6/P", "KH6", A::Oceania);
+    row("KH6/W1AW/P", "KH6", A::Oceania);
+    row("VP2E/W1AW/M", "VP2E", A::SouthAmerica);
+    row("DL1ABC/EA8/QRP", "EA8", A::Africa);
+    // A call area that is no prefix.
+    row("JD1BNN/3", "JD-O", A::Asia);
     // Nothing known.
     row("Q1ABC", "", A::Unknown);
     row("DL1ABC/P-2", "", A::Unknown);

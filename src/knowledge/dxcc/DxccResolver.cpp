@@ -45,6 +45,21 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// Suffixes that say how or why a station operates, never where: the station keeps its home
+// entity. Several are also beginnings of real prefixes (AM is Spain, LH Norway, JO Japan), so
+// the shorter-part rule would move G3XYZ/AM to Spain. /M is mobile: it must not turn a mobile
+// station of an entity with sub-entities (FO, JD1, 3D2) into one. /AM (aeronautical mobile)
+// is kept like /MM.
+bool keepsHomeEntity(const QString& part)
+{
+    static const QStringList designators{
+        QStringLiteral("P"),   QStringLiteral("B"),   QStringLiteral("M"),    QStringLiteral("QRP"),
+        QStringLiteral("MM"),  QStringLiteral("AM"),  QStringLiteral("QRPP"), QStringLiteral("LH"),
+        QStringLiteral("LGT"), QStringLiteral("BCN"), QStringLiteral("JOTA"), QStringLiteral("YOTA"),
+    };
+    return designators.contains(part, Qt::CaseInsensitive);
+}
+
 OriginArea areaOfContinent(const QString& continent)
 {
     if (continent == QLatin1String("NA") || continent == QLatin1String("SA"))
@@ -351,21 +366,38 @@ void DxccResolver::resolveUncached(const QString& callsign)
     const QString back = callsign.mid(slash + 1);
 
     const qsizetype second = back.indexOf(QLatin1Char('/'));
-    if (second >= 0) {
-        // F/QA1BC/P is looked up as F-P: the operating prefix with the designator, which
-        // finds a sub-entity key or else the entity of the prefix.
-        getPrefix(front + QLatin1Char('-') + back.mid(second + 1));
+    if (second < 0) {
+        resolveTwoParts(front, back, false);
         return;
     }
+    // W1AW/KH6/P: without the designators what is left is an ordinary two-part call, here
+    // looked up as KH6. A part left empty by a doubled slash says nothing either.
+    const QStringList parts = callsign.split(QLatin1Char('/'));
+    QStringList kept{parts.first()};
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        if (!parts.at(i).isEmpty() && !keepsHomeEntity(parts.at(i)))
+            kept << parts.at(i);
+    if (kept.size() == 1) {
+        getPrefix(front);
+    } else if (kept.size() == 2) {
+        resolveTwoParts(kept.at(0), kept.at(1), true);
+    } else {
+        // F/QA1BC/R is looked up as F-R: the operating prefix with the last part, which finds
+        // a sub-entity key or else the entity of the prefix.
+        getPrefix(front + QLatin1Char('-') + back.mid(second + 1));
+    }
+}
 
+void DxccResolver::resolveTwoParts(const QString& front, const QString& back, bool designatorsStripped)
+{
+    if (keepsHomeEntity(back)) {
+        getPrefix(front);
+        return;
+    }
     if (back.size() == 1) {
         const QChar designator = back.at(0);
         const QChar upper = designator.toUpper();
-        // Beacon, portable and mobile say how a station operates, not where: /M must not
-        // turn a mobile station of an entity with sub-entities (FO, JD1, 3D2) into one.
-        if (upper == QLatin1Char('B') || upper == QLatin1Char('P') || upper == QLatin1Char('M')) {
-            getPrefix(front);
-        } else if (isDigit(designator) && front.size() >= 3) {
+        if (isDigit(designator) && front.size() >= 3) {
             // QA1BC/4 operates from call area 4: QA4BC.
             QString moved = front;
             for (qsizetype i = 1; i < moved.size(); ++i)
@@ -374,6 +406,10 @@ void DxccResolver::resolveUncached(const QString& callsign)
                     break;
                 }
             getPrefix(moved);
+            // Not every prefix has all ten areas: JD1BNN/3 is no JD3, so the call stays
+            // where it was issued.
+            if (m_spotPrefix.isEmpty() && !m_failed)
+                getPrefix(front);
         } else {
             // A sub-entity designator: 3D2AB/R is the 3D2-R of the entity 3D2.
             getPrefix(front);
@@ -390,14 +426,33 @@ void DxccResolver::resolveUncached(const QString& callsign)
         }
         return;
     }
-
-    if ((back.size() == 3 && back.compare(QLatin1String("qrp"), Qt::CaseInsensitive) == 0)
-        || (back.size() == 2 && back.compare(QLatin1String("mm"), Qt::CaseInsensitive) == 0)) {
-        getPrefix(front);
-        return;
-    }
     // The shorter part is the operating prefix; on equal lengths the part after the slash.
+    // What remains of a longer call (VP2E/W1AW/M) was written prefix first by its operator,
+    // so there the part that is a prefix as it stands wins a tie.
+    if (designatorsStripped && front.size() == back.size()) {
+        const bool frontWins = isPrefixKey(front) && !isPrefixKey(back);
+        if (m_failed)
+            return;
+        if (frontWins) {
+            getPrefix(front);
+            return;
+        }
+    }
     getPrefix(front.size() < back.size() ? front : back);
+}
+
+bool DxccResolver::isPrefixKey(const QString& text)
+{
+    if (!m_connection || !m_connection->prefixOpen || text.isEmpty())
+        return false;
+    SqliteStatement& q = m_connection->prefix;
+    q.reset();
+    q.bindText(1, text);
+    const bool found = q.next();
+    if (q.failed())
+        fail(q.errorCode(), GetPrefixProcedure, q.lastError(), true);
+    q.reset();
+    return found;
 }
 
 QString DxccResolver::lookupSpotPrefix(const QString& callsign)

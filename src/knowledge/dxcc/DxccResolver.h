@@ -63,7 +63,11 @@ public:
 
     // Fills SpotPrefix and SpotLocation for a callsign that may carry portable designators;
     // both are empty when nothing matches. An exact callsign of the database wins over every
-    // prefix rule.
+    // prefix rule. A designator of how the station operates (/P, /M, /MM, /AM, /QRP, /LH,
+    // /JOTA, ...) keeps the home entity; another single letter names a sub-entity (3D2AB/R);
+    // a digit moves the call to that call area unless no prefix has it (JD1BNN/3 stays JD1);
+    // otherwise the shorter part is the operating prefix. A call of three parts first loses
+    // its designators (W1AW/KH6/P is W1AW/KH6).
     void resolveCallsign(const QString& callsign);
 
     // The recorder's entry point: resolveCallsign, and when the database failed, the
@@ -116,6 +120,10 @@ private:
     void remember(const QString& callsign, std::optional<Continent> continent);
 
     void resolveUncached(const QString& callsign);
+    // The rules for a call of two parts; after designators were stripped from a longer one,
+    // a tie of lengths goes to the part that is a key as it stands.
+    void resolveTwoParts(const QString& front, const QString& back, bool designatorsStripped);
+    bool isPrefixKey(const QString& text);
     bool lookupExactCallsign(const QString& callsign);
     void fail(int number, const QString& procedure, const QString& description, bool log);
 
