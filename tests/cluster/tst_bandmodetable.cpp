@@ -366,6 +366,33 @@ void TestBandModeTable::shippedPlanMarksDigitalSubBands_data()
                               << "USB";
     QTest::newRow("CW 23CM") << 1296050.0 << "23CM"
                              << "CW";
+    // NCDXF/IARU beacons: skimmers spot them in CW, so their plan is CW too
+    QTest::newRow("beacon 20M") << 14100.0 << "20M"
+                                << "CW";
+    QTest::newRow("beacon 20M low edge") << 14099.0 << "20M"
+                                         << "CW";
+    QTest::newRow("beacon 20M high edge") << 14101.0 << "20M"
+                                          << "CW";
+    QTest::newRow("RTTY above the 20M beacon") << 14101.5 << "20M"
+                                               << "RTTY";
+    QTest::newRow("RTTY below the 20M beacon") << 14098.5 << "20M"
+                                               << "RTTY";
+    QTest::newRow("beacon 17M") << 18110.0 << "17M"
+                                << "CW";
+    QTest::newRow("MFSK below the 17M beacon") << 18108.5 << "17M"
+                                               << "MFSK";
+    QTest::newRow("USB above the 17M beacon") << 18111.5 << "17M"
+                                              << "USB";
+    QTest::newRow("beacon 15M") << 21150.0 << "15M"
+                                << "CW";
+    QTest::newRow("beacon 12M") << 24930.0 << "12M"
+                                << "CW";
+    QTest::newRow("RTTY below the 12M beacon") << 24928.5 << "12M"
+                                               << "RTTY";
+    QTest::newRow("USB above the 12M beacon") << 24931.5 << "12M"
+                                              << "USB";
+    QTest::newRow("beacon 10M") << 28200.0 << "10M"
+                                << "CW";
     QTest::newRow("60M is no band of the program") << 5357.0 << "?"
                                                    << "";
     QTest::newRow("top of 12CM") << 2450000.0 << "12CM"
