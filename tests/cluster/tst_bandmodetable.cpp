@@ -243,6 +243,24 @@ void TestBandModeTable::inferSpotMode_data()
     QTest::newRow("RTTY45 is no keyword") << "RTTY45" << 1 << 1 << 7045.0 << "SSB";
     QTest::newRow("glued punctuation") << "RTTY!" << 1 << 1 << 14000.0 << "CW";
     QTest::newRow("delimited punctuation") << "RTTY:" << 1 << 1 << 14000.0 << "RTTY";
+    QTest::newRow("CW over USB") << "CW 24 dB 22 WPM NCDXF B" << 1 << 7 << 14100.0 << "CW";
+    QTest::newRow("cw lower case") << "cw" << 1 << 1 << 14195.0 << "CW";
+    QTest::newRow("SSB over CW") << "SSB" << 1 << 1 << 7010.0 << "SSB";
+    QTest::newRow("USB over CW") << "usb" << 1 << 1 << 14000.0 << "SSB";
+    QTest::newRow("LSB over CW") << "LSB" << 1 << 1 << 7010.0 << "SSB";
+    QTest::newRow("FT8 over USB") << "FT8" << 1 << 1 << 14200.0 << "MFSK";
+    QTest::newRow("ft8 lower case") << "ft8 fox/hound" << 1 << 2 << 7010.0 << "MFSK";
+    QTest::newRow("FT4") << "FT4 hound" << 1 << 2 << 14000.0 << "MFSK";
+    QTest::newRow("JT65") << "jt65" << 1 << 1 << 14100.0 << "MFSK";
+    QTest::newRow("JS8") << "JS8" << 1 << 1 << 7045.0 << "MFSK";
+    QTest::newRow("CW before RTTY") << "cw not rtty" << 1 << 3 << 7045.0 << "CW";
+    QTest::newRow("RTTY before CW") << "rtty not cw" << 1 << 3 << 14000.0 << "RTTY";
+    QTest::newRow("FT8 before CW") << "FT8 then CW" << 1 << 3 << 14000.0 << "MFSK";
+    QTest::newRow("CWT is no keyword") << "CWT" << 1 << 1 << 14100.0 << "SSB";
+    QTest::newRow("FT81 is no keyword") << "FT81" << 1 << 1 << 14000.0 << "CW";
+    QTest::newRow("JS8CALL is no keyword") << "JS8CALL" << 1 << 1 << 14100.0 << "SSB";
+    QTest::newRow("SSB glued to punctuation") << "SSB!" << 1 << 1 << 14000.0 << "CW";
+    QTest::newRow("C is no keyword") << "C W" << 1 << 2 << 14100.0 << "SSB";
     QTest::newRow("outside the range") << "RTTY cq" << 2 << 2 << 7045.0 << "SSB";
     QTest::newRow("LSB becomes SSB") << "cq" << 1 << 1 << 7045.0 << "SSB";
     QTest::newRow("CW passes") << "cq" << 1 << 1 << 14000.0 << "CW";
@@ -348,6 +366,33 @@ void TestBandModeTable::shippedPlanMarksDigitalSubBands_data()
                               << "USB";
     QTest::newRow("CW 23CM") << 1296050.0 << "23CM"
                              << "CW";
+    // NCDXF/IARU beacons: skimmers spot them in CW, so their plan is CW too
+    QTest::newRow("beacon 20M") << 14100.0 << "20M"
+                                << "CW";
+    QTest::newRow("beacon 20M low edge") << 14099.0 << "20M"
+                                         << "CW";
+    QTest::newRow("beacon 20M high edge") << 14101.0 << "20M"
+                                          << "CW";
+    QTest::newRow("RTTY above the 20M beacon") << 14101.5 << "20M"
+                                               << "RTTY";
+    QTest::newRow("RTTY below the 20M beacon") << 14098.5 << "20M"
+                                               << "RTTY";
+    QTest::newRow("beacon 17M") << 18110.0 << "17M"
+                                << "CW";
+    QTest::newRow("MFSK below the 17M beacon") << 18108.5 << "17M"
+                                               << "MFSK";
+    QTest::newRow("USB above the 17M beacon") << 18111.5 << "17M"
+                                              << "USB";
+    QTest::newRow("beacon 15M") << 21150.0 << "15M"
+                                << "CW";
+    QTest::newRow("beacon 12M") << 24930.0 << "12M"
+                                << "CW";
+    QTest::newRow("RTTY below the 12M beacon") << 24928.5 << "12M"
+                                               << "RTTY";
+    QTest::newRow("USB above the 12M beacon") << 24931.5 << "12M"
+                                              << "USB";
+    QTest::newRow("beacon 10M") << 28200.0 << "10M"
+                                << "CW";
     QTest::newRow("60M is no band of the program") << 5357.0 << "?"
                                                    << "";
     QTest::newRow("top of 12CM") << 2450000.0 << "12CM"

@@ -76,7 +76,7 @@ void TestClusterLineParser::spotLines_data()
         << Expected{"VU2TMP", "14,029.0", "1658Z", 0, "W3OA-#", "20M", "CW", "NA-E", "CW 8 dB 27 WPM CQ"};
     QTest::newRow("zones and a state after the time")
         << crlf("DX de JA1XYZ:    14074.0  K1ABC        ft8   30 0749Z  5")
-        << Expected{"K1ABC", "14,074.0", "0749Z", 0, "JA1XYZ", "20M", "RTTY", "AS", "ft8   30"};
+        << Expected{"K1ABC", "14,074.0", "0749Z", 0, "JA1XYZ", "20M", "MFSK", "AS", "ft8   30"};
     QTest::newRow("AR-Cluster with the spotter's state")
         << crlf("DX de K1TTT:     7005.0  ZL1AA        CW 12 dB 25 WPM CQ             1233Z MA")
         << Expected{"ZL1AA", "7,005.0", "1233Z", 0, "K1TTT", "40M", "CW", "NA-E", "CW 12 dB 25 WPM CQ"};
@@ -119,9 +119,39 @@ void TestClusterLineParser::spotLines_data()
     QTest::newRow("keyword glued to punctuation is none")
         << crlf("DX de K1TTT: 7045.0 ZL1AA RTTY! PSK63 1230Z")
         << Expected{"ZL1AA", "7,045.0", "1230Z", 0, "K1TTT", "40M", "SSB", "NA-E", "RTTY! PSK63"};
+    QTest::newRow("skimmer on an NCDXF beacon")
+        << crlf("DX de KM3T-2-#: 14100.0 CS3B CW 24 dB 22 WPM NCDXF B 2259Z")
+        << Expected{"CS3B", "14,100.0", "2259Z", 0, "KM3T-2-#", "20M", "CW", "?", "CW 24 dB 22 WPM NCDXF B"};
+    QTest::newRow("skimmer on the RTTY sub-band")
+        << crlf("DX de W3OA-#:    14085.0  VU2TMP       CW 8 dB 27 WPM CQ              1658Z")
+        << Expected{"VU2TMP", "14,085.0", "1658Z", 0, "W3OA-#", "20M", "CW", "NA-E", "CW 8 dB 27 WPM CQ"};
+    QTest::newRow("cw on the phone segment")
+        << crlf("DX de K1TTT: 14195.0 ZL1AA cw 1230Z")
+        << Expected{"ZL1AA", "14,195.0", "1230Z", 0, "K1TTT", "20M", "CW", "NA-E", "cw"};
+    QTest::newRow("SSB on the CW segment")
+        << crlf("DX de K1TTT: 7010.0 LU1ABC SSB 1230Z")
+        << Expected{"LU1ABC", "7,010.0", "1230Z", 0, "K1TTT", "40M", "SSB", "NA-E", "SSB"};
+    QTest::newRow("USB on the CW segment")
+        << crlf("DX de K1TTT: 14025.0 LU1ABC usb 1230Z")
+        << Expected{"LU1ABC", "14,025.0", "1230Z", 0, "K1TTT", "20M", "SSB", "NA-E", "usb"};
+    QTest::newRow("FT8 on the phone segment")
+        << crlf("DX de K1TTT: 14200.0 PY2ABC FT8 1230Z")
+        << Expected{"PY2ABC", "14,200.0", "1230Z", 0, "K1TTT", "20M", "MFSK", "NA-E", "FT8"};
+    QTest::newRow("FT8 fox/hound on the RTTY sub-band")
+        << crlf("DX de JA1XYZ:    14090.0  VK9XX        FT8 Fox/Hound -08dB            1230Z")
+        << Expected{"VK9XX", "14,090.0", "1230Z", 0, "JA1XYZ", "20M", "MFSK", "AS", "FT8 Fox/Hound -08dB"};
+    QTest::newRow("FT8 fox/hound on the CW segment")
+        << crlf("DX de K1TTT: 1836.0 3Y0J ft8 F/H up 1k 1230Z")
+        << Expected{"3Y0J", "1,836.0", "1230Z", 0, "K1TTT", "160M", "MFSK", "NA-E", "ft8 F/H up 1k"};
+    QTest::newRow("FT4 hound on the CW segment")
+        << crlf("DX de K1TTT: 7035.0 3Y0J FT4 hound 1230Z")
+        << Expected{"3Y0J", "7,035.0", "1230Z", 0, "K1TTT", "40M", "MFSK", "NA-E", "FT4 hound"};
+    QTest::newRow("CWT is no keyword")
+        << crlf("DX de K1TTT: 14195.0 ZL1AA CWT 1230Z")
+        << Expected{"ZL1AA", "14,195.0", "1230Z", 0, "K1TTT", "20M", "SSB", "NA-E", "CWT"};
     QTest::newRow("outside the band plan")
         << crlf("DX de K1TTT: 5357.0 ZL1AA FT8 1230Z")
-        << Expected{"ZL1AA", "5,357.0", "1230Z", 0, "K1TTT", "?", "", "NA-E", "FT8"};
+        << Expected{"ZL1AA", "5,357.0", "1230Z", 0, "K1TTT", "?", "MFSK", "NA-E", "FT8"};
     QTest::newRow("the operator's own callsign")
         << crlf("DX de W3LPL: 14025.0 N0CALL loud in MD 1234Z")
         << Expected{"N0CALL", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "OC", "loud in MD"};
@@ -136,7 +166,7 @@ void TestClusterLineParser::spotLines_data()
         << Expected{"ZL1AA", "7,074.0", "1230Z", 0, "K1TTT", "40M", "SSB", "NA-E", " "};
     QTest::newRow("six metres") << crlf("DX de K1TTT: 50313.0 ZL1AA FT8 -12dB 1230Z")
                                 << Expected{"ZL1AA", "50,313.0", "1230Z", 0,          "K1TTT",
-                                            "6M",    "SSB",      "NA-E",  "FT8 -12dB"};
+                                            "6M",    "MFSK",     "NA-E",  "FT8 -12dB"};
     QTest::newRow("bell and stars from the assembler")
         << crlf("DX de K1TTT: 14025.0 ZL1AA *tnx* 1230Z")
         << Expected{"ZL1AA", "14,025.0", "1230Z", 0, "K1TTT", "20M", "CW", "NA-E", "*tnx*"};

@@ -26,10 +26,13 @@ struct ModeKeyword {
     const char* mode;
 };
 
-// Whole words only: "PSK63" or "RTTY!" name no mode.
+// Whole words only: "PSK63" or "RTTY!" name no mode. Skimmers write "CW" into every spot
+// they send, also on the beacon and data sub-bands, and digital operators name their mode,
+// so a named mode outranks the band plan.
 constexpr ModeKeyword kModeKeywords[] = {
-    {"RTTY", "RTTY"}, {"FSK", "RTTY"}, {"AFSK", "RTTY"}, {"PSK", "PSK"},   {"PSK31", "PSK"},
-    {"QPSK", "PSK"},  {"BPSK", "PSK"}, {"SSTV", "SSTV"}, {"HELL", "HELL"}, {"MFSK", "MFSK"},
+    {"RTTY", "RTTY"}, {"FSK", "RTTY"},  {"AFSK", "RTTY"}, {"PSK", "PSK"},   {"PSK31", "PSK"}, {"QPSK", "PSK"},
+    {"BPSK", "PSK"},  {"SSTV", "SSTV"}, {"HELL", "HELL"}, {"MFSK", "MFSK"}, {"CW", "CW"},     {"SSB", "SSB"},
+    {"USB", "SSB"},   {"LSB", "SSB"},   {"FT8", "MFSK"},  {"FT4", "MFSK"},  {"JT65", "MFSK"}, {"JS8", "MFSK"},
 };
 
 // Fields of the band plan: separated by commas or line breaks, blanks before a field
@@ -224,7 +227,7 @@ QString BandModeTable::inferSpotMode(const LineTokens& tokens, int first, int la
         if (tokens.kind(k) != TokenKind::Word)
             continue;
         const QString& word = tokens.text(k);
-        if (word.size() < 3 || word.size() > 5)
+        if (word.size() < 2 || word.size() > 5)
             continue;
         for (const ModeKeyword& keyword : kModeKeywords) {
             if (word.compare(QLatin1String(keyword.word), Qt::CaseInsensitive) == 0)

@@ -47,7 +47,7 @@ public:
     QString bandOfFrequency(double frequency) const;
 
     // The spot mode of a comment: the first Word token among tokens first..last that is a
-    // mode keyword ("RTTY", "PSK31", "SSTV" ... in any case), else the band plan's mode at the
+    // mode keyword ("RTTY", "PSK31", "CW", "FT8" ... in any case), else the band plan's mode at the
     // frequency with "USB" and "LSB" given as "SSB".
     QString inferSpotMode(const LineTokens& tokens, int first, int last, double frequency) const;
 
