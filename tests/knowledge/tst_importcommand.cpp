@@ -1,5 +1,6 @@
 // tallyburn --import-cty FILE, run as an operator would: counts on standard output, a clear
 // message and a non-zero exit on failure, and the old database kept when the file is bad.
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
@@ -18,25 +19,13 @@ private Q_SLOTS:
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = test::ProgramRun;
 
 Run run(const test::TempFolders& folders, const QString& file)
 {
-    QProcess process;
-    process.start(QStringLiteral(TALLYBURN_EXECUTABLE),
-                  {QStringLiteral("--home"), folders.home(), QStringLiteral("--config-dir"),
-                   folders.configRoot(), QStringLiteral("--import-cty"), file});
-    Run result;
-    if (!process.waitForFinished(60000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return test::runProgram(QStringLiteral(TALLYBURN_EXECUTABLE),
+                            {QStringLiteral("--home"), folders.home(), QStringLiteral("--config-dir"),
+                             folders.configRoot(), QStringLiteral("--import-cty"), file});
 }
 
 QString database(const test::TempFolders& folders)

@@ -1,6 +1,7 @@
 // tallyburn --lookup, run as an operator or a comparing script would: one tab-separated line
 // per callsign from the shipped DXCC database, the calls given as arguments or on standard
 // input, and the run's terminating message when there is no database.
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -23,32 +24,17 @@ private Q_SLOTS:
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = test::ProgramRun;
 
 Run run(const test::TempFolders& folders, const QStringList& calls, const QByteArray& input = {},
         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TALLYBURN_EXECUTABLE),
-                  QStringList{QStringLiteral("--home"), folders.home(), QStringLiteral("--config-dir"),
-                              folders.configRoot(), QStringLiteral("--lookup")}
-                      + calls);
-    if (!process.waitForStarted(20000))
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    Run result;
-    if (!process.waitForFinished(60000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return test::runProgram(QStringLiteral(TALLYBURN_EXECUTABLE),
+                            QStringList{QStringLiteral("--home"), folders.home(),
+                                        QStringLiteral("--config-dir"), folders.configRoot(),
+                                        QStringLiteral("--lookup")}
+                                + calls,
+                            input, environment);
 }
 
 QString line(const QStringList& columns)
