@@ -1,5 +1,6 @@
 #include "LogTestFiles.h"
 
+#include "knowledge/log/AdifBandMode.h"
 #include "knowledge/log/LogSchema.h"
 
 #include <QSqlDatabase>
@@ -48,11 +49,13 @@ bool writeLog(const QString& pathname, const QList<ProgressFixture>& progress, c
                 return false;
         }
         for (const QsoFixture& qso : qsos) {
-            if (!q.prepare(QStringLiteral("INSERT INTO QSOs (Call, Band, Mode) VALUES (?, ?, ?)")))
+            if (!q.prepare(
+                    QStringLiteral("INSERT INTO QSOs (Call, Band, Mode, SpotMode) VALUES (?, ?, ?, ?)")))
                 return false;
             q.addBindValue(qso.call);
             q.addBindValue(qso.band);
             q.addBindValue(qso.mode);
+            q.addBindValue(adif::workedSpotMode(qso.mode));
             if (!q.exec())
                 return false;
         }

@@ -17,7 +17,8 @@ struct QsoFixture {
     QString mode;
 };
 
-// Writes a log file with the log's own tables, holding exactly these rows.
+// Writes a log file with the log's own tables, holding exactly these rows; a QSO's SpotMode
+// is its mode's, as the importer stores it.
 bool writeLog(const QString& pathname, const QList<ProgressFixture>& progress, const QList<QsoFixture>& qsos);
 // Runs one statement on the file through a connection of its own (another writer).
 bool execOn(const QString& pathname, const QString& sql);

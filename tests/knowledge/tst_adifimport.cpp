@@ -8,6 +8,7 @@
 #include "knowledge/log/DxccEntityTable.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogImporter.h"
+#include "knowledge/log/LogSpotAnnotator.h"
 #include "knowledge/log/SyntheticAdif.h"
 #include "support/ManualClock.h"
 #include "support/TestSupport.h"
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void installedCountryFile();
     void spotMode_data();
     void spotMode();
+    void workedSpotMode_data();
+    void workedSpotMode();
     void spotBand_data();
     void spotBand();
     void importReport();
@@ -92,6 +95,7 @@ private Q_SLOTS:
     void importedLogWorkedFlags();
     void qsoRowsInTheSpotVocabulary();
     void tablesAndIndexes();
+    void mfskFamilyIsWorkedInMfskSpots();
     void failedImportLeavesTheLogAlone_data();
     void failedImportLeavesTheLogAlone();
     void replacementDoesNotDisturbAnOpenReader();
@@ -200,6 +204,24 @@ void TestAdifImport::spotMode()
     QFETCH(QString, submode);
     QFETCH(QString, spotMode);
     QCOMPARE(adif::spotMode(mode, submode), spotMode);
+}
+
+void TestAdifImport::workedSpotMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("spotMode");
+    for (const char* mode : {"FT8", "FT4", "FST4", "FST4W", "JS8", "Q65", "MSK144", "JT65", "JT65A", "JT65B",
+                             "JT9", "JT4", "JT6M", "JT44", "ISCAT", "FSK441", "MFSK", "MFSK16", "ft8"})
+        QTest::newRow(mode) << mode << "MFSK";
+    for (const char* mode : {"SSB", "CW", "RTTY", "PSK", "HELL", "AM", "FM", "SSTV", "OLIVIA", ""})
+        QTest::newRow(*mode ? mode : "empty") << mode << mode;
+}
+
+void TestAdifImport::workedSpotMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, spotMode);
+    QCOMPARE(adif::workedSpotMode(mode), spotMode);
 }
 
 void TestAdifImport::spotBand_data()
@@ -394,9 +416,12 @@ void TestAdifImport::importedLogWorkedFlags_data()
     QTest::newRow("70CM") << "JA1XX"
                           << "70CM"
                           << "FM" << true << true << true;
-    QTest::newRow("FT8 keeps its name") << "QA2FTE"
-                                        << "20M"
-                                        << "FT8" << true << true << true;
+    QTest::newRow("FT8 is worked in MFSK") << "QA2FTE"
+                                           << "20M"
+                                           << "MFSK" << true << true << true;
+    QTest::newRow("FT8 is no spot's mode") << "QA2FTE"
+                                           << "20M"
+                                           << "FT8" << true << true << false;
     QTest::newRow("PSK31 stored as PSK") << "KH6ZZZ"
                                          << "10M"
                                          << "PSK" << true << true << true;
@@ -474,7 +499,7 @@ void TestAdifImport::tablesAndIndexes()
         QStringLiteral("SELECT * FROM Progress WHERE Prefix = 'k'"),
         QStringLiteral("SELECT 1 FROM QSOs WHERE Call = 'qa1abc' LIMIT 1"),
         QStringLiteral("SELECT 1 FROM QSOs WHERE Call = 'qa1abc' AND Band = '20m' LIMIT 1"),
-        QStringLiteral("SELECT 1 FROM QSOs WHERE Call = 'qa1abc' AND Mode = 'ssb' LIMIT 1"),
+        QStringLiteral("SELECT 1 FROM QSOs WHERE Call = 'qa1abc' AND SpotMode = 'mfsk' LIMIT 1"),
     };
     for (const QString& lookup : lookups) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
@@ -492,6 +517,48 @@ void TestAdifImport::tablesAndIndexes()
         QVERIFY2(plan.join(QLatin1Char(' ')).contains(QLatin1String("SEARCH")), qPrintable(plan.join(' ')));
         QVERIFY2(!plan.join(QLatin1Char(' ')).contains(QLatin1String("SCAN")), qPrintable(plan.join(' ')));
     }
+}
+
+void TestAdifImport::mfskFamilyIsWorkedInMfskSpots()
+{
+    ImportFixture f;
+    writeFile(f.adifPath, "<call:6>QA3FTE <band:3>20M <mode:3>FT8 <dxcc:3>291 <eor>\n"
+                          "<call:6>QA4FTF <band:3>20M <mode:4>MFSK <submode:3>FT4 <dxcc:3>291 <eor>\n"
+                          "<call:6>QA5JTA <band:3>20M <mode:4>JT65 <submode:5>JT65A <dxcc:3>291 <eor>\n"
+                          "<call:6>QA6SSB <band:3>20M <mode:3>SSB <dxcc:3>291 <eor>\n");
+    LogImporter importer(f.entities, resolve);
+    QVERIFY2(importer.importAdif(f.adifPath, f.logPath), qPrintable(importer.error()));
+    // The logged mode is kept; the spots' word stands beside it.
+    QCOMPARE(queryOn(f.logPath,
+                     QStringLiteral("SELECT Call || '|' || Mode || '|' || SpotMode FROM QSOs ORDER BY Id")),
+             (QStringList{"QA3FTE|FT8|MFSK", "QA4FTF|FT4|MFSK", "QA5JTA|JT65A|MFSK", "QA6SSB|SSB|SSB"}));
+
+    ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
+    ErrorLog errorLog(f.folders.dir.path() + QStringLiteral("/ErrorLog.txt"), clock);
+    SettingsStore settings(f.folders.configRoot());
+    LogDatabaseModule log(settings, errorLog);
+    log.openLog(f.logPath);
+    QVERIFY(log.isLogOpen());
+    QVERIFY(log.loadAwardSettings());
+    LogSpotAnnotator annotator(log);
+    SpotAnnotator& a = annotator;
+    a.beginLookups();
+    for (const char* call : {"QA3FTE", "QA4FTF", "QA5JTA"}) {
+        const SpotAnnotation mfsk =
+            a.annotate(QLatin1String(call), QStringLiteral("20M"), QStringLiteral("MFSK"), {});
+        QVERIFY2(mfsk.bandWorked && mfsk.modeWorked, call);
+        QVERIFY2(!a.annotate(QLatin1String(call), QStringLiteral("20M"), QStringLiteral("CW"), {}).modeWorked,
+                 call);
+    }
+    QVERIFY(
+        !a.annotate(QStringLiteral("QA6SSB"), QStringLiteral("20M"), QStringLiteral("MFSK"), {}).modeWorked);
+    QVERIFY(
+        a.annotate(QStringLiteral("QA6SSB"), QStringLiteral("20M"), QStringLiteral("SSB"), {}).modeWorked);
+    a.endLookups();
+    // Award progress keeps its meaning: an FT8 QSO counts in no mode family.
+    QCOMPARE(log.getModeProgress(QStringLiteral("K"), QStringLiteral("MFSK")), QStringLiteral("?"));
+    QCOMPARE(log.getModeProgress(QStringLiteral("K"), QStringLiteral("CW")), QStringLiteral("U"));
+    QCOMPARE(log.getModeProgress(QStringLiteral("K"), QStringLiteral("SSB")), QStringLiteral("W"));
 }
 
 void TestAdifImport::failedImportLeavesTheLogAlone_data()

@@ -38,6 +38,7 @@ void openStandardLog(LogFixture& f, const QStringList& bands = {}, const QString
     QVERIFY(writeLog(f.logPath, {{QStringLiteral("K"), bands, families}, {QStringLiteral("KH6"), {}, {}}},
                      {{QStringLiteral("QA1BC"), QStringLiteral("20M"), QStringLiteral("SSB")},
                       {QStringLiteral("QA1BC"), QStringLiteral("70CM"), QStringLiteral("FM")},
+                      {QStringLiteral("QA2FT"), QStringLiteral("20M"), QStringLiteral("FT8")},
                       {QStringLiteral("QA1'BC"), QStringLiteral("15M"), QStringLiteral("CW")}}));
     f.module.openLog(f.logPath);
     QVERIFY(f.module.isLogOpen());
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void annotatorAnswersFromTheLog_data();
     void annotatorAnswersFromTheLog();
     void annotatorWithoutPrefixSource();
+    void logWithoutSpotModeIsLookedUpByMode();
 };
 
 void TestLogDatabase::countryProgress_data()
@@ -546,6 +548,8 @@ void TestLogDatabase::annotatorAnswersFromTheLog_data()
     QTest::newRow("worked there and so") << QStringLiteral("QA1BC 20M SSB") << "K F W F YY YYY" << true;
     QTest::newRow("worked elsewhere") << QStringLiteral("QA1BC 40M CW") << "K U U F YY NNY" << true;
     QTest::newRow("a mode of no family") << QStringLiteral("QA1BC 20M FT8") << "K F ? F YN YNY" << true;
+    QTest::newRow("an FT8 QSO for an MFSK spot")
+        << QStringLiteral("QA2FT 20M MFSK") << "K F ? F YN YYY" << true;
     QTest::newRow("apostrophe in the callsign")
         << QStringLiteral("QA1'BC 20M SSB") << "K F W F YY NNY" << true;
     QTest::newRow("unknown entity") << QStringLiteral("ZL1AA 20M SSB") << "? ? ? ? YY NNN" << true;
@@ -581,6 +585,32 @@ void TestLogDatabase::annotatorWithoutPrefixSource()
     QCOMPARE(annotationText(
                  bare.annotate(QStringLiteral("QA1BC"), QStringLiteral("20M"), QStringLiteral("SSB"), {})),
              QStringLiteral("? ? ? ? YY YYY"));
+}
+
+void TestLogDatabase::logWithoutSpotModeIsLookedUpByMode()
+{
+    // A log of an earlier version: QSOs has no SpotMode, so Mode answers the mode lookup, as
+    // it did; the file is only read.
+    LogFixture f;
+    for (const char* sql :
+         {"CREATE TABLE QSOs (Id INTEGER PRIMARY KEY, Call TEXT NOT NULL COLLATE NOCASE, Band TEXT NOT NULL "
+          "DEFAULT '' COLLATE NOCASE, Mode TEXT NOT NULL DEFAULT '' COLLATE NOCASE)",
+          "CREATE INDEX QSOsCallMode ON QSOs (Call, Mode)",
+          "CREATE TABLE Progress (Prefix TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, DXCC INTEGER, Entity "
+          "TEXT)",
+          "INSERT INTO Progress VALUES ('K', 291, 'United States')",
+          "INSERT INTO QSOs (Call, Band, Mode) VALUES ('QA1BC', '20M', 'SSB'), ('QA2FT', '20M', 'FT8')"})
+        QVERIFY2(execOn(f.logPath, QLatin1String(sql)), sql);
+    const QByteArray before = readFile(f.logPath);
+    f.module.openLog(f.logPath);
+    QVERIFY(f.module.isLogOpen());
+    QVERIFY(f.module.callWorkedInMode(QStringLiteral("qa1bc"), QStringLiteral("ssb")));
+    QVERIFY(!f.module.callWorkedInMode(QStringLiteral("QA1BC"), QStringLiteral("CW")));
+    QVERIFY(f.module.callWorkedInMode(QStringLiteral("QA2FT"), QStringLiteral("FT8")));
+    QVERIFY(!f.module.callWorkedInMode(QStringLiteral("QA2FT"), QStringLiteral("MFSK")));
+    QVERIFY(f.module.callWorkedOnBand(QStringLiteral("QA2FT"), QStringLiteral("20M")));
+    f.module.closeLog();
+    QCOMPARE(readFile(f.logPath), before);
 }
 
 QTEST_GUILESS_MAIN(TestLogDatabase)

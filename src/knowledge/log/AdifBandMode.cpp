@@ -109,4 +109,21 @@ QString spotMode(const QString& adifMode, const QString& adifSubmode)
     return mode;
 }
 
+QString workedSpotMode(const QString& mode)
+{
+    const QString upper = mode.trimmed().toUpper();
+    static const QStringList names{
+        QStringLiteral("FT8"),  QStringLiteral("FT4"),  QStringLiteral("FST4"),   QStringLiteral("FST4W"),
+        QStringLiteral("JS8"),  QStringLiteral("Q65"),  QStringLiteral("JTMS"),   QStringLiteral("FSQCALL"),
+        QStringLiteral("JT6M"), QStringLiteral("JT44"), QStringLiteral("MSK144"), QStringLiteral("FSK441")};
+    static const QStringList families{QStringLiteral("MFSK"), QStringLiteral("JT4"), QStringLiteral("JT9"),
+                                      QStringLiteral("JT65"), QStringLiteral("ISCAT")};
+    if (names.contains(upper))
+        return QStringLiteral("MFSK");
+    for (const QString& family : families)
+        if (upper.startsWith(family))
+            return QStringLiteral("MFSK");
+    return upper;
+}
+
 } // namespace tallyburn::adif

@@ -21,6 +21,12 @@ QString bandOfFrequencyMHz(double mhz);
 // empty.
 QString spotMode(const QString& adifMode, const QString& adifSubmode);
 
+// The mode a spot of a contact logged in this spot mode (spotMode's result) carries, for
+// the worked-in-mode check: "MFSK" for ADIF's MFSK mode and its submodes (FT4, FST4, JS8,
+// Q65, MFSK16 ...) and for the WSJT modes FT8, JT4, JT6M, JT9, JT44, JT65, ISCAT, MSK144,
+// FSK441 and their submodes, which the spots file under MFSK; any other mode unchanged.
+QString workedSpotMode(const QString& mode);
+
 // An ADIF frequency in MHz ("14.025", "7.0"); nullopt unless it is a positive number.
 std::optional<double> frequencyMHz(const QString& text);
 

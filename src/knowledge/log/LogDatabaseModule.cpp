@@ -135,10 +135,14 @@ bool LogDatabaseModule::openConnection(const QString& pathname)
                   m_connection->handle, QStringLiteral("SELECT * FROM Progress WHERE Prefix = ?1 LIMIT 1"))
               && m_connection->begin.prepare(m_connection->handle, QStringLiteral("BEGIN"))
               && m_connection->commit.prepare(m_connection->handle, QStringLiteral("COMMIT"));
+    // A spot's mode is compared with the mode such a spot carries (MFSK for an FT8 QSO); a
+    // log of an earlier version has no SpotMode and is compared with its Mode, as it was.
+    const bool spotModes = qsoFields.contains(QLatin1String("SPOTMODE"));
     const std::array<const char*, WorkedStatementCount> worked{
         "SELECT 1 FROM QSOs WHERE Call = ?1 LIMIT 1",
         "SELECT 1 FROM QSOs WHERE Call = ?1 AND Band = ?2 LIMIT 1",
-        "SELECT 1 FROM QSOs WHERE Call = ?1 AND Mode = ?2 LIMIT 1",
+        spotModes ? "SELECT 1 FROM QSOs WHERE Call = ?1 AND SpotMode = ?2 LIMIT 1"
+                  : "SELECT 1 FROM QSOs WHERE Call = ?1 AND Mode = ?2 LIMIT 1",
     };
     for (int i = 0; i < WorkedStatementCount; ++i)
         ok = ok

@@ -1,5 +1,6 @@
 #include "knowledge/log/LogImporter.h"
 
+#include "knowledge/log/AdifBandMode.h"
 #include "knowledge/log/AdifQso.h"
 #include "knowledge/log/AwardSlots.h"
 #include "knowledge/log/LogSchema.h"
@@ -209,6 +210,7 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
             insertQso.addBindValue(qso->call);
             insertQso.addBindValue(nonNull(qso->band));
             insertQso.addBindValue(nonNull(qso->mode));
+            insertQso.addBindValue(adif::workedSpotMode(nonNull(qso->mode)));
             insertQso.addBindValue(qso->date.isEmpty() ? QVariant() : QVariant(qso->date));
             insertQso.addBindValue(qso->time.isEmpty() ? QVariant() : QVariant(qso->time));
             insertQso.addBindValue(qso->frequencyKHz ? QVariant(*qso->frequencyKHz) : QVariant());

@@ -29,16 +29,17 @@ QStringList createStatements()
                        "Call TEXT NOT NULL COLLATE NOCASE, "
                        "Band TEXT NOT NULL DEFAULT '' COLLATE NOCASE, "
                        "Mode TEXT NOT NULL DEFAULT '' COLLATE NOCASE, "
-                       "QsoDate TEXT COLLATE NOCASE, "      // yyyy-MM-dd, UTC
-                       "TimeOn TEXT COLLATE NOCASE, "       // hh:mm:ss, UTC
-                       "Frequency REAL, "                   // kHz, as spots carry it
+                       "SpotMode TEXT NOT NULL DEFAULT '' COLLATE NOCASE, " // MFSK for FT8 ...
+                       "QsoDate TEXT COLLATE NOCASE, "                      // yyyy-MM-dd, UTC
+                       "TimeOn TEXT COLLATE NOCASE, "                       // hh:mm:ss, UTC
+                       "Frequency REAL, "                                   // kHz, as spots carry it
                        "DXCC INTEGER, "                     // the entity number the logger gave
                        "Prefix TEXT COLLATE NOCASE, "       // the entity's DXCC prefix
                        "QslRcvd TEXT COLLATE NOCASE, "      // card received: Y, N, R, ...
                        "LotwQslRcvd TEXT COLLATE NOCASE)"), // LoTW confirmation: Y, N, ...
-        // The worked lookups: a callsign alone, on a band, in a mode.
+        // The worked lookups: a callsign alone, on a band, in a spot's mode.
         QStringLiteral("CREATE INDEX QSOsCallBand ON QSOs (Call, Band)"),
-        QStringLiteral("CREATE INDEX QSOsCallMode ON QSOs (Call, Mode)"),
+        QStringLiteral("CREATE INDEX QSOsCallSpotMode ON QSOs (Call, SpotMode)"),
         QStringLiteral("CREATE TABLE Progress ("
                        "Prefix TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, "
                        "DXCC INTEGER, "
@@ -50,8 +51,8 @@ QStringList createStatements()
 QString insertQsoStatement()
 {
     return QStringLiteral(
-        "INSERT INTO QSOs (Call, Band, Mode, QsoDate, TimeOn, Frequency, DXCC, Prefix, QslRcvd, "
-        "LotwQslRcvd) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO QSOs (Call, Band, Mode, SpotMode, QsoDate, TimeOn, Frequency, DXCC, Prefix, "
+        "QslRcvd, LotwQslRcvd) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 }
 
 QString insertProgressStatement()

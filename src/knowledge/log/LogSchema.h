@@ -8,6 +8,9 @@ namespace tallyburn::logschema {
 // DXCC entity. Progress keeps Prefix at position 0, the entity number and name at 1 and 2,
 // the bands 160M ... 2M at 3 to 13 and the mode families at 14 to 17: readers address the
 // bands by position. Every text compares without regard to case, as the lookups expect.
+// QSOs.Mode is the logged mode in the spot vocabulary (FT8 stays FT8); QSOs.SpotMode is the
+// mode a spot of the contact carries (adif::workedSpotMode: MFSK for FT8), which the
+// worked-in-mode lookup reads. Logs of earlier versions have no SpotMode column.
 
 // "160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M", "10M", "6M", "2M".
 const QStringList& bandFields();
@@ -17,7 +20,7 @@ const QStringList& modeFamilyFields();
 // CREATE TABLE and CREATE INDEX statements of an empty log.
 QStringList createStatements();
 
-// SQL for inserting one QSOs row: Call, Band, Mode, QsoDate, TimeOn, Frequency, DXCC, Prefix,
+// SQL for inserting one QSOs row: Call, Band, Mode, SpotMode, QsoDate, TimeOn, Frequency, DXCC, Prefix,
 // QslRcvd, LotwQslRcvd, bound in that order.
 QString insertQsoStatement();
 // SQL for inserting one Progress row: Prefix, DXCC, Entity, then the 15 status fields.
