@@ -14,6 +14,8 @@ QStringList strings(std::initializer_list<const char*> texts)
 
 FilterBoxSet makeBandSet()
 {
+    // 60m came after the settings BandFilter0..16 were in use: it takes the next number, so
+    // every stored box keeps its band, and is only laid out in its place by frequency.
     FilterBoxSet set{FilterKind::Band,
                      QStringLiteral("Tallyburn Band Filter"),
                      QStringLiteral("bandCheck"),
@@ -21,9 +23,9 @@ FilterBoxSet makeBandSet()
                      QStringLiteral("BandFilter"),
                      QStringLiteral("Band"),
                      strings({"?", "160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m", "2m",
-                              "1.25m", "70cm", "33cm", "23cm", "12cm"}),
+                              "1.25m", "70cm", "33cm", "23cm", "12cm", "60m"}),
                      {},
-                     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0},
+                     {1, 2, 17, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0},
                      {}};
     set.explanations << QStringLiteral("check to show spots whose band is unknown");
     for (int box = 1; box < set.boxCount(); ++box) {
@@ -37,13 +39,13 @@ FilterBoxSet makeBandSet()
         return FilterGroupButton{QString::fromLatin1(name), QString::fromLatin1(caption),
                                  QString::fromLatin1(explanation), clears, std::move(boxes)};
     };
-    std::vector<int> all(17);
-    for (int i = 0; i < 17; ++i)
+    std::vector<int> all(static_cast<size_t>(set.boxCount()));
+    for (int i = 0; i < set.boxCount(); ++i)
         all[static_cast<size_t>(i)] = i;
     set.buttons = {
         button("noBandButton", "None", "click to show spots on no bands", {}, true),
         button("topBandButton", "Top", "click to show 160m spots", {1}),
-        button("lowBandButton", "Low", "click to show 80m and 40m spots", {2, 3}),
+        button("lowBandButton", "Low", "click to show 80m, 60m, and 40m spots", {2, 17, 3}),
         button("triBandButton", "Tri", "click to show  20m, 15m, and 10m spots", {5, 7, 9}),
         button("warcBandButton", "Warc", "click to show  30m, 17m, and 12m spots", {4, 6, 8}),
         button("vhfBandButton", "VHF", "click to show  6m, 2m, and 1.25m spots", {10, 11, 12}),

@@ -69,7 +69,7 @@ public:
     // A number as plain decimal text: no exponent, no thousands separator, "." decimal.
     static QString plainDecimal(double value);
 
-    // Settings of section Spot: BandFilter0..16, ModeFilter0..9, OriginFilter0..8, "1" for a
+    // Settings of section Spot: BandFilter0..17, ModeFilter0..9, OriginFilter0..8, "1" for a
     // checked box and "0" for a clear one.
     QList<QPair<QString, QString>> settingsValues() const;
     // Sets every box from its setting; read(key) returns the stored text or a null string

@@ -297,7 +297,7 @@ void TestBandModeTable::shippedPlanIsWhatTheProgramExpects()
     QVERIFY(!f.log.hasLogged());
     QVERIFY(int(table.entries().size()) <= BandModeTable::MaxEntries);
 
-    const QStringList bands{"160M", "80M", "40M", "30M",   "20M",  "17M",  "15M",  "12M",
+    const QStringList bands{"160M", "80M", "60M", "40M",   "30M",  "20M",  "17M",  "15M", "12M",
                             "10M",  "6M",  "2M",  "1.25M", "70CM", "33CM", "23CM", "12CM"};
     const QStringList modes{"CW", "USB", "LSB", "RTTY", "PSK", "MFSK", "AM", "FM"};
     QSet<QString> bandsSeen;
@@ -362,6 +362,17 @@ void TestBandModeTable::shippedPlanMarksDigitalSubBands_data()
                             << "USB";
     QTest::newRow("FM 2M") << 145500.0 << "2M"
                            << "FM";
+    // 60 m: the narrow-band segment, then phone over every national allocation
+    QTest::newRow("CW 60M") << 5352.0 << "60M"
+                            << "CW";
+    QTest::newRow("60M narrow high edge") << 5354.0 << "60M"
+                                          << "CW";
+    QTest::newRow("USB 60M") << 5357.0 << "60M"
+                             << "USB";
+    QTest::newRow("USB 60M US channel") << 5330.5 << "60M"
+                                        << "USB";
+    QTest::newRow("USB 60M top channel") << 5405.0 << "60M"
+                                         << "USB";
     QTest::newRow("USB 70CM") << 432200.0 << "70CM"
                               << "USB";
     QTest::newRow("CW 23CM") << 1296050.0 << "23CM"
@@ -393,8 +404,8 @@ void TestBandModeTable::shippedPlanMarksDigitalSubBands_data()
                                               << "USB";
     QTest::newRow("beacon 10M") << 28200.0 << "10M"
                                 << "CW";
-    QTest::newRow("60M is no band of the program") << 5357.0 << "?"
-                                                   << "";
+    QTest::newRow("above 60M, below 40M") << 5500.0 << "?"
+                                          << "";
     QTest::newRow("top of 12CM") << 2450000.0 << "12CM"
                                  << "FM";
 }

@@ -138,6 +138,9 @@ void TestLogDatabase::bandProgress_data()
     QTest::newRow("field name in any case") << "F"
                                             << "20m"
                                             << "F";
+    QTest::newRow("60M has no field") << "F"
+                                      << "60M"
+                                      << "U";
     QTest::newRow("70CM has no field") << "F"
                                        << "70CM"
                                        << "U";
@@ -278,6 +281,7 @@ void TestLogDatabase::awardIndexes_data()
     QTest::newRow("20M") << "20M" << 7 << -1;
     QTest::newRow("2M") << "2M" << 13 << -1;
     QTest::newRow("20m lower case") << "20m" << -1 << -1;
+    QTest::newRow("60M") << "60M" << -1 << -1;
     QTest::newRow("70CM") << "70CM" << -1 << -1;
     QTest::newRow("USB") << "USB" << -1 << 14;
     QTest::newRow("usb lower case") << "usb" << -1 << -1;
@@ -314,6 +318,7 @@ void TestLogDatabase::awardSettings()
     QVERIFY(!f.module.awardSought(18));
     // A band without a Progress field has no award slot.
     QVERIFY(!f.module.awardSought(LogDatabaseModule::awardBandIndex(QStringLiteral("70CM"))));
+    QVERIFY(!f.module.awardSought(LogDatabaseModule::awardBandIndex(QStringLiteral("60M"))));
 }
 
 void TestLogDatabase::malformedAwardSettingKeepsTheSlotsAfterIt()

@@ -50,15 +50,17 @@ void FilterStateTest::buildPart_data()
     QTest::addColumn<QString>("word");
     const int band = int(FilterKind::Band), mode = int(FilterKind::Mode), origin = int(FilterKind::Origin);
 
-    QTest::newRow("all bands") << band << std::vector<bool>(17, true) << "TRUE"
+    QTest::newRow("all bands") << band << std::vector<bool>(18, true) << "TRUE"
                                << "";
-    QTest::newRow("no band") << band << std::vector<bool>(17, false) << "FALSE"
+    QTest::newRow("no band") << band << std::vector<bool>(18, false) << "FALSE"
                              << "Band";
-    QTest::newRow("20m and 15m") << band << boxesFrom(17, {5, 7}) << "((BAND = '20M') OR (BAND = '15M'))"
+    QTest::newRow("20m and 15m") << band << boxesFrom(18, {5, 7}) << "((BAND = '20M') OR (BAND = '15M'))"
                                  << "Band";
     QTest::newRow("unknown and 1.25m")
-        << band << boxesFrom(17, {0, 12}) << "((BAND = '?') OR (BAND = '1.25M'))"
+        << band << boxesFrom(18, {0, 12}) << "((BAND = '?') OR (BAND = '1.25M'))"
         << "Band";
+    QTest::newRow("60m alone") << band << boxesFrom(18, {17}) << "((BAND = '60M'))"
+                               << "Band";
     QTest::newRow("one mode") << mode << boxesFrom(10, {4}) << "((MODE = 'CW'))"
                               << "Mode";
     QTest::newRow("all modes") << mode << std::vector<bool>(10, true) << "TRUE"
@@ -190,7 +192,7 @@ void FilterStateTest::groupButtonsOnlyAddBoxes()
 {
     FilterState state;
     state.pressGroupButton(FilterKind::Band, buttonIndex(FilterKind::Band, "noBandButton"));
-    for (int b = 0; b < 17; ++b)
+    for (int b = 0; b < 18; ++b)
         QVERIFY(!state.isChecked(FilterKind::Band, b));
     state.setChecked(FilterKind::Band, 5, true);
     state.pressGroupButton(FilterKind::Band, buttonIndex(FilterKind::Band, "topBandButton"));
@@ -215,9 +217,9 @@ void FilterStateTest::settingsRoundTrip()
 {
     FilterState state;
     const auto defaults = state.settingsValues();
-    QCOMPARE(defaults.size(), 17 + 10 + 9);
+    QCOMPARE(defaults.size(), 18 + 10 + 9);
     QCOMPARE(defaults.first(), qMakePair(QStringLiteral("BandFilter0"), QStringLiteral("1")));
-    QCOMPARE(defaults.at(17).first, QStringLiteral("ModeFilter0"));
+    QCOMPARE(defaults.at(18).first, QStringLiteral("ModeFilter0"));
     QCOMPARE(defaults.last().first, QStringLiteral("OriginFilter8"));
 
     QHash<QString, QString> stored{
@@ -226,6 +228,8 @@ void FilterStateTest::settingsRoundTrip()
     loaded.loadSettings([&stored](const QString& key) { return stored.value(key); });
     QVERIFY(!loaded.isChecked(FilterKind::Band, 3));
     QVERIFY(loaded.isChecked(FilterKind::Band, 4)); // unreadable counts as the default
+    // Settings written before the 60m box existed show 60m spots.
+    QVERIFY(loaded.isChecked(FilterKind::Band, 17));
     QVERIFY(!loaded.isChecked(FilterKind::Mode, 9));
     QVERIFY(!loaded.isChecked(FilterKind::Origin, 0));
     QVERIFY(loaded.isChecked(FilterKind::Origin, 1));
@@ -236,6 +240,7 @@ void FilterStateTest::settingsRoundTrip()
         saved.insert(key, value);
     QCOMPARE(saved.value("BandFilter3"), QStringLiteral("0"));
     QCOMPARE(saved.value("BandFilter4"), QStringLiteral("1"));
+    QCOMPARE(saved.value("BandFilter17"), QStringLiteral("1"));
     QCOMPARE(saved.value("ModeFilter9"), QStringLiteral("0"));
     QCOMPARE(saved.value("OriginFilter0"), QStringLiteral("0"));
 }
@@ -243,13 +248,20 @@ void FilterStateTest::settingsRoundTrip()
 void FilterStateTest::boxTables()
 {
     const FilterBoxSet& band = filterBoxSet(FilterKind::Band);
-    QCOMPARE(band.boxCount(), 17);
+    QCOMPARE(band.boxCount(), 18);
     QCOMPARE(band.windowTitle, QStringLiteral("Tallyburn Band Filter"));
     QCOMPARE(band.labels.at(12), QStringLiteral("1.25m"));
     QCOMPARE(band.explanations.at(0), QStringLiteral("check to show spots whose band is unknown"));
     QCOMPARE(band.explanations.at(2), QStringLiteral("check to show  80m spots"));
     QCOMPARE(band.explanations.at(16), QStringLiteral("check to show 12cm spots"));
     QCOMPARE(band.layoutOrder.back(), 0);
+    // 60m takes the next free number and sits between 80m and 40m.
+    QCOMPARE(band.labels.at(17), QStringLiteral("60m"));
+    QCOMPARE(band.settingsKey(17), QStringLiteral("BandFilter17"));
+    QCOMPARE(band.explanations.at(17), QStringLiteral("check to show 60m spots"));
+    QCOMPARE(band.layoutOrder.at(2), 17);
+    const FilterGroupButton& low = band.buttons.at(size_t(buttonIndex(FilterKind::Band, "lowBandButton")));
+    QCOMPARE(low.boxes, (std::vector<int>{2, 17, 3}));
     const FilterGroupButton& tri = band.buttons.at(size_t(buttonIndex(FilterKind::Band, "triBandButton")));
     QCOMPARE(tri.boxes, (std::vector<int>{5, 7, 9}));
     QCOMPARE(tri.explanation, QStringLiteral("click to show  20m, 15m, and 10m spots"));

@@ -71,11 +71,14 @@ void TestFilterWindows::boxesLabelsExplanationsAndOrder_data()
     QTest::addColumn<QStringList>("labelsLeftToRight");
     QTest::addColumn<QStringList>("someExplanations"); // box: text
     QTest::newRow("band") << FilterKind::Band << QStringLiteral("Tallyburn Band Filter")
-                          << QStringList{"160m", "80m", "40m",   "30m",  "20m",  "17m",  "15m",  "12m", "10m",
-                                         "6m",   "2m",  "1.25m", "70cm", "33cm", "23cm", "12cm", "?"}
+                          << QStringList{"160m", "80m", "60m", "40m",   "30m",  "20m",  "17m",  "15m",  "12m",
+                                         "10m",  "6m",  "2m",  "1.25m", "70cm", "33cm", "23cm", "12cm", "?"}
                           << QStringList{"0:check to show spots whose band is unknown",
-                                         "1:check to show 160m spots", "2:check to show  80m spots",
-                                         "12:check to show 1.25m spots", "16:check to show 12cm spots"};
+                                         "1:check to show 160m spots",
+                                         "2:check to show  80m spots",
+                                         "12:check to show 1.25m spots",
+                                         "16:check to show 12cm spots",
+                                         "17:check to show 60m spots"};
     QTest::newRow("mode") << FilterKind::Mode << QStringLiteral("Tallyburn Mode Filter")
                           << QStringList{"SSB", "AM", "FM", "CW", "RTTY", "PSK", "MFSK", "HELL", "SSTV", "?"}
                           << QStringList{"0:", "4:"};
@@ -167,7 +170,7 @@ void TestFilterWindows::groupButtonsCarryTheirCaptionsAndExplanations()
     const QList<QStringList> expected{
         {"bandFilterWindow", "noBandButton", "None", "click to show spots on no bands"},
         {"bandFilterWindow", "topBandButton", "Top", "click to show 160m spots"},
-        {"bandFilterWindow", "lowBandButton", "Low", "click to show 80m and 40m spots"},
+        {"bandFilterWindow", "lowBandButton", "Low", "click to show 80m, 60m, and 40m spots"},
         {"bandFilterWindow", "triBandButton", "Tri", "click to show  20m, 15m, and 10m spots"},
         {"bandFilterWindow", "warcBandButton", "Warc", "click to show  30m, 17m, and 12m spots"},
         {"bandFilterWindow", "vhfBandButton", "VHF", "click to show  6m, 2m, and 1.25m spots"},
@@ -311,7 +314,7 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
 
     band.findChild<QPushButton*>(QStringLiteral("noBandButton"))->click();
     QCOMPARE(applied.count(), 1);
-    for (int i = 0; i < 17; ++i)
+    for (int i = 0; i < 18; ++i)
         QVERIFY(!band.box(i)->isChecked());
     QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("FALSE"));
     QCOMPARE(f.session->displayModel().rowCount(), 0);
@@ -331,7 +334,7 @@ void TestFilterWindows::groupButtonsSetTheBoxesAndApplyOnce()
     applied.clear();
     band.findChild<QPushButton*>(QStringLiteral("allBandButton"))->click();
     QCOMPARE(applied.count(), 1);
-    for (int i = 0; i < 17; ++i)
+    for (int i = 0; i < 18; ++i)
         QVERIFY(band.box(i)->isChecked());
     QCOMPARE(filters.part(FilterKind::Band).expression, QStringLiteral("TRUE"));
     QCOMPARE(filters.combinedExpression(), QStringLiteral("TRUE AND TRUE AND TRUE"));

@@ -72,7 +72,7 @@ void TestTooltips::shownByDefault()
     FilterWindows& windows = *ownedWindows;
     QVERIFY(explanations->explanationsShown());
     QCOMPARE(explanationsOf(main.window).size(), 2);
-    QCOMPARE(explanationsOf(windows.band()).size(), 17 + 9);
+    QCOMPARE(explanationsOf(windows.band()).size(), 18 + 9);
     QCOMPARE(explanationsOf(windows.origin()).size(), 9 + 2);
 }
 
@@ -107,7 +107,7 @@ void TestTooltips::restoreBringsThemBack()
     auto* vhf = windows.band().findChild<QPushButton*>(QStringLiteral("vhfBandButton"));
     QCOMPARE(vhf->toolTip(), QStringLiteral("click to show  6m, 2m, and 1.25m spots"));
     QVERIFY(test::explanationShown(*vhf));
-    QCOMPARE(windows.band().findChildren<QCheckBox*>(QStringLiteral("bandCheck")).size(), 17);
+    QCOMPARE(windows.band().findChildren<QCheckBox*>(QStringLiteral("bandCheck")).size(), 18);
     for (QCheckBox* box : windows.band().findChildren<QCheckBox*>(QStringLiteral("bandCheck"))) {
         QVERIFY(box->toolTip().startsWith(QLatin1String("check to show ")));
         QVERIFY(test::explanationShown(*box));
