@@ -222,9 +222,11 @@ void TestMainWindow::captionShowsClockLinksLogAndErrors()
         QStringLiteral("Tallyburn ") + versionString() + QStringLiteral(" @ ") + clock + QStringLiteral(" Z");
     // The first tick replaces "Spot Database".
     QTRY_COMPARE(run.window->windowTitle(), head + QStringLiteral(" (no award checking)"));
-    run.window->setLinkSuffix(QStringLiteral("TLV,ORL"));
+    run.siblings.setLinkUp(Sibling::TransceiverControl, true);
+    run.siblings.setLinkUp(Sibling::PrefixDisplay, true);
     QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" [TLV,ORL] (no award checking)"));
-    run.window->setLinkSuffix(QString());
+    run.siblings.setLinkUp(Sibling::TransceiverControl, false);
+    run.siblings.setLinkUp(Sibling::PrefixDisplay, false);
     run.session->errorLog().logError(5, QStringLiteral("SpotDatabaseUI.FetchRowStyle"),
                                      QStringLiteral("test"));
     QCOMPARE(run.window->windowTitle(), head + QStringLiteral(" - see error log in ") + folders.home()

@@ -372,18 +372,12 @@ void MainWindow::updateMainCaption()
     MainCaption caption;
     caption.version = versionString();
     caption.utcNow = m_services.clock.utcNow();
-    caption.linkSuffix = m_linkSuffix;
+    caption.linkSuffix = MainCaption::linkSuffixFor(m_siblings.linkedCodes());
     caption.errorsLogged = m_services.errorLog.hasLogged();
     caption.errorLogPathname = m_services.errorLog.pathname();
     caption.logOpen = m_services.log.isLogOpen();
     caption.logSimpleName = m_services.log.logSimpleName();
     setWindowTitle(caption.text(m_services.locale.locale()));
-}
-
-void MainWindow::setLinkSuffix(const QString& codes)
-{
-    m_linkSuffix = MainCaption::linkSuffixFor(codes);
-    updateMainCaption();
 }
 
 void MainWindow::setCallsign(const QString& text)
@@ -407,7 +401,6 @@ void MainWindow::followSiblingLinks()
     m_frequencyFilterButton->setEnabled(up);
     m_telnetButton->setEnabled(up);
     m_localButton->setEnabled(up);
-    m_linkSuffix = MainCaption::linkSuffixFor(m_siblings.linkedCodes());
 }
 
 // ---- filters and sort orders ----------------------------------------------------------

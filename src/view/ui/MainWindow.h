@@ -78,9 +78,6 @@ public:
 public Q_SLOTS:
     // The caption: version, UTC clock, linked siblings, and the award or error note.
     void updateMainCaption();
-    // The linked siblings' part of the caption, from the comma-separated codes of the
-    // connected ones.
-    void setLinkSuffix(const QString& codes);
     // Other programs fill the callsign box through the command server.
     void setCallsign(const QString& text);
     // Column positions and widths, after a move or resize and at shutdown.
@@ -152,7 +149,6 @@ private:
     QPushButton* m_frequencyFilterButton = nullptr;
 
     BusyFlag m_busy;
-    QString m_linkSuffix;
     // Set while the window changes its own size, so that change is not handled again.
     bool m_ownResize = false;
     // Set while columns are laid out from the settings, so that is not saved back at once.
