@@ -26,7 +26,12 @@ std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* main
 {
     auto windows = std::make_unique<FilterWindows>(session.filters(), session.gridFilter(),
                                                    session.settings(), mainWindow);
-    connectFilterWindows(session, *windows);
+    // They close for good at the shutdown step after their boxes are saved.
+    FilterWindows* made = windows.get();
+    QObject::connect(&session, &Session::shutdownStepReached, made, [made](Session::ShutdownStep step) {
+        if (step == Session::ShutdownStep::Configuration)
+            made->unload();
+    });
     return windows;
 }
 
@@ -40,15 +45,6 @@ void connectMainWindow(Session& session, MainWindow& window)
         else if (step == Session::ShutdownStep::MainWindowPosition)
             window.saveWindowPlace();
     });
-}
-
-void connectFilterWindows(Session& session, FilterWindows& windows)
-{
-    QObject::connect(&session, &Session::shutdownStepReached, &windows,
-                     [&windows](Session::ShutdownStep step) {
-                         if (step == Session::ShutdownStep::Configuration)
-                             windows.unload();
-                     });
 }
 
 } // namespace tallyburn::sessionwindows

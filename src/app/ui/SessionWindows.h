@@ -17,13 +17,13 @@ namespace sessionwindows {
 
 MainWindow::Services mainWindowServices(Session& session);
 ConfigurationWindow::Services configurationWindowServices(Session& session);
+// The three filter windows over the main window; they close for good at the shutdown step
+// after their boxes are saved.
 std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* mainWindow);
 
 // The caption follows the clock; closing the window ends the run, whose shutdown saves the
 // grid layout and the window's place at their steps.
 void connectMainWindow(Session& session, MainWindow& window);
-// The filter windows close for good at the shutdown step after their boxes are saved.
-void connectFilterWindows(Session& session, FilterWindows& windows);
 
 } // namespace sessionwindows
 } // namespace tallyburn
