@@ -69,9 +69,15 @@ int runAdifImport(const AdifImportOptions& options, SettingsStore& settings, QTe
     }
 
     DxccEntityTable entities;
-    if (!entities.load(options.countryFile))
-        err << "tallyburn: " << entities.error()
-            << "; DXCC numbers cannot be mapped to entities (install the package hamradio-files)\n";
+    if (!entities.load(options.countryFile)) {
+        if (options.databaseEntities.empty())
+            err << "tallyburn: " << entities.error()
+                << "; DXCC numbers cannot be mapped to entities (install the package hamradio-files)\n";
+        else
+            err << "tallyburn: " << entities.error()
+                << "; the entity numbers of the DXCC database are used\n";
+    }
+    entities.adoptDatabasePrefixes(options.databaseEntities);
 
     LogImporter importer(entities, options.resolver);
     const bool ok = importer.importAdif(options.adifPathname, logPathname);

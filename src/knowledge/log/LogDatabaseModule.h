@@ -89,9 +89,11 @@ private:
 
     bool openConnection(const QString& pathname);
     void releaseConnection();
-    // Runs the Progress search; true when a row was found, which the caller reads and then
-    // finishes. A search that fails is logged under `procedure` and finds nothing.
+    // Runs the Progress search; true when a row was found, which the caller reads, then asks
+    // nextProgressRow() for another until it answers false (which finishes the search). A
+    // search that fails is logged under `procedure` and finds nothing.
     bool findProgressRow(const QString& dxccPrefix, const char* procedure);
+    bool nextProgressRow();
     QString progressValue(int column) const;
     bool exists(int statement, const QString& call, const QString& other);
     bool sameLog(const QString& a, const QString& b) const;
