@@ -174,6 +174,9 @@ private Q_SLOTS:
     void earlierLogIsReadThenRepaired();
     void onlyTheImportersLogsAreReplaced_data();
     void onlyTheImportersLogsAreReplaced();
+    void digitalDxccCountsDataModesAsRtty_data();
+    void digitalDxccCountsDataModesAsRtty();
+    void commandCountsByTheDigitalSetting();
 };
 
 void TestAdifImport::countryFile()
@@ -972,6 +975,83 @@ void TestAdifImport::onlyTheImportersLogsAreReplaced()
         QCOMPARE(readFile(target), before);
     }
     QCOMPARE(f.folderEntries(), QStringList{QStringLiteral("Target.db")});
+}
+
+void TestAdifImport::digitalDxccCountsDataModesAsRtty_data()
+{
+    QTest::addColumn<QByteArray>("qso"); // MODE and SUBMODE fields
+    QTest::addColumn<bool>("digital");
+    QTest::addColumn<QString>("families"); // PHONE|CW|RTTY|PSK of K
+    QTest::addColumn<int>("countedAsRtty");
+    QTest::newRow("FT8, off") << QByteArray("<mode:3>FT8") << false << "|||" << 0;
+    QTest::newRow("FT8, on") << QByteArray("<mode:3>FT8") << true << "||F|" << 1;
+    QTest::newRow("MFSK/FT4, on") << QByteArray("<mode:4>MFSK <submode:3>FT4") << true << "||F|" << 1;
+    QTest::newRow("JT65, on") << QByteArray("<mode:4>JT65") << true << "||F|" << 1;
+    QTest::newRow("PSK31, off") << QByteArray("<mode:3>PSK <submode:5>PSK31") << false << "|||F" << 0;
+    QTest::newRow("PSK31, on: RTTY and PSK")
+        << QByteArray("<mode:3>PSK <submode:5>PSK31") << true << "||F|F" << 1;
+    QTest::newRow("RTTY, on") << QByteArray("<mode:4>RTTY") << true << "||F|" << 0;
+    QTest::newRow("CW, on") << QByteArray("<mode:2>CW") << true << "|F||" << 0;
+    QTest::newRow("SSB, on") << QByteArray("<mode:3>SSB") << true << "F|||" << 0;
+    QTest::newRow("OLIVIA, on: not counted") << QByteArray("<mode:6>OLIVIA") << true << "|||" << 0;
+}
+
+void TestAdifImport::digitalDxccCountsDataModesAsRtty()
+{
+    QFETCH(QByteArray, qso);
+    QFETCH(bool, digital);
+    QFETCH(QString, families);
+    QFETCH(int, countedAsRtty);
+    ImportFixture f;
+    writeFile(f.adifPath, "<call:6>QA1ABC <band:3>20M " + qso + " <dxcc:3>291 <qsl_rcvd:1>Y <eor>\n");
+    LogImporter importer(f.entities, resolve);
+    importer.setDataModes(digital ? awards::DataModes::AsRtty : awards::DataModes::OwnFamilies);
+    QVERIFY2(importer.importAdif(f.adifPath, f.logPath), qPrintable(importer.error()));
+    QCOMPARE(queryOn(f.logPath, QStringLiteral("SELECT PHONE || '|' || CW || '|' || RTTY || '|' || PSK FROM "
+                                               "Progress WHERE Prefix = 'K'")),
+             QStringList{families});
+    QCOMPARE(importer.report().dataQsosAsRtty, countedAsRtty);
+    // The worked lookups keep the spots' own modes whatever the setting.
+    QCOMPARE(queryOn(f.logPath, QStringLiteral("SELECT count(*) FROM QSOs WHERE SpotMode = 'RTTY'")),
+             QStringList{qso.contains("RTTY") ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+void TestAdifImport::commandCountsByTheDigitalSetting()
+{
+    ImportFixture f;
+    writeFile(f.adifPath, "<call:6>QA3FTE <band:3>20M <mode:3>FT8 <dxcc:3>291 <qsl_rcvd:1>Y <eor>\n");
+    SettingsStore settings(f.folders.configRoot());
+    AdifImportOptions options;
+    options.adifPathname = f.adifPath;
+    options.logPathname = f.logPath;
+    options.home = f.folders.home();
+    const QString country = f.folders.dir.path() + QStringLiteral("/cty.csv");
+    writeFile(country, CountryFile);
+    options.countryFile = country;
+    const auto run = [&] {
+        QString outText;
+        QString errText;
+        QTextStream out(&outText);
+        QTextStream err(&errText);
+        const int status = runAdifImport(options, settings, out, err);
+        out.flush();
+        return std::make_pair(status, outText);
+    };
+    const auto rtty = [&] {
+        return queryOn(f.logPath, QStringLiteral("SELECT RTTY FROM Progress WHERE Prefix = 'K'"));
+    };
+    auto [status, out] = run();
+    QCOMPARE(status, 0);
+    QCOMPARE(rtty(), QStringList{QStringLiteral("")});
+    QVERIFY2(!out.contains(QLatin1String("as RTTY")), qPrintable(out));
+
+    // The next import counts by the setting as it then stands.
+    settings.save(settings::awardDigital(), QStringLiteral("1"));
+    std::tie(status, out) = run();
+    QCOMPARE(status, 0);
+    QCOMPARE(rtty(), QStringList{QStringLiteral("F")});
+    QVERIFY2(out.contains(QLatin1String("counted as RTTY (digital DXCC, Brinmark's Award/AwardDigital): 1")),
+             qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestAdifImport)

@@ -225,6 +225,10 @@ void LogDatabaseModule::closeLog()
 bool LogDatabaseModule::loadAwardSettings()
 {
     m_lastError.clear();
+    // Read before the slots, whose reading stops at a damaged value.
+    m_dataModes = m_settings.get(settings::awardDigital()).trimmed() == QLatin1String("1")
+                      ? awards::DataModes::AsRtty
+                      : awards::DataModes::OwnFamilies;
     for (int slot = awards::FirstBandSlot; slot <= awards::LastSlot; ++slot) {
         const QString name = awards::slotName(slot);
         const QString text = m_settings.get(settings::award(name));
@@ -237,6 +241,14 @@ bool LogDatabaseModule::loadAwardSettings()
         m_awardSought[size_t(slot)] = value;
     }
     return true;
+}
+
+void LogDatabaseModule::setDigitalDxcc(bool on)
+{
+    m_dataModes = on ? awards::DataModes::AsRtty : awards::DataModes::OwnFamilies;
+    if (!m_settings.save(settings::awardDigital(), on ? QStringLiteral("1") : QStringLiteral("0")))
+        m_errorLog.logError(0, QStringLiteral("LogDatabaseModule.SetDigitalDXCC"),
+                            QStringLiteral("cannot record the digital DXCC setting in Brinmark's settings"));
 }
 
 bool LogDatabaseModule::awardSought(int slot) const
@@ -323,7 +335,7 @@ QString LogDatabaseModule::getModeProgress(const QString& dxccPrefix, const QStr
 {
     if (!m_open)
         return QStringLiteral("?");
-    const QString family = awards::modeFamilyField(mode);
+    const QString family = awards::modeFamilyField(mode, m_dataModes);
     if (family.isEmpty())
         return QStringLiteral("?");
     if (!findProgressRow(dxccPrefix, "LogDatabaseModule.GetModeProgress"))

@@ -36,13 +36,22 @@ public:
     void openLog(const QString& pathname);
     void closeLog();
 
-    // Reads the 15 award settings. Stops at a value that is not a whole number (false,
-    // reason in lastError()): the slots after it keep their previous values.
+    // Reads the digital setting and the 15 award settings. Stops at a value that is not a
+    // whole number (false, reason in lastError()): the slots after it keep their previous
+    // values.
     bool loadAwardSettings();
     QString lastError() const { return m_lastError; }
 
+    // Digital DXCC: spots of mode MFSK and PSK read the RTTY progress and the RTTY award
+    // (Brinmark's "Award/AwardDigital", default off). The change is saved and counts from the
+    // next spot; entries already stored keep their fields.
+    bool digitalDxcc() const { return m_dataModes == awards::DataModes::AsRtty; }
+    void setDigitalDxcc(bool on);
+
     static int awardBandIndex(const QString& band) { return awards::bandIndex(band); }
     static int awardModeIndex(const QString& mode) { return awards::modeIndex(mode); }
+    // The award slot of a spot's mode as the digital setting counts it.
+    int awardModeSlot(const QString& mode) const { return awards::modeIndex(mode, m_dataModes); }
     // True when the slot's award setting is 1; false for -1 and any slot outside 0..17.
     bool awardSought(int slot) const;
 
@@ -106,6 +115,7 @@ private:
     QString m_simpleName;
     QString m_pendingPathname;
     std::array<int, awards::SlotCount> m_awardSought{};
+    awards::DataModes m_dataModes = awards::DataModes::OwnFamilies;
     QString m_lastError;
     bool m_inBatch = false;
 };

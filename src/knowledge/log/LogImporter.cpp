@@ -305,11 +305,23 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
             const qsizetype band = logschema::bandFields().indexOf(qso->band);
             if (band >= 0)
                 row.best[size_t(band)] = std::max(row.best[size_t(band)], rank);
-            const qsizetype family =
-                logschema::modeFamilyFields().indexOf(awards::modeFamilyField(qso->mode));
-            if (family >= 0) {
-                const size_t slot = size_t(logschema::bandFields().size() + family);
-                row.best[slot] = std::max(row.best[slot], rank);
+            const auto count = [&](const QString& familyField) {
+                const qsizetype family = logschema::modeFamilyFields().indexOf(familyField);
+                if (family >= 0) {
+                    const size_t slot = size_t(logschema::bandFields().size() + family);
+                    row.best[slot] = std::max(row.best[slot], rank);
+                }
+            };
+            const QString family = awards::modeFamilyField(qso->mode);
+            count(family);
+            if (m_dataModes == awards::DataModes::AsRtty) {
+                // FT8 and its kin by the mode their spots carry.
+                const QString digital =
+                    awards::modeFamilyField(adif::workedSpotMode(nonNull(qso->mode)), m_dataModes);
+                if (digital != family) {
+                    count(digital);
+                    m_report.dataQsosAsRtty += digital.isEmpty() ? 0 : 1;
+                }
             }
         }
         if (reader.hasHeader() && !reader.headerProblem().isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "knowledge/log/AwardSlots.h"
 #include "knowledge/log/DxccEntityTable.h"
 #include "knowledge/log/LogImportReport.h"
 
@@ -30,6 +31,11 @@ public:
 
     LogImporter(const DxccEntityTable& entities, CallsignResolver resolver = {});
 
+    // With AsRtty (digital DXCC) the QSOs of the MFSK family (FT8, FT4, JT65, ...) and of
+    // PSK count in the RTTY field too, as spots of MFSK and PSK then read it. PSK QSOs stay
+    // in the PSK field, so a log keeps answering PSK spots right when the setting is off.
+    void setDataModes(awards::DataModes dataModes) { m_dataModes = dataModes; }
+
     // True when the log file was written. False, with the reason in error(), when nothing
     // was written: the ADIF cannot be read, holds no QSO, the target is a file this importer
     // did not write, or the log cannot be written.
@@ -45,6 +51,7 @@ public:
 private:
     const DxccEntityTable& m_entities;
     CallsignResolver m_resolver;
+    awards::DataModes m_dataModes = awards::DataModes::OwnFamilies;
     LogImportReport m_report;
     QString m_error;
 };
