@@ -62,7 +62,8 @@ namespace {
 }
 
 // The log import resolves each QSO's callsign with the program folder's DXCC database, where
-// the QSO itself does not name its entity.
+// the QSO itself does not name its entity, and files every entity under that database's
+// prefix, so that the run's spots of the entity find it.
 int runAdifImportCommand(const ProgramFolders& folders, const QString& adif, const QString& log)
 {
     SettingsStore settings(folders.configRoot);
@@ -83,8 +84,10 @@ int runAdifImportCommand(const ProgramFolders& folders, const QString& adif, con
     options.adifPathname = adif;
     options.logPathname = log;
     options.home = folders.home;
-    if (dxcc.isOpen())
+    if (dxcc.isOpen()) {
         options.resolver = [&dxcc](const QString& callsign) { return dxcc.lookupSpotPrefix(callsign); };
+        options.databaseEntities = dxcc.numberedEntities();
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
     return runAdifImport(options, settings, out, err);

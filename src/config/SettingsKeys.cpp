@@ -325,4 +325,10 @@ Setting award(const QString& bandOrModeFamily)
                    QStringLiteral("1")};
 }
 
+Setting awardDigital()
+{
+    return Setting{kLoggingApplication, QStringLiteral("Award"), QStringLiteral("AwardDigital"),
+                   QStringLiteral("0")};
+}
+
 } // namespace tallyburn::settings

@@ -110,6 +110,9 @@ Setting dxccDatabaseDownloadLocation();
 Setting dxccDatabasePathname(const QString& programFolder);
 Setting logPathname();
 Setting award(const QString& bandOrModeFamily);
+// "1": the RTTY award is the digital one, which counts every data mode, so MFSK and PSK
+// count as RTTY. Beside the award settings, though only this program reads it.
+Setting awardDigital();
 
 } // namespace settings
 } // namespace tallyburn

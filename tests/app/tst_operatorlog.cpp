@@ -24,6 +24,8 @@ const char* const Export = R"(Exported by another logger
 <call:6>JA1XYZ <band:3>20m <mode:2>CW <qso_date:8>20250102 <time_on:4>1200 <LOTW_QSL_RCVD:1>Y <eor>
 <CALL:6>DL1ABC <BAND:3>40M <MODE:3>SSB <QSO_DATE:8>20250103 <QSL_RCVD:1>Y <EOR>
 <Call:6>VU2TMP <Band:3>15m <Mode:3>FT8 <QSO_DATE:8>20250104 <EOR>
+<CALL:4>3Y0J <BAND:3>20m <MODE:2>CW <QSO_DATE:8>20230205 <DXCC:2>24 <LOTW_QSL_RCVD:1>Y <EOR>
+<CALL:5>FT5WQ <BAND:3>10m <MODE:2>CW <QSO_DATE:8>20220101 <EOR>
 )";
 
 } // namespace
@@ -61,6 +63,15 @@ void TestOperatorLog::newEntriesCarryTheLogsAwardState_data()
                                                   << "21074.0"
                                                   << "15M"
                                                   << "RTTY" << list("VU W U W Y N Y Y Y");
+    // A sub-entity of the country file (Bouvet is 3Y/b there) under the prefix spots carry.
+    QTest::newRow("rare entity confirmed on the band") << "3Y0J"
+                                                       << "14025.0"
+                                                       << "20M"
+                                                       << "CW" << list("3Y-B F F F Y Y Y Y Y");
+    QTest::newRow("rare entity logged without its number") << "FT5WQ"
+                                                           << "28025.0"
+                                                           << "10M"
+                                                           << "CW" << list("FT-W W W W Y Y Y Y Y");
     QTest::newRow("entity not in the log") << "ZS6ABC"
                                            << "14020.0"
                                            << "20M"

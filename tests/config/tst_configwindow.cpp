@@ -12,6 +12,7 @@
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "config/ui/FontNameLabel.h"
+#include "knowledge/log/LogDatabaseModule.h"
 #include "spots/SpotQueue.h"
 #include "spots/SpotStore.h"
 #include "support/ExplanationProbe.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void pruneDeletesBeforeTheRetentionDate();
     void pruneRefusesAnIllegalDate();
     void clearAsksFirst();
+    void digitalDxccBoxCountsDataSpotsAsRtty();
     void closingHidesAndSaves();
     void showConfigPlacesAndPicksTheTab();
     void testBoxShowsAndHidesTheGenerator();
@@ -408,6 +410,48 @@ void TestConfigWindow::clearAsksFirst()
     QCOMPARE(session.displayModel().rowCount(), 0);
     QCOMPARE(rig.find<QGroupBox>(QStringLiteral("sizeLimitFrame"))->title(),
              QStringLiteral("Size Limit (current size: 0 entries)"));
+}
+
+void TestConfigWindow::digitalDxccBoxCountsDataSpotsAsRtty()
+{
+    ConfigTestRig rig(at(21, 14, 31));
+    Session& session = *rig.session;
+    auto* digital = rig.find<QCheckBox>(QStringLiteral("digitalDxccCheck"));
+    QVERIFY(digital);
+    QVERIFY(!digital->isChecked());
+    // The explanation says what a change means for an imported log.
+    QVERIFY2(digital->toolTip().contains(QLatin1String("from its next import")),
+             qPrintable(digital->toolTip()));
+    const auto spot = [&session](const char* call) {
+        session.spotQueue().enqueueSpot(
+            QString::fromLatin1(call), QStringLiteral("14074.0"), QStringLiteral("1430Z"),
+            QDate(2026, 12, 21).toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
+            QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("MFSK"), QStringLiteral("NA-E"),
+            QString());
+    };
+    const auto modeSought = [&session](const char* call) {
+        for (int row = 0; row < session.displayModel().rowCount(); ++row)
+            if (session.displayModel().recordAt(row)->text(SpotField::Callsign) == QLatin1String(call))
+                return session.displayModel().recordAt(row)->text(SpotField::ModeSought);
+        return QStringLiteral("none");
+    };
+    // Every award is sought (the logging program's defaults): only the mode's slot differs.
+    spot("QA1FT");
+    QTRY_COMPARE(modeSought("QA1FT"), QStringLiteral("N"));
+
+    digital->click();
+    QVERIFY(session.log().digitalDxcc());
+    QCOMPARE(session.settings().get(settings::awardDigital()), QStringLiteral("1"));
+    spot("QA2FT");
+    QTRY_COMPARE(modeSought("QA2FT"), QStringLiteral("Y"));
+    QCOMPARE(modeSought("QA1FT"), QStringLiteral("N")); // stored entries keep theirs
+
+    digital->click();
+    QVERIFY(!session.log().digitalDxcc());
+    QCOMPARE(session.settings().get(settings::awardDigital()), QStringLiteral("0"));
+    spot("QA3FT");
+    QTRY_COMPARE(modeSought("QA3FT"), QStringLiteral("N"));
+    QVERIFY(rig.messages.texts.isEmpty());
 }
 
 void TestConfigWindow::closingHidesAndSaves()

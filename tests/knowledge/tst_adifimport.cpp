@@ -8,8 +8,10 @@
 #include "knowledge/log/DxccEntityTable.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogImporter.h"
+#include "knowledge/log/LogSchema.h"
 #include "knowledge/log/LogSpotAnnotator.h"
 #include "knowledge/log/SyntheticAdif.h"
+#include "links/NoSiblingLinks.h"
 #include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
@@ -58,6 +60,70 @@ QString resolve(const QString& call)
     return call.startsWith(QLatin1String("KH6")) ? QStringLiteral("KH6") : QString();
 }
 
+// The program's own DXCC knowledge, as an import run has it: the shipped DXCC database, its
+// resolver, and the installed country file with the database's prefixes adopted.
+struct ShippedDxcc {
+    TempFolders folders;
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+    ErrorLog errorLog{folders.dir.path() + QStringLiteral("/ErrorLog.txt"), clock};
+    NoSiblingLinks siblings;
+    DxccResolver resolver{errorLog, siblings};
+    DxccEntityTable entities;
+
+    bool open()
+    {
+        if (!resolver.openDXCCDatabase(QStringLiteral(TALLYBURN_BUILD_DATA "/Databases/DXCC.db"))
+            || !entities.load(DxccEntityTable::defaultPathname()))
+            return false;
+        entities.adoptDatabasePrefixes(resolver.numberedEntities());
+        return true;
+    }
+    LogImporter importer()
+    {
+        return LogImporter(entities, [this](const QString& call) { return resolver.lookupSpotPrefix(call); });
+    }
+};
+
+const QString DashedEntitiesAdif = QStringLiteral(TALLYBURN_TEST_FIXTURES "/DashedEntities.adi");
+
+// A log as the importer's first version wrote it: no mark, no SpotMode, sub-entities under
+// the country file's spelling, and (the fault it had) the QSOs without a DXCC number of such
+// an entity in a second row under the resolver's spelling.
+bool writeEarlierLog(const QString& pathname)
+{
+    QStringList status;
+    for (const QString& field : logschema::bandFields() + logschema::modeFamilyFields())
+        status << QStringLiteral("\"%1\" TEXT NOT NULL DEFAULT '' COLLATE NOCASE").arg(field);
+    const QStringList statements{
+        QStringLiteral(
+            "CREATE TABLE QSOs (Id INTEGER PRIMARY KEY, Call TEXT NOT NULL COLLATE NOCASE, "
+            "Band TEXT NOT NULL DEFAULT '' COLLATE NOCASE, Mode TEXT NOT NULL DEFAULT '' COLLATE "
+            "NOCASE, QsoDate TEXT COLLATE NOCASE, TimeOn TEXT COLLATE NOCASE, Frequency REAL, DXCC "
+            "INTEGER, Prefix TEXT COLLATE NOCASE, QslRcvd TEXT COLLATE NOCASE, LotwQslRcvd TEXT "
+            "COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX QSOsCallBand ON QSOs (Call, Band)"),
+        QStringLiteral("CREATE INDEX QSOsCallMode ON QSOs (Call, Mode)"),
+        QStringLiteral(
+            "CREATE TABLE Progress (Prefix TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, DXCC INTEGER, "
+            "Entity TEXT COLLATE NOCASE, %1)")
+            .arg(status.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO QSOs (Call, Band, Mode, DXCC, Prefix, LotwQslRcvd) VALUES "
+                       "('3Y0J', '20M', 'CW', 24, '3Y/b', 'Y'), ('3Y0X', '40M', 'SSB', NULL, '3Y-P', '')"),
+        QStringLiteral(
+            "INSERT INTO Progress (Prefix, DXCC, Entity, \"20M\", CW) VALUES ('3Y/b', 24, 'Bouvet', "
+            "'V', 'V')"),
+        QStringLiteral("INSERT INTO Progress (Prefix, DXCC, Entity) VALUES ('3Y/p', 199, 'Peter 1 Island')"),
+        QStringLiteral("INSERT INTO Progress (Prefix, \"40M\", PHONE) VALUES ('3Y-P', 'W', 'W')"),
+        QStringLiteral(
+            "INSERT INTO Progress (Prefix, DXCC, Entity, \"15M\") VALUES ('K', 291, 'United States', "
+            "'F')"),
+    };
+    for (const QString& statement : statements)
+        if (!execOn(pathname, statement))
+            return false;
+    return true;
+}
+
 struct ImportFixture {
     TempFolders folders;
     DxccEntityTable entities;
@@ -103,6 +169,14 @@ private Q_SLOTS:
     void commandPointsTheSettingAtTheNewLog();
     void commandWithLogLeavesTheSetting();
     void syntheticLogImportsWhole();
+    void dashedEntitiesMatchTheSpotsPrefixes_data();
+    void dashedEntitiesMatchTheSpotsPrefixes();
+    void earlierLogIsReadThenRepaired();
+    void onlyTheImportersLogsAreReplaced_data();
+    void onlyTheImportersLogsAreReplaced();
+    void digitalDxccCountsDataModesAsRtty_data();
+    void digitalDxccCountsDataModesAsRtty();
+    void commandCountsByTheDigitalSetting();
 };
 
 void TestAdifImport::countryFile()
@@ -112,7 +186,8 @@ void TestAdifImport::countryFile()
     QCOMPARE(table.entities().size(), size_t(6));
     QCOMPARE(table.byNumber(291)->prefix, QStringLiteral("K"));
     QCOMPARE(table.byNumber(230)->name, QStringLiteral("Fed. Rep. of Germany"));
-    QCOMPARE(table.byNumber(489)->prefix, QStringLiteral("3D2/c"));
+    // The spelling the resolver gives, so that spots of the entity find its QSOs.
+    QCOMPARE(table.byNumber(489)->prefix, QStringLiteral("3D2-C"));
     QCOMPARE(table.byNumber(248)->prefix, QStringLiteral("I")); // not the WAE area *IT9
     QVERIFY(!table.byNumber(999));
     QVERIFY(!table.byNumber(0));
@@ -719,6 +794,264 @@ void TestAdifImport::syntheticLogImportsWhole()
     QCOMPARE(importer.report().skipped.size(), size_t(0));
     QCOMPARE(importer.report().qsosWithoutEntity, 0);
     QCOMPARE(importer.report().entitiesWorked, 20);
+}
+
+void TestAdifImport::dashedEntitiesMatchTheSpotsPrefixes_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<QString>("spotPrefix");
+    QTest::addColumn<QString>("bandProgress");
+    QTest::newRow("Bouvet by number, LoTW") << "3Y0J"
+                                            << "20M"
+                                            << "3Y-B"
+                                            << "F";
+    QTest::newRow("Peter I without a number, card") << "3Y0X"
+                                                    << "40M"
+                                                    << "3Y-P"
+                                                    << "F";
+    QTest::newRow("South Orkney by number") << "VP8PJ"
+                                            << "15M"
+                                            << "VP8-O"
+                                            << "W";
+    QTest::newRow("South Orkney without one, same row") << "VP8ORK"
+                                                        << "17M"
+                                                        << "VP8-O"
+                                                        << "W";
+    QTest::newRow("Clipperton by number") << "TX5S"
+                                          << "20M"
+                                          << "FO-C"
+                                          << "F";
+    QTest::newRow("Kerguelen by number") << "FT5XO"
+                                         << "30M"
+                                         << "FT-X"
+                                         << "F";
+    QTest::newRow("Crozet without a number") << "FT5WQ"
+                                             << "10M"
+                                             << "FT-W"
+                                             << "W";
+    QTest::newRow("Marquesas by number") << "TX7EU"
+                                         << "12M"
+                                         << "FO-M"
+                                         << "W";
+    QTest::newRow("Swains without a number") << "KH8SI"
+                                             << "20M"
+                                             << "KH8-S"
+                                             << "W";
+    QTest::newRow("Rotuma portable, by number") << "3D2AG/P"
+                                                << "40M"
+                                                << "3D2-R"
+                                                << "F";
+}
+
+void TestAdifImport::dashedEntitiesMatchTheSpotsPrefixes()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, band);
+    QFETCH(QString, spotPrefix);
+    QFETCH(QString, bandProgress);
+    ShippedDxcc dxcc;
+    QVERIFY(dxcc.open());
+    const QString logPath = dxcc.folders.dir.path() + QStringLiteral("/Log.db");
+    LogImporter importer = dxcc.importer();
+    QVERIFY2(importer.importAdif(DashedEntitiesAdif, logPath), qPrintable(importer.error()));
+    QCOMPARE(importer.report().qsosImported, 10);
+    QCOMPARE(importer.report().qsosWithoutEntity, 0);
+
+    // What a spot of the call is stored with is what the log filed the QSO under.
+    QCOMPARE(dxcc.resolver.recordedPrefix(call), spotPrefix);
+    QCOMPARE(queryOn(logPath, QStringLiteral("SELECT Prefix FROM QSOs WHERE Call = '%1'").arg(call)),
+             QStringList{spotPrefix});
+    // One row for the entity, whether its QSOs carried the number or not.
+    QCOMPARE(queryOn(logPath, QStringLiteral("SELECT Prefix FROM Progress WHERE Prefix = '%1' OR DXCC = "
+                                             "(SELECT DXCC FROM Progress WHERE Prefix = '%1')")
+                                  .arg(spotPrefix)),
+             QStringList{spotPrefix});
+    QCOMPARE(queryOn(logPath, QStringLiteral("SELECT count(*) FROM Progress WHERE Prefix LIKE '%/%' OR DXCC "
+                                             "IS NULL")),
+             QStringList{QStringLiteral("0")});
+
+    SettingsStore settings(dxcc.folders.configRoot());
+    LogDatabaseModule log(settings, dxcc.errorLog);
+    log.openLog(logPath);
+    QVERIFY(log.isLogOpen());
+    QCOMPARE(log.getBandProgress(spotPrefix, band), bandProgress);
+    QCOMPARE(log.getCountryProgress(spotPrefix), bandProgress);
+}
+
+void TestAdifImport::earlierLogIsReadThenRepaired()
+{
+    ShippedDxcc dxcc;
+    QVERIFY(dxcc.open());
+    const QString logPath = dxcc.folders.dir.path() + QStringLiteral("/Log.db");
+    QVERIFY(writeEarlierLog(logPath));
+    QVERIFY(LogImporter::isImportersLog(logPath));
+
+    SettingsStore settings(dxcc.folders.configRoot());
+    LogDatabaseModule log(settings, dxcc.errorLog);
+    const auto progress = [&log] {
+        return QStringList{log.getBandProgress(QStringLiteral("3Y-B"), QStringLiteral("20M")),
+                           log.getModeProgress(QStringLiteral("3Y-B"), QStringLiteral("CW")),
+                           log.getCountryProgress(QStringLiteral("3Y-B")),
+                           log.getBandProgress(QStringLiteral("3Y-P"), QStringLiteral("40M")),
+                           log.getModeProgress(QStringLiteral("3Y-P"), QStringLiteral("SSB")),
+                           log.getCountryProgress(QStringLiteral("3Y-P")),
+                           log.getBandProgress(QStringLiteral("K"), QStringLiteral("15M"))};
+    };
+    // Before the repair the spots' spelling finds the old rows, and both rows of Peter I.
+    log.openLog(logPath);
+    QVERIFY(log.isLogOpen());
+    QCOMPARE(progress(), (QStringList{"F", "F", "F", "W", "W", "W", "F"}));
+    log.closeLog();
+
+    LogImporter importer = dxcc.importer();
+    QVERIFY2(importer.importAdif(DashedEntitiesAdif, logPath), qPrintable(importer.error()));
+    QCOMPARE(queryOn(logPath, QStringLiteral("PRAGMA application_id")),
+             QStringList{QString::number(logschema::ImporterApplicationId)});
+    QCOMPARE(queryOn(logPath, QStringLiteral("PRAGMA user_version")),
+             QStringList{QString::number(logschema::LayoutVersion)});
+    QCOMPARE(queryOn(logPath, QStringLiteral("SELECT count(*) FROM Progress WHERE Prefix LIKE '%/%'")),
+             QStringList{QStringLiteral("0")});
+    QCOMPARE(
+        queryOn(logPath, QStringLiteral("SELECT Prefix FROM Progress WHERE DXCC IN (24, 199) ORDER BY DXCC")),
+        (QStringList{"3Y-B", "3Y-P"}));
+    log.openLog(logPath);
+    // The export holds Peter I on card now; K's old QSO is not in it.
+    QCOMPARE(progress(), (QStringList{"F", "F", "F", "F", "F", "F", "U"}));
+}
+
+void TestAdifImport::onlyTheImportersLogsAreReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("this version's log") << "marked" << true;
+    QTest::newRow("the first version's log") << "earlier" << true;
+    QTest::newRow("the version before the mark") << "unmarked" << true;
+    QTest::newRow("another logger's log") << "foreign" << false;
+    QTest::newRow("our tables with another program's mark") << "other mark" << false;
+    QTest::newRow("a text file") << "text" << false;
+    QTest::newRow("an empty file") << "empty" << false;
+}
+
+void TestAdifImport::onlyTheImportersLogsAreReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, replaced);
+    ImportFixture f;
+    LogImporter importer(f.entities, resolve);
+    const QString target = f.folders.home() + QStringLiteral("/Target.db");
+    if (kind == QLatin1String("marked") || kind == QLatin1String("unmarked")
+        || kind == QLatin1String("other mark")) {
+        QVERIFY(importer.importAdif(f.adifPath, target));
+        if (kind == QLatin1String("unmarked"))
+            QVERIFY(execOn(target, QStringLiteral("PRAGMA application_id = 0"))
+                    && execOn(target, QStringLiteral("PRAGMA user_version = 0")));
+        if (kind == QLatin1String("other mark"))
+            QVERIFY(execOn(target, QStringLiteral("PRAGMA application_id = 1")));
+    } else if (kind == QLatin1String("earlier")) {
+        QVERIFY(writeEarlierLog(target));
+    } else if (kind == QLatin1String("foreign")) {
+        // The logging program's own log: the tables the lookups read, and more.
+        QVERIFY(execOn(target, QStringLiteral("CREATE TABLE QSOs (Call TEXT, Band TEXT, Mode TEXT, "
+                                              "Operator TEXT, Comment TEXT)")));
+        QVERIFY(execOn(target, QStringLiteral("CREATE TABLE Progress (Prefix TEXT PRIMARY KEY, Country TEXT, "
+                                              "Continent TEXT, \"160M\" TEXT)")));
+        QVERIFY(execOn(target, QStringLiteral("INSERT INTO QSOs VALUES ('DL1AA', '20M', 'CW', 'me', 'x')")));
+    } else if (kind == QLatin1String("text")) {
+        writeFile(target, "my notes, not a log\n");
+    } else {
+        writeFile(target, QByteArray());
+    }
+    const QByteArray before = readFile(target);
+
+    writeFile(f.adifPath, "<call:5>I1ABC<band:3>20M<mode:2>CW<dxcc:3>248<qsl_rcvd:1>Y<eor>");
+    QCOMPARE(importer.importAdif(f.adifPath, target), replaced);
+    QCOMPARE(importer.error().contains(QLatin1String("not a log this program wrote")), !replaced);
+    if (replaced) {
+        QCOMPARE(queryOn(target, QStringLiteral("SELECT Call FROM QSOs")),
+                 QStringList{QStringLiteral("I1ABC")});
+        QVERIFY(LogImporter::isImportersLog(target));
+    } else {
+        QCOMPARE(readFile(target), before);
+    }
+    QCOMPARE(f.folderEntries(), QStringList{QStringLiteral("Target.db")});
+}
+
+void TestAdifImport::digitalDxccCountsDataModesAsRtty_data()
+{
+    QTest::addColumn<QByteArray>("qso"); // MODE and SUBMODE fields
+    QTest::addColumn<bool>("digital");
+    QTest::addColumn<QString>("families"); // PHONE|CW|RTTY|PSK of K
+    QTest::addColumn<int>("countedAsRtty");
+    QTest::newRow("FT8, off") << QByteArray("<mode:3>FT8") << false << "|||" << 0;
+    QTest::newRow("FT8, on") << QByteArray("<mode:3>FT8") << true << "||F|" << 1;
+    QTest::newRow("MFSK/FT4, on") << QByteArray("<mode:4>MFSK <submode:3>FT4") << true << "||F|" << 1;
+    QTest::newRow("JT65, on") << QByteArray("<mode:4>JT65") << true << "||F|" << 1;
+    QTest::newRow("PSK31, off") << QByteArray("<mode:3>PSK <submode:5>PSK31") << false << "|||F" << 0;
+    QTest::newRow("PSK31, on: RTTY and PSK")
+        << QByteArray("<mode:3>PSK <submode:5>PSK31") << true << "||F|F" << 1;
+    QTest::newRow("RTTY, on") << QByteArray("<mode:4>RTTY") << true << "||F|" << 0;
+    QTest::newRow("CW, on") << QByteArray("<mode:2>CW") << true << "|F||" << 0;
+    QTest::newRow("SSB, on") << QByteArray("<mode:3>SSB") << true << "F|||" << 0;
+    QTest::newRow("OLIVIA, on: not counted") << QByteArray("<mode:6>OLIVIA") << true << "|||" << 0;
+}
+
+void TestAdifImport::digitalDxccCountsDataModesAsRtty()
+{
+    QFETCH(QByteArray, qso);
+    QFETCH(bool, digital);
+    QFETCH(QString, families);
+    QFETCH(int, countedAsRtty);
+    ImportFixture f;
+    writeFile(f.adifPath, "<call:6>QA1ABC <band:3>20M " + qso + " <dxcc:3>291 <qsl_rcvd:1>Y <eor>\n");
+    LogImporter importer(f.entities, resolve);
+    importer.setDataModes(digital ? awards::DataModes::AsRtty : awards::DataModes::OwnFamilies);
+    QVERIFY2(importer.importAdif(f.adifPath, f.logPath), qPrintable(importer.error()));
+    QCOMPARE(queryOn(f.logPath, QStringLiteral("SELECT PHONE || '|' || CW || '|' || RTTY || '|' || PSK FROM "
+                                               "Progress WHERE Prefix = 'K'")),
+             QStringList{families});
+    QCOMPARE(importer.report().dataQsosAsRtty, countedAsRtty);
+    // The worked lookups keep the spots' own modes whatever the setting.
+    QCOMPARE(queryOn(f.logPath, QStringLiteral("SELECT count(*) FROM QSOs WHERE SpotMode = 'RTTY'")),
+             QStringList{qso.contains("RTTY") ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+void TestAdifImport::commandCountsByTheDigitalSetting()
+{
+    ImportFixture f;
+    writeFile(f.adifPath, "<call:6>QA3FTE <band:3>20M <mode:3>FT8 <dxcc:3>291 <qsl_rcvd:1>Y <eor>\n");
+    SettingsStore settings(f.folders.configRoot());
+    AdifImportOptions options;
+    options.adifPathname = f.adifPath;
+    options.logPathname = f.logPath;
+    options.home = f.folders.home();
+    const QString country = f.folders.dir.path() + QStringLiteral("/cty.csv");
+    writeFile(country, CountryFile);
+    options.countryFile = country;
+    const auto run = [&] {
+        QString outText;
+        QString errText;
+        QTextStream out(&outText);
+        QTextStream err(&errText);
+        const int status = runAdifImport(options, settings, out, err);
+        out.flush();
+        return std::make_pair(status, outText);
+    };
+    const auto rtty = [&] {
+        return queryOn(f.logPath, QStringLiteral("SELECT RTTY FROM Progress WHERE Prefix = 'K'"));
+    };
+    auto [status, out] = run();
+    QCOMPARE(status, 0);
+    QCOMPARE(rtty(), QStringList{QStringLiteral("")});
+    QVERIFY2(!out.contains(QLatin1String("as RTTY")), qPrintable(out));
+
+    // The next import counts by the setting as it then stands.
+    settings.save(settings::awardDigital(), QStringLiteral("1"));
+    std::tie(status, out) = run();
+    QCOMPARE(status, 0);
+    QCOMPARE(rtty(), QStringList{QStringLiteral("F")});
+    QVERIFY2(out.contains(QLatin1String("counted as RTTY (digital DXCC, Brinmark's Award/AwardDigital): 1")),
+             qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestAdifImport)

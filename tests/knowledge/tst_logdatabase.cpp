@@ -71,6 +71,9 @@ private Q_SLOTS:
     void awardIndexes();
     void awardSettings();
     void malformedAwardSettingKeepsTheSlotsAfterIt();
+    void digitalDxccReadsTheRttyAward_data();
+    void digitalDxccReadsTheRttyAward();
+    void digitalDxccSettingIsKept();
     void withoutLogEverythingIsUnknown();
     void openLogWritesTheSettingOnlyOnSuccess_data();
     void openLogWritesTheSettingOnlyOnSuccess();
@@ -616,6 +619,77 @@ void TestLogDatabase::logWithoutSpotModeIsLookedUpByMode()
     QVERIFY(f.module.callWorkedOnBand(QStringLiteral("QA2FT"), QStringLiteral("20M")));
     f.module.closeLog();
     QCOMPARE(readFile(f.logPath), before);
+}
+
+void TestLogDatabase::digitalDxccReadsTheRttyAward_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("digital");
+    QTest::addColumn<QString>("modeProgress");
+    QTest::addColumn<bool>("modeSought");
+    // K: PHONE confirmed, CW not worked, RTTY worked, PSK confirmed; the PSK award is not
+    // pursued, the others are.
+    QTest::newRow("MFSK, off: no family") << "MFSK" << false << "?" << false;
+    QTest::newRow("MFSK, on: RTTY") << "MFSK" << true << "W" << true;
+    QTest::newRow("PSK, off: PSK") << "PSK" << false << "F" << false;
+    QTest::newRow("PSK, on: RTTY") << "PSK" << true << "W" << true;
+    QTest::newRow("RTTY, off") << "RTTY" << false << "W" << true;
+    QTest::newRow("RTTY, on") << "RTTY" << true << "W" << true;
+    QTest::newRow("CW, off") << "CW" << false << "U" << true;
+    QTest::newRow("CW, on") << "CW" << true << "U" << true;
+    QTest::newRow("SSB, on") << "SSB" << true << "F" << true;
+    // Progress reads the mode upper-cased, the award slot letter case and all, as without it.
+    QTest::newRow("psk, on") << "psk" << true << "W" << false;
+    QTest::newRow("HELL, on: still none") << "HELL" << true << "?" << false;
+    QTest::newRow("unknown mode, on") << "?" << true << "?" << false;
+}
+
+void TestLogDatabase::digitalDxccReadsTheRttyAward()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, digital);
+    QFETCH(QString, modeProgress);
+    QFETCH(bool, modeSought);
+    LogFixture f;
+    f.settings.save(settings::award(QStringLiteral("PSK")), QStringLiteral("0"));
+    f.settings.save(settings::awardDigital(), digital ? QStringLiteral("1") : QStringLiteral("0"));
+    QVERIFY(f.module.loadAwardSettings());
+    QCOMPARE(f.module.digitalDxcc(), digital);
+    openStandardLog(f, {},
+                    {QStringLiteral("F"), QStringLiteral(""), QStringLiteral("W"), QStringLiteral("V")});
+
+    // Through the recorder's one call, as a new entry of the mode is annotated.
+    LogSpotAnnotator annotator(f.module);
+    SpotAnnotator& a = annotator;
+    a.beginLookups();
+    const SpotAnnotation annotation =
+        a.annotate(QStringLiteral("QA9XYZ"), QStringLiteral("20M"), mode, QStringLiteral("K"));
+    a.endLookups();
+    QCOMPARE(annotation.modeProgress, modeProgress);
+    QCOMPARE(annotation.modeSought, modeSought);
+    QCOMPARE(annotation.bandProgress, QStringLiteral("U"));
+    QVERIFY(!annotation.modeWorked);
+}
+
+void TestLogDatabase::digitalDxccSettingIsKept()
+{
+    LogFixture f;
+    QVERIFY(f.module.loadAwardSettings());
+    QVERIFY(!f.module.digitalDxcc()); // off unless set
+    f.module.setDigitalDxcc(true);
+    QVERIFY(f.module.digitalDxcc());
+    QCOMPARE(f.settings.get(settings::awardDigital()), QStringLiteral("1"));
+    // Beside the award settings of the logging program, read by the next run.
+    QVERIFY(QString::fromUtf8(readFile(f.folders.configRoot() + QStringLiteral("/Corvalet/Brinmark.ini")))
+                .contains(QLatin1String("awarddigital=1")));
+    LogDatabaseModule next(f.settings, f.errorLog);
+    QVERIFY(next.loadAwardSettings());
+    QVERIFY(next.digitalDxcc());
+    // A damaged award slot does not keep the digital setting from being read.
+    f.settings.save(settings::award(QStringLiteral("160M")), QStringLiteral("yes"));
+    f.module.setDigitalDxcc(false);
+    QVERIFY(!next.loadAwardSettings());
+    QVERIFY(!next.digitalDxcc());
 }
 
 QTEST_GUILESS_MAIN(TestLogDatabase)

@@ -19,7 +19,7 @@ ConfigurationWindow::Services configurationWindowServices(Session& session)
 {
     return {session.parameters(), session.settings(),     session.locale(),    session.configuration(),
             session.desktop(),    session.folders().home, session.spotStore(), session.maintenance(),
-            session.spotColors(), session.clusters()};
+            session.spotColors(), session.clusters(),     session.log()};
 }
 
 std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* mainWindow)

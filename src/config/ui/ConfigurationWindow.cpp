@@ -81,10 +81,10 @@ ConfigurationWindow::ConfigurationWindow(const Services& services, UserMessages&
     connect(m_displayFontsTab, &DisplayFontsTab::spotGridFontChanged, this,
             &ConfigurationWindow::spotGridFontChanged);
     m_tabs->addTab(m_displayFontsTab, QStringLiteral("Display Fonts"));
-    auto* databaseTab =
-        new SpotDatabaseTab({services.parameters, services.settings, services.locale, services.configuration,
-                             services.desktop, services.home, services.spotStore, services.maintenance},
-                            messages, *m_dialogs, this);
+    auto* databaseTab = new SpotDatabaseTab({services.parameters, services.settings, services.locale,
+                                             services.configuration, services.desktop, services.home,
+                                             services.spotStore, services.maintenance, services.log},
+                                            messages, *m_dialogs, this);
     connect(databaseTab, &SpotDatabaseTab::webRestartRequested, this,
             &ConfigurationWindow::webRestartRequested);
     m_tabs->addTab(databaseTab, QStringLiteral("Spot Database"));

@@ -19,6 +19,7 @@ class DisplayFontsTab;
 class ExclusiveDialogs;
 class GeneralTab;
 class LocaleInfo;
+class LogDatabaseModule;
 class MessageGeneratorWindow;
 class ParameterSet;
 class SettingsStore;
@@ -52,6 +53,8 @@ public:
         SpotMaintenance& maintenance;
         SpotColors& spotColors;
         ClusterSubsystem& clusters;
+        // The award settings of the operator's log (digital DXCC).
+        LogDatabaseModule& log;
     };
 
     ConfigurationWindow(const Services& services, UserMessages& messages, ConfigDialogs& dialogs,

@@ -7,10 +7,12 @@
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "config/ui/ConfigDialogs.h"
+#include "knowledge/log/LogDatabaseModule.h"
 #include "spots/SpotMaintenance.h"
 #include "spots/SpotStore.h"
 #include "spots/SpotStoreTexts.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -73,6 +75,22 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     });
     combinationForm->addRow(QStringLiteral("Maximum separation in  frequency (kHz)"), frequency);
     layout->addWidget(combination);
+
+    auto* awards = new QGroupBox(QStringLiteral("Award Checking"), this);
+    awards->setObjectName(QStringLiteral("awardCheckingFrame"));
+    auto* awardsLayout = new QVBoxLayout(awards);
+    auto* digital =
+        new QCheckBox(QStringLiteral("Digital DXCC: count MFSK (FT8, FT4, ...) and PSK as RTTY"), awards);
+    digital->setObjectName(QStringLiteral("digitalDxccCheck"));
+    digital->setChecked(m_services.log.digitalDxcc());
+    digital->setToolTip(QStringLiteral(
+        "when checked, new MFSK and PSK spots show the log's RTTY progress and the RTTY award, "
+        "as the Digital DXCC award counts every data mode; a log written by --import-adif "
+        "counts its FT8, PSK and other data QSOs as RTTY from its next import"));
+    connect(digital, &QCheckBox::toggled, this,
+            [this](bool checked) { m_services.log.setDigitalDxcc(checked); });
+    awardsLayout->addWidget(digital);
+    layout->addWidget(awards);
 
     auto* file = new QGroupBox(QStringLiteral("Spot Database File"), this);
     file->setObjectName(QStringLiteral("spotDatabaseFileFrame"));

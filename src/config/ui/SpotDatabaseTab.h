@@ -12,14 +12,16 @@ class ConfigDialogs;
 class ConfigurationStore;
 class DesktopShell;
 class LocaleInfo;
+class LogDatabaseModule;
 class ParameterSet;
 class SettingsStore;
 class SpotMaintenance;
 class SpotStore;
 class UserMessages;
 
-// The "Spot Database" tab of the configuration window: the spot parameters, the database
-// file, its size control and the web server.
+// The "Spot Database" tab of the configuration window: the spot parameters, how new spots
+// are checked against the log's awards, the database file, its size control and the web
+// server.
 class SpotDatabaseTab : public ConfigurationTab {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ public:
         QString home;
         SpotStore& spotStore;
         SpotMaintenance& maintenance;
+        LogDatabaseModule& log;
     };
 
     SpotDatabaseTab(const Services& services, UserMessages& messages, ConfigDialogs& dialogs,

@@ -149,6 +149,21 @@ bool DxccResolver::isOpen() const
     return m_connection && m_connection->dxccOpen && m_connection->prefixOpen && m_connection->locationOpen;
 }
 
+std::vector<DxccResolver::NumberedEntity> DxccResolver::numberedEntities() const
+{
+    std::vector<NumberedEntity> entities;
+    if (!m_connection || !m_connection->dxccOpen)
+        return entities;
+    QSqlQuery q(QSqlDatabase::database(m_connection->name, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT EntityNumber, DXCCPrefix, Entity FROM DXCC"
+                               " WHERE EntityNumber > 0 ORDER BY DXCCPrefix")))
+        return entities;
+    while (q.next())
+        entities.push_back(NumberedEntity{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    return entities;
+}
+
 void DxccResolver::closeDXCCDatabase()
 {
     m_connection.reset();

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tallyburn {
 
@@ -55,6 +56,18 @@ public:
     bool openDXCCDatabase(const QString& pathname);
     void closeDXCCDatabase();
     bool isOpen() const;
+
+    // An entity of table DXCC that carries its ARRL entity number (as ADIF's DXCC field).
+    struct NumberedEntity {
+        int number = 0;
+        QString dxccPrefix; // as lookupSpotPrefix gives it for the entity's callsigns: "3Y-B"
+        QString name;
+    };
+    // Every numbered entity of table DXCC, in the order of their prefixes. The log importer
+    // files a QSO that names its entity by number under this prefix, so that spots of the
+    // entity find it. Empty when the table has no numbers (a file made without the country
+    // file's CSV twin, or by hand) or cannot be read.
+    std::vector<NumberedEntity> numberedEntities() const;
 
     // Longest-prefix match of the text in table Prefix; on a match SpotPrefix and SpotLocation
     // take the row's values, otherwise they keep theirs. Failures are logged under

@@ -27,6 +27,9 @@ void printReport(const LogImportReport& report, const QString& adif, const QStri
         << " skipped)\n";
     out << "Entities: " << report.entities << " in Progress, " << report.entitiesWorked << " worked, "
         << report.entitiesConfirmed << " confirmed\n";
+    if (report.dataQsosAsRtty > 0)
+        out << "MFSK-family and PSK QSOs counted as RTTY (digital DXCC, Brinmark's Award/AwardDigital): "
+            << report.dataQsosAsRtty << "\n";
     if (report.qsosWithoutEntity > 0)
         out << "QSOs that count for no DXCC entity: " << report.qsosWithoutEntity << "\n";
     for (const QString& warning : report.warnings)
@@ -69,11 +72,20 @@ int runAdifImport(const AdifImportOptions& options, SettingsStore& settings, QTe
     }
 
     DxccEntityTable entities;
-    if (!entities.load(options.countryFile))
-        err << "tallyburn: " << entities.error()
-            << "; DXCC numbers cannot be mapped to entities (install the package hamradio-files)\n";
+    if (!entities.load(options.countryFile)) {
+        if (options.databaseEntities.empty())
+            err << "tallyburn: " << entities.error()
+                << "; DXCC numbers cannot be mapped to entities (install the package hamradio-files)\n";
+        else
+            err << "tallyburn: " << entities.error()
+                << "; the entity numbers of the DXCC database are used\n";
+    }
+    entities.adoptDatabasePrefixes(options.databaseEntities);
 
     LogImporter importer(entities, options.resolver);
+    // The log counts by the setting of the moment; a later change counts from the next import.
+    const bool digital = settings.get(settings::awardDigital()).trimmed() == QLatin1String("1");
+    importer.setDataModes(digital ? awards::DataModes::AsRtty : awards::DataModes::OwnFamilies);
     const bool ok = importer.importAdif(options.adifPathname, logPathname);
     if (importer.report().recordsRead > 0 || ok)
         printReport(importer.report(), options.adifPathname, logPathname, ok, out);

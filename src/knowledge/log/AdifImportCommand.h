@@ -18,6 +18,9 @@ struct AdifImportOptions {
     QString home;
     QString countryFile = DxccEntityTable::defaultPathname();
     LogImporter::CallsignResolver resolver;
+    // The numbered entities of the DXCC database the resolver reads: their prefixes are the
+    // ones the QSOs are filed under (see DxccEntityTable::adoptDatabasePrefixes).
+    std::vector<DxccResolver::NumberedEntity> databaseEntities;
 };
 
 // `tallyburn --import-adif FILE [--log PATH]`: writes the log file and tells on `out` what

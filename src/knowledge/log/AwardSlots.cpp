@@ -26,8 +26,10 @@ int bandIndex(const QString& band)
     return -1;
 }
 
-int modeIndex(const QString& mode)
+int modeIndex(const QString& mode, DataModes dataModes)
 {
+    if (dataModes == DataModes::AsRtty && (mode == QLatin1String("MFSK") || mode == QLatin1String("PSK")))
+        return 16;
     if (mode == QLatin1String("USB") || mode == QLatin1String("LSB") || mode == QLatin1String("SSB")
         || mode == QLatin1String("AM") || mode == QLatin1String("FM"))
         return 14;
@@ -40,9 +42,11 @@ int modeIndex(const QString& mode)
     return -1;
 }
 
-QString modeFamilyField(const QString& mode)
+QString modeFamilyField(const QString& mode, DataModes dataModes)
 {
     const QString upper = mode.toUpper();
+    if (dataModes == DataModes::AsRtty && (upper == QLatin1String("MFSK") || upper == QLatin1String("PSK")))
+        return QStringLiteral("RTTY");
     if (upper == QLatin1String("SSB") || upper == QLatin1String("USB") || upper == QLatin1String("LSB")
         || upper == QLatin1String("AM") || upper == QLatin1String("FM"))
         return QStringLiteral("PHONE");

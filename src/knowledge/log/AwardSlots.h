@@ -15,13 +15,19 @@ constexpr int LastSlot = 17;
 // "160M" ... "2M", "Phone", "CW", "RTTY", "PSK"; empty outside 3..17.
 QString slotName(int slot);
 
+// How the data modes of spots count. Each in its own family: PSK in PSK, MFSK (FT8 and its
+// kin) in none. Or all as RTTY, as the digital DXCC award counts every data mode.
+enum class DataModes { OwnFamilies, AsRtty };
+
 // The band slot whose name equals `band` exactly (letter case counts), else -1.
 int bandIndex(const QString& band);
 // "USB", "LSB", "SSB", "AM", "FM" 14; "CW" 15; "RTTY" 16; "PSK" 17; else -1 (exact case).
-int modeIndex(const QString& mode);
+// With AsRtty, "MFSK" and "PSK" 16.
+int modeIndex(const QString& mode, DataModes dataModes = DataModes::OwnFamilies);
 
 // The Progress field of a spot's mode family: the upper-cased mode "SSB", "USB", "LSB",
 // "AM" or "FM" gives "PHONE"; "CW", "RTTY", "PSK" themselves; any other mode the empty text.
-QString modeFamilyField(const QString& mode);
+// With AsRtty, "MFSK" and "PSK" give "RTTY".
+QString modeFamilyField(const QString& mode, DataModes dataModes = DataModes::OwnFamilies);
 
 } // namespace tallyburn::awards

@@ -1,5 +1,7 @@
 #include "knowledge/log/DxccEntityTable.h"
 
+#include "knowledge/dxcc/DxccContentBuilder.h"
+
 #include <QFile>
 #include <QList>
 
@@ -60,8 +62,23 @@ void DxccEntityTable::parse(QByteArrayView text)
         for (qsizetype i = 1; i < fields.size() - FieldsAfterName; ++i)
             nameParts << fields[i];
         m_byNumber.emplace(number, m_entities.size());
-        m_entities.push_back(DxccEntity{QString::fromLatin1(prefix), number,
-                                        QString::fromLatin1(nameParts.join(',').trimmed())});
+        m_entities.push_back(DxccEntity{DxccContentBuilder::canonicalPrefix(QString::fromLatin1(prefix)),
+                                        number, QString::fromLatin1(nameParts.join(',').trimmed())});
+    }
+}
+
+void DxccEntityTable::adoptDatabasePrefixes(const std::vector<DxccResolver::NumberedEntity>& entities)
+{
+    for (const DxccResolver::NumberedEntity& entity : entities) {
+        if (entity.number <= 0 || entity.dxccPrefix.trimmed().isEmpty())
+            continue;
+        const auto it = m_byNumber.find(entity.number);
+        if (it != m_byNumber.end()) {
+            m_entities[it->second].prefix = entity.dxccPrefix;
+            continue;
+        }
+        m_byNumber.emplace(entity.number, m_entities.size());
+        m_entities.push_back(DxccEntity{entity.dxccPrefix, entity.number, entity.name});
     }
 }
 

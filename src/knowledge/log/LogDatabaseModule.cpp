@@ -37,6 +37,35 @@ QString classified(const QString& value)
     return value.isEmpty() ? QStringLiteral("U") : QStringLiteral("W");
 }
 
+// The better of two progress codes: confirmed, then worked, then not worked.
+QString better(const QString& a, const QString& b)
+{
+    const auto rank = [](const QString& code) {
+        return code == QLatin1String("F")   ? 3
+               : code == QLatin1String("W") ? 2
+               : code == QLatin1String("U") ? 1
+                                            : 0;
+    };
+    return rank(b) > rank(a) ? b : a;
+}
+
+// The other spelling of a sub-entity prefix: 3Y-B as the resolver gives it, 3Y/B as the
+// country file writes it (and as logs of the importer's earlier versions keep it). Empty
+// for a prefix without either mark.
+QString otherSpelling(const QString& prefix)
+{
+    QString other = prefix;
+    const qsizetype dash = prefix.indexOf(u'-');
+    const qsizetype slash = prefix.indexOf(u'/');
+    if (dash >= 0 && (slash < 0 || dash < slash))
+        other[dash] = u'/';
+    else if (slash >= 0)
+        other[slash] = u'-';
+    else
+        return {};
+    return other;
+}
+
 } // namespace
 
 // The lookups run for every new spot, so they use the engine's statements directly: the
@@ -46,6 +75,8 @@ struct LogDatabaseModule::Connection {
     QString name;
     sqlite3* handle = nullptr;
     SqliteStatement progress;
+    SqliteStatement progressEitherSpelling;
+    SqliteStatement* progressSearch = nullptr; // the one of the two that runs
     std::array<SqliteStatement, WorkedStatementCount> worked;
     SqliteStatement begin;
     SqliteStatement commit;
@@ -131,10 +162,13 @@ bool LogDatabaseModule::openConnection(const QString& pathname)
     m_connection->handle = sqliteHandleOf(db);
     if (!m_connection->handle)
         return false;
-    bool ok = m_connection->progress.prepare(
-                  m_connection->handle, QStringLiteral("SELECT * FROM Progress WHERE Prefix = ?1 LIMIT 1"))
-              && m_connection->begin.prepare(m_connection->handle, QStringLiteral("BEGIN"))
-              && m_connection->commit.prepare(m_connection->handle, QStringLiteral("COMMIT"));
+    bool ok =
+        m_connection->progress.prepare(m_connection->handle,
+                                       QStringLiteral("SELECT * FROM Progress WHERE Prefix = ?1 LIMIT 1"))
+        && m_connection->progressEitherSpelling.prepare(
+            m_connection->handle, QStringLiteral("SELECT * FROM Progress WHERE Prefix IN (?1, ?2) LIMIT 2"))
+        && m_connection->begin.prepare(m_connection->handle, QStringLiteral("BEGIN"))
+        && m_connection->commit.prepare(m_connection->handle, QStringLiteral("COMMIT"));
     // A spot's mode is compared with the mode such a spot carries (MFSK for an FT8 QSO); a
     // log of an earlier version has no SpotMode and is compared with its Mode, as it was.
     const bool spotModes = qsoFields.contains(QLatin1String("SPOTMODE"));
@@ -191,6 +225,10 @@ void LogDatabaseModule::closeLog()
 bool LogDatabaseModule::loadAwardSettings()
 {
     m_lastError.clear();
+    // Read before the slots, whose reading stops at a damaged value.
+    m_dataModes = m_settings.get(settings::awardDigital()).trimmed() == QLatin1String("1")
+                      ? awards::DataModes::AsRtty
+                      : awards::DataModes::OwnFamilies;
     for (int slot = awards::FirstBandSlot; slot <= awards::LastSlot; ++slot) {
         const QString name = awards::slotName(slot);
         const QString text = m_settings.get(settings::award(name));
@@ -205,6 +243,14 @@ bool LogDatabaseModule::loadAwardSettings()
     return true;
 }
 
+void LogDatabaseModule::setDigitalDxcc(bool on)
+{
+    m_dataModes = on ? awards::DataModes::AsRtty : awards::DataModes::OwnFamilies;
+    if (!m_settings.save(settings::awardDigital(), on ? QStringLiteral("1") : QStringLiteral("0")))
+        m_errorLog.logError(0, QStringLiteral("LogDatabaseModule.SetDigitalDXCC"),
+                            QStringLiteral("cannot record the digital DXCC setting in Brinmark's settings"));
+}
+
 bool LogDatabaseModule::awardSought(int slot) const
 {
     if (slot < 0 || slot >= awards::SlotCount)
@@ -214,9 +260,16 @@ bool LogDatabaseModule::awardSought(int slot) const
 
 bool LogDatabaseModule::findProgressRow(const QString& dxccPrefix, const char* procedure)
 {
-    SqliteStatement& q = m_connection->progress;
+    // A sub-entity's QSOs may stand under either spelling, in a log of an earlier version of
+    // the importer even under both (those with a DXCC number under one, the others under
+    // the other): every row found counts.
+    const QString other = otherSpelling(dxccPrefix);
+    SqliteStatement& q = other.isEmpty() ? m_connection->progress : m_connection->progressEitherSpelling;
+    m_connection->progressSearch = &q;
     q.reset();
     q.bindText(1, dxccPrefix);
+    if (!other.isEmpty())
+        q.bindText(2, other);
     if (q.next())
         return true;
     if (q.failed()) {
@@ -227,9 +280,18 @@ bool LogDatabaseModule::findProgressRow(const QString& dxccPrefix, const char* p
     return false;
 }
 
+bool LogDatabaseModule::nextProgressRow()
+{
+    SqliteStatement& q = *m_connection->progressSearch;
+    if (q.next())
+        return true;
+    q.reset();
+    return false;
+}
+
 QString LogDatabaseModule::progressValue(int column) const
 {
-    return m_connection->progress.text(column);
+    return m_connection->progressSearch->text(column);
 }
 
 QString LogDatabaseModule::getCountryProgress(const QString& dxccPrefix)
@@ -238,17 +300,20 @@ QString LogDatabaseModule::getCountryProgress(const QString& dxccPrefix)
         return QStringLiteral("?");
     if (!findProgressRow(dxccPrefix, "LogDatabaseModule.GetCountryProgress"))
         return QStringLiteral("?");
-    QString result = QStringLiteral("U");
-    for (int column = FirstBandColumn; column <= LastBandColumn; ++column) {
-        const QString value = progressValue(column);
-        if (value == QLatin1String("V") || value == QLatin1String("F")) {
-            result = QStringLiteral("F");
-            break;
+    QString result;
+    do {
+        QString row = QStringLiteral("U");
+        for (int column = FirstBandColumn; column <= LastBandColumn; ++column) {
+            const QString value = progressValue(column);
+            if (value == QLatin1String("V") || value == QLatin1String("F")) {
+                row = QStringLiteral("F");
+                break;
+            }
+            if (value == QLatin1String("Q") || value == QLatin1String("R") || value == QLatin1String("W"))
+                row = QStringLiteral("W");
         }
-        if (value == QLatin1String("Q") || value == QLatin1String("R") || value == QLatin1String("W"))
-            result = QStringLiteral("W");
-    }
-    m_connection->progress.reset();
+        result = better(result, row);
+    } while (nextProgressRow());
     return result;
 }
 
@@ -258,23 +323,29 @@ QString LogDatabaseModule::getBandProgress(const QString& dxccPrefix, const QStr
         return QStringLiteral("?");
     if (!findProgressRow(dxccPrefix, "LogDatabaseModule.GetBandProgress"))
         return QStringLiteral("?");
-    const QString value = progressValue(m_connection->progressColumns.value(band.toUpper(), -1));
-    m_connection->progress.reset();
-    return classified(value);
+    const int column = m_connection->progressColumns.value(band.toUpper(), -1);
+    QString result;
+    do
+        result = better(result, classified(progressValue(column)));
+    while (nextProgressRow());
+    return result;
 }
 
 QString LogDatabaseModule::getModeProgress(const QString& dxccPrefix, const QString& mode)
 {
     if (!m_open)
         return QStringLiteral("?");
-    const QString family = awards::modeFamilyField(mode);
+    const QString family = awards::modeFamilyField(mode, m_dataModes);
     if (family.isEmpty())
         return QStringLiteral("?");
     if (!findProgressRow(dxccPrefix, "LogDatabaseModule.GetModeProgress"))
         return QStringLiteral("?");
-    const QString value = progressValue(m_connection->progressColumns.value(family, -1));
-    m_connection->progress.reset();
-    return classified(value);
+    const int column = m_connection->progressColumns.value(family, -1);
+    QString result;
+    do
+        result = better(result, classified(progressValue(column)));
+    while (nextProgressRow());
+    return result;
 }
 
 bool LogDatabaseModule::exists(int statement, const QString& call, const QString& other)

@@ -36,13 +36,22 @@ public:
     void openLog(const QString& pathname);
     void closeLog();
 
-    // Reads the 15 award settings. Stops at a value that is not a whole number (false,
-    // reason in lastError()): the slots after it keep their previous values.
+    // Reads the digital setting and the 15 award settings. Stops at a value that is not a
+    // whole number (false, reason in lastError()): the slots after it keep their previous
+    // values.
     bool loadAwardSettings();
     QString lastError() const { return m_lastError; }
 
+    // Digital DXCC: spots of mode MFSK and PSK read the RTTY progress and the RTTY award
+    // (Brinmark's "Award/AwardDigital", default off). The change is saved and counts from the
+    // next spot; entries already stored keep their fields.
+    bool digitalDxcc() const { return m_dataModes == awards::DataModes::AsRtty; }
+    void setDigitalDxcc(bool on);
+
     static int awardBandIndex(const QString& band) { return awards::bandIndex(band); }
     static int awardModeIndex(const QString& mode) { return awards::modeIndex(mode); }
+    // The award slot of a spot's mode as the digital setting counts it.
+    int awardModeSlot(const QString& mode) const { return awards::modeIndex(mode, m_dataModes); }
     // True when the slot's award setting is 1; false for -1 and any slot outside 0..17.
     bool awardSought(int slot) const;
 
@@ -89,9 +98,11 @@ private:
 
     bool openConnection(const QString& pathname);
     void releaseConnection();
-    // Runs the Progress search; true when a row was found, which the caller reads and then
-    // finishes. A search that fails is logged under `procedure` and finds nothing.
+    // Runs the Progress search; true when a row was found, which the caller reads, then asks
+    // nextProgressRow() for another until it answers false (which finishes the search). A
+    // search that fails is logged under `procedure` and finds nothing.
     bool findProgressRow(const QString& dxccPrefix, const char* procedure);
+    bool nextProgressRow();
     QString progressValue(int column) const;
     bool exists(int statement, const QString& call, const QString& other);
     bool sameLog(const QString& a, const QString& b) const;
@@ -104,6 +115,7 @@ private:
     QString m_simpleName;
     QString m_pendingPathname;
     std::array<int, awards::SlotCount> m_awardSought{};
+    awards::DataModes m_dataModes = awards::DataModes::OwnFamilies;
     QString m_lastError;
     bool m_inBatch = false;
 };

@@ -22,7 +22,8 @@ struct LogImportReport {
     int entities = 0;          // Progress rows
     int entitiesWorked = 0;
     int entitiesConfirmed = 0;
-    QStringList warnings; // header problems, unknown entity numbers, ...
+    int dataQsosAsRtty = 0; // MFSK-family and PSK QSOs counted as RTTY (digital DXCC)
+    QStringList warnings;   // header problems, unknown entity numbers, ...
 };
 
 } // namespace tallyburn

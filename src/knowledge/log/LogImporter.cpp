@@ -121,7 +121,63 @@ private:
     QString m_error;
 };
 
+// The tables and columns of an SQLite file, read without changing it; empty when it is none.
+struct FileLayout {
+    int applicationId = 0;
+    QStringList tables;
+    QStringList qsoColumns;
+    QStringList progressColumns;
+};
+
+FileLayout layoutOf(const QString& pathname)
+{
+    FileLayout layout;
+    const QString name = nextConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(pathname);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            const auto column = [&q](const QString& sql) {
+                QStringList values;
+                if (q.exec(sql))
+                    while (q.next())
+                        values << q.value(0).toString();
+                return values;
+            };
+            const QStringList id = column(QStringLiteral("PRAGMA application_id"));
+            layout.applicationId = id.value(0).toInt();
+            layout.tables = column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                  "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"));
+            layout.qsoColumns =
+                column(QStringLiteral("SELECT name FROM pragma_table_info('QSOs') ORDER BY cid"));
+            layout.progressColumns =
+                column(QStringLiteral("SELECT name FROM pragma_table_info('Progress') ORDER BY cid"));
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return layout;
+}
+
 } // namespace
+
+bool LogImporter::isImportersLog(const QString& pathname)
+{
+    const FileLayout layout = layoutOf(pathname);
+    if (layout.applicationId == logschema::ImporterApplicationId)
+        return true;
+    if (layout.applicationId != 0)
+        return false;
+    // The earlier versions: the first had no SpotMode column, the next added it.
+    QStringList withoutSpotMode = logschema::qsoColumns();
+    withoutSpotMode.removeOne(QStringLiteral("SpotMode"));
+    return layout.tables == QStringList{QStringLiteral("Progress"), QStringLiteral("QSOs")}
+           && layout.progressColumns == logschema::progressColumns()
+           && (layout.qsoColumns == logschema::qsoColumns() || layout.qsoColumns == withoutSpotMode);
+}
 
 LogImporter::LogImporter(const DxccEntityTable& entities, CallsignResolver resolver)
     : m_entities(entities), m_resolver(std::move(resolver))
@@ -146,6 +202,12 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
     adif.close();
 
     const QFileInfo target(logPathname);
+    if (target.isFile() && !isImportersLog(target.absoluteFilePath())) {
+        m_error = QStringLiteral("%1 is not a log this program wrote, so it is not replaced; name another "
+                                 "log file to write")
+                      .arg(target.absoluteFilePath());
+        return false;
+    }
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
                              + QStringLiteral(".XXXXXX"));
     temporary.setAutoRemove(true);
@@ -162,6 +224,10 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
     std::vector<ProgressRow> rows;
     QHash<QString, size_t> rowOfPrefix;
     for (const DxccEntity& entity : m_entities.entities()) {
+        // Two numbers of one prefix (a country file and a DXCC database of different ages)
+        // share its row.
+        if (rowOfPrefix.contains(entity.prefix.toUpper()))
+            continue;
         rowOfPrefix.insert(entity.prefix.toUpper(), rows.size());
         rows.push_back(ProgressRow{entity.prefix, entity.number, entity.name, {}});
     }
@@ -239,11 +305,23 @@ bool LogImporter::importAdif(const QString& adifPathname, const QString& logPath
             const qsizetype band = logschema::bandFields().indexOf(qso->band);
             if (band >= 0)
                 row.best[size_t(band)] = std::max(row.best[size_t(band)], rank);
-            const qsizetype family =
-                logschema::modeFamilyFields().indexOf(awards::modeFamilyField(qso->mode));
-            if (family >= 0) {
-                const size_t slot = size_t(logschema::bandFields().size() + family);
-                row.best[slot] = std::max(row.best[slot], rank);
+            const auto count = [&](const QString& familyField) {
+                const qsizetype family = logschema::modeFamilyFields().indexOf(familyField);
+                if (family >= 0) {
+                    const size_t slot = size_t(logschema::bandFields().size() + family);
+                    row.best[slot] = std::max(row.best[slot], rank);
+                }
+            };
+            const QString family = awards::modeFamilyField(qso->mode);
+            count(family);
+            if (m_dataModes == awards::DataModes::AsRtty) {
+                // FT8 and its kin by the mode their spots carry.
+                const QString digital =
+                    awards::modeFamilyField(adif::workedSpotMode(nonNull(qso->mode)), m_dataModes);
+                if (digital != family) {
+                    count(digital);
+                    m_report.dataQsosAsRtty += digital.isEmpty() ? 0 : 1;
+                }
             }
         }
         if (reader.hasHeader() && !reader.headerProblem().isEmpty())

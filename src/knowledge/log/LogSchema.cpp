@@ -24,6 +24,8 @@ QStringList createStatements()
     for (const QString& field : bandFields() + modeFamilyFields())
         statusColumns << QStringLiteral("\"%1\" TEXT NOT NULL DEFAULT '' COLLATE NOCASE").arg(field);
     return {
+        QStringLiteral("PRAGMA application_id = %1").arg(ImporterApplicationId),
+        QStringLiteral("PRAGMA user_version = %1").arg(LayoutVersion),
         QStringLiteral("CREATE TABLE QSOs ("
                        "Id INTEGER PRIMARY KEY, "
                        "Call TEXT NOT NULL COLLATE NOCASE, "
@@ -46,6 +48,20 @@ QStringList createStatements()
                        "Entity TEXT COLLATE NOCASE, ")
             + statusColumns.join(QStringLiteral(", ")) + QStringLiteral(")"),
     };
+}
+
+QStringList qsoColumns()
+{
+    return {QStringLiteral("Id"),     QStringLiteral("Call"),      QStringLiteral("Band"),
+            QStringLiteral("Mode"),   QStringLiteral("SpotMode"),  QStringLiteral("QsoDate"),
+            QStringLiteral("TimeOn"), QStringLiteral("Frequency"), QStringLiteral("DXCC"),
+            QStringLiteral("Prefix"), QStringLiteral("QslRcvd"),   QStringLiteral("LotwQslRcvd")};
+}
+
+QStringList progressColumns()
+{
+    return QStringList{QStringLiteral("Prefix"), QStringLiteral("DXCC"), QStringLiteral("Entity")}
+           + bandFields() + modeFamilyFields();
 }
 
 QString insertQsoStatement()

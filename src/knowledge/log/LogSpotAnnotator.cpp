@@ -36,7 +36,7 @@ SpotAnnotation LogSpotAnnotator::annotate(const QString& callsign, const QString
     a.modeProgress = m_log.getModeProgress(a.dxccPrefix, mode);
     a.countryProgress = m_log.getCountryProgress(a.dxccPrefix);
     a.bandSought = m_log.awardSought(LogDatabaseModule::awardBandIndex(band));
-    a.modeSought = m_log.awardSought(LogDatabaseModule::awardModeIndex(mode));
+    a.modeSought = m_log.awardSought(m_log.awardModeSlot(mode));
     a.bandWorked = m_log.callWorkedOnBand(callsign, band);
     a.modeWorked = m_log.callWorkedInMode(callsign, mode);
     // A QSO on the band or in the mode is a QSO at all: the third search is only needed
