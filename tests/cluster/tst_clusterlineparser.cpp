@@ -27,6 +27,31 @@ QString crlf(const char* text)
     return QString::fromLatin1(text) + QStringLiteral("\r\n");
 }
 
+// A spot as a DXSpider node lays it out for a user of 80 columns: "DX de ", the spotter and
+// its colon in 7 columns, the frequency in 11, two blanks, the callsign in 12, a blank, the
+// comment padded or cut to 30 columns, a blank, the time. With set/dxgrid the DX station's
+// locator takes the last five columns of the comment (" IO91") and the spotter's follows the
+// time (" IO92"); with set/dxcq the zones do the same, written " %2d".
+QString dxSpider(const char* spotter, const char* kHz, const char* call, const char* comment,
+                 const char* dxColumn, const char* time, const char* spotterColumn)
+{
+    const auto column = [](const char* text) {
+        const QString value = QString::fromLatin1(text);
+        return value.size() <= 2 ? value.rightJustified(2) : value;
+    };
+    QString field = QString::fromLatin1(comment).leftJustified(30, u' ', true);
+    if (*dxColumn)
+        field = field.left(30 - 1 - column(dxColumn).size()) + u' ' + column(dxColumn);
+    QString line = QStringLiteral("DX de ")
+                   + QString(QString::fromLatin1(spotter) + u':').leftJustified(7, u' ', true)
+                   + QString::fromLatin1(kHz).rightJustified(11) + QStringLiteral("  ")
+                   + QString::fromLatin1(call).leftJustified(12, u' ', true) + u' ' + field + u' '
+                   + QString::fromLatin1(time);
+    if (*spotterColumn)
+        line += u' ' + column(spotterColumn);
+    return line + QStringLiteral("\r\n");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Expected)
@@ -94,7 +119,62 @@ void TestClusterLineParser::spotLines_data()
         << Expected{"ZL1AA", "7,005.0", "1230Z", 0, "K1TTT", "40M", "CW", "NA-E", "big signal"};
     QTest::newRow("no comment, locator after the time")
         << crlf("DX de W3LPL:     14025.0  DL1ABC                                     1234Z FN20")
-        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "FN20"};
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", " "};
+    QTest::newRow("a time in the comment after the spot time")
+        << crlf("DX de K1TTT: 14195.0 ZL1AA 1236Z 1234Z")
+        << Expected{"ZL1AA", "14,195.0", "1234Z", 0, "K1TTT", "20M", "SSB", "NA-E", "1236Z"};
+    QTest::newRow("set/dxgrid, no comment")
+        << dxSpider("G3SPT", "14031.0", "DL2ABC", "", "", "1236Z", "IO92")
+        << Expected{"DL2ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", " "};
+    QTest::newRow("set/dxgrid, an earlier time as comment")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "1234Z", "", "1236Z", "IO92")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "1234Z"};
+    QTest::newRow("set/dxgrid, a later time as comment")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "1236Z", "", "1234Z", "IO92")
+        << Expected{"DL6ABC", "14,031.0", "1234Z", 0, "G3SPT", "20M", "CW", "?", "1236Z"};
+    QTest::newRow("set/dxgrid, both locators")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "up 2", "JO31", "1234Z", "FN20")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up 2"};
+    QTest::newRow("set/dxgrid, the DX locator only")
+        << dxSpider("G3SPT", "14031.0", "DL2ABC", "test", "IO91", "1236Z", "")
+        << Expected{"DL2ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "test"};
+    QTest::newRow("set/dxgrid, the DX locator after a time-like comment")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "1234Z", "IO91", "1236Z", "IO92")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "1234Z"};
+    QTest::newRow("set/dxgrid, the DX locator after the only other time")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "", "IO91", "1236Z", "IO92")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", " "};
+    QTest::newRow("set/dxgrid, a long comment cut by the DX locator")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "QRV 20m with a big Yagi tonight", "JO31", "1234Z", "FN20")
+        << Expected{
+               "DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "QRV 20m with a big Yagi t"};
+    QTest::newRow("set/dxgrid keeps blanks inside the comment")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "up  2   tnx", "JO31", "1234Z", "FN20")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up  2   tnx"};
+    QTest::newRow("a locator the spotter wrote stays")
+        << dxSpider("W3LPL", "50313.0", "EA8XX", "FT8 heard in FN20", "", "1234Z", "FN20")
+        << Expected{"EA8XX", "50,313.0", "1234Z", 0, "W3LPL", "6M", "MFSK", "NA-E", "FT8 heard in FN20"};
+    QTest::newRow("set/dxcq, a spotter's zone of one digit")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "up 2", "", "1234Z", "5")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up 2"};
+    QTest::newRow("set/dxcq, a time-like comment and the spotter's zone")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "1234Z", "", "1236Z", "14")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "1234Z"};
+    QTest::newRow("set/dxcq, no comment")
+        << dxSpider("G3SPT", "14031.0", "DL2ABC", "", "", "1236Z", "14")
+        << Expected{"DL2ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", " "};
+    QTest::newRow("set/dxitu, a zone above forty")
+        << dxSpider("JA1XYZ", "14025.0", "DL1ABC", "cq", "", "1234Z", "45")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "JA1XYZ", "20M", "CW", "AS", "cq"};
+    QTest::newRow("a locator and a zone after the time")
+        << crlf("DX de G3SPT: 14031.0 DL6ABC 1234Z 1236Z IO92 14")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "1234Z"};
+    QTest::newRow("single blanks, locator after the time")
+        << crlf("DX de G3SPT: 14031.0 DL2ABC 1236Z IO92")
+        << Expected{"DL2ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", " "};
+    QTest::newRow("a number after the time that is no zone")
+        << crlf("DX de K1TTT: 7005.0 ZL1AA 1230Z 599")
+        << Expected{"ZL1AA", "7,005.0", "1230Z", 0, "K1TTT", "40M", "CW", "NA-E", "599"};
     QTest::newRow("only a time") << crlf("DX de K1TTT: 7005.0 ZL1AA 1230Z")
                                  << Expected{"ZL1AA", "7,005.0", "1230Z", 0,  "K1TTT",
                                              "40M",   "CW",      "NA-E",  " "};

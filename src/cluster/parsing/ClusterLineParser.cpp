@@ -4,7 +4,10 @@
 #include "cluster/parsing/FrequencyText.h"
 #include "cluster/parsing/LineTokenizer.h"
 #include "common/LocaleInfo.h"
+#include "common/TextChecks.h"
 #include "spots/SpotTextParsing.h"
+
+#include <algorithm>
 
 namespace tallyburn {
 
@@ -55,6 +58,34 @@ struct SpotFields {
     int modeLast = 0;
 };
 
+// A CQ zone (1 to 40) or ITU zone (1 to 90), as a node writes it into its own column.
+bool isZone(const QString& token)
+{
+    if (token.isEmpty() || token.size() > 2
+        || !std::all_of(token.cbegin(), token.cend(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; }))
+        return false;
+    const int zone = token.toInt();
+    return zone >= 1 && zone <= 90;
+}
+
+// What a node may put after the time on its own: the spotter's locator (DXSpider's
+// set/dxgrid) or the spotter's zone (set/dxcq, set/dxitu). The empty token is what is left
+// of the terminator after a trailing blank.
+bool isColumnAfterTime(const QString& token)
+{
+    return token.isEmpty() || isGridSquare(token) || isZone(token);
+}
+
+// The last token that can be the spot time: a time followed only by the columns a node
+// appends after it. 0 when there is none at or after token 6.
+int timeBeforeColumns(const LineTokens& t)
+{
+    int k = t.count();
+    while (k > 6 && isColumnAfterTime(t.text(k)))
+        --k;
+    return isSpotTime(t.text(k)) ? k : 0;
+}
+
 SpotFields announcement(const QString& line, LineTokens& t, const QDateTime& now)
 {
     const int n = t.count();
@@ -70,16 +101,24 @@ SpotFields announcement(const QString& line, LineTokens& t, const QDateTime& now
     if (n == 6)
         f.time = t.text(6).toUpper();
     if (n > 6) {
-        if (isSpotTime(t.text(n))) {
-            f.time = t.text(n).toUpper();
-            f.comment = columns(line, t.end(5) + 2, t.start(n) - 2);
+        if (const int k = timeBeforeColumns(t); k > 0) {
+            // The comment runs from the callsign to the time. DXSpider's set/dxgrid writes
+            // the DX station's locator into the last columns of the padded comment field,
+            // one blank before the time; a locator with padding after it is the spotter's
+            // own text and stays.
+            int commentLast = t.start(k) - 2;
+            if (k - 1 > 5 && isGridSquare(t.text(k - 1)) && t.end(k - 1) == t.start(k) - 2
+                && line.at(t.end(k - 1)) == u' ')
+                commentLast = t.start(k - 1) - 2;
+            f.time = t.text(k).toUpper();
+            f.comment = columns(line, t.end(5) + 2, commentLast);
         } else if (isSpotTime(t.text(6))) {
             f.time = t.text(6).toUpper();
             f.comment = columns(line, t.end(6) + 2, lineEnd);
         } else {
-            // Nodes and skimmers put more after the time: the spotter's locator ("1658Z
-            // FN20"), zones or a state, a trailing blank. The time is then the last spot
-            // time among the tokens between, and what follows it is not comment.
+            // Nodes and skimmers put more after the time: the spotter's state ("1233Z MA")
+            // or a mix of columns. The time is then the last spot time among the tokens
+            // between, and what follows it is not comment.
             for (int k = n - 1; k > 6; --k) {
                 if (isSpotTime(t.text(k))) {
                     f.time = t.text(k).toUpper();
