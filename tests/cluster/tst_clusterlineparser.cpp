@@ -65,6 +65,9 @@ private Q_SLOTS:
     void linesThatAreNoSpots();
     void wwvBulletin_data();
     void wwvBulletin();
+    void wcyBulletin_data();
+    void wcyBulletin();
+    void wcyBulletinIsAnOrdinaryLineWhenNotTaken();
     void spotWithoutTimeTakesTheClock();
     void spotDateAcrossMidnight_data();
     void spotDateAcrossMidnight();
@@ -367,6 +370,81 @@ void TestClusterLineParser::wwvBulletin()
     // the arrival time, not the bulletin's own hour
     QCOMPARE(parsed.propagation->time,
              f.locale.formatSpotDate(QDate(2026, 12, 20)) + QStringLiteral(" 12:35:10"));
+}
+
+void TestClusterLineParser::wcyBulletin_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("values"); // SFI, A, K; empty when the line is refused
+    QTest::newRow("as DK0WCY sends it")
+        << crlf("WCY de DK0WCY-1 <18> : K=3 expK=2 A=10 R=58 SFI=112 SA=qui GMF=qui Au=no")
+        << QStringList{"112", "10", "3"};
+    QTest::newRow("relayed by DXSpider")
+        << crlf("WCY de DK0WCY-1 <12> : K=2 expK=2 A=10 R=40 SFI=150 SA=qui GMF=qui Au=no <DK0WCY>")
+        << QStringList{"150", "10", "2"};
+    QTest::newRow("storm") << crlf(
+        "WCY de DK0WCY-3 <06> : K=7 expK=6 A=112 R=147 SFI=201 SA=act GMF=maj Au=yes <DB0SUE>")
+                           << QStringList{"201", "112", "7"};
+    QTest::newRow("K last") << crlf("WCY de DK0WCY-1 <18> : A=10 SFI=112 K=3")
+                            << QStringList{"112", "10", "3"};
+    QTest::newRow("lower case") << crlf("wcy de dk0wcy-1 <18> : k=3 expk=2 a=10 r=58 sfi=112 sa=qui")
+                                << QStringList{"112", "10", "3"};
+    QTest::newRow("no SFI") << crlf("WCY de DK0WCY-1 <18> : K=3 expK=2 A=10 R=58 SA=qui GMF=qui Au=no")
+                            << QStringList{};
+    QTest::newRow("only the expected K")
+        << crlf("WCY de DK0WCY-1 <18> : expK=2 A=10 R=58 SFI=112 SA=qui GMF=qui Au=no") << QStringList{};
+    QTest::newRow("a word for a number")
+        << crlf("WCY de DK0WCY-1 <18> : K=3 expK=2 A=10 R=58 SFI=high SA=qui") << QStringList{};
+    QTest::newRow("a fraction") << crlf("WCY de DK0WCY-1 <18> : K=3.5 expK=2 A=10 R=58 SFI=112 SA=qui")
+                                << QStringList{};
+    QTest::newRow("an empty value") << crlf("WCY de DK0WCY-1 <18> : K= expK=2 A=10 R=58 SFI=112")
+                                    << QStringList{};
+    QTest::newRow("a value too long for its index")
+        << crlf("WCY de DK0WCY-1 <18> : K=12 expK=2 A=10 R=58 SFI=1120 SA=qui") << QStringList{};
+    QTest::newRow("a name given twice")
+        << crlf("WCY de DK0WCY-1 <18> : K=3 K=5 A=10 R=58 SFI=112 SA=qui") << QStringList{};
+    QTest::newRow("no sender") << crlf("WCY de") << QStringList{};
+    QTest::newRow("no de") << crlf("WCY from DK0WCY-1 <18> : K=3 A=10 SFI=112") << QStringList{};
+    QTest::newRow("a sh/wcy listing line")
+        << crlf("20-Dec-2026   18   112  10   3   2  58 qui   qui       no <DK0WCY>") << QStringList{};
+}
+
+void TestClusterLineParser::wcyBulletin()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, values);
+    ParserFixture f;
+    f.context.wcyBulletins = true;
+    const ParsedLine parsed = parseClusterLine(line, f.context);
+    QVERIFY(!parsed.failed());
+    QVERIFY(!parsed.spot);
+    QCOMPARE(parsed.text, line);
+    if (values.isEmpty()) {
+        QCOMPARE(parsed.role, PaneColorRole::Received);
+        QVERIFY(!parsed.propagation);
+        return;
+    }
+    QCOMPARE(parsed.role, PaneColorRole::WWV);
+    QVERIFY(parsed.propagation);
+    QCOMPARE(QStringList({parsed.propagation->sfi, parsed.propagation->a, parsed.propagation->k}), values);
+    QCOMPARE(parsed.propagation->source, PropagationSource::Wcy);
+    QCOMPARE(parsed.propagation->time,
+             f.locale.formatSpotDate(QDate(2026, 12, 20)) + QStringLiteral(" 12:35:10"));
+}
+
+void TestClusterLineParser::wcyBulletinIsAnOrdinaryLineWhenNotTaken()
+{
+    ParserFixture f;
+    QVERIFY(!f.context.wcyBulletins);
+    const QString line = crlf("WCY de DK0WCY-1 <18> : K=3 expK=2 A=10 R=58 SFI=112 SA=qui GMF=qui Au=no");
+    const ParsedLine parsed = parseClusterLine(line, f.context);
+    QCOMPARE(parsed.role, PaneColorRole::Received);
+    QVERIFY(!parsed.propagation);
+    // A WWV bulletin is one whatever the setting, and stays a WWV report.
+    f.context.wcyBulletins = true;
+    const ParsedLine wwv = parseClusterLine(crlf("WWV de NODE <18>: SFI=70, A=5, K=1, No Storms"), f.context);
+    QVERIFY(wwv.propagation);
+    QCOMPARE(wwv.propagation->source, PropagationSource::Wwv);
 }
 
 void TestClusterLineParser::spotWithoutTimeTakesTheClock()

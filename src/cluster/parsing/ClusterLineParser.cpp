@@ -7,7 +7,10 @@
 #include "common/TextChecks.h"
 #include "spots/SpotTextParsing.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <array>
 
 namespace tallyburn {
 
@@ -58,11 +61,15 @@ struct SpotFields {
     int modeLast = 0;
 };
 
+bool isAsciiDigit(QChar ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
+
 // A CQ zone (1 to 40) or ITU zone (1 to 90), as a node writes it into its own column.
 bool isZone(const QString& token)
 {
-    if (token.isEmpty() || token.size() > 2
-        || !std::all_of(token.cbegin(), token.cend(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; }))
+    if (token.isEmpty() || token.size() > 2 || !std::all_of(token.cbegin(), token.cend(), isAsciiDigit))
         return false;
     const int zone = token.toInt();
     return zone >= 1 && zone <= 90;
@@ -133,6 +140,43 @@ SpotFields announcement(const QString& line, LineTokens& t, const QDateTime& now
     return f;
 }
 
+// The SFI, A and K of a WCY bulletin, found by their names after the sending station. The
+// bulletin is refused, and the line stays an ordinary one, unless each of the three appears
+// exactly once with a value of digits (K one, A and SFI up to three).
+std::optional<PropagationReport> wcyBulletin(const QString& line, const LineTokens& t,
+                                             const ParseContext& context)
+{
+    if (t.count() < 4 || t.kind(1) != TokenKind::Word || !equalsIgnoringCase(t.text(1), "WCY")
+        || !equalsIgnoringCase(t.text(2), "de"))
+        return std::nullopt;
+    static const QRegularExpression field(QStringLiteral("(?<![^\\s:,])([A-Za-z]+)=([^\\s,<>]*)"));
+    struct Value {
+        const char* name;
+        qsizetype maxDigits;
+        QString text;
+        int seen = 0;
+    };
+    std::array<Value, 3> values{{{"SFI", 3, {}}, {"A", 3, {}}, {"K", 1, {}}}};
+    QRegularExpressionMatchIterator it = field.globalMatch(line, t.end(3));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        for (Value& v : values) {
+            if (equalsIgnoringCase(match.captured(1), v.name)) {
+                v.text = match.captured(2);
+                ++v.seen;
+            }
+        }
+    }
+    for (const Value& v : values) {
+        if (v.seen != 1 || v.text.isEmpty() || v.text.size() > v.maxDigits
+            || !std::all_of(v.text.cbegin(), v.text.cend(), isAsciiDigit))
+            return std::nullopt;
+    }
+    return PropagationReport{values[0].text, values[1].text, values[2].text,
+                             generalDateTimeText(context.now.toUTC(), *context.locale),
+                             PropagationSource::Wcy};
+}
+
 SpotFields listing(const QString& line, LineTokens& t)
 {
     const int n = t.count();
@@ -193,8 +237,17 @@ ParsedLine parseClusterLine(const QString& line, const ParseContext& context)
         && t.kind(10) == TokenKind::Integer) {
         out.role = PaneColorRole::WWV;
         out.propagation = PropagationReport{t.text(6), t.text(8), t.text(10),
-                                            generalDateTimeText(context.now.toUTC(), *context.locale)};
+                                            generalDateTimeText(context.now.toUTC(), *context.locale),
+                                            PropagationSource::Wwv};
         return out;
+    }
+
+    if (context.wcyBulletins) {
+        if (std::optional<PropagationReport> report = wcyBulletin(line, t, context)) {
+            out.role = PaneColorRole::WWV;
+            out.propagation = std::move(report);
+            return out;
+        }
     }
 
     if (n >= 5 && t.kind(1) == TokenKind::Word && equalsIgnoringCase(t.text(1), "DX")
