@@ -203,6 +203,7 @@ void ConfigurationStore::loadClusterSettings()
         cluster.hostCmd = m_store.get(settings::clusterHostCmd(row));
     }
     readIndex(settings::clusterOutgoingSpots(), 0, 3, m_parameters.outgoingSpots, procedure);
+    readCheckState(settings::clusterWcyPropagation(), m_parameters.wcyPropagation, procedure);
 
     IrcFields& irc = m_parameters.irc;
     readCheckState(settings::ircEnabled(), irc.enabled, procedure);
@@ -230,6 +231,7 @@ void ConfigurationStore::saveClusterSettings()
         m_store.save(settings::clusterHostCmd(row), cluster.hostCmd);
     }
     m_store.saveInteger(settings::clusterOutgoingSpots(), m_parameters.outgoingSpots);
+    saveCheckState(settings::clusterWcyPropagation(), m_parameters.wcyPropagation);
 
     const IrcFields& irc = m_parameters.irc;
     saveCheckState(settings::ircEnabled(), irc.enabled);

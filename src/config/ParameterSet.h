@@ -57,6 +57,7 @@ public:
     std::optional<int> webServerPort = 80;
     std::array<ClusterRow, 4> clusters;
     int outgoingSpots = 0;
+    bool wcyPropagation = false; // WCY bulletins update SFI, A and K like WWV ones
     IrcFields irc;
     bool showTooltips = true;
     bool showSlashedZero = false;

@@ -231,6 +231,10 @@ Setting clusterOutgoingSpots()
 {
     return own("Cluster", QStringLiteral("ClusterOutgoingSpots"), QStringLiteral("0"));
 }
+Setting clusterWcyPropagation()
+{
+    return own("Cluster", QStringLiteral("ClusterWCYPropagation"), QStringLiteral("0"));
+}
 Setting ircEnabled()
 {
     return own("Cluster", QStringLiteral("IRCEnabled"), QStringLiteral("1"));

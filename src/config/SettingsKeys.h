@@ -49,7 +49,7 @@ Setting modeFilter(int index);   // 0..9
 Setting originFilter(int index); // 0..8, the OriginArea
 Setting spotColumnWidth(int column, const QString& fieldWidth);
 Setting spotFieldOrder(int column);
-Setting propagation(const QString& what); // "WWVSFI", "WWVA", "WWVK", "WWVTime"
+Setting propagation(const QString& what); // "WWVSFI", "WWVA", "WWVK", "WWVTime", "WWVSource"
 Setting spotPaneColor(int index);         // 0..2
 Setting configWindowPosition(const QString& what);
 
@@ -80,6 +80,7 @@ Setting clusterUsername(int slot);
 Setting clusterPassword(int slot);
 Setting clusterHostCmd(int slot);
 Setting clusterOutgoingSpots();
+Setting clusterWcyPropagation(); // WCY bulletins update the propagation frame
 Setting ircEnabled();
 Setting ircAutoConnect();
 Setting ircHost();

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void newConnectionDropsTheUnfinishedLine();
     void spotsCarryTheCaptionAndCallsignOfTheMoment();
     void wwvReachesThePropagationSink();
+    void wcyReachesThePropagationOnlyWhenTaken();
     void testMessageThroughTheTextEntry();
     void hostileBytesNeverBreakTheIntake();
 };
@@ -271,6 +272,43 @@ void TestClusterIncoming::wwvReachesThePropagationSink()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(propagation.sfi(), QStringLiteral("151"));
     QCOMPARE(propagation.caption(), QStringLiteral("WWV @ 20-Dec 1235Z"));
+}
+
+void TestClusterIncoming::wcyReachesThePropagationOnlyWhenTaken()
+{
+    IntakeFixture f;
+    SettingsStore settings(f.folders.configRoot());
+    Propagation propagation(settings, f.locale);
+    f.incoming.setPropagation(&propagation);
+    const QByteArray wcy =
+        "WCY de DK0WCY-1 <18> : K=3 expK=2 A=10 R=58 SFI=112 SA=qui GMF=qui Au=no <DK0WCY>\r\n";
+
+    // off, as a new configuration has it: shown as received, the frame keeps its report
+    QVERIFY(!f.parameters.wcyPropagation);
+    propagation.updatePropagation(QStringLiteral("70"), QStringLiteral("5"), QStringLiteral("1"),
+                                  QStringLiteral("old"));
+    f.incoming.processIncoming(QByteArrayView(wcy));
+    QCOMPARE(f.roles, QList<PaneColorRole>{PaneColorRole::Received});
+    QCOMPARE(propagation.sfi(), QStringLiteral("70"));
+    QCOMPARE(propagation.caption(), QStringLiteral("WWV @ oldZ"));
+
+    // switched on in the configuration window: the next bulletin is taken, no restart needed
+    f.parameters.wcyPropagation = true;
+    QSignalSpy changed(&propagation, &Propagation::changed);
+    f.incoming.processIncoming(QByteArrayView(wcy));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.roles.last(), PaneColorRole::WWV);
+    QCOMPARE(propagation.sfi(), QStringLiteral("112"));
+    QCOMPARE(propagation.a(), QStringLiteral("10"));
+    QCOMPARE(propagation.k(), QStringLiteral("3"));
+    QCOMPARE(propagation.caption(), QStringLiteral("WCY @ 20-Dec 1235Z"));
+    QVERIFY(f.spots.isEmpty());
+
+    // a malformed one changes nothing
+    f.incoming.processIncoming(QByteArrayView("WCY de DK0WCY-1 <19> : K=4 expK=2 A=12 R=58 SA=qui\r\n"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.roles.last(), PaneColorRole::Received);
+    QCOMPARE(propagation.k(), QStringLiteral("3"));
 }
 
 void TestClusterIncoming::testMessageThroughTheTextEntry()

@@ -27,6 +27,31 @@ QString crlf(const char* text)
     return QString::fromLatin1(text) + QStringLiteral("\r\n");
 }
 
+// A spot as a DXSpider node lays it out for a user of 80 columns: "DX de ", the spotter and
+// its colon in 7 columns, the frequency in 11, two blanks, the callsign in 12, a blank, the
+// comment padded or cut to 30 columns, a blank, the time. With set/dxgrid the DX station's
+// locator takes the last five columns of the comment (" IO91") and the spotter's follows the
+// time (" IO92"); with set/dxcq the zones do the same, written " %2d".
+QString dxSpider(const char* spotter, const char* kHz, const char* call, const char* comment,
+                 const char* dxColumn, const char* time, const char* spotterColumn)
+{
+    const auto column = [](const char* text) {
+        const QString value = QString::fromLatin1(text);
+        return value.size() <= 2 ? value.rightJustified(2) : value;
+    };
+    QString field = QString::fromLatin1(comment).leftJustified(30, u' ', true);
+    if (*dxColumn)
+        field = field.left(30 - 1 - column(dxColumn).size()) + u' ' + column(dxColumn);
+    QString line = QStringLiteral("DX de ")
+                   + QString(QString::fromLatin1(spotter) + u':').leftJustified(7, u' ', true)
+                   + QString::fromLatin1(kHz).rightJustified(11) + QStringLiteral("  ")
+                   + QString::fromLatin1(call).leftJustified(12, u' ', true) + u' ' + field + u' '
+                   + QString::fromLatin1(time);
+    if (*spotterColumn)
+        line += u' ' + column(spotterColumn);
+    return line + QStringLiteral("\r\n");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Expected)
@@ -40,6 +65,9 @@ private Q_SLOTS:
     void linesThatAreNoSpots();
     void wwvBulletin_data();
     void wwvBulletin();
+    void wcyBulletin_data();
+    void wcyBulletin();
+    void wcyBulletinIsAnOrdinaryLineWhenNotTaken();
     void spotWithoutTimeTakesTheClock();
     void spotDateAcrossMidnight_data();
     void spotDateAcrossMidnight();
@@ -94,7 +122,62 @@ void TestClusterLineParser::spotLines_data()
         << Expected{"ZL1AA", "7,005.0", "1230Z", 0, "K1TTT", "40M", "CW", "NA-E", "big signal"};
     QTest::newRow("no comment, locator after the time")
         << crlf("DX de W3LPL:     14025.0  DL1ABC                                     1234Z FN20")
-        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "FN20"};
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", " "};
+    QTest::newRow("a time in the comment after the spot time")
+        << crlf("DX de K1TTT: 14195.0 ZL1AA 1236Z 1234Z")
+        << Expected{"ZL1AA", "14,195.0", "1234Z", 0, "K1TTT", "20M", "SSB", "NA-E", "1236Z"};
+    QTest::newRow("set/dxgrid, no comment")
+        << dxSpider("G3SPT", "14031.0", "DL2ABC", "", "", "1236Z", "IO92")
+        << Expected{"DL2ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", " "};
+    QTest::newRow("set/dxgrid, an earlier time as comment")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "1234Z", "", "1236Z", "IO92")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "1234Z"};
+    QTest::newRow("set/dxgrid, a later time as comment")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "1236Z", "", "1234Z", "IO92")
+        << Expected{"DL6ABC", "14,031.0", "1234Z", 0, "G3SPT", "20M", "CW", "?", "1236Z"};
+    QTest::newRow("set/dxgrid, both locators")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "up 2", "JO31", "1234Z", "FN20")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up 2"};
+    QTest::newRow("set/dxgrid, the DX locator only")
+        << dxSpider("G3SPT", "14031.0", "DL2ABC", "test", "IO91", "1236Z", "")
+        << Expected{"DL2ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "test"};
+    QTest::newRow("set/dxgrid, the DX locator after a time-like comment")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "1234Z", "IO91", "1236Z", "IO92")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "1234Z"};
+    QTest::newRow("set/dxgrid, the DX locator after the only other time")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "", "IO91", "1236Z", "IO92")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", " "};
+    QTest::newRow("set/dxgrid, a long comment cut by the DX locator")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "QRV 20m with a big Yagi tonight", "JO31", "1234Z", "FN20")
+        << Expected{
+               "DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "QRV 20m with a big Yagi t"};
+    QTest::newRow("set/dxgrid keeps blanks inside the comment")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "up  2   tnx", "JO31", "1234Z", "FN20")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up  2   tnx"};
+    QTest::newRow("a locator the spotter wrote stays")
+        << dxSpider("W3LPL", "50313.0", "EA8XX", "FT8 heard in FN20", "", "1234Z", "FN20")
+        << Expected{"EA8XX", "50,313.0", "1234Z", 0, "W3LPL", "6M", "MFSK", "NA-E", "FT8 heard in FN20"};
+    QTest::newRow("set/dxcq, a spotter's zone of one digit")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "up 2", "", "1234Z", "5")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up 2"};
+    QTest::newRow("set/dxcq, a time-like comment and the spotter's zone")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "1234Z", "", "1236Z", "14")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "1234Z"};
+    QTest::newRow("set/dxcq, no comment")
+        << dxSpider("G3SPT", "14031.0", "DL2ABC", "", "", "1236Z", "14")
+        << Expected{"DL2ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", " "};
+    QTest::newRow("set/dxitu, a zone above forty")
+        << dxSpider("JA1XYZ", "14025.0", "DL1ABC", "cq", "", "1234Z", "45")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "JA1XYZ", "20M", "CW", "AS", "cq"};
+    QTest::newRow("a locator and a zone after the time")
+        << crlf("DX de G3SPT: 14031.0 DL6ABC 1234Z 1236Z IO92 14")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "1234Z"};
+    QTest::newRow("single blanks, locator after the time")
+        << crlf("DX de G3SPT: 14031.0 DL2ABC 1236Z IO92")
+        << Expected{"DL2ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", " "};
+    QTest::newRow("a number after the time that is no zone")
+        << crlf("DX de K1TTT: 7005.0 ZL1AA 1230Z 599")
+        << Expected{"ZL1AA", "7,005.0", "1230Z", 0, "K1TTT", "40M", "CW", "NA-E", "599"};
     QTest::newRow("only a time") << crlf("DX de K1TTT: 7005.0 ZL1AA 1230Z")
                                  << Expected{"ZL1AA", "7,005.0", "1230Z", 0,  "K1TTT",
                                              "40M",   "CW",      "NA-E",  " "};
@@ -287,6 +370,81 @@ void TestClusterLineParser::wwvBulletin()
     // the arrival time, not the bulletin's own hour
     QCOMPARE(parsed.propagation->time,
              f.locale.formatSpotDate(QDate(2026, 12, 20)) + QStringLiteral(" 12:35:10"));
+}
+
+void TestClusterLineParser::wcyBulletin_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("values"); // SFI, A, K; empty when the line is refused
+    QTest::newRow("as DK0WCY sends it")
+        << crlf("WCY de DK0WCY-1 <18> : K=3 expK=2 A=10 R=58 SFI=112 SA=qui GMF=qui Au=no")
+        << QStringList{"112", "10", "3"};
+    QTest::newRow("relayed by DXSpider")
+        << crlf("WCY de DK0WCY-1 <12> : K=2 expK=2 A=10 R=40 SFI=150 SA=qui GMF=qui Au=no <DK0WCY>")
+        << QStringList{"150", "10", "2"};
+    QTest::newRow("storm") << crlf(
+        "WCY de DK0WCY-3 <06> : K=7 expK=6 A=112 R=147 SFI=201 SA=act GMF=maj Au=yes <DB0SUE>")
+                           << QStringList{"201", "112", "7"};
+    QTest::newRow("K last") << crlf("WCY de DK0WCY-1 <18> : A=10 SFI=112 K=3")
+                            << QStringList{"112", "10", "3"};
+    QTest::newRow("lower case") << crlf("wcy de dk0wcy-1 <18> : k=3 expk=2 a=10 r=58 sfi=112 sa=qui")
+                                << QStringList{"112", "10", "3"};
+    QTest::newRow("no SFI") << crlf("WCY de DK0WCY-1 <18> : K=3 expK=2 A=10 R=58 SA=qui GMF=qui Au=no")
+                            << QStringList{};
+    QTest::newRow("only the expected K")
+        << crlf("WCY de DK0WCY-1 <18> : expK=2 A=10 R=58 SFI=112 SA=qui GMF=qui Au=no") << QStringList{};
+    QTest::newRow("a word for a number")
+        << crlf("WCY de DK0WCY-1 <18> : K=3 expK=2 A=10 R=58 SFI=high SA=qui") << QStringList{};
+    QTest::newRow("a fraction") << crlf("WCY de DK0WCY-1 <18> : K=3.5 expK=2 A=10 R=58 SFI=112 SA=qui")
+                                << QStringList{};
+    QTest::newRow("an empty value") << crlf("WCY de DK0WCY-1 <18> : K= expK=2 A=10 R=58 SFI=112")
+                                    << QStringList{};
+    QTest::newRow("a value too long for its index")
+        << crlf("WCY de DK0WCY-1 <18> : K=12 expK=2 A=10 R=58 SFI=1120 SA=qui") << QStringList{};
+    QTest::newRow("a name given twice")
+        << crlf("WCY de DK0WCY-1 <18> : K=3 K=5 A=10 R=58 SFI=112 SA=qui") << QStringList{};
+    QTest::newRow("no sender") << crlf("WCY de") << QStringList{};
+    QTest::newRow("no de") << crlf("WCY from DK0WCY-1 <18> : K=3 A=10 SFI=112") << QStringList{};
+    QTest::newRow("a sh/wcy listing line")
+        << crlf("20-Dec-2026   18   112  10   3   2  58 qui   qui       no <DK0WCY>") << QStringList{};
+}
+
+void TestClusterLineParser::wcyBulletin()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, values);
+    ParserFixture f;
+    f.context.wcyBulletins = true;
+    const ParsedLine parsed = parseClusterLine(line, f.context);
+    QVERIFY(!parsed.failed());
+    QVERIFY(!parsed.spot);
+    QCOMPARE(parsed.text, line);
+    if (values.isEmpty()) {
+        QCOMPARE(parsed.role, PaneColorRole::Received);
+        QVERIFY(!parsed.propagation);
+        return;
+    }
+    QCOMPARE(parsed.role, PaneColorRole::WWV);
+    QVERIFY(parsed.propagation);
+    QCOMPARE(QStringList({parsed.propagation->sfi, parsed.propagation->a, parsed.propagation->k}), values);
+    QCOMPARE(parsed.propagation->source, PropagationSource::Wcy);
+    QCOMPARE(parsed.propagation->time,
+             f.locale.formatSpotDate(QDate(2026, 12, 20)) + QStringLiteral(" 12:35:10"));
+}
+
+void TestClusterLineParser::wcyBulletinIsAnOrdinaryLineWhenNotTaken()
+{
+    ParserFixture f;
+    QVERIFY(!f.context.wcyBulletins);
+    const QString line = crlf("WCY de DK0WCY-1 <18> : K=3 expK=2 A=10 R=58 SFI=112 SA=qui GMF=qui Au=no");
+    const ParsedLine parsed = parseClusterLine(line, f.context);
+    QCOMPARE(parsed.role, PaneColorRole::Received);
+    QVERIFY(!parsed.propagation);
+    // A WWV bulletin is one whatever the setting, and stays a WWV report.
+    f.context.wcyBulletins = true;
+    const ParsedLine wwv = parseClusterLine(crlf("WWV de NODE <18>: SFI=70, A=5, K=1, No Storms"), f.context);
+    QVERIFY(wwv.propagation);
+    QCOMPARE(wwv.propagation->source, PropagationSource::Wwv);
 }
 
 void TestClusterLineParser::spotWithoutTimeTakesTheClock()

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void nextRunStartsWithTheLastReport();
     void nothingSavedGivesEmptyValues();
     void timeThatIsNoDateIsShownAsItIs();
+    void wcyReportNamesItsSourceAcrossARestart();
+    void settingsWithoutASourceReadAsWwv();
 };
 
 void TestPropagation::reportIsSavedAsItArrives()
@@ -84,6 +86,58 @@ void TestPropagation::timeThatIsNoDateIsShownAsItIs()
     Propagation propagation(settings, locale);
     propagation.loadPropagation();
     QCOMPARE(propagation.caption(), QStringLiteral("WWV @ yesterdayZ"));
+}
+
+void TestPropagation::wcyReportNamesItsSourceAcrossARestart()
+{
+    test::TempFolders folders;
+    const LocaleInfo locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString time = generalDateTimeText(QDateTime(QDate(2026, 12, 21), QTime(6, 7, 0), Qt::UTC), locale);
+    {
+        SettingsStore settings(folders.configRoot());
+        Propagation propagation(settings, locale);
+        propagation.updatePropagation(QStringLiteral("112"), QStringLiteral("10"), QStringLiteral("3"), time,
+                                      PropagationSource::Wcy);
+        QCOMPARE(propagation.caption(), QStringLiteral("WCY @ 21-Dec 0607Z"));
+        QCOMPARE(settings.get(settings::propagation(QStringLiteral("WWVSource"))), QStringLiteral("WCY"));
+    }
+    {
+        SettingsStore settings(folders.configRoot());
+        Propagation propagation(settings, locale);
+        propagation.loadPropagation();
+        QCOMPARE(propagation.source(), PropagationSource::Wcy);
+        QCOMPARE(propagation.sfi(), QStringLiteral("112"));
+        QCOMPARE(propagation.caption(), QStringLiteral("WCY @ 21-Dec 0607Z"));
+        // the next WWV bulletin takes the frame back, also for the run after
+        propagation.updatePropagation(QStringLiteral("70"), QStringLiteral("5"), QStringLiteral("1"), time);
+        QCOMPARE(propagation.caption(), QStringLiteral("WWV @ 21-Dec 0607Z"));
+    }
+    SettingsStore settings(folders.configRoot());
+    Propagation propagation(settings, locale);
+    propagation.loadPropagation();
+    QCOMPARE(propagation.source(), PropagationSource::Wwv);
+    QCOMPARE(propagation.caption(), QStringLiteral("WWV @ 21-Dec 0607Z"));
+}
+
+void TestPropagation::settingsWithoutASourceReadAsWwv()
+{
+    // An INI file written before WCY bulletins were taken: the four keys and no more.
+    test::TempFolders folders;
+    const LocaleInfo locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString time = generalDateTimeText(QDateTime(QDate(2026, 12, 21), QTime(6, 7, 0), Qt::UTC), locale);
+    SettingsStore settings(folders.configRoot());
+    settings.save(settings::propagation(QStringLiteral("WWVSFI")), QStringLiteral("70"));
+    settings.save(settings::propagation(QStringLiteral("WWVA")), QStringLiteral("5"));
+    settings.save(settings::propagation(QStringLiteral("WWVK")), QStringLiteral("1"));
+    settings.save(settings::propagation(QStringLiteral("WWVTime")), time);
+    Propagation propagation(settings, locale);
+    propagation.loadPropagation();
+    QCOMPARE(propagation.source(), PropagationSource::Wwv);
+    QCOMPARE(propagation.caption(), QStringLiteral("WWV @ 21-Dec 0607Z"));
+    // a value this version never writes is no WCY either
+    settings.save(settings::propagation(QStringLiteral("WWVSource")), QStringLiteral("SWPC"));
+    propagation.loadPropagation();
+    QCOMPARE(propagation.caption(), QStringLiteral("WWV @ 21-Dec 0607Z"));
 }
 
 QTEST_GUILESS_MAIN(TestPropagation)

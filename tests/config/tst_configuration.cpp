@@ -80,6 +80,7 @@ void TestConfiguration::emptyStoreGivesTheDefaults()
 {
     QSignalSpy changed(m_parameters.get(), &ParameterSet::changed);
     m_parameters->spotAgeConstraint = std::nullopt;
+    m_parameters->wcyPropagation = true;
     m_configuration->loadSpotParameters();
     m_configuration->loadFilterParameters();
     m_configuration->loadSpotDatabasePathname();
@@ -99,6 +100,7 @@ void TestConfiguration::emptyStoreGivesTheDefaults()
     QVERIFY(!m_parameters->clusters[1].enabled);
     QVERIFY(!m_parameters->clusters[0].autoConnect);
     QCOMPARE(m_parameters->outgoingSpots, 0);
+    QVERIFY(!m_parameters->wcyPropagation);
     QVERIFY(m_parameters->irc.enabled);
     QVERIFY(!m_parameters->irc.autoConnect);
     QCOMPARE(m_parameters->irc.password, QStringLiteral("lanmor"));
@@ -142,6 +144,7 @@ void TestConfiguration::clusterAndIrcRowsRoundTrip()
         cluster.autoConnect = row == 3;
     }
     m_parameters->outgoingSpots = 3;
+    m_parameters->wcyPropagation = true;
     m_parameters->irc = IrcFields{QStringLiteral("irc.example"),
                                   QStringLiteral("CQDX"),
                                   QStringLiteral("Spots"),
@@ -168,6 +171,7 @@ void TestConfiguration::clusterAndIrcRowsRoundTrip()
         QCOMPARE(got.autoConnect, expected.autoConnect);
     }
     QCOMPARE(loaded.outgoingSpots, 3);
+    QVERIFY(loaded.wcyPropagation);
     QCOMPARE(loaded.irc.hostName, QStringLiteral("irc.example"));
     QCOMPARE(loaded.irc.channel, QStringLiteral("CQDX"));
     QCOMPARE(loaded.irc.hostCaption, QStringLiteral("Spots"));

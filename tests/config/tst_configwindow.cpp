@@ -5,9 +5,12 @@
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/panes/PaneStyle.h"
+#include "cluster/parsing/ClusterIncoming.h"
+#include "cluster/parsing/Propagation.h"
 #include "cluster/ui/MessageGeneratorWindow.h"
 #include "common/ui/ColorConversion.h"
 #include "common/ui/ExplanationFilter.h"
+#include "config/ConfigurationStore.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void doubleClickCopiesTheCallsign();
     void enablingAClusterRowOpensItsSlotAndAutoConnects();
     void outgoingSpotsOptionsAreExclusive();
+    void wcyBoxDecidesWhetherWcyBulletinsAreTaken();
     void openCreateButtonFollowsThePathname();
     void createThenOpen();
     void createFailureShowsTheMessage();
@@ -279,6 +283,30 @@ void TestConfigWindow::outgoingSpotsOptionsAreExclusive()
     rig.find<QRadioButton>(QStringLiteral("outgoingSpotsRadio3"))->click();
     QCOMPARE(rig.session->parameters().outgoingSpots, 3);
     QVERIFY(!rig.find<QRadioButton>(QStringLiteral("outgoingSpotsRadio2"))->isChecked());
+}
+
+void TestConfigWindow::wcyBoxDecidesWhetherWcyBulletinsAreTaken()
+{
+    ConfigTestRig rig(at(21, 6, 7), "[Cluster]\nClusterWCYPropagation=1\n");
+    auto* box = rig.find<QCheckBox>(QStringLiteral("wcyPropagationCheck"));
+    QVERIFY(box);
+    QVERIFY(box->isChecked());
+    QVERIFY(rig.session->parameters().wcyPropagation);
+    Propagation& propagation = rig.session->propagation();
+    const QByteArray wcy = "WCY de DK0WCY-1 <06> : K=3 expK=2 A=10 R=58 SFI=112 SA=qui GMF=qui Au=no\r\n";
+
+    box->click();
+    QVERIFY(!rig.session->parameters().wcyPropagation);
+    rig.session->clusterIncoming(0).processIncoming(QByteArrayView(wcy));
+    QCOMPARE(propagation.sfi(), QString());
+
+    box->click();
+    rig.session->clusterIncoming(0).processIncoming(QByteArrayView(wcy));
+    QCOMPARE(propagation.sfi(), QStringLiteral("112"));
+    QCOMPARE(propagation.caption(), QStringLiteral("WCY @ 21-Dec 0607Z"));
+
+    rig.session->configuration().saveClusterSettings();
+    QCOMPARE(rig.session->settings().get(settings::clusterWcyPropagation()), QStringLiteral("1"));
 }
 
 void TestConfigWindow::openCreateButtonFollowsThePathname()

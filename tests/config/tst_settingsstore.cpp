@@ -254,6 +254,7 @@ void TestSettingsStore::tableDefaults_data()
     QTest::newRow("slashed zero") << settings::showSlashedZero() << "0";
     QTest::newRow("row 0 enabled") << settings::clusterEnabled(0) << "1";
     QTest::newRow("row 3 disabled") << settings::clusterEnabled(3) << "0";
+    QTest::newRow("WCY propagation") << settings::clusterWcyPropagation() << "0";
     QTest::newRow("irc enabled") << settings::ircEnabled() << "1";
     QTest::newRow("irc password") << settings::ircPassword() << "lanmor";
     QTest::newRow("web port") << settings::webServerPort() << "80";

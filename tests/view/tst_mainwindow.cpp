@@ -275,6 +275,13 @@ void TestMainWindow::propagationReportIsShown()
     QCOMPARE(title, run.session->propagation().caption());
     QVERIFY2(title.startsWith(QStringLiteral("WWV @ 21-")) && title.endsWith(QStringLiteral(" 1418Z")),
              qPrintable(title));
+
+    run.session->propagation().updatePropagation(QStringLiteral("112"), QStringLiteral("10"),
+                                                 QStringLiteral("3"), time, PropagationSource::Wcy);
+    QCOMPARE(run.find<QLineEdit>(QStringLiteral("sfiEdit"))->text(), QStringLiteral("112"));
+    const QString wcyTitle = run.find<QGroupBox>(QStringLiteral("propagationFrame"))->title();
+    QVERIFY2(wcyTitle.startsWith(QStringLiteral("WCY @ 21-")) && wcyTitle.endsWith(QStringLiteral(" 1418Z")),
+             qPrintable(wcyTitle));
 }
 
 void TestMainWindow::gridCaptionsAndFormats()

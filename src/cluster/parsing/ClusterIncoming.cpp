@@ -38,7 +38,7 @@ void ClusterIncoming::setPropagation(Propagation* propagation)
         return;
     }
     m_propagationSink = [propagation](const PropagationReport& report) {
-        propagation->updatePropagation(report.sfi, report.a, report.k, report.time);
+        propagation->updatePropagation(report.sfi, report.a, report.k, report.time, report.source);
     };
 }
 
@@ -80,6 +80,7 @@ void ClusterIncoming::handleChunk(QByteArrayView bytes)
     context.operatorLocationName = p.operatorLocationName();
     if (m_slot >= 0 && m_slot < int(p.clusters.size()))
         context.network = p.clusters[size_t(m_slot)].hostCaption;
+    context.wcyBulletins = p.wcyPropagation;
     context.bands = &m_bands;
     context.locale = &m_locale;
     context.originOf = m_originOf;

@@ -4,7 +4,13 @@
 #include "cluster/parsing/FrequencyText.h"
 #include "cluster/parsing/LineTokenizer.h"
 #include "common/LocaleInfo.h"
+#include "common/TextChecks.h"
 #include "spots/SpotTextParsing.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
 
 namespace tallyburn {
 
@@ -55,6 +61,38 @@ struct SpotFields {
     int modeLast = 0;
 };
 
+bool isAsciiDigit(QChar ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
+
+// A CQ zone (1 to 40) or ITU zone (1 to 90), as a node writes it into its own column.
+bool isZone(const QString& token)
+{
+    if (token.isEmpty() || token.size() > 2 || !std::all_of(token.cbegin(), token.cend(), isAsciiDigit))
+        return false;
+    const int zone = token.toInt();
+    return zone >= 1 && zone <= 90;
+}
+
+// What a node may put after the time on its own: the spotter's locator (DXSpider's
+// set/dxgrid) or the spotter's zone (set/dxcq, set/dxitu). The empty token is what is left
+// of the terminator after a trailing blank.
+bool isColumnAfterTime(const QString& token)
+{
+    return token.isEmpty() || isGridSquare(token) || isZone(token);
+}
+
+// The last token that can be the spot time: a time followed only by the columns a node
+// appends after it. 0 when there is none at or after token 6.
+int timeBeforeColumns(const LineTokens& t)
+{
+    int k = t.count();
+    while (k > 6 && isColumnAfterTime(t.text(k)))
+        --k;
+    return isSpotTime(t.text(k)) ? k : 0;
+}
+
 SpotFields announcement(const QString& line, LineTokens& t, const QDateTime& now)
 {
     const int n = t.count();
@@ -70,16 +108,24 @@ SpotFields announcement(const QString& line, LineTokens& t, const QDateTime& now
     if (n == 6)
         f.time = t.text(6).toUpper();
     if (n > 6) {
-        if (isSpotTime(t.text(n))) {
-            f.time = t.text(n).toUpper();
-            f.comment = columns(line, t.end(5) + 2, t.start(n) - 2);
+        if (const int k = timeBeforeColumns(t); k > 0) {
+            // The comment runs from the callsign to the time. DXSpider's set/dxgrid writes
+            // the DX station's locator into the last columns of the padded comment field,
+            // one blank before the time; a locator with padding after it is the spotter's
+            // own text and stays.
+            int commentLast = t.start(k) - 2;
+            if (k - 1 > 5 && isGridSquare(t.text(k - 1)) && t.end(k - 1) == t.start(k) - 2
+                && line.at(t.end(k - 1)) == u' ')
+                commentLast = t.start(k - 1) - 2;
+            f.time = t.text(k).toUpper();
+            f.comment = columns(line, t.end(5) + 2, commentLast);
         } else if (isSpotTime(t.text(6))) {
             f.time = t.text(6).toUpper();
             f.comment = columns(line, t.end(6) + 2, lineEnd);
         } else {
-            // Nodes and skimmers put more after the time: the spotter's locator ("1658Z
-            // FN20"), zones or a state, a trailing blank. The time is then the last spot
-            // time among the tokens between, and what follows it is not comment.
+            // Nodes and skimmers put more after the time: the spotter's state ("1233Z MA")
+            // or a mix of columns. The time is then the last spot time among the tokens
+            // between, and what follows it is not comment.
             for (int k = n - 1; k > 6; --k) {
                 if (isSpotTime(t.text(k))) {
                     f.time = t.text(k).toUpper();
@@ -92,6 +138,43 @@ SpotFields announcement(const QString& line, LineTokens& t, const QDateTime& now
     f.modeFirst = 6;
     f.modeLast = n;
     return f;
+}
+
+// The SFI, A and K of a WCY bulletin, found by their names after the sending station. The
+// bulletin is refused, and the line stays an ordinary one, unless each of the three appears
+// exactly once with a value of digits (K one, A and SFI up to three).
+std::optional<PropagationReport> wcyBulletin(const QString& line, const LineTokens& t,
+                                             const ParseContext& context)
+{
+    if (t.count() < 4 || t.kind(1) != TokenKind::Word || !equalsIgnoringCase(t.text(1), "WCY")
+        || !equalsIgnoringCase(t.text(2), "de"))
+        return std::nullopt;
+    static const QRegularExpression field(QStringLiteral("(?<![^\\s:,])([A-Za-z]+)=([^\\s,<>]*)"));
+    struct Value {
+        const char* name;
+        qsizetype maxDigits;
+        QString text;
+        int seen = 0;
+    };
+    std::array<Value, 3> values{{{"SFI", 3, {}}, {"A", 3, {}}, {"K", 1, {}}}};
+    QRegularExpressionMatchIterator it = field.globalMatch(line, t.end(3));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        for (Value& v : values) {
+            if (equalsIgnoringCase(match.captured(1), v.name)) {
+                v.text = match.captured(2);
+                ++v.seen;
+            }
+        }
+    }
+    for (const Value& v : values) {
+        if (v.seen != 1 || v.text.isEmpty() || v.text.size() > v.maxDigits
+            || !std::all_of(v.text.cbegin(), v.text.cend(), isAsciiDigit))
+            return std::nullopt;
+    }
+    return PropagationReport{values[0].text, values[1].text, values[2].text,
+                             generalDateTimeText(context.now.toUTC(), *context.locale),
+                             PropagationSource::Wcy};
 }
 
 SpotFields listing(const QString& line, LineTokens& t)
@@ -154,8 +237,17 @@ ParsedLine parseClusterLine(const QString& line, const ParseContext& context)
         && t.kind(10) == TokenKind::Integer) {
         out.role = PaneColorRole::WWV;
         out.propagation = PropagationReport{t.text(6), t.text(8), t.text(10),
-                                            generalDateTimeText(context.now.toUTC(), *context.locale)};
+                                            generalDateTimeText(context.now.toUTC(), *context.locale),
+                                            PropagationSource::Wwv};
         return out;
+    }
+
+    if (context.wcyBulletins) {
+        if (std::optional<PropagationReport> report = wcyBulletin(line, t, context)) {
+            out.role = PaneColorRole::WWV;
+            out.propagation = std::move(report);
+            return out;
+        }
     }
 
     if (n >= 5 && t.kind(1) == TokenKind::Word && equalsIgnoringCase(t.text(1), "DX")

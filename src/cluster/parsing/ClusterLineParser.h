@@ -33,6 +33,7 @@ struct ParseContext {
     QString myCallsign;                   // the operator's callsign
     QString operatorLocationName;         // label of the operator's own origin area ("EU", "?" ...)
     QString network;                      // caption of the window's host slot
+    bool wcyBulletins = false;            // WCY bulletins are propagation reports too
     const BandModeTable* bands = nullptr; // must be set
     const LocaleInfo* locale = nullptr;   // must be set
     // The origin area label of a spotting station; "?" for everyone while unset.
@@ -54,8 +55,11 @@ struct ParsedLine {
 
 // Decides what one complete received line is, tested in this order:
 //  1. a WWV bulletin: "WWV de NODE <18>: SFI=70, A=5, K=1, No Storms -> No Storms <NODE>";
-//  2. a spot announcement: "DX de SPOTTER: 14025.0 DXCALL comment 1234Z", also with text
-//     after the time (a locator, zones) as nodes and skimmers append it;
+//     with context.wcyBulletins also a WCY bulletin: "WCY de DK0WCY-1 <18> : K=3 expK=2
+//     A=10 R=58 SFI=112 SA=qui GMF=qui Au=no <DK0WCY>";
+//  2. a spot announcement: "DX de SPOTTER: 14025.0 DXCALL comment 1234Z", also with the
+//     columns nodes and skimmers write beside the time (the DX station's locator before it,
+//     the spotter's locator, zone or state after it), which are no part of the comment;
 //  3. a spot listing line: "14025.0 DXCALL 20-Dec-2026 1234Z comment <SPOTTER>";
 // anything else is an ordinary received line. line ends with carriage return and line feed
 // as the line assembler hands it on. Pure: the result says what to show, queue and report.

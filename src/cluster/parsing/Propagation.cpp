@@ -13,6 +13,22 @@ const QString kSfiKey = QStringLiteral("WWVSFI");
 const QString kAKey = QStringLiteral("WWVA");
 const QString kKKey = QStringLiteral("WWVK");
 const QString kTimeKey = QStringLiteral("WWVTime");
+// Settings written before WCY bulletins were taken have no such key: their report was a
+// WWV one.
+const QString kSourceKey = QStringLiteral("WWVSource");
+const QString kWwv = QStringLiteral("WWV");
+const QString kWcy = QStringLiteral("WCY");
+
+PropagationSource sourceNamed(const QString& text)
+{
+    return text.trimmed().compare(kWcy, Qt::CaseInsensitive) == 0 ? PropagationSource::Wcy
+                                                                  : PropagationSource::Wwv;
+}
+
+const QString& nameOf(PropagationSource source)
+{
+    return source == PropagationSource::Wcy ? kWcy : kWwv;
+}
 } // namespace
 
 Propagation::Propagation(SettingsStore& settings, const LocaleInfo& locale, QObject* parent)
@@ -31,16 +47,17 @@ QString Propagation::caption() const
         if (date.isValid() && time.isValid())
             when = m_locale.locale().toString(QDateTime(date, time, Qt::UTC), QStringLiteral("dd-MMM HHmm"));
     }
-    return QStringLiteral("WWV @ ") + when + QLatin1Char('Z');
+    return nameOf(m_source) + QStringLiteral(" @ ") + when + QLatin1Char('Z');
 }
 
 void Propagation::updatePropagation(const QString& sfi, const QString& a, const QString& k,
-                                    const QString& time)
+                                    const QString& time, PropagationSource source)
 {
     m_sfi = sfi;
     m_a = a;
     m_k = k;
     m_time = time;
+    m_source = source;
     savePropagation(time);
     Q_EMIT changed();
 }
@@ -51,6 +68,7 @@ void Propagation::loadPropagation()
     m_a = m_settings.get(settings::propagation(kAKey));
     m_k = m_settings.get(settings::propagation(kKKey));
     m_time = m_settings.get(settings::propagation(kTimeKey));
+    m_source = sourceNamed(m_settings.get(settings::propagation(kSourceKey)));
     Q_EMIT changed();
 }
 
@@ -60,6 +78,7 @@ void Propagation::savePropagation(const QString& time)
     m_settings.save(settings::propagation(kAKey), m_a);
     m_settings.save(settings::propagation(kKKey), m_k);
     m_settings.save(settings::propagation(kTimeKey), time);
+    m_settings.save(settings::propagation(kSourceKey), nameOf(m_source));
 }
 
 } // namespace tallyburn

@@ -5,6 +5,12 @@
 
 namespace tallyburn {
 
+// Which kind of bulletin a report came from; the frame caption names it.
+enum class PropagationSource {
+    Wwv, // "WWV de NODE <18>: SFI=70, A=5, K=1, ..."
+    Wcy, // "WCY de DK0WCY-1 <18> : K=3 expK=2 A=10 R=58 SFI=112 ..."
+};
+
 // One solar-flux bulletin as a node sent it: the three index texts unchecked beyond being
 // digits, and the time it arrived.
 struct PropagationReport {
@@ -12,6 +18,7 @@ struct PropagationReport {
     QString a;
     QString k;
     QString time; // the arrival time (UTC) as generalDateTimeText writes it
+    PropagationSource source = PropagationSource::Wwv;
 
     friend bool operator==(const PropagationReport&, const PropagationReport&) = default;
 };
@@ -32,17 +39,20 @@ public:
     QString k() const { return m_k; }
     // The report's arrival time as it was stored (generalDateTimeText of UTC).
     QString time() const { return m_time; }
+    PropagationSource source() const { return m_source; }
 
-    // The frame title of the main window: "WWV @ " + the time as "dd-MMM hhmm" + "Z".
-    // A stored time that is no date is shown as it is; an empty one gives "WWV @ Z".
+    // The frame title of the main window: "WWV @ " (or "WCY @ " for a WCY bulletin) + the
+    // time as "dd-MMM hhmm" + "Z". A stored time that is no date is shown as it is; an empty
+    // one gives "WWV @ Z".
     QString caption() const;
 
     // A new report: keeps it, saves it and tells the displays.
-    void updatePropagation(const QString& sfi, const QString& a, const QString& k, const QString& time);
+    void updatePropagation(const QString& sfi, const QString& a, const QString& k, const QString& time,
+                           PropagationSource source = PropagationSource::Wwv);
     // At start-up: the last report saved, or empty texts when there was none.
     void loadPropagation();
     // Writes the three index texts and the given time text to "WWVSFI", "WWVA", "WWVK" and
-    // "WWVTime" of section "Spot".
+    // "WWVTime" of section "Spot", and the bulletin kind ("WWV" or "WCY") to "WWVSource".
     void savePropagation(const QString& time);
 
 Q_SIGNALS:
@@ -55,6 +65,7 @@ private:
     QString m_a;
     QString m_k;
     QString m_time;
+    PropagationSource m_source = PropagationSource::Wwv;
 };
 
 } // namespace tallyburn

@@ -151,6 +151,16 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
     }
     connect(outgoingSpots, &QButtonGroup::idClicked, this,
             [this](int row) { m_clusters.setOutgoingSpotsCluster(row); });
+
+    // The parser reads the parameter at every chunk, so the next bulletin follows the box.
+    auto* wcy = new QCheckBox(QStringLiteral("Propagation from WCY bulletins too"), telnet);
+    wcy->setObjectName(QStringLiteral("wcyPropagationCheck"));
+    wcy->setChecked(m_parameters.wcyPropagation);
+    wcy->setToolTip(
+        QStringLiteral("Check to show the SFI, A and K index of WCY bulletins in the Propagation frame, "
+                       "like those of WWV bulletins"));
+    connect(wcy, &QCheckBox::toggled, this, [this](bool checked) { m_parameters.wcyPropagation = checked; });
+    grid->addWidget(wcy, 5, 0, 1, 9);
     layout->addWidget(telnet);
 
     auto* irc = new QGroupBox(QStringLiteral("IRC"), this);
