@@ -102,9 +102,9 @@ void TestClusterLineParser::spotLines_data()
     QTest::newRow("skimmer with locator")
         << crlf("DX de W3OA-#:    14029.0  VU2TMP       CW 8 dB 27 WPM CQ   1658Z FN20")
         << Expected{"VU2TMP", "14,029.0", "1658Z", 0, "W3OA-#", "20M", "CW", "NA-E", "CW 8 dB 27 WPM CQ"};
-    QTest::newRow("zones and a state after the time")
+    QTest::newRow("zones on both sides of the time")
         << crlf("DX de JA1XYZ:    14074.0  K1ABC        ft8   30 0749Z  5")
-        << Expected{"K1ABC", "14,074.0", "0749Z", 0, "JA1XYZ", "20M", "MFSK", "AS", "ft8   30"};
+        << Expected{"K1ABC", "14,074.0", "0749Z", 0, "JA1XYZ", "20M", "MFSK", "AS", "ft8"};
     QTest::newRow("AR-Cluster with the spotter's state")
         << crlf("DX de K1TTT:     7005.0  ZL1AA        CW 12 dB 25 WPM CQ             1233Z MA")
         << Expected{"ZL1AA", "7,005.0", "1233Z", 0, "K1TTT", "40M", "CW", "NA-E", "CW 12 dB 25 WPM CQ"};
@@ -166,6 +166,21 @@ void TestClusterLineParser::spotLines_data()
     QTest::newRow("set/dxcq, no comment")
         << dxSpider("G3SPT", "14031.0", "DL2ABC", "", "", "1236Z", "14")
         << Expected{"DL2ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", " "};
+    QTest::newRow("set/dxcq, both zones")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "up 2", "14", "1234Z", "5")
+        << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "up 2"};
+    QTest::newRow("set/dxcq, both zones, a time-like comment")
+        << dxSpider("G3SPT", "14031.0", "DL6ABC", "1234Z", "14", "1236Z", "14")
+        << Expected{"DL6ABC", "14,031.0", "1236Z", 0, "G3SPT", "20M", "CW", "?", "1234Z"};
+    QTest::newRow("set/dxcq, the DX zone after a long comment")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "QRV 20m with a big Yagi tonight", "14", "1234Z", "5")
+        << Expected{
+               "DL1ABC", "14,025.0", "1234Z", 0, "W3LPL", "20M", "CW", "NA-E", "QRV 20m with a big Yagi ton"};
+    QTest::newRow("a number ending a full comment without a spotter's zone stays")
+        << dxSpider("W3LPL", "14025.0", "DL1ABC", "QRV 20m big Yagi, 599 in FN 15", "", "1234Z", "")
+        << Expected{"DL1ABC", "14,025.0", "1234Z",
+                    0,        "W3LPL",    "20M",
+                    "CW",     "NA-E",     "QRV 20m big Yagi, 599 in FN 15"};
     QTest::newRow("set/dxitu, a zone above forty")
         << dxSpider("JA1XYZ", "14025.0", "DL1ABC", "cq", "", "1234Z", "45")
         << Expected{"DL1ABC", "14,025.0", "1234Z", 0, "JA1XYZ", "20M", "CW", "AS", "cq"};

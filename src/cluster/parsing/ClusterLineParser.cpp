@@ -112,10 +112,14 @@ SpotFields announcement(const QString& line, LineTokens& t, const QDateTime& now
             // The comment runs from the callsign to the time. DXSpider's set/dxgrid writes
             // the DX station's locator into the last columns of the padded comment field,
             // one blank before the time; a locator with padding after it is the spotter's
-            // own text and stays.
+            // own text and stays. set/dxcq and set/dxitu do the same with the DX station's
+            // zone, and then the spotter's zone follows the time: a bare number there is
+            // only taken for a zone with the spotter's beside it, so "up 5" stays.
             int commentLast = t.start(k) - 2;
-            if (k - 1 > 5 && isGridSquare(t.text(k - 1)) && t.end(k - 1) == t.start(k) - 2
-                && line.at(t.end(k - 1)) == u' ')
+            const bool beforeTime =
+                k - 1 > 5 && t.end(k - 1) == t.start(k) - 2 && line.at(t.end(k - 1)) == u' ';
+            const bool spotterZone = k < t.count() && isZone(t.text(k + 1));
+            if (beforeTime && (isGridSquare(t.text(k - 1)) || (spotterZone && isZone(t.text(k - 1)))))
                 commentLast = t.start(k - 1) - 2;
             f.time = t.text(k).toUpper();
             f.comment = columns(line, t.end(5) + 2, commentLast);
