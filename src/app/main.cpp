@@ -155,8 +155,7 @@ int runWithWindows(const ProgramFolders& folders)
     StandardConfigDialogs configDialogs;
     ConfigurationWindow config(sessionwindows::configurationWindowServices(session), messages, configDialogs);
     config.setMessageGenerator(generator.get());
-    QObject::connect(&window, &MainWindow::configRequested, &config, [&config] { config.showConfig(); });
-    QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window, &MainWindow::setGridFont);
+    sessionwindows::connectConfigurationWindow(session, window, config);
     for (const auto& cluster : clusterWindows) {
         QObject::connect(cluster.get(), &ClusterWindow::configurationRequested, &config,
                          &ConfigurationWindow::showConfig);
@@ -172,8 +171,6 @@ int runWithWindows(const ProgramFolders& folders)
         if (step != Session::ShutdownStep::TestGenerator)
             return;
         generator->saveTexts();
-        config.saveConfiguration();
-        config.allowClose();
         for (const auto& cluster : clusterWindows) {
             cluster->saveWindowPlace();
             cluster->allowClose();

@@ -3,6 +3,8 @@
 #include "app/Session.h"
 #include "view/ui/FilterWindows.h"
 
+#include <QApplication>
+
 namespace tallyburn::sessionwindows {
 
 MainWindow::Services mainWindowServices(Session& session)
@@ -38,12 +40,35 @@ std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* main
 void connectMainWindow(Session& session, MainWindow& window)
 {
     QObject::connect(&session, &Session::clockTicked, &window, &MainWindow::updateMainCaption);
-    QObject::connect(&window, &MainWindow::closing, &session, &Session::shutdown);
+    QObject::connect(&window, &MainWindow::closing, &session, [&session, &window] {
+        session.shutdown();
+        // The run is over with its shutdown: a window left open would act on the closed
+        // database and save over the shutdown's own saves. They are hidden, not closed, so
+        // their close handlers save nothing more; the event loop then ends the program.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* other : windows)
+            if (other != &window && other->isVisible())
+                other->hide();
+        QCoreApplication::quit();
+    });
     QObject::connect(&session, &Session::shutdownStepReached, &window, [&window](Session::ShutdownStep step) {
         if (step == Session::ShutdownStep::GridLayout)
             window.saveGridLayout();
         else if (step == Session::ShutdownStep::MainWindowPosition)
             window.saveWindowPlace();
+    });
+}
+
+void connectConfigurationWindow(Session& session, MainWindow& window, ConfigurationWindow& config)
+{
+    QObject::connect(&window, &MainWindow::configRequested, &config,
+                     [&config] { config.showConfig(ConfigurationWindow::SpotDatabase); });
+    QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window, &MainWindow::setGridFont);
+    QObject::connect(&session, &Session::shutdownStepReached, &config, [&config](Session::ShutdownStep step) {
+        if (step != Session::ShutdownStep::TestGenerator)
+            return;
+        config.saveConfiguration();
+        config.allowClose();
     });
 }
 
