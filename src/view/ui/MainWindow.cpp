@@ -105,7 +105,7 @@ MainWindow::MainWindow(const Services& services, SiblingLinks& siblings, QWidget
     connect(&m_layoutSaveTimer, &QTimer::timeout, this, &MainWindow::saveGridLayout);
 
     resize(1000, 480);
-    WindowPositionStore::restore(*this, windowSettingsName(), m_services.settings);
+    WindowPositionStore::restore(*this, windowSettingsName(), m_services.settings, QPoint(0, 0));
     showFilterCaption();
     showSortField();
     m_positioner->makeCurrent(m_services.displayModel.currentRowAfterRequery());
