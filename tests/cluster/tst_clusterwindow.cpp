@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void saveRemembersTheSlotFolder();
     void paneMenuVariants();
     void receivePaneIsCapped();
+    void receivePaneFollowsNewLinesUnlessScrolledUp();
     void windowPlaceIsRestoredAndClamped();
     void placeAndTextsKeepTheirSettingsKeys();
     void closeBoxDisablesTheSlot();
@@ -397,6 +399,47 @@ void TestClusterWindow::receivePaneIsCapped()
     QVERIFY(w.receivePane()->toPlainText().contains(
         QStringLiteral("line %1\n").arg(ReceivePane::kMaxLines + 499)));
     QVERIFY(!w.receivePane()->toPlainText().startsWith(QStringLiteral("line 0\n")));
+}
+
+void TestClusterWindow::receivePaneFollowsNewLinesUnlessScrolledUp()
+{
+    WindowRig w;
+    ClusterWindow& ui = w.make();
+    QPlainTextEdit* pane = w.receivePane();
+    QScrollBar* bar = pane->verticalScrollBar();
+    // The first lines of a session arrive before the window is on the screen.
+    for (int i = 0; i < 40; ++i)
+        w.incoming.processIncoming(QStringLiteral("before %1\r\n").arg(i));
+    ui.resize(500, 300);
+    ui.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ui));
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    for (int i = 0; i < 60; ++i) {
+        w.incoming.processIncoming(QStringLiteral("DX de W3LPL:  14025.0  JA%1XYZ  cq  1234Z\r\n").arg(i));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+    const QTextBlock bottom = pane->cursorForPosition(QPoint(2, pane->viewport()->height() - 4)).block();
+    QVERIFY2(bottom.blockNumber() >= pane->document()->blockCount() - 3, qPrintable(bottom.text()));
+
+    // Scrolled up to read: new lines leave the view there.
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int reading = bar->value();
+    QVERIFY(reading < bar->maximum());
+    for (int i = 0; i < 20; ++i) {
+        w.incoming.processIncoming(QStringLiteral("later %1\r\n").arg(i));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(bar->value(), reading);
+
+    // Back at the end, the pane follows again.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    for (int i = 0; i < 20; ++i) {
+        w.incoming.processIncoming(QStringLiteral("again %1\r\n").arg(i));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 void TestClusterWindow::windowPlaceIsRestoredAndClamped()
