@@ -68,6 +68,8 @@ private Q_SLOTS:
     void clearAsksFirst();
     void closingHidesAndSaves();
     void showConfigPlacesAndPicksTheTab();
+    void openButtonRestsWhileItsFileIsOpen();
+    void helpBrowserIsSaved();
     void testBoxShowsAndHidesTheGenerator();
     void browserSelectFillsThePathname();
     void colorButtonsApplyTheSelectedColor();
@@ -319,6 +321,29 @@ void TestConfigWindow::createThenOpen()
     open->click();
     QVERIFY(!rig.session->spotStore().isSpotDatabaseOpen());
     QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("unable to open spot database: ") + junk});
+}
+
+void TestConfigWindow::openButtonRestsWhileItsFileIsOpen()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* pathname = rig.find<QLineEdit>(QStringLiteral("spotDatabasePathnameEdit"));
+    auto* open = rig.find<QPushButton>(QStringLiteral("spotDatabaseOpenButton"));
+    QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
+    QVERIFY(!open->isEnabled()); // opened at start-up
+    pathname->setText(rig.folders.home() + QStringLiteral("/Other.db"));
+    QVERIFY(open->isEnabled());
+    open->click();
+    QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
+    QVERIFY(!open->isEnabled());
+}
+
+void TestConfigWindow::helpBrowserIsSaved()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    rig.config->showConfig(ConfigurationWindow::General);
+    rig.find<QLineEdit>(QStringLiteral("browserPathnameEdit"))->setText(QStringLiteral("/usr/bin/true"));
+    rig.config->close();
+    QCOMPARE(rig.session->settings().get(settings::helpBrowser()), QStringLiteral("/usr/bin/true"));
 }
 
 void TestConfigWindow::createFailureShowsTheMessage()

@@ -87,6 +87,8 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     fileLayout->addWidget(select);
     fileLayout->addWidget(m_openButton);
     updateOpenCreateButton();
+    // The file in the box is the one open: the button has nothing to do until the box changes.
+    m_openButton->setEnabled(!m_services.spotStore.isSpotDatabaseOpen());
     connect(m_pathname, &QLineEdit::textChanged, this, &SpotDatabaseTab::onPathnameChanged);
     connect(select, &QPushButton::clicked, this, &SpotDatabaseTab::selectSpotDatabase);
     connect(m_openButton, &QPushButton::clicked, this, &SpotDatabaseTab::openOrCreateSpotDatabase);
@@ -189,6 +191,7 @@ void SpotDatabaseTab::openOrCreateSpotDatabase()
         m_messages.showMessage(QStringLiteral("unable to open spot database: ") + pathname);
     m_sizeFrame->setTitle(m_services.maintenance.sizeCaption());
     updateOpenCreateButton();
+    m_openButton->setEnabled(!store.isSpotDatabaseOpen());
     m_parameters.notifyChanged();
 }
 
