@@ -65,6 +65,7 @@ private Q_SLOTS:
     void selectPutsThePathnameAndOpens();
     void pruneDeletesBeforeTheRetentionDate();
     void pruneRefusesAnIllegalDate();
+    void pruneTakesAnIsoDateAndSaysWhatItRemoved();
     void clearAsksFirst();
     void closingHidesAndSaves();
     void showConfigPlacesAndPicksTheTab();
@@ -411,6 +412,31 @@ void TestConfigWindow::pruneRefusesAnIllegalDate()
     rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("yesterday"));
     rig.find<QPushButton>(QStringLiteral("pruneButton"))->click();
     QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("illegal prune retention date")});
+}
+
+void TestConfigWindow::pruneTakesAnIsoDateAndSaysWhatItRemoved()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    Session& session = *rig.session;
+    for (const char* call : {"QA1BC", "QA2BC"})
+        session.spotQueue().enqueueSpot(
+            QString::fromLatin1(call), QStringLiteral("14025.0"), QStringLiteral("1200Z"),
+            rig.clock.utcNow().date().toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
+            QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("NA-E"),
+            QString());
+    QTRY_COMPARE(session.displayModel().rowCount(), 2);
+    auto* result = rig.find<QLabel>(QStringLiteral("pruneResultLabel"));
+    QVERIFY(result->text().isEmpty());
+    rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("2026-12-21"));
+    rig.find<QPushButton>(QStringLiteral("pruneButton"))->click();
+    QCOMPARE(session.displayModel().rowCount(), 2); // nothing before the day
+    QCOMPARE(result->text(), QStringLiteral("0 entries removed"));
+    rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("2026-12-22"));
+    rig.find<QPushButton>(QStringLiteral("pruneButton"))->click();
+    QCOMPARE(session.displayModel().rowCount(), 0);
+    QCOMPARE(result->text(), QStringLiteral("2 entries removed"));
+    QVERIFY(rig.messages.texts.isEmpty());
+    QCOMPARE(rig.config->cursor().shape(), Qt::ArrowCursor); // the hourglass is gone again
 }
 
 void TestConfigWindow::clearAsksFirst()

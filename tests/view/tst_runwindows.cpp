@@ -3,6 +3,7 @@
 // a first run and two restarts. Run offscreen, and under Xvfb with openbox
 // (tests/x11/under-openbox.sh), where title bars and frame extents are real.
 #include "MainWindowRun.h"
+#include "ModalAnswerer.h"
 
 #include "app/ui/SessionWindows.h"
 #include "common/ErrorLog.h"
@@ -12,10 +13,12 @@
 #include "spots/SpotStore.h"
 #include "view/ui/FilterWindow.h"
 #include "view/ui/FilterWindows.h"
+#include "view/ui/MessageBoxMessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -86,6 +89,7 @@ class TestRunWindows : public QObject {
 private Q_SLOTS:
     void configButtonOpensTheSpotDatabaseTab();
     void closingTheMainWindowEndsTheRunWithEveryWindow();
+    void aMessageBelongsToTheWindowItAnswers();
     void framesStayOnScreenInTheSamePlaceAcrossRestarts();
 };
 
@@ -132,6 +136,32 @@ void TestRunWindows::closingTheMainWindowEndsTheRunWithEveryWindow()
     QCOMPARE(test::readFile(ini), saved);
     QVERIFY(!QFileInfo::exists(folders.home() + QStringLiteral("/ErrorLog.txt"))
             || !test::readFile(folders.home() + QStringLiteral("/ErrorLog.txt")).contains("Error"));
+}
+
+void TestRunWindows::aMessageBelongsToTheWindowItAnswers()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    MessageBoxMessages messages(run.window.get());
+    StandardConfigDialogs dialogs;
+    ConfigurationWindow config(sessionwindows::configurationWindowServices(*run.session), messages, dialogs);
+    run.window->show();
+    config.showConfig(ConfigurationWindow::SpotDatabase);
+    QVERIFY(QTest::qWaitForWindowActive(&config));
+
+    test::ModalAnswerer answerer;
+    QWidget* owner = nullptr;
+    QString text;
+    answerer.then([&](QWidget& box) {
+        owner = box.parentWidget();
+        text = qobject_cast<QMessageBox*>(&box)->text();
+        qobject_cast<QMessageBox*>(&box)->accept();
+    });
+    // What the program's maintenance says about a Prune clicked in the configuration window.
+    messages.showMessage(QStringLiteral("illegal prune retention date"));
+    QCOMPARE(text, QStringLiteral("illegal prune retention date"));
+    QCOMPARE(owner, &config);
 }
 
 void TestRunWindows::framesStayOnScreenInTheSamePlaceAcrossRestarts()
