@@ -104,6 +104,7 @@ private Q_SLOTS:
     void helpButtonOpensTheIndexPage();
     void configAndFilterWindowButtonsAsk();
     void columnLayoutPersistsAcrossARestart();
+    void defaultColumnsShowTheirValuesWhole();
     void windowSnapsBackBelowSixRows();
     void windowPlaceIsRestoredWithinTheScreen();
 };
@@ -737,11 +738,12 @@ void TestMainWindow::columnLayoutPersistsAcrossARestart()
         MainWindowRun run(folders);
         QVERIFY(run.start());
         QHeaderView* header = run.window->grid()->horizontalHeader();
-        const int a = run.window->grid()->fontMetrics().horizontalAdvance(u'A');
-        // The default width: one "A" per character of the larger of name and size, plus one.
+        const QFontMetrics metrics(run.window->grid()->font());
+        // The default width holds the caption and the widest expected value whole.
         for (int c = 0; c < SpotFieldCount; ++c)
-            QCOMPARE(header->sectionSize(c),
-                     a * SpotGridColumns::defaultWidthInCharacters(static_cast<SpotField>(c)));
+            for (const QString& sample :
+                 SpotGridColumns::widthSamples(static_cast<SpotField>(c), run.session->locale().locale()))
+                QVERIFY2(header->sectionSize(c) >= metrics.horizontalAdvance(sample) + 6, qPrintable(sample));
         QVERIFY(header->sectionsMovable());
         header->moveSection(header->visualIndex(int(SpotField::Callsign)), 5);
         header->resizeSection(int(SpotField::Notes), 123);
@@ -764,6 +766,30 @@ void TestMainWindow::columnLayoutPersistsAcrossARestart()
     header->moveSection(header->visualIndex(int(SpotField::Mode)), 0);
     QTRY_COMPARE(again.session->settings().get(settings::spotFieldOrder(int(SpotField::Mode))),
                  QStringLiteral("0"));
+}
+
+void TestMainWindow::defaultColumnsShowTheirValuesWhole()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.clock.set(QDateTime(QDate(2026, 9, 28), QTime(23, 58), Qt::UTC));
+    run.spot(QStringLiteral("VP2EAA"), QStringLiteral("1296123.4"), QStringLiteral("2358"),
+             QStringLiteral("RTTY"), QStringLiteral("up 2 QSX 1296125 tnx for new one"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 1);
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+    QTableView* grid = run.window->grid();
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < SpotFieldCount; ++c) {
+        const QModelIndex cell = grid->model()->index(0, c);
+        const QString text = cell.data().toString();
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        // Nothing is cut to "21-Dec-…", "RT…" or ".astOrigi".
+        QVERIFY2(grid->fontMetrics().horizontalAdvance(text) + 6 <= header->sectionSize(c), qPrintable(text));
+        QVERIFY2(header->fontMetrics().horizontalAdvance(caption) + 6 <= header->sectionSize(c),
+                 qPrintable(caption));
+    }
 }
 
 void TestMainWindow::windowSnapsBackBelowSixRows()

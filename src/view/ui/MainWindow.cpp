@@ -331,7 +331,22 @@ QToolButton* MainWindow::navigationButton(const QString& name, int how, int stan
 
 int MainWindow::defaultColumnWidth(SpotField field) const
 {
-    return m_grid->fontMetrics().horizontalAdvance(u'A') * SpotGridColumns::defaultWidthInCharacters(field);
+    // The widest of the caption and the values, with the cell's and the header's margins.
+    const QFontMetrics cells(m_grid->font());
+    const QFontMetrics captions(m_grid->horizontalHeader()->font());
+    const QStringList samples = SpotGridColumns::widthSamples(field, m_services.locale.locale());
+    int widest = captions.horizontalAdvance(samples.first())
+                 + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_grid->horizontalHeader());
+    for (const QString& sample : samples)
+        widest = std::max(widest, cells.horizontalAdvance(sample));
+    return widest + cellMargin();
+}
+
+int MainWindow::cellMargin() const
+{
+    // The text of a cell stands this far in from each side (QCommonStyle's item view margin),
+    // plus a pixel for the grid line.
+    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 1;
 }
 
 void MainWindow::formatSpotGrid()
