@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -134,6 +136,7 @@ private Q_SLOTS:
     void paneMenuVariants();
     void receivePaneIsCapped();
     void receivePaneFollowsNewLinesUnlessScrolledUp();
+    void defaultWindowShowsASpotLineInAFixedPitchFont();
     void windowPlaceIsRestoredAndClamped();
     void placeAndTextsKeepTheirSettingsKeys();
     void closeBoxDisablesTheSlot();
@@ -440,6 +443,24 @@ void TestClusterWindow::receivePaneFollowsNewLinesUnlessScrolledUp()
         QCoreApplication::processEvents();
     }
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestClusterWindow::defaultWindowShowsASpotLineInAFixedPitchFont()
+{
+    WindowRig w;
+    ClusterWindow& ui = w.make();
+    QPlainTextEdit* pane = w.receivePane();
+    QVERIFY2(QFontInfo(pane->font()).fixedPitch(), qPrintable(QFontInfo(pane->font()).family()));
+    ui.show(); // never placed or sized before
+    QVERIFY(QTest::qWaitForWindowExposed(&ui));
+    const QString line =
+        QStringLiteral("DX de W3LPL:     14025.0  JA1XYZ       cq up 2 worked before             1234Z");
+    w.incoming.processIncoming(line + QStringLiteral("\r\n"));
+    QTRY_COMPARE(pane->document()->blockCount(), 2);
+    // One line, not wrapped, and wholly in view.
+    QCOMPARE(pane->document()->findBlockByNumber(0).layout()->lineCount(), 1);
+    QVERIFY2(pane->fontMetrics().horizontalAdvance(line) < pane->viewport()->width(),
+             qPrintable(QString::number(pane->viewport()->width())));
 }
 
 void TestClusterWindow::windowPlaceIsRestoredAndClamped()

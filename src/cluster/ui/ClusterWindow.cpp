@@ -74,6 +74,9 @@ ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming
     displayNormalMacros();
     onConnectShowing(m_connection.isConnectShowing());
     setWindowTitle(m_connection.caption());
+    // Never sized before: wide enough for a spot line in the pane's font (a window left to
+    // size itself takes at most two thirds of the screen, which cuts the line).
+    resize(sizeHint().boundedTo(WindowFrame::availableArea(*this).size()));
 }
 
 ClusterWindow::~ClusterWindow() = default;

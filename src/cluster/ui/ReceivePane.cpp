@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -27,6 +28,15 @@ ReceivePane::ReceivePane(QWidget* parent) : QPlainTextEdit(parent)
             [this, bar] { m_following = bar->sliderPosition() >= bar->maximum(); });
     connect(bar, &QScrollBar::sliderMoved, this,
             [this, bar](int position) { m_following = position >= bar->maximum(); });
+}
+
+QSize ReceivePane::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int margins = 2 * (frameWidth() + int(document()->documentMargin()));
+    return QSize(metrics.horizontalAdvance(QString(kLineCharacters, u'0')) + margins
+                     + verticalScrollBar()->sizeHint().width(),
+                 16 * metrics.lineSpacing() + margins);
 }
 
 void ReceivePane::followIfFollowing()

@@ -19,7 +19,13 @@ class ReceivePane : public QPlainTextEdit {
 public:
     static constexpr int kMaxLines = 10000;
 
+    // Node lines are up to this many characters wide (a spot line with its time is 75).
+    static constexpr int kLineCharacters = 80;
+
     explicit ReceivePane(QWidget* parent = nullptr);
+
+    // Room for one node line in the pane's font, and a screenful of them.
+    QSize sizeHint() const override;
 
     // text may end with CR LF, which becomes the pane's own line end.
     void appendText(const QString& text, const QColor& color);
