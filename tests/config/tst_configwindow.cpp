@@ -71,6 +71,7 @@ private Q_SLOTS:
     void showConfigPlacesAndPicksTheTab();
     void openButtonRestsWhileItsFileIsOpen();
     void helpBrowserIsSaved();
+    void labelsStandOnTheirFieldsAndNumberBoxesFitTheirDigits();
     void testBoxShowsAndHidesTheGenerator();
     void browserSelectFillsThePathname();
     void colorButtonsApplyTheSelectedColor();
@@ -345,6 +346,33 @@ void TestConfigWindow::helpBrowserIsSaved()
     rig.find<QLineEdit>(QStringLiteral("browserPathnameEdit"))->setText(QStringLiteral("/usr/bin/true"));
     rig.config->close();
     QCOMPARE(rig.session->settings().get(settings::helpBrowser()), QStringLiteral("/usr/bin/true"));
+}
+
+void TestConfigWindow::labelsStandOnTheirFieldsAndNumberBoxesFitTheirDigits()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    rig.config->showConfig(ConfigurationWindow::SpotSources);
+    QVERIFY(QTest::qWaitForWindowExposed(rig.config.get()));
+    auto* telnet = rig.find<QGroupBox>(QStringLiteral("telnetFrame"));
+    QLabel* hostLabel = nullptr;
+    for (QLabel* label : telnet->findChildren<QLabel*>())
+        if (label->text() == u"Host address")
+            hostLabel = label;
+    QVERIFY(hostLabel);
+    auto* host = rig.find<QLineEdit>(QStringLiteral("hostNameEdit0"));
+    const int gap = host->mapTo(telnet, QPoint(0, 0)).y() - hostLabel->geometry().bottom();
+    QVERIFY2(gap >= 0 && gap <= 12, qPrintable(QString::number(gap)));
+    auto* next = rig.find<QLineEdit>(QStringLiteral("hostNameEdit1"));
+    QVERIFY(next->mapTo(telnet, QPoint(0, 0)).y() - host->mapTo(telnet, QPoint(0, 0)).y()
+            <= 2 * host->height());
+
+    const int digit = host->fontMetrics().horizontalAdvance(u'0');
+    for (const char* name : {"hostPortEdit0", "spotAgeConstraintEdit", "freqFilterRangeEdit",
+                             "spotCombinationTimeConstraintEdit", "webServerPortEdit", "webSpotCountEdit"}) {
+        auto* box = rig.find<QLineEdit>(QString::fromLatin1(name));
+        QVERIFY2(box->width() <= 12 * digit, name);
+        QVERIFY2(box->width() >= 5 * digit, name);
+    }
 }
 
 void TestConfigWindow::createFailureShowsTheMessage()

@@ -173,6 +173,7 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     layout->addWidget(addHelpButton(QStringLiteral("databaseHelpButton"), m_services.desktop,
                                     QStringLiteral("ConfigurationDatabase.htm")),
                       0, Qt::AlignRight);
+    layout->addStretch(1);
 }
 
 void SpotDatabaseTab::updateOpenCreateButton()
