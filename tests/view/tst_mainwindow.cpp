@@ -106,6 +106,8 @@ private Q_SLOTS:
     void columnLayoutPersistsAcrossARestart();
     void defaultColumnsShowTheirValuesWhole();
     void windowSnapsBackBelowSixRows();
+    void currentEntryStaysInViewWhenTheWindowShrinks();
+    void keyboardStartsInTheCallsignBox();
     void windowPlaceIsRestoredWithinTheScreen();
 };
 
@@ -808,6 +810,38 @@ void TestMainWindow::windowSnapsBackBelowSixRows()
     const QString savedHeight =
         run.session->settings().get(settings::windowGeometry("SpotDatabaseUI", "Height", {}));
     QCOMPARE(savedHeight, QString::number(run.window->height()));
+}
+
+void TestMainWindow::currentEntryStaysInViewWhenTheWindowShrinks()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    for (int i = 0; i < 40; ++i)
+        addEntry(*run.session, QStringLiteral("QA%1BC").arg(i), {});
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 40);
+    run.window->resize(1000, 700);
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+    QTableView* grid = run.window->grid();
+    run.find<QAbstractButton>(QStringLiteral("lastSpotButton"))->click();
+    QTRY_COMPARE(grid->currentIndex().row(), 39);
+    QTRY_VERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    run.window->resize(1000, 420);
+    QTRY_VERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+}
+
+void TestMainWindow::keyboardStartsInTheCallsignBox()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.window->show();
+    run.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), run.find<QWidget>(QStringLiteral("callsignEdit")));
+    for (const char* box : {"sfiEdit", "aIndexEdit", "kIndexEdit"})
+        QCOMPARE(run.find<QWidget>(QString::fromLatin1(box))->focusPolicy(), Qt::ClickFocus);
 }
 
 void TestMainWindow::windowPlaceIsRestoredWithinTheScreen()

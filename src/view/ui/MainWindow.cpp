@@ -70,6 +70,8 @@ QLineEdit* indexBox(const QString& name, const QString& tip)
     box->setObjectName(name);
     box->setToolTip(tip);
     box->setReadOnly(true);
+    // Shown, not typed into: the keyboard starts in the callsign box, and Tab passes these by.
+    box->setFocusPolicy(Qt::ClickFocus);
     box->setAlignment(Qt::AlignRight);
     box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     return box;
@@ -627,6 +629,9 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     if (m_ownResize || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         return;
     keepRowsVisible();
+    // A smaller grid must still show the current entry.
+    if (m_grid->currentIndex().isValid())
+        m_grid->scrollTo(m_grid->currentIndex(), QAbstractItemView::EnsureVisible);
     WindowPositionStore::save(*this, windowSettingsName(), m_services.settings);
 }
 
