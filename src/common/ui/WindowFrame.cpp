@@ -1,6 +1,8 @@
 #include "common/ui/WindowFrame.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -76,6 +78,15 @@ QRect WindowFrame::availableArea(const QWidget& window)
 {
     const QScreen* screen = screenOf(window);
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int WindowFrame::titleWidth(const QWidget& window)
+{
+    QFont title = QApplication::font();
+    title.setBold(true);
+    // A window menu on the left, minimise, maximise and close on the right, and margins.
+    const int buttons = 4 * QFontMetrics(title).height() + 32;
+    return QFontMetrics(title).horizontalAdvance(window.windowTitle()) + buttons;
 }
 
 QPoint WindowFrame::place(const QWidget& window)

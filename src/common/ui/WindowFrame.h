@@ -29,6 +29,10 @@ public:
     // area's, the place stands as long as the frame's left or top edge is on the area.
     static QRect keptInside(const QRect& frame, const QRect& area);
 
+    // How wide a window must be for its frame to show its title whole: the title in the
+    // title-bar font (taken as the bold application font) and room for the frame's buttons.
+    static int titleWidth(const QWidget& window);
+
     // The whole screen and its part not taken by panels, for the window's screen (the
     // primary one while the window has none).
     static QRect screenArea(const QWidget& window);
