@@ -542,6 +542,10 @@ void TestClusterWindow::generatorRowsPersistAndFeedSlotZero()
         MessageGeneratorWindow generator(w.settings, w.incoming);
         generator.present();
         QCOMPARE(generator.windowTitle(), QStringLiteral("Message Generator"));
+        // Opened wholly on the screen.
+        QVERIFY(QTest::qWaitForWindowExposed(&generator));
+        const QRect area = generator.screen()->availableGeometry();
+        QTRY_VERIFY(area.contains(generator.frameGeometry()));
         auto* box = generator.findChild<QLineEdit*>(QStringLiteral("messageEdit3"));
         auto* send = generator.findChild<QPushButton*>(QStringLiteral("sendButton3"));
         QCOMPARE(send->text(), QStringLiteral("Send"));

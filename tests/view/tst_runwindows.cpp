@@ -6,6 +6,7 @@
 #include "ModalAnswerer.h"
 
 #include "app/ui/SessionWindows.h"
+#include "cluster/ui/MessageGeneratorWindow.h"
 #include "common/ErrorLog.h"
 #include "common/ui/WindowFrame.h"
 #include "config/ui/ConfigurationWindow.h"
@@ -35,12 +36,14 @@ struct RunWindows {
     StandardConfigDialogs dialogs; // never asked here
     std::unique_ptr<ConfigurationWindow> config;
     std::unique_ptr<FilterWindows> filters;
+    std::unique_ptr<MessageGeneratorWindow> generator;
 
     explicit RunWindows(const test::TempFolders& folders) : run(folders) {}
     ~RunWindows()
     {
         // The filter windows are children of the main window.
         filters.reset();
+        generator.reset();
         config.reset();
     }
 
@@ -54,6 +57,8 @@ struct RunWindows {
         filters = sessionwindows::makeFilterWindows(*run.session, run.window.get());
         QObject::connect(run.window.get(), &MainWindow::filterWindowRequested, filters.get(),
                          &FilterWindows::showFilterWindow);
+        generator = std::make_unique<MessageGeneratorWindow>(run.session->settings(),
+                                                             run.session->clusterIncoming(0));
         return true;
     }
 
@@ -64,7 +69,9 @@ struct RunWindows {
         run.window->findChild<QAbstractButton*>(QStringLiteral("configButton"))->click();
         for (const char* button : {"bandFilterButton", "modeFilterButton", "originFilterButton"})
             run.window->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
-        return {{QStringLiteral("main"), run.window.get()},
+        generator->present();
+        return {{QStringLiteral("generator"), generator.get()},
+                {QStringLiteral("main"), run.window.get()},
                 {QStringLiteral("config"), config.get()},
                 {QStringLiteral("band"), &filters->window(FilterKind::Band)},
                 {QStringLiteral("mode"), &filters->window(FilterKind::Mode)},
@@ -131,6 +138,7 @@ void TestRunWindows::closingTheMainWindowEndsTheRunWithEveryWindow()
     const QByteArray saved = test::readFile(ini);
     QVERIFY(!saved.isEmpty());
     windows.filters.reset();
+    windows.generator.reset();
     windows.config.reset();
     windows.run.window.reset();
     QCOMPARE(test::readFile(ini), saved);
