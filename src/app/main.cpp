@@ -156,12 +156,8 @@ int runWithWindows(const ProgramFolders& folders)
     ConfigurationWindow config(sessionwindows::configurationWindowServices(session), messages, configDialogs);
     config.setMessageGenerator(generator.get());
     sessionwindows::connectConfigurationWindow(session, window, config);
-    for (const auto& cluster : clusterWindows) {
-        QObject::connect(cluster.get(), &ClusterWindow::configurationRequested, &config,
-                         &ConfigurationWindow::showConfig);
-        QObject::connect(&config, &ConfigurationWindow::clusterStyleChanged, cluster.get(),
-                         &ClusterWindow::applyStyle);
-    }
+    for (const auto& cluster : clusterWindows)
+        sessionwindows::connectClusterWindow(session, config, *cluster);
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);
 
@@ -171,10 +167,6 @@ int runWithWindows(const ProgramFolders& folders)
         if (step != Session::ShutdownStep::TestGenerator)
             return;
         generator->saveTexts();
-        for (const auto& cluster : clusterWindows) {
-            cluster->saveWindowPlace();
-            cluster->allowClose();
-        }
     });
 
     // Every window of the run follows the configuration window's "Show control explanations".

@@ -6,6 +6,10 @@
 #include "ModalAnswerer.h"
 
 #include "app/ui/SessionWindows.h"
+#include "cluster/ClusterSubsystem.h"
+#include "cluster/panes/ClickedLineDispatcher.h"
+#include "cluster/ui/ClusterWindow.h"
+#include "cluster/ui/DialogFileChooser.h"
 #include "cluster/ui/MessageGeneratorWindow.h"
 #include "common/ErrorLog.h"
 #include "common/ui/WindowFrame.h"
@@ -37,6 +41,9 @@ struct RunWindows {
     std::unique_ptr<ConfigurationWindow> config;
     std::unique_ptr<FilterWindows> filters;
     std::unique_ptr<MessageGeneratorWindow> generator;
+    std::unique_ptr<ClickedLineDispatcher> clickedLines;
+    DialogFileChooser files; // never asked here
+    std::unique_ptr<ClusterWindow> cluster;
 
     explicit RunWindows(const test::TempFolders& folders) : run(folders) {}
     ~RunWindows()
@@ -44,6 +51,7 @@ struct RunWindows {
         // The filter windows are children of the main window.
         filters.reset();
         generator.reset();
+        cluster.reset();
         config.reset();
     }
 
@@ -59,6 +67,14 @@ struct RunWindows {
                          &FilterWindows::showFilterWindow);
         generator = std::make_unique<MessageGeneratorWindow>(run.session->settings(),
                                                              run.session->clusterIncoming(0));
+        Session& session = *run.session;
+        clickedLines = std::make_unique<ClickedLineDispatcher>(session.bandModes(), session.siblingLinks());
+        const ClusterWindow::Services services{session.clusters(),  session.parameters(), session.settings(),
+                                               session.expansion(), session.desktop(),    session.errorLog(),
+                                               run.messages,        *clickedLines,        files};
+        cluster = std::make_unique<ClusterWindow>(0, services, session.clusterIncoming(0));
+        sessionwindows::connectClusterWindow(session, *config, *cluster);
+        cluster->start();
         return true;
     }
 
@@ -70,7 +86,10 @@ struct RunWindows {
         for (const char* button : {"bandFilterButton", "modeFilterButton", "originFilterButton"})
             run.window->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
         generator->present();
-        return {{QStringLiteral("generator"), generator.get()},
+        // The slot's window shows while the slot is open.
+        run.session->clusters().setSlotEnabled(0, true);
+        return {{QStringLiteral("cluster"), cluster.get()},
+                {QStringLiteral("generator"), generator.get()},
                 {QStringLiteral("main"), run.window.get()},
                 {QStringLiteral("config"), config.get()},
                 {QStringLiteral("band"), &filters->window(FilterKind::Band)},
@@ -139,6 +158,7 @@ void TestRunWindows::closingTheMainWindowEndsTheRunWithEveryWindow()
     QVERIFY(!saved.isEmpty());
     windows.filters.reset();
     windows.generator.reset();
+    windows.cluster.reset();
     windows.config.reset();
     windows.run.window.reset();
     QCOMPARE(test::readFile(ini), saved);

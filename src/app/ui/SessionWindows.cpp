@@ -1,6 +1,7 @@
 #include "app/ui/SessionWindows.h"
 
 #include "app/Session.h"
+#include "cluster/ui/ClusterWindow.h"
 #include "view/ui/FilterWindows.h"
 
 #include <QApplication>
@@ -70,6 +71,21 @@ void connectConfigurationWindow(Session& session, MainWindow& window, Configurat
         config.saveConfiguration();
         config.allowClose();
     });
+}
+
+void connectClusterWindow(Session& session, ConfigurationWindow& config, ClusterWindow& cluster)
+{
+    QObject::connect(&cluster, &ClusterWindow::configurationRequested, &config,
+                     &ConfigurationWindow::showConfig);
+    QObject::connect(&config, &ConfigurationWindow::clusterStyleChanged, &cluster,
+                     &ClusterWindow::applyStyle);
+    QObject::connect(&session, &Session::shutdownStepReached, &cluster,
+                     [&cluster](Session::ShutdownStep step) {
+                         if (step != Session::ShutdownStep::TestGenerator)
+                             return;
+                         cluster.saveWindowPlace();
+                         cluster.allowClose();
+                     });
 }
 
 } // namespace tallyburn::sessionwindows

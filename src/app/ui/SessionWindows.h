@@ -7,6 +7,7 @@
 
 namespace tallyburn {
 
+class ClusterWindow;
 class FilterWindows;
 class Session;
 
@@ -30,6 +31,10 @@ void connectMainWindow(Session& session, MainWindow& window);
 // tab, the grid follows the font chosen there, and the shutdown saves the window's fields and
 // place at its first step, while every window still has its place.
 void connectConfigurationWindow(Session& session, MainWindow& window, ConfigurationWindow& config);
+
+// A cluster window's Config button opens the configuration window, it follows the pane style
+// chosen there, and the shutdown saves its place at its first step.
+void connectClusterWindow(Session& session, ConfigurationWindow& config, ClusterWindow& cluster);
 
 } // namespace sessionwindows
 } // namespace tallyburn
