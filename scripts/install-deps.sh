@@ -10,6 +10,7 @@ packages=(
   dbus sqlite3 curl gnome-keyring
   hamradio-files
   fonts-dejavu-core xdg-utils
+  xvfb openbox x11-utils xdotool wmctrl desktop-file-utils appstream
   clang-format codespell
 )
 

@@ -158,14 +158,9 @@ int runWithWindows(const ProgramFolders& folders)
     StandardConfigDialogs configDialogs;
     ConfigurationWindow config(sessionwindows::configurationWindowServices(session), messages, configDialogs);
     config.setMessageGenerator(generator.get());
-    QObject::connect(&window, &MainWindow::configRequested, &config, [&config] { config.showConfig(); });
-    QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window, &MainWindow::setGridFont);
-    for (const auto& cluster : clusterWindows) {
-        QObject::connect(cluster.get(), &ClusterWindow::configurationRequested, &config,
-                         &ConfigurationWindow::showConfig);
-        QObject::connect(&config, &ConfigurationWindow::clusterStyleChanged, cluster.get(),
-                         &ClusterWindow::applyStyle);
-    }
+    sessionwindows::connectConfigurationWindow(session, window, config);
+    for (const auto& cluster : clusterWindows)
+        sessionwindows::connectClusterWindow(session, config, *cluster);
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);
 
@@ -175,12 +170,6 @@ int runWithWindows(const ProgramFolders& folders)
         if (step != Session::ShutdownStep::TestGenerator)
             return;
         generator->saveTexts();
-        config.saveConfiguration();
-        config.allowClose();
-        for (const auto& cluster : clusterWindows) {
-            cluster->saveWindowPlace();
-            cluster->allowClose();
-        }
     });
 
     // Every window of the run follows the configuration window's "Show control explanations".

@@ -24,7 +24,7 @@ QString cantConnect(const QString& stateName)
 QString socketErrorLine(const QString& description, const QDateTime& utcNow, const QLocale& locale)
 {
     const QDateTime utc = utcNow.toUTC();
-    return QStringLiteral("Winsock Error - ") + description + QStringLiteral(" @ ")
+    return QStringLiteral("Network Error - ") + description + QStringLiteral(" @ ")
            + locale.toString(utc.date(), QStringLiteral("dd-MMM-yyyy")) + QStringLiteral(" ")
            + utc.time().toString(QStringLiteral("HHmm")) + QStringLiteral("\r\n");
 }

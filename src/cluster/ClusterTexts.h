@@ -33,8 +33,9 @@ QString caption(const CaptionInputs& in);
 // "Can't connect while connection state is <name>"
 QString cantConnect(const QString& stateName);
 
-// The receive-pane line for a socket error: "Winsock Error - <description> @ 05-Mar-2024 1307"
-// followed by CR LF. The name is the one operators know from the log of years.
+// The receive-pane line for a socket error: "Network Error - <description> @ 05-Mar-2024 1307"
+// followed by CR LF. There is no Winsock here to name; the qualified names logged for the
+// same failures keep theirs.
 QString socketErrorLine(const QString& description, const QDateTime& utcNow, const QLocale& locale);
 
 // "TelnetCluster<slot> Username" / " Password" / " Cmd": how login expansion errors name

@@ -83,6 +83,8 @@ void ConfigurationStore::saveGeneralSettings()
 {
     m_store.save(settings::callsign(), m_parameters.myCallsign);
     m_store.saveInteger(settings::operatorLocation(), m_parameters.operatorLocation);
+    // Chosen in the configuration window; the help service takes it at the next start.
+    m_store.save(settings::helpBrowser(), m_parameters.browserPathname);
 }
 
 void ConfigurationStore::loadSpotParameters()

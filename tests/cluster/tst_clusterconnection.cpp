@@ -323,7 +323,7 @@ void TestClusterConnection::refusedPortIsRetriedEveryTick()
     m_link->connectClicked();
     QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 4, kLongWait);
     QCOMPARE(errors.first().first().toString(),
-             QStringLiteral("Winsock Error - Connection refused @ 05-Mar-2024 1307\r\n"));
+             QStringLiteral("Network Error - Connection refused @ 05-Mar-2024 1307\r\n"));
     QCOMPARE(m_link->linkState(), LinkState::Idle);
     QCOMPARE(m_link->linkTicks(), 0);
     QVERIFY(m_link->isLinkTimerActive());
@@ -611,7 +611,7 @@ void TestClusterConnection::emptyHostIsASocketError()
     m_link->connectClicked();
     QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(errors.first().first().toString(),
-             QStringLiteral("Winsock Error - Host not found @ 05-Mar-2024 1307\r\n"));
+             QStringLiteral("Network Error - Host not found @ 05-Mar-2024 1307\r\n"));
     QVERIFY(m_link->isConnectShowing());
     QVERIFY(m_link->isLinkTimerActive());
     QCOMPARE(m_link->socketStateNumber(), 0);

@@ -70,10 +70,14 @@ private Q_SLOTS:
     void selectPutsThePathnameAndOpens();
     void pruneDeletesBeforeTheRetentionDate();
     void pruneRefusesAnIllegalDate();
+    void pruneTakesAnIsoDateAndSaysWhatItRemoved();
     void clearAsksFirst();
     void digitalDxccBoxCountsDataSpotsAsRtty();
     void closingHidesAndSaves();
     void showConfigPlacesAndPicksTheTab();
+    void openButtonRestsWhileItsFileIsOpen();
+    void helpBrowserIsSaved();
+    void labelsStandOnTheirFieldsAndNumberBoxesFitTheirDigits();
     void testBoxShowsAndHidesTheGenerator();
     void browserSelectFillsThePathname();
     void colorButtonsApplyTheSelectedColor();
@@ -351,6 +355,56 @@ void TestConfigWindow::createThenOpen()
     QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("unable to open spot database: ") + junk});
 }
 
+void TestConfigWindow::openButtonRestsWhileItsFileIsOpen()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* pathname = rig.find<QLineEdit>(QStringLiteral("spotDatabasePathnameEdit"));
+    auto* open = rig.find<QPushButton>(QStringLiteral("spotDatabaseOpenButton"));
+    QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
+    QVERIFY(!open->isEnabled()); // opened at start-up
+    pathname->setText(rig.folders.home() + QStringLiteral("/Other.db"));
+    QVERIFY(open->isEnabled());
+    open->click();
+    QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
+    QVERIFY(!open->isEnabled());
+}
+
+void TestConfigWindow::helpBrowserIsSaved()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    rig.config->showConfig(ConfigurationWindow::General);
+    rig.find<QLineEdit>(QStringLiteral("browserPathnameEdit"))->setText(QStringLiteral("/usr/bin/true"));
+    rig.config->close();
+    QCOMPARE(rig.session->settings().get(settings::helpBrowser()), QStringLiteral("/usr/bin/true"));
+}
+
+void TestConfigWindow::labelsStandOnTheirFieldsAndNumberBoxesFitTheirDigits()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    rig.config->showConfig(ConfigurationWindow::SpotSources);
+    QVERIFY(QTest::qWaitForWindowExposed(rig.config.get()));
+    auto* telnet = rig.find<QGroupBox>(QStringLiteral("telnetFrame"));
+    QLabel* hostLabel = nullptr;
+    for (QLabel* label : telnet->findChildren<QLabel*>())
+        if (label->text() == u"Host address")
+            hostLabel = label;
+    QVERIFY(hostLabel);
+    auto* host = rig.find<QLineEdit>(QStringLiteral("hostNameEdit0"));
+    const int gap = host->mapTo(telnet, QPoint(0, 0)).y() - hostLabel->geometry().bottom();
+    QVERIFY2(gap >= 0 && gap <= 12, qPrintable(QString::number(gap)));
+    auto* next = rig.find<QLineEdit>(QStringLiteral("hostNameEdit1"));
+    QVERIFY(next->mapTo(telnet, QPoint(0, 0)).y() - host->mapTo(telnet, QPoint(0, 0)).y()
+            <= 2 * host->height());
+
+    const int digit = host->fontMetrics().horizontalAdvance(u'0');
+    for (const char* name : {"hostPortEdit0", "spotAgeConstraintEdit", "freqFilterRangeEdit",
+                             "spotCombinationTimeConstraintEdit", "webServerPortEdit", "webSpotCountEdit"}) {
+        auto* box = rig.find<QLineEdit>(QString::fromLatin1(name));
+        QVERIFY2(box->width() <= 12 * digit, name);
+        QVERIFY2(box->width() >= 5 * digit, name);
+    }
+}
+
 void TestConfigWindow::createFailureShowsTheMessage()
 {
     ConfigTestRig rig(at(21, 12, 0));
@@ -416,6 +470,31 @@ void TestConfigWindow::pruneRefusesAnIllegalDate()
     rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("yesterday"));
     rig.find<QPushButton>(QStringLiteral("pruneButton"))->click();
     QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("illegal prune retention date")});
+}
+
+void TestConfigWindow::pruneTakesAnIsoDateAndSaysWhatItRemoved()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    Session& session = *rig.session;
+    for (const char* call : {"QA1BC", "QA2BC"})
+        session.spotQueue().enqueueSpot(
+            QString::fromLatin1(call), QStringLiteral("14025.0"), QStringLiteral("1200Z"),
+            rig.clock.utcNow().date().toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
+            QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("NA-E"),
+            QString());
+    QTRY_COMPARE(session.displayModel().rowCount(), 2);
+    auto* result = rig.find<QLabel>(QStringLiteral("pruneResultLabel"));
+    QVERIFY(result->text().isEmpty());
+    rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("2026-12-21"));
+    rig.find<QPushButton>(QStringLiteral("pruneButton"))->click();
+    QCOMPARE(session.displayModel().rowCount(), 2); // nothing before the day
+    QCOMPARE(result->text(), QStringLiteral("0 entries removed"));
+    rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("2026-12-22"));
+    rig.find<QPushButton>(QStringLiteral("pruneButton"))->click();
+    QCOMPARE(session.displayModel().rowCount(), 0);
+    QCOMPARE(result->text(), QStringLiteral("2 entries removed"));
+    QVERIFY(rig.messages.texts.isEmpty());
+    QCOMPARE(rig.config->cursor().shape(), Qt::ArrowCursor); // the hourglass is gone again
 }
 
 void TestConfigWindow::clearAsksFirst()

@@ -11,6 +11,8 @@
 #include "view/ui/FirstRunDialogs.h"
 #include "view/ui/OriginDialog.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +53,7 @@ void chooseAreaAndOk(QWidget& window, int area)
 class TestFirstRun : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void welcomeWindowsAreWideEnoughForTheirTitle();
     void callsignWindowHasItsControlsAndNoCloseBox();
     void callsignOkWithAnEmptyBoxKeepsItOpen();
     void callsignCannotBeDismissed();
@@ -265,6 +268,23 @@ void TestFirstRun::knownCallsignWithoutLocationAsksOnlyTheLocation()
                                     QStringLiteral("ClusterHost0"), QString()),
              QString());
     session.shutdown();
+}
+
+void TestFirstRun::welcomeWindowsAreWideEnoughForTheirTitle()
+{
+    // Fixed in size, they would otherwise have the title cut to "Welc... urn!".
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Welcome to Tallyburn!"));
+    CallsignDialog callsign;
+    OriginDialog origin;
+    for (QDialog* dialog : {static_cast<QDialog*>(&callsign), static_cast<QDialog*>(&origin)}) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY2(dialog->width() >= title + 3 * QFontMetrics(bold).height(),
+                 qPrintable(dialog->objectName()));
+        dialog->hide();
+    }
 }
 
 QTEST_MAIN(TestFirstRun)

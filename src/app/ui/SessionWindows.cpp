@@ -1,7 +1,10 @@
 #include "app/ui/SessionWindows.h"
 
 #include "app/Session.h"
+#include "cluster/ui/ClusterWindow.h"
 #include "view/ui/FilterWindows.h"
+
+#include <QApplication>
 
 namespace tallyburn::sessionwindows {
 
@@ -38,13 +41,51 @@ std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* main
 void connectMainWindow(Session& session, MainWindow& window)
 {
     QObject::connect(&session, &Session::clockTicked, &window, &MainWindow::updateMainCaption);
-    QObject::connect(&window, &MainWindow::closing, &session, &Session::shutdown);
+    QObject::connect(&window, &MainWindow::closing, &session, [&session, &window] {
+        session.shutdown();
+        // The run is over with its shutdown: a window left open would act on the closed
+        // database and save over the shutdown's own saves. They are hidden, not closed, so
+        // their close handlers save nothing more; the event loop then ends the program.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* other : windows)
+            if (other != &window && other->isVisible())
+                other->hide();
+        QCoreApplication::quit();
+    });
     QObject::connect(&session, &Session::shutdownStepReached, &window, [&window](Session::ShutdownStep step) {
         if (step == Session::ShutdownStep::GridLayout)
             window.saveGridLayout();
         else if (step == Session::ShutdownStep::MainWindowPosition)
             window.saveWindowPlace();
     });
+}
+
+void connectConfigurationWindow(Session& session, MainWindow& window, ConfigurationWindow& config)
+{
+    QObject::connect(&window, &MainWindow::configRequested, &config,
+                     [&config] { config.showConfig(ConfigurationWindow::SpotDatabase); });
+    QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window, &MainWindow::setGridFont);
+    QObject::connect(&session, &Session::shutdownStepReached, &config, [&config](Session::ShutdownStep step) {
+        if (step != Session::ShutdownStep::TestGenerator)
+            return;
+        config.saveConfiguration();
+        config.allowClose();
+    });
+}
+
+void connectClusterWindow(Session& session, ConfigurationWindow& config, ClusterWindow& cluster)
+{
+    QObject::connect(&cluster, &ClusterWindow::configurationRequested, &config,
+                     &ConfigurationWindow::showConfig);
+    QObject::connect(&config, &ConfigurationWindow::clusterStyleChanged, &cluster,
+                     &ClusterWindow::applyStyle);
+    QObject::connect(&session, &Session::shutdownStepReached, &cluster,
+                     [&cluster](Session::ShutdownStep step) {
+                         if (step != Session::ShutdownStep::TestGenerator)
+                             return;
+                         cluster.saveWindowPlace();
+                         cluster.allowClose();
+                     });
 }
 
 } // namespace tallyburn::sessionwindows

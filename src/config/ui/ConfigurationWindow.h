@@ -100,6 +100,7 @@ private:
     DisplayFontsTab* m_displayFontsTab = nullptr;
 
     bool m_closingAllowed = false;
+    bool m_shown = false;
 };
 
 } // namespace tallyburn

@@ -3,6 +3,7 @@
 #include "config/ui/ConfigurationTab.h"
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -66,6 +67,7 @@ private:
     QPushButton* m_openButton = nullptr;
     QGroupBox* m_sizeFrame = nullptr;
     QLineEdit* m_pruneDate = nullptr;
+    QLabel* m_pruneResult = nullptr;
 };
 
 } // namespace tallyburn
