@@ -16,6 +16,7 @@ namespace tallyburn {
 namespace {
 
 constexpr int kInternalError = 51;
+const QString kMakeConnection = QStringLiteral("ClusterUI.MakeConnection");
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
@@ -99,6 +100,7 @@ void ClusterConnection::setConnectShowing(bool showing)
 void ClusterConnection::abortSocket()
 {
     ++m_generation;
+    m_linkUp = false;
     // Our own close is no "closed by the peer": that handler must not run for it.
     m_closingOurselves = true;
     m_socket.abort();
@@ -121,6 +123,7 @@ void ClusterConnection::close()
         abortSocket();
     m_linkTimer.stop();
     m_link.reset();
+    m_outage = m_outageLogged = false;
     setConnectShowing(true);
     updateCaption();
     if (m_open) {
@@ -183,9 +186,15 @@ void ClusterConnection::sendLoginLine(const QString& expanded)
 
 void ClusterConnection::sendLogin()
 {
+    m_linkUp = true;
     Q_EMIT connected();
     setConnectShowing(false);
     updateCaption();
+    if (m_outage) {
+        m_outage = m_outageLogged = false;
+        Q_EMIT statusLine(
+            clustertext::reconnectedLine(row().hostName, m_services.clock.utcNow(), m_services.locale));
+    }
 
     // An expansion error shows a message box, and its event loop may let this socket close or
     // a new attempt start; whatever was left of this login then belongs to nobody.
@@ -292,14 +301,26 @@ void ClusterConnection::onDisconnected()
         return;
     updateCaption();
     setConnectShowing(true);
+    if (m_linkUp)
+        linkDropped(
+            clustertext::linkClosedLine(row().hostName, m_services.clock.utcNow(), m_services.locale));
 }
 
 void ClusterConnection::onErrorOccurred(QAbstractSocket::SocketError error)
 {
-    // Qt reports the peer's close as an error as well; it is handled as the close it is.
-    if (error == QAbstractSocket::RemoteHostClosedError)
+    // Qt reports the peer's close as an error as well, sometimes before the socket has gone
+    // to "closed"; it is handled as the close it is, whichever of the two comes first.
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        if (m_closingOurselves || !m_linkUp)
+            return;
+        updateCaption();
+        setConnectShowing(true);
+        linkDropped(
+            clustertext::linkClosedLine(row().hostName, m_services.clock.utcNow(), m_services.locale));
         return;
+    }
     const QString description = m_socket.errorString();
+    const bool wasUp = m_linkUp;
     if (!m_linkTimer.isActive())
         m_linkTimer.start();
     abortSocket();
@@ -307,6 +328,38 @@ void ClusterConnection::onErrorOccurred(QAbstractSocket::SocketError error)
     updateCaption();
     Q_EMIT errorMessageLine(
         clustertext::socketErrorLine(description, m_services.clock.utcNow(), m_services.locale));
+    if (wasUp)
+        linkDropped(QString());
+    else if (m_outage)
+        noteReconnectionFailed(static_cast<int>(error), description);
+}
+
+void ClusterConnection::linkDropped(const QString& paneLine)
+{
+    m_linkUp = false;
+    m_link.enterIdle();
+    m_outage = true;
+    m_outageLogged = false;
+    // Restarted, so that the first attempt comes a whole interval after the drop: a node that
+    // restarts takes some seconds, and a tick that happened to fall just after the close would
+    // find it still away.
+    m_linkTimer.start();
+    if (!paneLine.isEmpty())
+        Q_EMIT errorMessageLine(paneLine);
+}
+
+void ClusterConnection::noteReconnectionFailed(int number, const QString& reason)
+{
+    if (m_outageLogged)
+        return;
+    m_outageLogged = true;
+    m_services.errorLog.logError(number, kMakeConnection,
+                                 QStringLiteral("cluster %1 lost its link to %2 port %3 and cannot connect "
+                                                "again (%4); it tries again every minute")
+                                     .arg(m_slot)
+                                     .arg(row().hostName)
+                                     .arg(row().hostPort.value_or(0))
+                                     .arg(reason));
 }
 
 void ClusterConnection::onLinkTick()
@@ -319,6 +372,11 @@ void ClusterConnection::onLinkTick()
     case LinkSupervisor::Action::None:
         break;
     case LinkSupervisor::Action::Reconnect:
+        // An attempt of the last tick that is still on its way has failed as surely as one
+        // the node refused.
+        if (m_outage && m_socket.state() != QAbstractSocket::UnconnectedState && !m_linkUp)
+            noteReconnectionFailed(static_cast<int>(QAbstractSocket::SocketTimeoutError),
+                                   QStringLiteral("no answer within a minute"));
         makeConnection();
         break;
     case LinkSupervisor::Action::KeepAlive:

@@ -26,6 +26,12 @@ struct ClusterRow;
 //
 // Every close here is abort(): the socket is closed when the call returns, with nothing left
 // lingering, so a reconnection never finds it half-closed.
+//
+// A link that goes down by itself (the node closes it, or the socket fails) is seen at once:
+// the caption and the buttons follow, the receive pane gets a line, and the supervisor falls
+// back to Idle, so that the next tick, a full interval after the drop, connects again. A node
+// that restarts within that minute is back without a word in the error log; only a
+// reconnection that fails is logged, once for each outage.
 class ClusterConnection : public QObject {
     Q_OBJECT
 public:
@@ -86,6 +92,9 @@ Q_SIGNALS:
     void textTransmitted(const QString& text);
     // A line for the receive pane in the colour of role Error message; it ends with CR LF.
     void errorMessageLine(const QString& line);
+    // A line about the link for the receive pane (a link that went down is up again); it ends
+    // with CR LF.
+    void statusLine(const QString& line);
     void openChanged(bool open);
 
 private:
@@ -99,6 +108,9 @@ private:
     void onDisconnected();
     void onErrorOccurred(QAbstractSocket::SocketError error);
     void onLinkTick();
+    // The established link went down without our doing; `paneLine` (may be empty) tells why.
+    void linkDropped(const QString& paneLine);
+    void noteReconnectionFailed(int number, const QString& reason);
 
     const int m_slot;
     ClusterServices m_services;
@@ -113,7 +125,10 @@ private:
     bool m_connectShowing = true;
     bool m_open = false;
     bool m_closingOurselves = false;
-    int m_operatorWaits = 0; // message boxes of this connection now up
+    bool m_linkUp = false;       // connected, and not closed since
+    bool m_outage = false;       // went down by itself and has not come back yet
+    bool m_outageLogged = false; // a failed reconnection of this outage is in the log
+    int m_operatorWaits = 0;     // message boxes of this connection now up
 };
 
 } // namespace tallyburn

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void illegalPort_data();
     void illegalPort();
     void nodeThatClosesIsAPeerClose();
+    void restartedNodeIsBackAtTheNextTickWithoutALogLine();
+    void reconnectionThatFailsIsLoggedOncePerOutage();
     void nodeThatFloodsIsReadThrough();
     void handlerFailureIsLoggedAndReadingGoesOn();
     void hostNamesAreLookedUp();
@@ -528,11 +530,83 @@ void TestClusterConnection::nodeThatClosesIsAPeerClose()
     node.closeClient(0);
     QTRY_VERIFY(m_link->isConnectShowing());
     QCOMPARE(m_handed, QByteArray("73 de NODE-2\r\n"));
-    QCOMPARE(errors.count(), 0);
+    // Seen at once and said once, in the pane; no socket error line, nothing in the log.
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().toString(),
+             QStringLiteral("Connection closed by 127.0.0.1 @ 05-Mar-2024 1307\r\n"));
     QCOMPARE(m_link->socketStateName(), QStringLiteral("closed"));
     QVERIFY(m_link->caption().contains(stateCaption(QStringLiteral("closed"))));
-    QCOMPARE(m_link->linkState(), LinkState::Alive);
+    // The next tick connects again instead of waiting for the keep-alive probe.
+    QCOMPARE(m_link->linkState(), LinkState::Idle);
     QVERIFY(m_link->isLinkTimerActive());
+    QVERIFY(!m_rig->log.hasLogged());
+}
+
+void TestClusterConnection::restartedNodeIsBackAtTheNextTickWithoutALogLine()
+{
+    ScriptedNode node;
+    node.setGreeting("Welcome to NODE-2\r\n");
+    m_rig->configureSlot(0, node.port());
+    row().userName = QStringLiteral("K1TBN");
+    m_link->connectClicked();
+    QTRY_COMPARE(m_link->linkState(), LinkState::Alive);
+    m_link->setLinkInterval(kFastTick);
+    QSignalSpy errors(m_link.get(), &ClusterConnection::errorMessageLine);
+    QSignalSpy status(m_link.get(), &ClusterConnection::statusLine);
+
+    // The node goes down and is up again before the supervisor's next tick.
+    node.closeClient(0);
+    QTRY_COMPARE(m_link->linkState(), LinkState::Idle);
+    QCOMPARE(node.connectionCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 2, kLongWait);
+    QTRY_COMPARE(m_link->linkState(), LinkState::Alive);
+    QTRY_COMPARE(node.received(1), QByteArray("K1TBN\r\n"));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().toString(),
+             QStringLiteral("Connection closed by 127.0.0.1 @ 05-Mar-2024 1307\r\n"));
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().first().toString(),
+             QStringLiteral("Connected again to 127.0.0.1 @ 05-Mar-2024 1307\r\n"));
+    QVERIFY(m_link->caption().contains(stateCaption(QStringLiteral("connected"))));
+    QVERIFY(!m_link->isConnectShowing());
+    // A routine restart raises no error note.
+    QVERIFY(!m_rig->log.hasLogged());
+}
+
+void TestClusterConnection::reconnectionThatFailsIsLoggedOncePerOutage()
+{
+    ScriptedNode node;
+    node.setGreeting("Welcome to NODE-2\r\n");
+    m_rig->configureSlot(0, node.port());
+    m_link->connectClicked();
+    QTRY_COMPARE(m_link->linkState(), LinkState::Alive);
+    m_link->setLinkInterval(kFastTick);
+    QSignalSpy errors(m_link.get(), &ClusterConnection::errorMessageLine);
+    QSignalSpy status(m_link.get(), &ClusterConnection::statusLine);
+    const QByteArray logged = "in module ClusterUI.MakeConnection: cluster 0 lost its link to 127.0.0.1 port "
+                              + QByteArray::number(node.port())
+                              + " and cannot connect again (Connection refused)";
+
+    for (int outage = 1; outage <= 2; ++outage) {
+        errors.clear();
+        node.stopListening();
+        node.closeClient(node.connectionCount() - 1);
+        // Attempt after attempt is refused; each shows in the pane, the log has the first.
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 4, kLongWait);
+        QCOMPARE(errors.first().first().toString(),
+                 QStringLiteral("Connection closed by 127.0.0.1 @ 05-Mar-2024 1307\r\n"));
+        QVERIFY(errors.last().first().toString().startsWith(
+            QStringLiteral("Winsock Error - Connection refused")));
+        QCOMPARE(m_rig->logText().count(logged), outage);
+        QCOMPARE(m_link->linkState(), LinkState::Idle);
+
+        const int before = node.connectionCount();
+        node.listenAgain();
+        QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), before + 1, kLongWait);
+        QTRY_COMPARE(m_link->linkState(), LinkState::Alive);
+        QCOMPARE(status.count(), outage);
+        QCOMPARE(m_rig->logText().count(logged), outage);
+    }
 }
 
 void TestClusterConnection::nodeThatFloodsIsReadThrough()
