@@ -9,7 +9,9 @@
 #include "config/ParameterSet.h"
 #include "macros/ExpansionEngine.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace tallyburn {
 
@@ -101,6 +103,7 @@ void ClusterConnection::abortSocket()
 {
     ++m_generation;
     m_linkUp = false;
+    m_held.clear(); // as the socket's own buffer is
     // Our own close is no "closed by the peer": that handler must not run for it.
     m_closingOurselves = true;
     m_socket.abort();
@@ -267,32 +270,50 @@ void ClusterConnection::touchLink()
 void ClusterConnection::onReadyRead()
 {
     updateCaption();
-    const quint64 generation = m_generation;
+    // Until the handler has taken what it left, the rest stays in the socket.
+    if (!m_held.isEmpty())
+        return;
+    // What the node sent before it closed the link is read as well: those lines reached the
+    // program. After our own close the socket holds nothing.
     while (m_socket.bytesAvailable() > 0) {
-        if (m_socket.state() != QAbstractSocket::ConnectedState) {
-            // Not for the parser; dropped so that it does not pile up in the socket.
-            m_socket.skip(m_socket.bytesAvailable());
-            return;
-        }
         const QByteArray chunk = m_socket.read(kReadChunk);
-        if (chunk.isEmpty())
-            return;
-        if (m_incoming) {
-            // The handler is handed in from outside; what it throws must not unwind through
-            // Qt's event loop, which does not support that. The rest waits in the socket for
-            // the next readyRead.
-            try {
-                m_incoming(chunk);
-            } catch (const std::exception& e) {
-                m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
-                                             describe(e));
-                return;
-            }
-        }
-        // The handler may have closed or replaced the connection.
-        if (generation != m_generation)
+        if (chunk.isEmpty() || !handOn(chunk))
             return;
     }
+}
+
+bool ClusterConnection::handOn(const QByteArray& bytes)
+{
+    if (!m_incoming)
+        return true;
+    const quint64 generation = m_generation;
+    qsizetype taken = bytes.size();
+    // The handler is handed in from outside; what it throws must not unwind through Qt's
+    // event loop, which does not support that. The rest waits in the socket for the next
+    // readyRead.
+    try {
+        taken = m_incoming(bytes);
+    } catch (const std::exception& e) {
+        m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
+                                     describe(e));
+        return false;
+    }
+    // The handler may have closed or replaced the connection.
+    if (generation != m_generation)
+        return false;
+    if (taken >= bytes.size())
+        return true;
+    m_held = bytes.mid(std::max<qsizetype>(taken, 0));
+    return false;
+}
+
+void ClusterConnection::resumeReading()
+{
+    if (m_held.isEmpty())
+        return;
+    const QByteArray held = std::exchange(m_held, QByteArray());
+    if (handOn(held))
+        onReadyRead();
 }
 
 void ClusterConnection::onDisconnected()
@@ -368,6 +389,9 @@ void ClusterConnection::onLinkTick()
     // one box on another every minute for as long as nobody answers.
     if (m_operatorWaits > 0)
         return;
+    // The node sent more than the program could take yet: the link is as alive as it gets.
+    if (!m_held.isEmpty())
+        m_link.touch();
     switch (m_link.tick()) {
     case LinkSupervisor::Action::None:
         break;

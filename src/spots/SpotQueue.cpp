@@ -47,6 +47,7 @@ void SpotQueue::resetSpotQueue()
     m_busy = false;
     m_timer.setInterval(1);
     m_timer.stop();
+    Q_EMIT roomAvailable();
 }
 
 int SpotQueue::waitingCount() const
@@ -71,6 +72,7 @@ void SpotQueue::dequeueSpots()
     QElapsedTimer elapsed;
     elapsed.start();
     m_sink->beginDrain();
+    bool freed = false;
     while (m_slots[m_readIndex].used) {
         Slot& slot = m_slots[m_readIndex];
         // The slot stays Used until its request is recorded: an enqueue arriving meanwhile
@@ -79,6 +81,7 @@ void SpotQueue::dequeueSpots()
         m_sink->recordSpot(request);
         slot.used = false;
         slot.request = SpotRequest{};
+        freed = true;
         m_readIndex = (m_readIndex + 1) % SlotCount;
         if (m_slots[m_readIndex].used && elapsed.elapsed() >= m_passBudgetMs) {
             m_timer.start(); // the rest in the next pass, after pending events ran
@@ -87,6 +90,9 @@ void SpotQueue::dequeueSpots()
     }
     m_sink->endDrain();
     m_busy = false;
+    // After the pass is committed: what the sources hand on now is the next pass's.
+    if (freed)
+        Q_EMIT roomAvailable();
 }
 
 } // namespace tallyburn

@@ -8,11 +8,13 @@
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/parsing/Propagation.h"
 #include "config/FirstRunPrompts.h"
+#include "spots/SpotStore.h"
 #include "support/CollectedMessages.h"
 #include "support/ManualClock.h"
 #include "support/TestSupport.h"
 #include "view/DisplayModel.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace tallyburn;
@@ -32,6 +34,8 @@ class TestClusterPipeline : public QObject {
 private Q_SLOTS:
     void nodeSpotsBecomeAnnotatedEntries();
     void runSurvivesAFloodAndAClosingNodeAndReconnects();
+    void burstInOneWriteLosesNoSpot_data();
+    void burstInOneWriteLosesNoSpot();
 };
 
 void TestClusterPipeline::nodeSpotsBecomeAnnotatedEntries()
@@ -130,6 +134,60 @@ void TestClusterPipeline::runSurvivesAFloodAndAClosingNodeAndReconnects()
               "\r\nDX de DL1ABC:     14025.0  JA1XYZ       up 2                          1434Z\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(session.displayModel().rowCount(), 1, 10000);
     QCOMPARE(session.displayModel().recordAt(0)->text(SpotField::Callsign), QStringLiteral("JA1XYZ"));
+    session.shutdown();
+}
+
+void TestClusterPipeline::burstInOneWriteLosesNoSpot_data()
+{
+    QTest::addColumn<int>("spots");
+    QTest::addColumn<bool>("nodeCloses");
+    QTest::newRow("a ring and one") << 257 << false;
+    QTest::newRow("20,000") << 20000 << false;
+    // What the node wrote before it closed reached the program, and is recorded as well.
+    QTest::newRow("20,000, then the node closes") << 20000 << true;
+}
+
+void TestClusterPipeline::burstInOneWriteLosesNoSpot()
+{
+    QFETCH(int, spots);
+    QFETCH(bool, nodeCloses);
+    test::ScriptedNode node;
+    test::TempFolders folders;
+    test::writeFile(
+        folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+                       "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
+                       "ClusterPort0=%1\nClusterCaption0=TESTNODE\n")
+            .arg(node.port())
+            .toUtf8());
+    ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35, 10), Qt::UTC));
+    CollectedMessages messages;
+    UnattendedPrompts prompts;
+    Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
+    session.setClockInterval(10);
+    QVERIFY(session.start());
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 10000);
+
+    // A node catching up after a stall: every spot in one write, each a station of its own.
+    QByteArray burst;
+    for (int i = 0; i < spots; ++i)
+        burst += "DX de DL1ABC:     14025.0  K" + QByteArray::number(i) + "XY       up 2   1434Z\r\n";
+    node.send(0, burst);
+    if (nodeCloses)
+        node.closeClient(0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(session.spotStore().entryCount(), qint64(spots), 60000);
+    const QByteArray log = test::readFile(folders.home() + QStringLiteral("/ErrorLog.txt"));
+    QVERIFY2(!log.contains("queue overflow"), log.left(400).constData());
+    QVERIFY2(!log.contains("program error"), log.left(400).constData());
+    // In the node's order: the entry counter numbered them as they came.
+    QSqlQuery query(session.spotStore().database());
+    QVERIFY(query.exec(QStringLiteral("SELECT Callsign FROM Spots ORDER BY \"Index\"")));
+    for (int i = 0; i < spots; ++i) {
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("K%1XY").arg(i));
+    }
+    query.finish();
     session.shutdown();
 }
 

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void restartedNodeIsBackAtTheNextTickWithoutALogLine();
     void reconnectionThatFailsIsLoggedOncePerOutage();
     void nodeThatFloodsIsReadThrough();
+    void handlerThatTakesPartHoldsTheNodeBack();
+    void heldBytesOfANodeThatClosedAreStillHandedOn();
     void handlerFailureIsLoggedAndReadingGoesOn();
     void hostNamesAreLookedUp();
     void emptyHostIsASocketError();
@@ -106,6 +108,7 @@ void TestClusterConnection::makeLink(int slot)
         m_largestPiece = std::max(m_largestPiece, bytes.size());
         if (m_touchOnText && !bytes.isEmpty())
             m_link->touchLink();
+        return bytes.size();
     });
     m_link->open();
 }
@@ -622,6 +625,7 @@ void TestClusterConnection::nodeThatFloodsIsReadThrough()
         handed += bytes.size();
         largest = std::max(largest, bytes.size());
         m_link->touchLink();
+        return bytes.size();
     });
     ScriptedNode node;
     QSignalSpy accepted(&node, &ScriptedNode::clientConnected);
@@ -639,6 +643,72 @@ void TestClusterConnection::nodeThatFloodsIsReadThrough()
     QTRY_COMPARE(node.received(0), kMark);
 }
 
+void TestClusterConnection::handlerThatTakesPartHoldsTheNodeBack()
+{
+    // A parser whose queue is full takes some bytes of a chunk, then nothing until resumed.
+    qint64 handed = 0;
+    bool intact = true;
+    qsizetype allowance = 1000;
+    m_link->setIncomingTextHandler([&](const QByteArray& bytes) {
+        const qsizetype take = std::min(allowance, bytes.size());
+        for (qsizetype i = 0; i < take; ++i)
+            intact = intact && static_cast<unsigned char>(bytes[i]) == (handed + i) % 251;
+        handed += take;
+        allowance -= take;
+        m_link->touchLink();
+        return take;
+    });
+    ScriptedNode node;
+    QSignalSpy accepted(&node, &ScriptedNode::clientConnected);
+    connectAndWaitLoggedIn(node);
+    QVERIFY(accepted.count() == 1 || accepted.wait());
+
+    constexpr qint64 total = 32LL * 1024 * 1024;
+    node.flood(0, total);
+    QTRY_COMPARE(handed, qint64(1000));
+    QTRY_VERIFY(m_link->isReadingHeld());
+    // The node keeps writing until the kernel's buffers are full, far short of the whole flood.
+    QTest::qWait(300);
+    QCOMPARE(handed, qint64(1000));
+    QVERIFY2(node.flooded(0) < total, qPrintable(QString::number(node.flooded(0))));
+
+    // A supervisor tick while held finds a live link, not one to probe or to give up on.
+    m_link->setLinkInterval(kFastTick);
+    allowance = 1 << 30;
+    m_link->resumeReading();
+    QTRY_COMPARE_WITH_TIMEOUT(handed, total, 60000);
+    QVERIFY(intact);
+    QVERIFY(!m_link->isReadingHeld());
+    QCOMPARE(node.connectionCount(), 1);
+    QCOMPARE(m_link->linkState(), LinkState::Alive);
+}
+
+void TestClusterConnection::heldBytesOfANodeThatClosedAreStillHandedOn()
+{
+    bool full = true;
+    m_link->setIncomingTextHandler([&](const QByteArray& bytes) -> qsizetype {
+        if (full)
+            return 0;
+        m_handed += bytes;
+        return bytes.size();
+    });
+    ScriptedNode node;
+    QSignalSpy accepted(&node, &ScriptedNode::clientConnected);
+    connectAndWaitLoggedIn(node);
+    QVERIFY(accepted.count() == 1 || accepted.wait());
+
+    QByteArray lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    node.send(0, lines);
+    node.closeClient(0);
+    QTRY_VERIFY(m_link->isReadingHeld());
+    full = false;
+    m_link->resumeReading();
+    QTRY_COMPARE(m_handed, lines);
+    QTRY_COMPARE(m_link->socketStateName(), QStringLiteral("closed"));
+}
+
 void TestClusterConnection::handlerFailureIsLoggedAndReadingGoesOn()
 {
     int calls = 0;
@@ -647,6 +717,7 @@ void TestClusterConnection::handlerFailureIsLoggedAndReadingGoesOn()
         m_handed += bytes;
         if (calls == 1)
             throw std::runtime_error("parser fell over");
+        return bytes.size();
     });
     ScriptedNode node;
     QSignalSpy accepted(&node, &ScriptedNode::clientConnected);
