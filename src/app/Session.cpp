@@ -181,7 +181,8 @@ bool Session::start()
     m_queue->resetSpotQueue();
     step(StartupStep::SpotDatabaseModule);
 
-    m_spotStore->openSpotdatabase(m_parameters->spotDatabasePathname);
+    // A file another program holds locked is opened as soon as it is free.
+    m_spotStore->openSpotdatabaseWhenUnlocked(m_parameters->spotDatabasePathname);
     step(StartupStep::OpenSpotDatabase);
     loadFilters();
     step(StartupStep::LoadFilters);

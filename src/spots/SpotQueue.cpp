@@ -10,7 +10,7 @@ SpotQueue::SpotQueue(ErrorLog& log, QObject* parent) : QObject(parent), m_log(lo
 {
     m_timer.setObjectName(QStringLiteral("spotDequeueTimer"));
     m_timer.setSingleShot(true);
-    m_timer.setInterval(1);
+    m_timer.setInterval(DrainDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &SpotQueue::dequeueSpots);
 }
 
@@ -28,7 +28,7 @@ void SpotQueue::enqueueSpot(const SpotRequest& request)
     slot.used = true;
     m_writeIndex = (m_writeIndex + 1) % SlotCount;
     if (!m_timer.isActive())
-        m_timer.start();
+        m_timer.start(DrainDelayMs);
 }
 
 void SpotQueue::enqueueSpot(const QString& callsign, const QString& frequency, const QString& time,
@@ -45,7 +45,7 @@ void SpotQueue::resetSpotQueue()
         slot = Slot{};
     m_writeIndex = m_readIndex = 0;
     m_busy = false;
-    m_timer.setInterval(1);
+    m_timer.setInterval(DrainDelayMs);
     m_timer.stop();
     Q_EMIT roomAvailable();
 }
@@ -64,8 +64,10 @@ void SpotQueue::dequeueSpots()
     if (m_busy || !m_sink)
         return;
     if (!m_sink->canDrain()) {
+        // Looked at again a little later, not every millisecond: a sink may refuse for some
+        // seconds (a database locked at start-up).
         if (m_slots[m_readIndex].used)
-            m_timer.start();
+            m_timer.start(RefusedRetryMs);
         return;
     }
     m_busy = true;
@@ -84,7 +86,7 @@ void SpotQueue::dequeueSpots()
         freed = true;
         m_readIndex = (m_readIndex + 1) % SlotCount;
         if (m_slots[m_readIndex].used && elapsed.elapsed() >= m_passBudgetMs) {
-            m_timer.start(); // the rest in the next pass, after pending events ran
+            m_timer.start(DrainDelayMs); // the rest in the next pass, after pending events ran
             break;
         }
     }

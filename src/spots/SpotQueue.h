@@ -38,6 +38,9 @@ class SpotQueue : public QObject {
     Q_OBJECT
 public:
     static constexpr int SlotCount = 256;
+    static constexpr int DrainDelayMs = 1;
+    // How soon a pass the sink refused is tried again.
+    static constexpr int RefusedRetryMs = 100;
 
     explicit SpotQueue(ErrorLog& log, QObject* parent = nullptr);
 
