@@ -522,10 +522,43 @@ SpotStore::Result SpotStore::commitChange()
     return Result();
 }
 
+void SpotStore::recoverLostTransaction()
+{
+    // The engine ends a transaction by itself on some failed writes (a full disk, an I/O
+    // error): everything since its BEGIN is gone, and what ran next would commit on its own,
+    // statement by statement, behind the counters' back. So the counters go back to where
+    // that transaction began and a new one takes its place, with the change's savepoint
+    // again: the rest of the pass or change is grouped, counted and rolled back as before.
+    if (!m_statements || (!m_inPass && !m_inChange) || sqliteInTransaction(m_statements->handle))
+        return;
+    m_changeNotices.clear();
+    m_changeTimes.clear();
+    if (m_inPass) {
+        // Each change released into the pass left its notices there.
+        const bool lost = !m_passNotices.empty();
+        m_entryCounter = m_counterAtChange = m_counterAtPass;
+        m_entryCount = m_countAtChange = m_countAtPass;
+        m_passNotices.clear();
+        m_timeIndex.invalidate();
+        run(Control::Begin);
+        if (m_inChange)
+            run(Control::Savepoint);
+        if (lost)
+            m_log.logError(0, DrainProcedure,
+                           QStringLiteral("the database engine ended the transaction of this pass; the spots "
+                                          "recorded before in the pass are not stored"));
+        return;
+    }
+    m_entryCounter = m_counterAtChange;
+    m_entryCount = m_countAtChange;
+    run(Control::Begin);
+}
+
 void SpotStore::rollbackChange()
 {
     if (!m_inChange)
         return;
+    recoverLostTransaction();
     // What fails here has nothing to add: the failure that led to the rollback is already
     // in the caller's hands, and a transaction the engine ended by itself is simply gone.
     if (m_changeIsTransaction) {
@@ -587,6 +620,7 @@ SpotStore::Result SpotStore::addEntry(SpotRecord& record)
     if (q.failed() || !q.run()) {
         const Result failed = Result::failure(q.lastError());
         q.reset();
+        recoverLostTransaction();
         return failed;
     }
     record.rowId = q.lastInsertRowId();
@@ -650,6 +684,7 @@ SpotStore::Result SpotStore::updateEntryFields(const SpotRecord& before, const S
     if (q.failed() || !q.run()) {
         const Result failed = Result::failure(q.lastError());
         q.reset();
+        recoverLostTransaction();
         return failed;
     }
     const qint64 affected = q.changes();

@@ -173,6 +173,8 @@ private:
     // another program holds and `logLocked` is false; `locked` says whether it was one.
     Result attemptOpen(const QString& pathname, bool logLocked, bool* locked);
     void retryLockedOpen();
+    // After a write failed inside a pass or change: see the definition.
+    void recoverLostTransaction();
     void stopWaitingForUnlock();
     void failOpen(const Result& failure);
     Result prepareOpen(const QString& pathname);
