@@ -672,8 +672,14 @@ void TestClusterConnection::handlerThatTakesPartHoldsTheNodeBack()
     QCOMPARE(handed, qint64(1000));
     QVERIFY2(node.flooded(0) < total, qPrintable(QString::number(node.flooded(0))));
 
-    // A supervisor tick while held finds a live link, not one to probe or to give up on.
+    // Ticks while held find a live link: however long the wait for room, a keep-alive probe
+    // never runs out and no reconnection throws the waiting lines away.
+    QSignalSpy accepts(&node, &ScriptedNode::clientConnected);
     m_link->setLinkInterval(kFastTick);
+    QVERIFY(!accepts.wait(60 * kFastTick));
+    QCOMPARE(node.connectionCount(), 1);
+    QVERIFY(m_link->isReadingHeld());
+    m_link->setLinkInterval(ClusterConnection::kDefaultLinkInterval);
     allowance = 1 << 30;
     m_link->resumeReading();
     QTRY_COMPARE_WITH_TIMEOUT(handed, total, 60000);
