@@ -126,7 +126,9 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
         ClusterConnection& connection = m_clusters->connection(slot);
         ClusterIncoming* sink = incoming.get();
         connection.setIncomingTextHandler(
-            [sink](const QByteArray& bytes) { sink->processIncoming(QByteArrayView(bytes)); });
+            [sink](const QByteArray& bytes) { return sink->processIncoming(QByteArrayView(bytes)); });
+        // A slot that stopped reading for want of queue room goes on as the queue drains.
+        connect(m_queue.get(), &SpotQueue::roomAvailable, &connection, &ClusterConnection::resumeReading);
         // Text from the node is what tells the supervisor that the link lives.
         connect(sink, &ClusterIncoming::textArrived, &connection, &ClusterConnection::touchLink);
         connect(&connection, &ClusterConnection::connected, sink, &ClusterIncoming::startConnection);
@@ -179,7 +181,8 @@ bool Session::start()
     m_queue->resetSpotQueue();
     step(StartupStep::SpotDatabaseModule);
 
-    m_spotStore->openSpotdatabase(m_parameters->spotDatabasePathname);
+    // A file another program holds locked is opened as soon as it is free.
+    m_spotStore->openSpotdatabaseWhenUnlocked(m_parameters->spotDatabasePathname);
     step(StartupStep::OpenSpotDatabase);
     loadFilters();
     step(StartupStep::LoadFilters);

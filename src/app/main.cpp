@@ -1,4 +1,6 @@
 #include "app/Session.h"
+#include "cluster/ClusterConnection.h"
+#include "cluster/ClusterSubsystem.h"
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/ProgramFolders.h"
@@ -24,7 +26,6 @@
 
 #ifdef TALLYBURN_WITH_GUI
 #include "app/ui/SessionWindows.h"
-#include "cluster/ClusterSubsystem.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/ui/ClusterWindow.h"
@@ -102,6 +103,18 @@ int runHeadless(const ProgramFolders& folders)
     Session session(folders, clock, messages, prompts);
     if (!session.start())
         return session.exitCode() != 0 ? session.exitCode() : 1;
+
+    // Without a receive pane, what the pane would say about a link goes to standard error, so
+    // that the log of a service manager shows a node that went away and came back.
+    for (int slot = 0; slot < ClusterSubsystem::kSlotCount; ++slot) {
+        ClusterConnection& connection = session.clusters().connection(slot);
+        const auto print = [slot](const QString& line) {
+            std::fprintf(stderr, "Tallyburn: cluster %d: %s\n", slot, qPrintable(line.trimmed()));
+            std::fflush(stderr);
+        };
+        QObject::connect(&connection, &ClusterConnection::errorMessageLine, &session, print);
+        QObject::connect(&connection, &ClusterConnection::statusLine, &session, print);
+    }
 
     TerminationSignals terminations;
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &session, [&session] {

@@ -38,6 +38,13 @@ QString cantConnect(const QString& stateName);
 // same failures keep theirs.
 QString socketErrorLine(const QString& description, const QDateTime& utcNow, const QLocale& locale);
 
+// The receive-pane line when the node closes the link: "Connection closed by <host> @
+// 05-Mar-2024 1307" followed by CR LF.
+QString linkClosedLine(const QString& host, const QDateTime& utcNow, const QLocale& locale);
+// The receive-pane line when a link that went down is up again: "Connected again to <host> @
+// 05-Mar-2024 1308" followed by CR LF.
+QString reconnectedLine(const QString& host, const QDateTime& utcNow, const QLocale& locale);
+
 // "TelnetCluster<slot> Username" / " Password" / " Cmd": how login expansion errors name
 // the field that failed.
 QString usernameParameter(int slot);

@@ -56,8 +56,9 @@ void SpotRecorder::logError(const QString& description)
 bool SpotRecorder::canDrain() const
 {
     // A pass started inside a maintenance action could not open its transaction and would
-    // lose every request it took from the queue.
-    return !m_store.inMaintenance();
+    // lose every request it took from the queue; so would one while the database is still
+    // locked by another program at start-up.
+    return !m_store.inMaintenance() && !m_store.isWaitingForUnlock();
 }
 
 void SpotRecorder::beginDrain()

@@ -1,5 +1,6 @@
 // Runs the real executable the way an operator's service manager would: headless, with its
 // own program folder and settings root, stopped by SIGTERM.
+#include "cluster/ScriptedNode.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void startsCreatesDatabaseAndSavesOnSigterm();
     void missingCallsignEndsWithClearMessage();
     void missingDxccDatabaseEndsTheRun();
+    void nodeThatClosesIsReportedOnStandardError();
 };
 
 namespace {
@@ -123,6 +125,36 @@ void TestHeadless::missingDxccDatabaseEndsTheRun()
     QVERIFY2(err.contains(QStringLiteral("Terminating: ") + folders.home()
                           + QStringLiteral("/Databases/DXCC.db is missing!")),
              qPrintable(err));
+}
+
+void TestHeadless::nodeThatClosesIsReportedOnStandardError()
+{
+    test::ScriptedNode node;
+    node.setGreeting("Welcome to the test node\r\n");
+    test::TempFolders folders;
+    test::writeFile(iniPath(folders), QStringLiteral("[General]\nCallsign=QA1BC\nOperatorLocation=5\n"
+                                                     "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\n"
+                                                     "ClusterHost0=127.0.0.1\nClusterPort0=%1\n")
+                                          .arg(node.port())
+                                          .toUtf8());
+    QProcess process;
+    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
+                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    QVERIFY(process.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 20000);
+
+    node.closeClient(0);
+    QString err;
+    const QString expected = QStringLiteral("Tallyburn: cluster 0: Connection closed by 127.0.0.1 @ ");
+    QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(process.readAllStandardError())).contains(expected),
+                             20000);
+    QCOMPARE(err.count(expected), 1);
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    // A node that closes is no error of the program's.
+    QVERIFY(!QFile::exists(folders.home() + QStringLiteral("/ErrorLog.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)

@@ -187,6 +187,9 @@ void ClusterWindow::wire()
     connect(&m_connection, &ClusterConnection::textTransmitted, this, &ClusterWindow::echoTransmitted);
     connect(&m_connection, &ClusterConnection::errorMessageLine, this,
             [this](const QString& line) { appendLine(line, PaneColorRole::ErrorMessage); });
+    // The cluster panes have no colour of their own for news about the link.
+    connect(&m_connection, &ClusterConnection::statusLine, this,
+            [this](const QString& line) { appendLine(line, PaneColorRole::Received); });
     connect(&m_connection, &ClusterConnection::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_connection, &ClusterConnection::connectShowingChanged, this, &ClusterWindow::onConnectShowing);
     connect(&m_connection, &ClusterConnection::openChanged, this, &ClusterWindow::onOpenChanged);
