@@ -206,6 +206,9 @@ void TestFirstRun::originChosenByOptionOrByItsName()
 void TestFirstRun::firstRunAsksCallsignThenFillsHostsThenAsksLocation()
 {
     test::TempFolders folders;
+    // A first run: nothing set but where the web server listens.
+    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                    test::kEphemeralWebPortIni);
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(12, 0), Qt::UTC));
     CollectedMessages messages;
     FirstRunDialogs prompts;
@@ -248,7 +251,8 @@ void TestFirstRun::knownCallsignWithoutLocationAsksOnlyTheLocation()
 {
     test::TempFolders folders;
     test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                    "[General]\nCallsign=W1XYZ\nOperatorLocation=0\n");
+                    QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=0\n")
+                        + test::kEphemeralWebPortIni);
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(12, 0), Qt::UTC));
     CollectedMessages messages;
     FirstRunDialogs prompts;
