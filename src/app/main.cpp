@@ -155,6 +155,7 @@ int runWithWindows(const ProgramFolders& folders)
     StandardConfigDialogs configDialogs;
     ConfigurationWindow config(sessionwindows::configurationWindowServices(session), messages, configDialogs);
     config.setMessageGenerator(generator.get());
+    sessionwindows::connectConfigurationWindow(session, config);
     QObject::connect(&window, &MainWindow::configRequested, &config, [&config] { config.showConfig(); });
     QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window, &MainWindow::setGridFont);
     for (const auto& cluster : clusterWindows) {

@@ -13,6 +13,8 @@ ConfigTestRig::ConfigTestRig(const QDateTime& now, const QByteArray& moreSetting
     if (session->start())
         config = std::make_unique<ConfigurationWindow>(sessionwindows::configurationWindowServices(*session),
                                                        messages, dialogs);
+    if (config)
+        sessionwindows::connectConfigurationWindow(*session, *config);
 }
 
 ConfigTestRig::~ConfigTestRig()

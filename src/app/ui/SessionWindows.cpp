@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "view/ui/FilterWindows.h"
+#include "web/WebServer.h"
 
 namespace tallyburn::sessionwindows {
 
@@ -45,6 +46,15 @@ void connectMainWindow(Session& session, MainWindow& window)
         else if (step == Session::ShutdownStep::MainWindowPosition)
             window.saveWindowPlace();
     });
+}
+
+void connectConfigurationWindow(Session& session, ConfigurationWindow& window)
+{
+    WebServer& server = session.webServer();
+    QObject::connect(&window, &ConfigurationWindow::webRestartRequested, &server,
+                     &WebServer::restartWithNewPort);
+    QObject::connect(&server, &WebServer::statusChanged, &window, &ConfigurationWindow::showWebServerStatus);
+    window.showWebServerStatus(server.statusText());
 }
 
 } // namespace tallyburn::sessionwindows

@@ -25,5 +25,9 @@ std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* main
 // grid layout and the window's place at their steps.
 void connectMainWindow(Session& session, MainWindow& window);
 
+// The Restart button listens on the port configured now; the web frame shows where the
+// server listens, or why it cannot.
+void connectConfigurationWindow(Session& session, ConfigurationWindow& window);
+
 } // namespace sessionwindows
 } // namespace tallyburn
