@@ -35,6 +35,8 @@
 #include "view/FilterState.h"
 #include "view/GridFilter.h"
 #include "view/SpotColors.h"
+#include "web/WebServer.h"
+#include "web/WebSpotSource.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -140,6 +142,10 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
             m_clusters->autoConnectAll();
     });
 
+    m_webSource = std::make_unique<WebSpotSource>(
+        WebSpotSource::Services{*m_model, *m_propagation, *m_parameters, m_clock, *m_locale});
+    m_webServer = std::make_unique<WebServer>(*m_parameters, *m_webSource, *m_errorLog, m_messages);
+
     m_clockTimer.setInterval(1000);
     connect(&m_clockTimer, &QTimer::timeout, this, &Session::onClockTimer);
 }
@@ -194,6 +200,7 @@ bool Session::start()
     }
     step(StartupStep::OpenDxccDatabase);
     m_configuration->loadWebParameters();
+    m_webServer->start();
     step(StartupStep::WebServer);
     step(StartupStep::ConfigurationLoaded);
     // The explanation switch is the parameter "Display"/"ShowTooltips", read with the
@@ -318,6 +325,8 @@ void Session::shutdown()
     }
     m_stopped = true;
     m_clockTimer.stop();
+    // No page may be asked for while the grid and its database go away.
+    m_webServer->stop();
 
     step(ShutdownStep::TestGenerator);
     saveFilters();

@@ -43,6 +43,8 @@ class SpotQueue;
 class SpotRecorder;
 class SpotStore;
 class UserMessages;
+class WebServer;
+class WebSpotSource;
 
 // Owns the subsystems of one run and brings them up and down in their fixed order. The GUI
 // and a headless run both drive the same object; the GUI adds its windows when it is told
@@ -128,6 +130,8 @@ public:
     // The links to the sibling programs: the recorder and the resolver use them, and so do
     // the windows.
     SiblingLinks& siblingLinks() { return *m_siblingLinks; }
+    // The spot page's HTTP server, listening from the WebServer step to the shutdown.
+    WebServer& webServer() { return *m_webServer; }
     // What slot 0..3 receives, as lines for its pane and spots for the queue.
     ClusterIncoming& clusterIncoming(int slot) { return *m_clusterIncoming[size_t(slot)]; }
 
@@ -191,6 +195,8 @@ private:
     std::unique_ptr<Propagation> m_propagation;
     std::unique_ptr<ClusterSubsystem> m_clusters;
     std::array<std::unique_ptr<ClusterIncoming>, 4> m_clusterIncoming;
+    std::unique_ptr<WebSpotSource> m_webSource;
+    std::unique_ptr<WebServer> m_webServer;
 
     QTimer m_clockTimer;
     QString m_spotDatePattern;

@@ -174,6 +174,7 @@ int runWithWindows(const ProgramFolders& folders)
     sessionwindows::connectConfigurationWindow(session, window, config);
     for (const auto& cluster : clusterWindows)
         sessionwindows::connectClusterWindow(session, config, *cluster);
+    sessionwindows::connectWebServer(session, config);
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);
 

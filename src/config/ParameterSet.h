@@ -54,7 +54,7 @@ public:
     QString browserPathname;
     std::optional<int> webSpotCount = 25;
     std::optional<int> webRefreshInterval = 300; // seconds
-    std::optional<int> webServerPort = 80;
+    std::optional<int> webServerPort = 8080;     // 80 needs privilege here
     std::array<ClusterRow, 4> clusters;
     int outgoingSpots = 0;
     bool wcyPropagation = false; // WCY bulletins update SFI, A and K like WWV ones

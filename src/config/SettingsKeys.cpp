@@ -281,7 +281,7 @@ Setting webRefreshInterval()
 }
 Setting webServerPort()
 {
-    return own("WebServer", QStringLiteral("WebServerPort"), QStringLiteral("80"));
+    return own("WebServer", QStringLiteral("WebServerPort"), QStringLiteral("8080"));
 }
 
 Setting macroTitle(int index)

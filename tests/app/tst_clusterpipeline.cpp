@@ -51,7 +51,7 @@ void TestClusterPipeline::nodeSpotsBecomeAnnotatedEntries()
     test::TempFolders folders;
     test::writeFile(
         folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n[WebServer]\nWebServerPort=0\n"
                        "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
                        "ClusterPort0=%1\nClusterCaption0=TESTNODE\nClusterUsername0=<mycall>\n"
                        "ClusterHostCmd0=set/skimmer\n")
@@ -113,7 +113,7 @@ void TestClusterPipeline::runSurvivesAFloodAndAClosingNodeAndReconnects()
     test::TempFolders folders;
     test::writeFile(
         folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n[WebServer]\nWebServerPort=0\n"
                        "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
                        "ClusterPort0=%1\nClusterCaption0=TESTNODE\nClusterUsername0=W1XYZ\n")
             .arg(node.port())

@@ -68,7 +68,8 @@ void TestCrashSafety::killedWhileRecordingKeepsEveryCommittedEntry()
     test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
                     QStringLiteral("[General]\nCallsign=QA1BC\nOperatorLocation=5\n"
                                    "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\n"
-                                   "ClusterHost0=127.0.0.1\nClusterPort0=%1\nClusterCaption0=TESTNODE\n")
+                                   "ClusterHost0=127.0.0.1\nClusterPort0=%1\nClusterCaption0=TESTNODE\n"
+                                   "[WebServer]\nWebServerPort=0\n")
                         .arg(node.port())
                         .toUtf8());
     const QString dbPath = folders.home() + QStringLiteral("/Databases/Spots.db");

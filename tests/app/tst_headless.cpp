@@ -60,7 +60,8 @@ void TestHeadless::versionAndHelp()
 void TestHeadless::startsCreatesDatabaseAndSavesOnSigterm()
 {
     test::TempFolders folders;
-    test::writeFile(iniPath(folders), "[General]\nCallsign=QA1BC\nOperatorLocation=5\n");
+    test::writeFile(iniPath(folders), QByteArray("[General]\nCallsign=QA1BC\nOperatorLocation=5\n")
+                                          + test::kEphemeralWebPortIni);
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -106,7 +106,7 @@ void TestConfiguration::emptyStoreGivesTheDefaults()
     QCOMPARE(m_parameters->irc.password, QStringLiteral("lanmor"));
     QVERIFY(m_parameters->showTooltips);
     QVERIFY(!m_parameters->showSlashedZero);
-    QCOMPARE(m_parameters->webServerPort, std::optional<int>(80));
+    QCOMPARE(m_parameters->webServerPort, std::optional<int>(8080));
     QVERIFY(!m_log->hasLogged());
 }
 

@@ -21,6 +21,7 @@
 #include "support/ExplanationProbe.h"
 #include "view/DisplayModel.h"
 #include "view/SpotColors.h"
+#include "web/WebServer.h"
 #include <QLabel>
 
 #include <QApplication>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void resetRestoresTheFactoryColors();
     void fontSelectorOpensOneChooserAndApplies();
     void fontSliderSetsTheSize();
+    void restartListensOnTheTypedPortAndShowsWhere();
 };
 
 void TestConfigWindow::windowHasItsTabsAndCaption()
@@ -747,6 +749,33 @@ void TestConfigWindow::fontSliderSetsTheSize()
     rig.find<QSlider>(QStringLiteral("clusterKeyboardFontSizeSlider"))->setValue(12);
     QCOMPARE(styles.count(), 1);
     QCOMPARE(styles.at(0).at(0).value<PaneStyle>().keyboardFont.pointSize, 12);
+}
+
+void TestConfigWindow::restartListensOnTheTypedPortAndShowsWhere()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    WebServer& server = rig.session->webServer();
+    QVERIFY(server.isListening());
+    auto* status = rig.find<QLabel>(QStringLiteral("webServerStatusLabel"));
+    QVERIFY(status);
+    QCOMPARE(status->text(), QStringLiteral("Listening on port %1").arg(server.port()));
+
+    // A port another program holds: the message, and the reason beside the port box.
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::Any, 0));
+    auto* port = rig.find<QLineEdit>(QStringLiteral("webServerPortEdit"));
+    port->setText(QString::number(occupant.serverPort()));
+    rig.find<QPushButton>(QStringLiteral("restartWebButton"))->click();
+    QVERIFY(!server.isListening());
+    QCOMPARE(rig.messages.texts.size(), 1);
+    QVERIFY(rig.messages.texts.first().contains(QString::number(occupant.serverPort())));
+    QCOMPARE(status->text(), rig.messages.texts.first());
+
+    const quint16 free = occupant.serverPort();
+    occupant.close();
+    rig.find<QPushButton>(QStringLiteral("restartWebButton"))->click();
+    QCOMPARE(server.port(), free);
+    QCOMPARE(status->text(), QStringLiteral("Listening on port %1").arg(free));
 }
 
 QTEST_MAIN(TestConfigWindow)

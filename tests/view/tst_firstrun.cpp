@@ -209,6 +209,9 @@ void TestFirstRun::originChosenByOptionOrByItsName()
 void TestFirstRun::firstRunAsksCallsignThenFillsHostsThenAsksLocation()
 {
     test::TempFolders folders;
+    // A first run: nothing set but where the web server listens.
+    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                    test::kEphemeralWebPortIni);
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(12, 0), Qt::UTC));
     CollectedMessages messages;
     FirstRunDialogs prompts;
@@ -251,7 +254,8 @@ void TestFirstRun::knownCallsignWithoutLocationAsksOnlyTheLocation()
 {
     test::TempFolders folders;
     test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                    "[General]\nCallsign=W1XYZ\nOperatorLocation=0\n");
+                    QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=0\n")
+                        + test::kEphemeralWebPortIni);
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(12, 0), Qt::UTC));
     CollectedMessages messages;
     FirstRunDialogs prompts;

@@ -22,7 +22,7 @@ stop() {
 trap stop EXIT
 mkdir -p "$work/config/Corvalet"
 # A configured operator, so that no first-run question waits for an answer.
-printf '[General]\nCallsign=W1XYZ\nOperatorLocation=1\n' >"$work/config/Corvalet/Tallyburn.ini"
+printf '[General]\nCallsign=W1XYZ\nOperatorLocation=1\n[WebServer]\nWebServerPort=0\n' >"$work/config/Corvalet/Tallyburn.ini"
 read -r screen_width screen_height < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 
 fail() { echo "check-program-windows: $*" >&2; exit 1; }

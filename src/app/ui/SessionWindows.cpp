@@ -3,6 +3,7 @@
 #include "app/Session.h"
 #include "cluster/ui/ClusterWindow.h"
 #include "view/ui/FilterWindows.h"
+#include "web/WebServer.h"
 
 #include <QApplication>
 
@@ -86,6 +87,15 @@ void connectClusterWindow(Session& session, ConfigurationWindow& config, Cluster
                          cluster.saveWindowPlace();
                          cluster.allowClose();
                      });
+}
+
+void connectWebServer(Session& session, ConfigurationWindow& window)
+{
+    WebServer& server = session.webServer();
+    QObject::connect(&window, &ConfigurationWindow::webRestartRequested, &server,
+                     &WebServer::restartWithNewPort);
+    QObject::connect(&server, &WebServer::statusChanged, &window, &ConfigurationWindow::showWebServerStatus);
+    window.showWebServerStatus(server.statusText());
 }
 
 } // namespace tallyburn::sessionwindows

@@ -36,5 +36,9 @@ void connectConfigurationWindow(Session& session, MainWindow& window, Configurat
 // chosen there, and the shutdown saves its place at its first step.
 void connectClusterWindow(Session& session, ConfigurationWindow& config, ClusterWindow& cluster);
 
+// The Restart button listens on the port configured now; the web frame shows where the
+// server listens, or why it cannot.
+void connectWebServer(Session& session, ConfigurationWindow& window);
+
 } // namespace sessionwindows
 } // namespace tallyburn

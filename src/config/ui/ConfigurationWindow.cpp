@@ -81,13 +81,13 @@ ConfigurationWindow::ConfigurationWindow(const Services& services, UserMessages&
     connect(m_displayFontsTab, &DisplayFontsTab::spotGridFontChanged, this,
             &ConfigurationWindow::spotGridFontChanged);
     m_tabs->addTab(m_displayFontsTab, QStringLiteral("Display Fonts"));
-    auto* databaseTab = new SpotDatabaseTab({services.parameters, services.settings, services.locale,
-                                             services.configuration, services.desktop, services.home,
-                                             services.spotStore, services.maintenance, services.log},
-                                            messages, *m_dialogs, this);
-    connect(databaseTab, &SpotDatabaseTab::webRestartRequested, this,
+    m_databaseTab = new SpotDatabaseTab({services.parameters, services.settings, services.locale,
+                                         services.configuration, services.desktop, services.home,
+                                         services.spotStore, services.maintenance, services.log},
+                                        messages, *m_dialogs, this);
+    connect(m_databaseTab, &SpotDatabaseTab::webRestartRequested, this,
             &ConfigurationWindow::webRestartRequested);
-    m_tabs->addTab(databaseTab, QStringLiteral("Spot Database"));
+    m_tabs->addTab(m_databaseTab, QStringLiteral("Spot Database"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
 
@@ -100,6 +100,11 @@ ConfigurationWindow::~ConfigurationWindow() = default;
 void ConfigurationWindow::setMessageGenerator(MessageGeneratorWindow* generator)
 {
     m_generalTab->setMessageGenerator(generator);
+}
+
+void ConfigurationWindow::showWebServerStatus(const QString& text)
+{
+    m_databaseTab->showWebServerStatus(text);
 }
 
 QColor ConfigurationWindow::selectedColor() const

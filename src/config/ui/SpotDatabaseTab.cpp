@@ -170,6 +170,10 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     connect(port, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.webServerPort = parseDigits(text); });
     webForm->addRow(QStringLiteral("Port"), port);
+    m_webStatus = new QLabel(web);
+    m_webStatus->setObjectName(QStringLiteral("webServerStatusLabel"));
+    m_webStatus->setWordWrap(true);
+    webForm->addRow(m_webStatus);
     QLineEdit* count =
         addNumericEdit(QStringLiteral("webSpotCountEdit"), numberText(m_parameters.webSpotCount),
                        QStringLiteral("number of spots shown on generated web page"), Backspace::Discarded);
@@ -192,6 +196,11 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
                                     QStringLiteral("ConfigurationDatabase.htm")),
                       0, Qt::AlignRight);
     layout->addStretch(1);
+}
+
+void SpotDatabaseTab::showWebServerStatus(const QString& text)
+{
+    m_webStatus->setText(text);
 }
 
 void SpotDatabaseTab::updateOpenCreateButton()
