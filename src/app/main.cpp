@@ -100,6 +100,10 @@ int runHeadless(const ProgramFolders& folders)
     SystemClock clock;
     StderrMessages messages;
     UnattendedPrompts prompts;
+    // Taken over before the start-up, which may take a while (a DXCC import, a locked spot
+    // database): a SIGTERM meanwhile waits on the event loop instead of killing the run
+    // before its shutdown saves.
+    TerminationSignals terminations;
     Session session(folders, clock, messages, prompts);
     if (!session.start())
         return session.exitCode() != 0 ? session.exitCode() : 1;
@@ -116,7 +120,6 @@ int runHeadless(const ProgramFolders& folders)
         QObject::connect(&connection, &ClusterConnection::statusLine, &session, print);
     }
 
-    TerminationSignals terminations;
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &session, [&session] {
         session.shutdown();
         QCoreApplication::exit(0);

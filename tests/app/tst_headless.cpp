@@ -19,6 +19,7 @@ private Q_SLOTS:
     void versionAndHelp_data();
     void versionAndHelp();
     void startsCreatesDatabaseAndSavesOnSigterm();
+    void sigtermDuringStartUpStillSaves();
     void missingCallsignEndsWithClearMessage();
     void missingDxccDatabaseEndsTheRun();
     void nodeThatClosesIsReportedOnStandardError();
@@ -96,6 +97,29 @@ void TestHeadless::startsCreatesDatabaseAndSavesOnSigterm()
     QVERIFY(ini.contains(QStringLiteral("QA1BC")));
 }
 
+// A service manager may stop the program while it is still starting (a DXCC import, a
+// database that is locked for a while): the request waits for the event loop, and the
+// shutdown saves run as after a SIGTERM later on.
+void TestHeadless::sigtermDuringStartUpStillSaves()
+{
+    test::TempFolders folders;
+    test::writeFile(iniPath(folders), QByteArray("[General]\nCallsign=QA1BC\nOperatorLocation=5\n")
+                                          + test::kEphemeralWebPortIni);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
+                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    QVERIFY(process.waitForStarted());
+    // The spot database is made halfway through the start-up; no pause for the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folders.home() + QStringLiteral("/Databases/Spots.db")), 20000);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(test::readFile(iniPath(folders))).contains(QStringLiteral("bandfilter0")));
+}
+
 void TestHeadless::missingCallsignEndsWithClearMessage()
 {
     test::TempFolders folders;
@@ -136,8 +160,9 @@ void TestHeadless::nodeThatClosesIsReportedOnStandardError()
     test::writeFile(iniPath(folders), QStringLiteral("[General]\nCallsign=QA1BC\nOperatorLocation=5\n"
                                                      "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\n"
                                                      "ClusterHost0=127.0.0.1\nClusterPort0=%1\n")
-                                          .arg(node.port())
-                                          .toUtf8());
+                                              .arg(node.port())
+                                              .toUtf8()
+                                          + test::kEphemeralWebPortIni);
     QProcess process;
     process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
                                  QStringLiteral("--config-dir"), folders.configRoot()});
