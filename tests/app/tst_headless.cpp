@@ -37,6 +37,19 @@ QString iniPath(const test::TempFolders& folders)
     return folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini");
 }
 
+void startHeadless(QProcess& process, const test::TempFolders& folders)
+{
+    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
+                                 QStringLiteral("--config-dir"), folders.configRoot()});
+}
+
+// The settings of an operator who has answered the first-run questions.
+void writeOperatorIni(const test::TempFolders& folders)
+{
+    test::writeFile(iniPath(folders), QByteArray("[General]\nCallsign=QA1BC\nOperatorLocation=5\n")
+                                          + test::kEphemeralWebPortIni);
+}
+
 } // namespace
 
 void TestHeadless::versionAndHelp_data()
@@ -61,13 +74,11 @@ void TestHeadless::versionAndHelp()
 void TestHeadless::startsCreatesDatabaseAndSavesOnSigterm()
 {
     test::TempFolders folders;
-    test::writeFile(iniPath(folders), QByteArray("[General]\nCallsign=QA1BC\nOperatorLocation=5\n")
-                                          + test::kEphemeralWebPortIni);
+    writeOperatorIni(folders);
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForStarted());
     const QString dbPath = folders.home() + QStringLiteral("/Databases/Spots.db");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dbPath), 20000);
@@ -103,13 +114,11 @@ void TestHeadless::startsCreatesDatabaseAndSavesOnSigterm()
 void TestHeadless::sigtermDuringStartUpStillSaves()
 {
     test::TempFolders folders;
-    test::writeFile(iniPath(folders), QByteArray("[General]\nCallsign=QA1BC\nOperatorLocation=5\n")
-                                          + test::kEphemeralWebPortIni);
+    writeOperatorIni(folders);
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForStarted());
     // The spot database is made halfway through the start-up; no pause for the event loop.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folders.home() + QStringLiteral("/Databases/Spots.db")), 20000);
@@ -124,8 +133,7 @@ void TestHeadless::missingCallsignEndsWithClearMessage()
 {
     test::TempFolders folders;
     QProcess process;
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForFinished(20000));
     QVERIFY(process.exitCode() != 0);
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("callsign")));
@@ -141,8 +149,7 @@ void TestHeadless::missingDxccDatabaseEndsTheRun()
     environment.insert(QStringLiteral("TALLYBURN_DATA_DIR"),
                        folders.dir.path() + QStringLiteral("/nothing-shipped"));
     process.setProcessEnvironment(environment);
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 3);
@@ -164,8 +171,7 @@ void TestHeadless::nodeThatClosesIsReportedOnStandardError()
                                               .toUtf8()
                                           + test::kEphemeralWebPortIni);
     QProcess process;
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 20000);
 
