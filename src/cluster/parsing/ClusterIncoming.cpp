@@ -28,7 +28,7 @@ void ClusterIncoming::setSpotQueue(SpotQueue* queue)
         m_spotSink = nullptr;
         return;
     }
-    m_spotSink = [queue](const SpotRequest& request) { queue->enqueueSpot(request); };
+    m_spotSink = [queue, this](const SpotRequest& request) { queue->enqueueNetworkSpot(request, m_locale); };
 }
 
 void ClusterIncoming::setPropagation(Propagation* propagation)
