@@ -130,6 +130,10 @@ void ErrorLog::scheduleRepeatCheck()
 
 bool ErrorLog::openFile()
 {
+    // An operator who deleted or moved the log to clear it must see the next line in a new
+    // one, not have it written to the old file where nobody looks.
+    if (m_file.isOpen() && !QFileInfo::exists(m_pathname))
+        m_file.close();
     if (m_file.isOpen())
         return true;
     return m_file.open(QIODevice::WriteOnly | QIODevice::Append);

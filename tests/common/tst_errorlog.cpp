@@ -233,6 +233,11 @@ void TestErrorLog::linesGoThroughOneOpenFile()
         QCOMPARE(loggedTexts(path).last(), QStringLiteral("line %1").arg(i));
         QCOMPARE(openHandles(), 1);
     }
+    // Deleted to clear it: the next line begins a new file.
+    QVERIFY(QFile::remove(path));
+    log.logEvent(QStringLiteral("after the clearing"));
+    QCOMPARE(loggedTexts(path), QStringList{QStringLiteral("after the clearing")});
+    QCOMPARE(openHandles(), 1);
 }
 
 void TestErrorLog::minuteDifferenceCountsBoundaries_data()
