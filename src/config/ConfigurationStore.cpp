@@ -169,6 +169,12 @@ QString ConfigurationStore::readPassword(const Setting& setting)
         return {};
     }
     m_unopenedPasswords.remove(name);
+    // A plain value left by an earlier version would stay readable in the file until a clean
+    // exit, and a killed run never has one: protect it now. A key absent from the file reads
+    // as its factory default, which is nobody's secret and stays unwritten.
+    const QString inFile = m_store.get(setting.application, setting.section, setting.key, QString());
+    if (!inFile.isEmpty() && !PasswordVault::isProtectedForm(inFile))
+        savePassword(setting, *password);
     return *password;
 }
 

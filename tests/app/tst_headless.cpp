@@ -20,6 +20,7 @@ private Q_SLOTS:
     void versionAndHelp();
     void startsCreatesDatabaseAndSavesOnSigterm();
     void sigtermDuringStartUpStillSaves();
+    void plainPasswordsAreProtectedBeforeAnyExit();
     void missingCallsignEndsWithClearMessage();
     void missingDxccDatabaseEndsTheRun();
     void nodeThatClosesIsReportedOnStandardError();
@@ -127,6 +128,38 @@ void TestHeadless::sigtermDuringStartUpStillSaves()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(QString::fromUtf8(test::readFile(iniPath(folders))).contains(QStringLiteral("bandfilter0")));
+}
+
+void TestHeadless::plainPasswordsAreProtectedBeforeAnyExit()
+{
+    test::TempFolders folders;
+    const QByteArray clusterPassword = "plain-cluster-pw-41";
+    const QByteArray ircPassword = "plain-irc-pw-42";
+    test::writeFile(iniPath(folders), "[General]\nCallsign=QA1BC\nOperatorLocation=5\n[Cluster]\n"
+                                      "ClusterUsername0=QA1BC\nClusterPassword0="
+                                          + clusterPassword + "\nIRCPassword=" + ircPassword + "\n"
+                                          + test::kEphemeralWebPortIni);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startHeadless(process, folders);
+    QVERIFY(process.waitForStarted());
+    // While the run goes on, never having reached a save of its own at exit.
+    QTRY_VERIFY_WITH_TIMEOUT(!test::readFile(iniPath(folders)).contains(clusterPassword), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::readFile(iniPath(folders)).contains(ircPassword), 20000);
+    QCOMPARE(process.state(), QProcess::Running);
+    const QByteArray running = test::readFile(iniPath(folders));
+
+    // A killed run has no shutdown save to rely on.
+    process.kill();
+    QVERIFY(process.waitForFinished(20000));
+    const QByteArray afterKill = test::readFile(iniPath(folders));
+
+    for (const QByteArray& ini : {running, afterKill}) {
+        QVERIFY2(!ini.contains(clusterPassword), ini.constData());
+        QVERIFY2(!ini.contains(ircPassword), ini.constData());
+        QCOMPARE(ini.count("secretbox:") + ini.count("secret-service:"), 2);
+    }
 }
 
 void TestHeadless::missingCallsignEndsWithClearMessage()
