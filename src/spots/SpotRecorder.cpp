@@ -116,8 +116,9 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
     }
 
     if (!m_store.isSpotDatabaseOpen()) {
-        logError(QStringLiteral("no spot database is open; the spot of %1 is not recorded")
-                     .arg(request.callsign.left(20)));
+        // One text for every spot, so that a run without its database folds these into one
+        // line a minute instead of one line per spot.
+        logError(QStringLiteral("no spot database is open; spots are not recorded"));
         return;
     }
     if (const SpotStore::Result begun = m_store.beginChange(); !begun) {
@@ -237,8 +238,7 @@ void SpotRecorder::create(const SpotRequest& request, const QString& rememberedP
     const auto index = m_store.nextEntryIndex();
     if (!index) {
         m_store.rollbackChange();
-        logError(QStringLiteral("the entry counter would pass 2147483647; the spot of %1 is not recorded")
-                     .arg(record.text(SpotField::Callsign)));
+        logError(QStringLiteral("the entry counter would pass 2147483647; spots are not recorded"));
         return;
     }
     record.set(SpotField::Index, *index);
