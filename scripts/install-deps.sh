@@ -11,6 +11,7 @@ packages=(
   hamradio-files
   fonts-dejavu-core xdg-utils
   clang-format codespell
+  ngircd
 )
 
 missing=()
