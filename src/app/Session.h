@@ -25,6 +25,7 @@ class ErrorLog;
 class ExpansionEngine;
 class FilterState;
 class GridFilter;
+class IrcConnection;
 class FirstRunPrompts;
 class LocaleInfo;
 class LogDatabaseModule;
@@ -130,6 +131,9 @@ public:
     SiblingLinks& siblingLinks() { return *m_siblingLinks; }
     // What slot 0..3 receives, as lines for its pane and spots for the queue.
     ClusterIncoming& clusterIncoming(int slot) { return *m_clusterIncoming[size_t(slot)]; }
+    // The IRC spotting channel: its spots go to the queue and its WWV bulletins to the
+    // propagation display like a cluster's.
+    IrcConnection& irc() { return *m_irc; }
 
     // The spot date pattern read at start-up: how the sources write a spot's date.
     QString spotDatePattern() const { return m_spotDatePattern; }
@@ -191,6 +195,7 @@ private:
     std::unique_ptr<Propagation> m_propagation;
     std::unique_ptr<ClusterSubsystem> m_clusters;
     std::array<std::unique_ptr<ClusterIncoming>, 4> m_clusterIncoming;
+    std::unique_ptr<IrcConnection> m_irc;
 
     QTimer m_clockTimer;
     QString m_spotDatePattern;

@@ -78,9 +78,22 @@ IrcConnection::IrcConnection(const IrcServices& services, QObject* parent)
     connect(&m_socket, &QTcpSocket::bytesWritten, this, &IrcConnection::updateCaption);
     connect(&m_linkTimer, &QTimer::timeout, this, &IrcConnection::onLinkTick);
     connect(&m_services.errorLog, &ErrorLog::firstLineLogged, this, &IrcConnection::updateCaption);
-    // The supervision runs from the start, so that auto-connect needs no other trigger.
-    m_linkTimer.start();
     updateCaption();
+}
+
+void IrcConnection::startSupervision()
+{
+    m_lastSocketState = 0;
+    m_keepAliveCount = 0;
+    m_linkTimer.start();
+}
+
+void IrcConnection::shutdown()
+{
+    m_linkTimer.stop();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        abortSocket();
+    m_awaitingJoin = false;
 }
 
 IrcConnection::~IrcConnection()
@@ -394,6 +407,7 @@ void IrcConnection::onErrorOccurred(QAbstractSocket::SocketError error)
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
     const QString description = m_socket.errorString();
+    const bool supervised = m_linkTimer.isActive();
     m_linkTimer.stop();
     m_keepAliveCount = 0;
     m_awaitingJoin = false;
@@ -405,7 +419,8 @@ void IrcConnection::onErrorOccurred(QAbstractSocket::SocketError error)
     if (line.endsWith(QLatin1String("\r\n")))
         line.chop(2);
     Q_EMIT paneLine(line, IrcPaneRole::ErrorMessage, false);
-    m_linkTimer.start();
+    if (supervised)
+        m_linkTimer.start();
 }
 
 void IrcConnection::onLinkTick()

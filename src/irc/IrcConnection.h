@@ -87,6 +87,10 @@ public:
     // For tests; the default is the cluster client's line capacity.
     void setLineCapacity(qsizetype capacity) { m_lineCapacity = capacity; }
 
+    // The supervision runs from start-up to shutdown, so auto-connect needs no other trigger.
+    void startSupervision();
+    // End of the run: the socket closes and the supervision stops.
+    void shutdown();
     // Starts a connection to the host setting, if there is one and the socket can be closed.
     void makeConnection();
     void connectClicked();

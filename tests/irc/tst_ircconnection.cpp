@@ -66,6 +66,7 @@ struct IrcRig {
         connection.setSpotSink([this](const SpotRequest& r) { spots << r; });
         connection.setPropagationSink([this](const PropagationReport& r) { reports << r; });
         connection.setOriginLookup(test::fakeOrigin);
+        connection.startSupervision();
         QObject::connect(&connection, &IrcConnection::paneLine, &connection,
                          [this](const QString& text, IrcPaneRole role, bool codes) {
                              pane << PaneLine{text, role, codes};
