@@ -300,7 +300,8 @@ IrcLineContext IrcConnection::lineContext() const
     context.parse.bands = &m_services.bands;
     context.parse.locale = &m_services.locale;
     context.parse.originOf = m_originOf;
-    context.bots = m_bots;
+    context.bots.nicks = p.irc.botNicks;
+    context.bots.callsignPrefix = p.irc.botCallsign;
     return context;
 }
 

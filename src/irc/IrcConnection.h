@@ -78,7 +78,6 @@ public:
     void setSpotQueue(SpotQueue* queue);
     void setPropagation(Propagation* propagation);
     void setOriginLookup(OriginLookup lookup) { m_originOf = std::move(lookup); }
-    void setRelayBots(const RelayBots& bots) { m_bots = bots; }
 
     // Tests shorten the 10 seconds.
     void setLinkInterval(int ms) { m_linkTimer.setInterval(ms); }
@@ -147,7 +146,6 @@ private:
     SpotSinkFunction m_spotSink;
     PropagationSinkFunction m_propagationSink;
     OriginLookup m_originOf;
-    RelayBots m_bots;
     QByteArray m_lineBuffer;
     qsizetype m_lineCapacity;
     QString m_caption;

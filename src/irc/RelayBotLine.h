@@ -16,8 +16,9 @@ struct IrcMessage;
 // The nicks of the bots that relay cluster spots into the spotting channel. A nick is a
 // relay's when it equals one of `nicks`, or when its first four characters equal
 // `callsignPrefix` (a bot station that runs under numbered nicks); both without regard to case.
+// The connection takes both from the settings "IRCBotNicks" and "IRCBotCallsign".
 struct RelayBots {
-    QStringList nicks{QStringLiteral("DXS"), QStringLiteral("DXL"), QStringLiteral("DDX")};
+    QStringList nicks;
     QString callsignPrefix;
 
     bool isRelayNick(const QString& nick) const;

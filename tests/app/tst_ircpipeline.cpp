@@ -50,7 +50,7 @@ void TestIrcPipeline::relaySpotsBecomeAnnotatedEntries()
                     QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
                                    "[Cluster]\nIRCEnabled=1\nIRCAutoConnect=1\nIRCHost=127.0.0.1:%1\n"
                                    "IRCChannel=CQDX\nIRCCaption=CQDX\nIRCUsername=W1XYZ\nIRCFirstName=Op\n"
-                                   "IRCPassword=lanmor\n")
+                                   "IRCPassword=lanmor\nIRCBotNicks=DXS RELAY1\n")
                         .arg(server.port())
                         .toUtf8());
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35, 10), Qt::UTC));
@@ -98,7 +98,7 @@ void TestIrcPipeline::relaySpotsBecomeAnnotatedEntries()
     QTRY_VERIFY_WITH_TIMEOUT(session.irc().socketStateName() == QLatin1String("connected")
                                  && !session.irc().isAwaitingJoin(),
                              kWait);
-    test::IrcTestBot again("DXL");
+    test::IrcTestBot again("RELAY1"); // a relay named in the settings
     again.connectTo(server.port());
     QTRY_VERIFY_WITH_TIMEOUT(again.isRegistered(), kWait);
     again.join("#CQDX");

@@ -16,6 +16,7 @@ IrcLineContext ircContext(const ParserFixture& f, const QString& channel = QStri
     IrcLineContext context;
     context.parse = f.context;
     context.parse.network = channel;
+    context.bots.nicks = QStringList{QStringLiteral("DXS"), QStringLiteral("DXL"), QStringLiteral("DDX")};
     context.bots.callsignPrefix = QStringLiteral("Q7DX");
     return context;
 }
