@@ -139,6 +139,12 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     m_irc->setSpotQueue(m_queue.get());
     m_irc->setPropagation(m_propagation.get());
     m_irc->setOriginLookup([this](const QString& spotter) { return originLabelOf(spotter); });
+    // Unchecking IRC in the configuration ends the link; the supervision leaves it closed
+    // until IRC is enabled again.
+    connect(m_parameters.get(), &ParameterSet::changed, m_irc.get(), [this] {
+        if (!m_parameters->irc.enabled)
+            m_irc->disable();
+    });
     connect(this, &Session::clockTicked, m_clusters.get(), [this](bool first) {
         m_clusters->updateCaptions();
         if (first)

@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "cluster/parsing/Propagation.h"
 #include "config/FirstRunPrompts.h"
+#include "config/ParameterSet.h"
 #include "irc/IrcConnection.h"
 #include "spots/SpotRecord.h"
 #include "support/CollectedMessages.h"
@@ -104,6 +105,16 @@ void TestIrcPipeline::relaySpotsBecomeAnnotatedEntries()
     again.join("#CQDX");
     again.say("#CQDX", "DX DL1ABC 7010.0 VU2TMP cq 1435");
     QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 3, kWait);
+
+    // IRC unchecked: the link ends at once; checked again, the supervision brings it back.
+    session.parameters().irc.enabled = false;
+    session.parameters().notifyChanged();
+    QCOMPARE(session.irc().socketStateName(), QStringLiteral("closed"));
+    QVERIFY(session.irc().isConnectShowing());
+    QTRY_VERIFY_WITH_TIMEOUT(again.hasLineContaining("W1XYZ!~W1XYZ@127.0.0.1 QUIT"), kWait);
+    session.parameters().irc.enabled = true;
+    session.parameters().notifyChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(again.hasLineContaining("W1XYZ!~W1XYZ@127.0.0.1 JOIN"), kWait);
 
     session.shutdown();
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(QLatin1Char('\n'))));
