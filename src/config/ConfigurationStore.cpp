@@ -222,6 +222,8 @@ void ConfigurationStore::loadClusterSettings()
     irc.userName = m_store.get(settings::ircUsername());
     irc.firstName = m_store.get(settings::ircFirstName());
     irc.password = readPassword(settings::ircPassword());
+    irc.botNicks = m_store.get(settings::ircBotNicks()).split(u' ', Qt::SkipEmptyParts);
+    irc.botCallsign = m_store.get(settings::ircBotCallsign()).trimmed();
     m_parameters.notifyChanged();
 }
 
@@ -250,6 +252,8 @@ void ConfigurationStore::saveClusterSettings()
     m_store.save(settings::ircUsername(), irc.userName);
     m_store.save(settings::ircFirstName(), irc.firstName);
     savePassword(settings::ircPassword(), irc.password);
+    m_store.save(settings::ircBotNicks(), irc.botNicks.join(u' '));
+    m_store.save(settings::ircBotCallsign(), irc.botCallsign);
 }
 
 void ConfigurationStore::setupDefaultHost(int row, const QString& address, int port, const QString& caption,
