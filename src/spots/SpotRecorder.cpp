@@ -238,7 +238,8 @@ void SpotRecorder::create(const SpotRequest& request, const QString& rememberedP
     const auto index = m_store.nextEntryIndex();
     if (!index) {
         m_store.rollbackChange();
-        logError(QStringLiteral("the entry counter would pass 2147483647; spots are not recorded"));
+        logError(QStringLiteral("the entry counter would pass 2147483647; the spot of %1 is not recorded")
+                     .arg(record.text(SpotField::Callsign)));
         return;
     }
     record.set(SpotField::Index, *index);
