@@ -134,6 +134,12 @@ void TestMacroFile::plainFormatReadsBackAsWritten()
         QCOMPARE(read.titles[size_t(k)].value_or(QString()), lines.at(2 * k));
         QCOMPARE(read.contents[size_t(k)].value_or(QString()), lines.at(2 * k + 1));
     }
+
+    // Loaded into a bank and saved again, it is the same sixteen lines, byte for byte.
+    m_macros->loadBank(1, path("plain.txt"));
+    m_macros->saveBank(1, path("again.txt"));
+    QCOMPARE(test::readFile(path("again.txt")), crlfLines(lines.mid(0, 16)));
+    QVERIFY(!m_log->hasLogged());
 }
 
 void TestMacroFile::singleLineBankIsThePlainFormat()

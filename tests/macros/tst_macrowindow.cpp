@@ -100,6 +100,10 @@ void TestMacroWindow::showsTheStoredMacrosWithTheirNames()
 
     QTest::keyClicks(rig.find<QLineEdit>(QStringLiteral("macroTitleEdit1")), QStringLiteral("SH/DX"));
     QCOMPARE(rig.settings.get(settings::macroTitle(1)), QStringLiteral("SH/DX"));
+
+    test::writeFile(rig.folders.home() + QStringLiteral("/Help/Macros.htm"), "<html></html>");
+    rig.find<QPushButton>(QStringLiteral("helpButton"))->click();
+    QCOMPARE(rig.opener.opened, QStringList{rig.folders.home() + QStringLiteral("/Help/Macros.htm")});
 }
 
 void TestMacroWindow::dropInsertsTheFileAtTheCaret_data()
@@ -216,11 +220,21 @@ void TestMacroWindow::banksGoThroughTheFileDialogs()
                  QStringLiteral("n%1").arg(k));
         QCOMPARE(rig.contents(k + 8)->text(), QStringLiteral("c%1").arg(k));
     }
+    // Select puts the chosen file in the box that is dragged onto a contents.
+    rig.find<QPushButton>(QStringLiteral("selectButton"))->click();
+    QCOMPARE(rig.files.folders.constLast(), rig.folders.home() + QStringLiteral("/Scripts"));
+    QCOMPARE(rig.find<QLineEdit>(QStringLiteral("macroFilenameEdit"))->text(), file);
+
     // A cancelled dialog changes nothing.
     rig.files.answer.clear();
     rig.macros.setTitle(8, QStringLiteral("mine"));
     window.loadBank(1);
     QCOMPARE(rig.macros.title(8), QStringLiteral("mine"));
+    window.selectFile();
+    QCOMPARE(rig.find<QLineEdit>(QStringLiteral("macroFilenameEdit"))->text(), file);
+    rig.macros.setTitle(0, QStringLiteral("changed"));
+    window.saveBank(0);
+    QCOMPARE(test::readFile(file).left(4), QByteArray("n0\r\n"));
     QVERIFY(!rig.log.hasLogged());
 }
 
