@@ -107,9 +107,12 @@ MacroFile::Read MacroFile::read(const QString& pathname, int firstIndex)
 {
     Read result;
     QFile file(pathname);
-    if (!QFileInfo(pathname).isFile()) {
+    // Only a regular file: a FIFO or a device would block the window or never end.
+    const QFileInfo info(pathname);
+    if (!info.isFile()) {
         result.errors << QStringLiteral("Unable to open macro file ") + pathname
-                             + QStringLiteral(" : no such file");
+                             + (info.exists() ? QStringLiteral(" : not a regular file")
+                                              : QStringLiteral(" : no such file"));
         return result;
     }
     if (!file.open(QIODevice::ReadOnly)) {

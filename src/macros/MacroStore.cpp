@@ -7,33 +7,24 @@
 
 namespace tallyburn {
 
-namespace {
-
-bool isIndex(int index)
-{
-    return index >= 0 && index < MacroBank::kCount;
-}
-
-} // namespace
-
 MacroStore::MacroStore(SettingsStore& store, ErrorLog& errorLog, QObject* parent)
-    : QObject(parent), m_store(store), m_errorLog(errorLog)
+    : QObject(parent), m_store(store), m_bank(store), m_errorLog(errorLog)
 {
 }
 
 QString MacroStore::title(int index) const
 {
-    return isIndex(index) ? m_store.get(settings::macroTitle(index)) : QString();
+    return m_bank.title(index);
 }
 
 QString MacroStore::contents(int index) const
 {
-    return isIndex(index) ? m_store.get(settings::macroContent(index)) : QString();
+    return m_bank.contents(index);
 }
 
 void MacroStore::setTitle(int index, const QString& title)
 {
-    if (!isIndex(index) || this->title(index) == title)
+    if (index < 0 || index >= MacroBank::kCount || this->title(index) == title)
         return;
     m_store.save(settings::macroTitle(index), title);
     Q_EMIT titleChanged(index, title);
@@ -41,7 +32,7 @@ void MacroStore::setTitle(int index, const QString& title)
 
 void MacroStore::setContents(int index, const QString& contents)
 {
-    if (!isIndex(index) || this->contents(index) == contents)
+    if (index < 0 || index >= MacroBank::kCount || this->contents(index) == contents)
         return;
     m_store.save(settings::macroContent(index), contents);
     Q_EMIT contentsChanged(index, contents);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macros/MacroBank.h"
 #include "macros/MacroFile.h"
 
 #include <QObject>
@@ -38,6 +39,7 @@ Q_SIGNALS:
 
 private:
     SettingsStore& m_store;
+    MacroBank m_bank; // the reading half, which the windows with macro buttons use too
     ErrorLog& m_errorLog;
 };
 

@@ -6,11 +6,14 @@
 #include "support/ManualClock.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace tallyburn;
 
@@ -44,6 +47,7 @@ private Q_SLOTS:
     void singleLineBankIsThePlainFormat();
     void latin1FileReads();
     void shortFileFillsWhatItHasAndLogsTheRest();
+    void missingFileIsLoggedAndChangesNothing_data();
     void missingFileIsLoggedAndChangesNothing();
     void loadingAnnouncesTitles();
 
@@ -191,14 +195,34 @@ void TestMacroFile::shortFileFillsWhatItHasAndLogsTheRest()
     QVERIFY(errorLogText().contains(QStringLiteral(" > Error while reading macro ALT F10 : ")));
 }
 
+void TestMacroFile::missingFileIsLoggedAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing"
+                             << "no such file";
+    QTest::newRow("folder") << "folder"
+                            << "not a regular file";
+    // A FIFO would block the window until a writer came.
+    QTest::newRow("fifo") << "fifo"
+                          << "not a regular file";
+}
+
 void TestMacroFile::missingFileIsLoggedAndChangesNothing()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     m_macros->setTitle(0, QStringLiteral("mine"));
     const QString missing = path("nothing here.txt");
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(missing));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(missing).constData(), 0600), 0);
     m_macros->loadBank(0, missing);
     QCOMPARE(m_macros->title(0), QStringLiteral("mine"));
     const QString log = errorLogText();
-    QVERIFY2(log.contains(QStringLiteral(" > Unable to open macro file ") + missing + QStringLiteral(" : ")),
+    QVERIFY2(log.contains(QStringLiteral(" > Unable to open macro file ") + missing + QStringLiteral(" : ")
+                          + reason),
              qPrintable(log));
 
     m_macros->saveBank(0, path("no folder/bank.txt"));
