@@ -121,17 +121,26 @@ MacroFile::Read MacroFile::read(const QString& pathname, int firstIndex)
         return result;
     }
     result.opened = true;
-    if (file.size() > kMaxFileBytes) {
-        result.errors << QStringLiteral("Error while reading macro file ") + pathname
-                             + QStringLiteral(" : the file is larger than 1 MB");
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
+    // One byte past the cap tells a file too large, even one that grows while it is read.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         result.errors << QStringLiteral("Error while reading macro file ") + pathname + QStringLiteral(" : ")
                              + file.errorString();
         return result;
     }
+    if (bytes.size() > kMaxFileBytes) {
+        result.errors << QStringLiteral("Error while reading macro file ") + pathname
+                             + QStringLiteral(" : the file is larger than 1 MB");
+        return result;
+    }
+    Read parsed = parse(bytes, firstIndex);
+    parsed.opened = true;
+    return parsed;
+}
+
+MacroFile::Read MacroFile::parse(const QByteArray& bytes, int firstIndex)
+{
+    Read result;
     const QStringList lines = decodeLines(bytes);
     for (int k = 0; k < kMacros; ++k) {
         const int titleLine = 2 * k;

@@ -46,6 +46,8 @@ public:
     // firstIndex is 0 for the normal bank, 8 for the ALT bank: it names the macros in the
     // error texts.
     static Read read(const QString& pathname, int firstIndex);
+    // What the bytes of a file hold, as read() finds it once the file is open.
+    static Read parse(const QByteArray& bytes, int firstIndex);
     // The error-log texts; empty when the whole bank was written.
     static QStringList write(const QString& pathname, const Bank& bank);
 

@@ -198,32 +198,35 @@ void TestMacroFile::shortFileFillsWhatItHasAndLogsTheRest()
 void TestMacroFile::missingFileIsLoggedAndChangesNothing_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("logged"); // the line, with @ for the pathname
     QTest::newRow("missing") << "missing"
-                             << "no such file";
+                             << "Unable to open macro file @ : no such file";
     QTest::newRow("folder") << "folder"
-                            << "not a regular file";
+                            << "Unable to open macro file @ : not a regular file";
     // A FIFO would block the window until a writer came.
     QTest::newRow("fifo") << "fifo"
-                          << "not a regular file";
+                          << "Unable to open macro file @ : not a regular file";
+    // A bank is a few hundred bytes: a huge file is no bank, and is not read into memory.
+    QTest::newRow("huge") << "huge"
+                          << "Error while reading macro file @ : the file is larger than 1 MB";
 }
 
 void TestMacroFile::missingFileIsLoggedAndChangesNothing()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(QString, logged);
     m_macros->setTitle(0, QStringLiteral("mine"));
     const QString missing = path("nothing here.txt");
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(missing));
     else if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(missing).constData(), 0600), 0);
+    else if (kind == QLatin1String("huge"))
+        writeBytes(missing, "T\r\n" + QByteArray(MacroFile::kMaxFileBytes, 'x'));
     m_macros->loadBank(0, missing);
     QCOMPARE(m_macros->title(0), QStringLiteral("mine"));
     const QString log = errorLogText();
-    QVERIFY2(log.contains(QStringLiteral(" > Unable to open macro file ") + missing + QStringLiteral(" : ")
-                          + reason),
-             qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral(" > ") + QString(logged).replace(u'@', missing)), qPrintable(log));
 
     m_macros->saveBank(0, path("no folder/bank.txt"));
     QVERIFY(errorLogText().contains(QStringLiteral(" > Unable to open macro file ")
