@@ -327,10 +327,14 @@ void TestClusterWindow::titleTypedInTheMacroWindowRelabelsTheBankShowing()
     ui.displayNormalMacros();
     QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("DX"));
 
-    // A loaded file relabels too.
-    test::writeFile(w.rig.folders.home() + QStringLiteral("/b.txt"), "WWV\r\nSH/WWV\r\n");
-    w.macros.loadBank(0, w.rig.folders.home() + QStringLiteral("/b.txt"));
-    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("WWV"));
+    // The normal bank saved and loaded into the ALT bank shows at once while ALT is showing.
+    const QString file = w.rig.folders.home() + QStringLiteral("/b.txt");
+    w.macros.saveBank(0, file);
+    ui.displayAltMacros();
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("Bye"));
+    w.macros.loadBank(1, file);
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("DX"));
+    QCOMPARE(w.find<QLabel>("macroLabel0")->text(), QStringLiteral("ALT F5"));
 }
 
 void TestClusterWindow::ctrlFunctionKeyOpensTheNormalBankMacro()
