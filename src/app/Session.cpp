@@ -26,6 +26,7 @@
 #include "knowledge/log/LogSpotAnnotator.h"
 #include "links/NoSiblingLinks.h"
 #include "macros/ExpansionEngine.h"
+#include "macros/MacroStore.h"
 #include "macros/MessageExpansionErrors.h"
 #include "spots/ParameterSetSpotParameters.h"
 #include "spots/SpotMaintenance.h"
@@ -68,6 +69,7 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     m_parameters = std::make_unique<ParameterSet>();
     m_configuration = std::make_unique<ConfigurationStore>(*m_settings, *m_vault, *m_parameters, *m_locale,
                                                            m_folders.home, m_errorLog.get());
+    m_macros = std::make_unique<MacroStore>(*m_settings, *m_errorLog);
     if (!opener) {
         m_ownOpener = std::make_unique<XdgDocumentOpener>();
         opener = m_ownOpener.get();
@@ -182,6 +184,8 @@ bool Session::start()
     ShippedData::copyMissingInto(m_folders.home, &copyFailures);
     for (const QString& failure : std::as_const(copyFailures))
         m_errorLog->logEvent(QStringLiteral("Unable to install the shipped file ") + failure);
+    // The macro window's file dialogs open here, even once the starter bank is deleted.
+    QDir().mkpath(m_folders.home + QStringLiteral("/Scripts"));
     step(StartupStep::MainWindowPosition);
 
     // The cluster subsystem is the first to need the configuration, so it loads here.

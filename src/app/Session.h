@@ -30,6 +30,7 @@ class FirstRunPrompts;
 class LocaleInfo;
 class LogDatabaseModule;
 class LogSpotAnnotator;
+class MacroStore;
 class MessageExpansionErrors;
 class ParameterSet;
 class ParameterSetSpotParameters;
@@ -122,6 +123,8 @@ public:
     const SpotParameters& spotParameters() const;
     DisplayModel& displayModel() { return *m_model; }
     ExpansionEngine& expansion() { return *m_expansion; }
+    // The sixteen macros: every edit saved at once, title changes announced to the windows.
+    MacroStore& macros() { return *m_macros; }
     DesktopShell& desktop() { return *m_desktop; }
     DxccResolver& dxcc() { return *m_dxcc; }
     LogDatabaseModule& log() { return *m_log; }
@@ -182,6 +185,7 @@ private:
     std::unique_ptr<DesktopShell> m_desktop;
     std::unique_ptr<MessageExpansionErrors> m_expansionErrors;
     std::unique_ptr<ExpansionEngine> m_expansion;
+    std::unique_ptr<MacroStore> m_macros;
     std::unique_ptr<SpotStore> m_spotStore;
     std::unique_ptr<ParameterSetSpotParameters> m_spotParameters;
     std::unique_ptr<SiblingLinks> m_siblingLinks;

@@ -36,6 +36,7 @@
 #include "config/ui/ConfigurationWindow.h"
 #include "config/ui/StandardConfigDialogs.h"
 #include "knowledge/ui/NewLogDialog.h"
+#include "macros/ui/MacroWindow.h"
 #include "view/ui/FilterWindows.h"
 #include "view/ui/FirstRunDialogs.h"
 #include "view/ui/MainWindow.h"
@@ -178,6 +179,9 @@ int runWithWindows(const ProgramFolders& folders)
     for (const auto& cluster : clusterWindows)
         sessionwindows::connectClusterWindow(session, config, *cluster);
     sessionwindows::connectWebServer(session, config);
+    const auto macroWindow = sessionwindows::makeMacroWindow(session, files);
+    for (const auto& cluster : clusterWindows)
+        sessionwindows::connectMacroWindow(session, *macroWindow, *cluster);
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);
 

@@ -25,7 +25,7 @@ void TestShippedData::newProgramFolderGetsEveryShippedFile_data()
     for (const char* file :
          {"BandModes.txt", "Databases/DXCC.db", "Help/index.htm", "Help/DXClusterInteraction.htm",
           "Help/ConfigurationGeneral.htm", "Help/ConfigurationSources.htm", "Help/ConfigurationDisplay.htm",
-          "Help/ConfigurationDatabase.htm"})
+          "Help/ConfigurationDatabase.htm", "Help/Macros.htm", "Scripts/ClusterCommands.txt"})
         QTest::newRow(file) << QString::fromLatin1(file);
 }
 

@@ -14,6 +14,8 @@
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 #include "links/NoSiblingLinks.h"
+#include "macros/MacroStore.h"
+#include "macros/ui/MacroWindow.h"
 #include "support/RecordingOpener.h"
 
 #include <QApplication>
@@ -79,7 +81,9 @@ struct WindowRig {
     AnsweringChooser files;
     ClusterSubsystem clusters{rig.services};
     ClusterIncoming incoming{0, rig.parameters, bands, locale, rig.clock, rig.log};
+    MacroStore macros{settings, rig.log};
     std::unique_ptr<ClusterWindow> window;
+    std::unique_ptr<MacroWindow> macroWindow;
 
     WindowRig()
     {
@@ -94,6 +98,16 @@ struct WindowRig {
         window = std::make_unique<ClusterWindow>(0, services, incoming);
         window->start();
         return *window;
+    }
+    // The macro window wired to the cluster window as the program wires them.
+    MacroWindow& makeMacroWindow()
+    {
+        macroWindow = std::make_unique<MacroWindow>(
+            MacroWindow::Services{macros, settings, desktop, files, rig.folders.home()});
+        QObject::connect(&macros, &MacroStore::titleChanged, window.get(), &ClusterWindow::showMacroTitle);
+        QObject::connect(window.get(), &ClusterWindow::macroEditRequested, macroWindow.get(),
+                         &MacroWindow::editMacro);
+        return *macroWindow;
     }
     ClusterConnection& connection() { return clusters.connection(0); }
     bool connect()
@@ -129,6 +143,9 @@ private Q_SLOTS:
     void doubleClickOnSpotSelectsTheCallsign();
     void altRelabelsTheButtons();
     void macroIsSentWithoutControlCharacters();
+    void titleTypedInTheMacroWindowRelabelsTheBankShowing();
+    void ctrlFunctionKeyOpensTheNormalBankMacro();
+    void macroWithFileAndCommandsReachesTheNodeExpanded();
     void pasteIsTypedAndASecondIsIgnored();
     void fileOfTwoLinesSendsTwoLines();
     void unopenableFileIsAMessage();
@@ -294,6 +311,55 @@ void TestClusterWindow::macroIsSentWithoutControlCharacters()
     w.find<QCheckBox>("altCheck")->click();
     w.find<QPushButton>("macroButton1")->click();
     QTRY_VERIFY(w.received().endsWith("ALT one\r\n"));
+}
+
+void TestClusterWindow::titleTypedInTheMacroWindowRelabelsTheBankShowing()
+{
+    WindowRig w;
+    ClusterWindow& ui = w.make();
+    MacroWindow& macros = w.makeMacroWindow();
+    ui.displayAltMacros();
+    QTest::keyClicks(macros.findChild<QLineEdit*>(QStringLiteral("macroTitleEdit8")), QStringLiteral("Bye"));
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("Bye"));
+    // The normal bank is not showing: its button keeps the ALT title until it is.
+    QTest::keyClicks(macros.findChild<QLineEdit*>(QStringLiteral("macroTitleEdit0")), QStringLiteral("DX"));
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("Bye"));
+    ui.displayNormalMacros();
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("DX"));
+
+    // The normal bank saved and loaded into the ALT bank shows at once while ALT is showing.
+    const QString file = w.rig.folders.home() + QStringLiteral("/b.txt");
+    w.macros.saveBank(0, file);
+    ui.displayAltMacros();
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("Bye"));
+    w.macros.loadBank(1, file);
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("DX"));
+    QCOMPARE(w.find<QLabel>("macroLabel0")->text(), QStringLiteral("ALT F5"));
+}
+
+void TestClusterWindow::ctrlFunctionKeyOpensTheNormalBankMacro()
+{
+    WindowRig w;
+    ClusterWindow& ui = w.make();
+    MacroWindow& macros = w.makeMacroWindow();
+    QVERIFY(!macros.isVisible());
+    ui.displayAltMacros();
+    QTest::keyClick(w.transmitPane(), Qt::Key_F7, Qt::ControlModifier);
+    QVERIFY(macros.isVisible());
+    QCOMPARE(macros.focusWidget(), macros.findChild<QWidget*>(QStringLiteral("macroContentsEdit2")));
+    QVERIFY(w.received().isEmpty());
+}
+
+void TestClusterWindow::macroWithFileAndCommandsReachesTheNodeExpanded()
+{
+    WindowRig w;
+    w.rig.parameters.myCallsign = QStringLiteral("Q1AB");
+    test::writeFile(w.rig.folders.home() + QStringLiteral("/greeting.txt"), "hello\nworld\n");
+    w.macros.setContents(0, QStringLiteral("CQ <mycall> <file: greeting.txt> <utc><enter>"));
+    w.make();
+    QVERIFY(w.connect());
+    QTest::keyClick(w.transmitPane(), Qt::Key_F5);
+    QTRY_VERIFY2(w.received().endsWith("CQ Q1AB helloworld 13:07\r\n"), w.received().constData());
 }
 
 void TestClusterWindow::pasteIsTypedAndASecondIsIgnored()

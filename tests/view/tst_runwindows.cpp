@@ -15,6 +15,9 @@
 #include "common/ui/WindowFrame.h"
 #include "config/ui/ConfigurationWindow.h"
 #include "config/ui/StandardConfigDialogs.h"
+#include "macros/ExpansionEngine.h"
+#include "macros/MacroStore.h"
+#include "macros/ui/MacroWindow.h"
 #include "spots/SpotStore.h"
 #include "view/ui/FilterWindow.h"
 #include "view/ui/FilterWindows.h"
@@ -23,7 +26,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -34,7 +40,8 @@ using test::MainWindowRun;
 
 namespace {
 
-// The main window, the configuration window and the three filter windows over one session.
+// The main window, the configuration window, the three filter windows, a cluster window and
+// the macro window over one session.
 struct RunWindows {
     MainWindowRun run;
     StandardConfigDialogs dialogs; // never asked here
@@ -44,6 +51,7 @@ struct RunWindows {
     std::unique_ptr<ClickedLineDispatcher> clickedLines;
     DialogFileChooser files; // never asked here
     std::unique_ptr<ClusterWindow> cluster;
+    std::unique_ptr<MacroWindow> macros;
 
     explicit RunWindows(const test::TempFolders& folders) : run(folders) {}
     ~RunWindows()
@@ -52,6 +60,7 @@ struct RunWindows {
         filters.reset();
         generator.reset();
         cluster.reset();
+        macros.reset();
         config.reset();
     }
 
@@ -74,6 +83,8 @@ struct RunWindows {
                                                run.messages,        *clickedLines,        files};
         cluster = std::make_unique<ClusterWindow>(0, services, session.clusterIncoming(0));
         sessionwindows::connectClusterWindow(session, *config, *cluster);
+        macros = sessionwindows::makeMacroWindow(session, files);
+        sessionwindows::connectMacroWindow(session, *macros, *cluster);
         cluster->start();
         return true;
     }
@@ -88,7 +99,9 @@ struct RunWindows {
         generator->present();
         // The slot's window shows while the slot is open.
         run.session->clusters().setSlotEnabled(0, true);
+        QTest::keyClick(transmitPane(), Qt::Key_F5, Qt::ControlModifier);
         return {{QStringLiteral("cluster"), cluster.get()},
+                {QStringLiteral("macros"), macros.get()},
                 {QStringLiteral("generator"), generator.get()},
                 {QStringLiteral("main"), run.window.get()},
                 {QStringLiteral("config"), config.get()},
@@ -96,6 +109,11 @@ struct RunWindows {
                 {QStringLiteral("mode"), &filters->window(FilterKind::Mode)},
                 {QStringLiteral("origin"), &filters->window(FilterKind::Origin)}};
     }
+    QPlainTextEdit* transmitPane() const
+    {
+        return cluster->findChild<QPlainTextEdit*>(QStringLiteral("transmitPane"));
+    }
+    template <typename T> T* inMacros(const QString& name) const { return macros->findChild<T*>(name); }
 };
 
 // Shown, framed and placed: the window manager has put its frame around it and the frame's
@@ -117,6 +135,7 @@ private Q_SLOTS:
     void closingTheMainWindowEndsTheRunWithEveryWindow();
     void aMessageBelongsToTheWindowItAnswers();
     void framesStayOnScreenInTheSamePlaceAcrossRestarts();
+    void macrosOutliveARestartAndTheStarterBankWaitsToBeLoaded();
 };
 
 void TestRunWindows::configButtonOpensTheSpotDatabaseTab()
@@ -159,6 +178,7 @@ void TestRunWindows::closingTheMainWindowEndsTheRunWithEveryWindow()
     windows.filters.reset();
     windows.generator.reset();
     windows.cluster.reset();
+    windows.macros.reset();
     windows.config.reset();
     windows.run.window.reset();
     QCOMPARE(test::readFile(ini), saved);
@@ -235,6 +255,76 @@ void TestRunWindows::framesStayOnScreenInTheSamePlaceAcrossRestarts()
                                     .arg(firstPlaces[name].y())));
         windows.run.window->close();
     }
+}
+
+void TestRunWindows::macrosOutliveARestartAndTheStarterBankWaitsToBeLoaded()
+{
+    test::TempFolders folders;
+    const QString starter = folders.home() + QStringLiteral("/Scripts/ClusterCommands.txt");
+    QByteArray starterBytes;
+    QPoint movedTo;
+    {
+        RunWindows windows(folders);
+        QVERIFY(windows.start());
+        // The first start puts the starter bank in the Scripts folder and leaves both banks empty.
+        starterBytes = test::readFile(starter);
+        QVERIFY(starterBytes.count("\r\n") >= 16);
+        MacroStore& macros = windows.run.session->macros();
+        for (int i = 0; i < 16; ++i)
+            QVERIFY2(macros.title(i).isEmpty() && macros.contents(i).isEmpty(),
+                     qPrintable(QString::number(i)));
+
+        windows.run.session->clusters().setSlotEnabled(0, true);
+        QTest::keyClick(windows.transmitPane(), Qt::Key_F6, Qt::ControlModifier);
+        QVERIFY(windows.macros->isVisible());
+        QTest::keyClicks(windows.inMacros<QLineEdit>(QStringLiteral("macroTitleEdit1")),
+                         QStringLiteral("Two"));
+        QTest::mouseDClick(windows.inMacros<QLineEdit>(QStringLiteral("macroContentsEdit1")), Qt::LeftButton);
+        windows.inMacros<QPlainTextEdit>(QStringLiteral("editorEdit"))
+            ->setPlainText(QStringLiteral("SH/DX\nSH/WWV"));
+        windows.inMacros<QPushButton>(QStringLiteral("okButton"))->click();
+
+        // The starter bank loads into a bank whole, and its titles fit the buttons.
+        macros.loadBank(1, starter);
+        QVERIFY(!windows.run.session->errorLog().hasLogged());
+        windows.cluster->displayAltMacros();
+        for (int k = 0; k < 8; ++k) {
+            auto* button = windows.cluster->findChild<QPushButton*>(QStringLiteral("macroButton%1").arg(k));
+            QVERIFY(!button->text().isEmpty());
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text())
+                         <= button->contentsRect().width(),
+                     qPrintable(button->text()));
+            QVERIFY2(!windows.run.session->expansion()
+                          .expandMacroContents(k + 9, macros.contents(k + 8))
+                          .isEmpty(),
+                     qPrintable(macros.contents(k + 8)));
+        }
+        QVERIFY(windows.run.messages.texts.isEmpty());
+
+        // Moved by the operator, and left open when the run ends.
+        QVERIFY(settled(windows.macros.get()));
+        WindowFrame::placeAt(*windows.macros, QPoint(150, 120));
+        QVERIFY(settled(windows.macros.get()));
+        movedTo = WindowFrame::place(*windows.macros);
+        windows.run.window->close();
+    }
+    RunWindows windows(folders);
+    QVERIFY(windows.start());
+    QCOMPARE(test::readFile(starter), starterBytes);
+    QCOMPARE(windows.cluster->findChild<QPushButton*>(QStringLiteral("macroButton1"))->text(),
+             QStringLiteral("Two"));
+    QCOMPARE(windows.inMacros<QLineEdit>(QStringLiteral("macroContentsEdit1"))->text(),
+             QStringLiteral("SH/DX\r\nSH/WWV"));
+    QCOMPARE(windows.inMacros<QLineEdit>(QStringLiteral("macroTitleEdit8"))->text(), QStringLiteral("SH/DX"));
+
+    // Ctrl+click on the ALT bank's third button: the normal bank's F7, where the window was.
+    windows.run.session->clusters().setSlotEnabled(0, true);
+    windows.cluster->displayAltMacros();
+    QTest::mouseClick(windows.cluster->findChild<QPushButton*>(QStringLiteral("macroButton2")),
+                      Qt::LeftButton, Qt::ControlModifier);
+    QVERIFY(settled(windows.macros.get()));
+    QCOMPARE(windows.macros->focusWidget(), windows.inMacros<QWidget>(QStringLiteral("macroContentsEdit2")));
+    QCOMPARE(WindowFrame::place(*windows.macros), movedTo);
 }
 
 QTEST_MAIN(TestRunWindows)

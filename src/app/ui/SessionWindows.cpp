@@ -2,6 +2,8 @@
 
 #include "app/Session.h"
 #include "cluster/ui/ClusterWindow.h"
+#include "macros/MacroStore.h"
+#include "macros/ui/MacroWindow.h"
 #include "view/ui/FilterWindows.h"
 #include "web/WebServer.h"
 
@@ -87,6 +89,27 @@ void connectClusterWindow(Session& session, ConfigurationWindow& config, Cluster
                          cluster.saveWindowPlace();
                          cluster.allowClose();
                      });
+}
+
+std::unique_ptr<MacroWindow> makeMacroWindow(Session& session, FileChooser& files)
+{
+    auto window = std::make_unique<MacroWindow>(MacroWindow::Services{
+        session.macros(), session.settings(), session.desktop(), files, session.folders().home});
+    MacroWindow* made = window.get();
+    QObject::connect(&session, &Session::shutdownStepReached, made, [made](Session::ShutdownStep step) {
+        if (step != Session::ShutdownStep::TestGenerator)
+            return;
+        if (made->isVisible())
+            made->saveWindowPlace();
+        made->allowClose();
+    });
+    return window;
+}
+
+void connectMacroWindow(Session& session, MacroWindow& macros, ClusterWindow& cluster)
+{
+    QObject::connect(&session.macros(), &MacroStore::titleChanged, &cluster, &ClusterWindow::showMacroTitle);
+    QObject::connect(&cluster, &ClusterWindow::macroEditRequested, &macros, &MacroWindow::editMacro);
 }
 
 void connectWebServer(Session& session, ConfigurationWindow& window)

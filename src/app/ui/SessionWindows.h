@@ -8,7 +8,9 @@
 namespace tallyburn {
 
 class ClusterWindow;
+class FileChooser;
 class FilterWindows;
+class MacroWindow;
 class Session;
 
 // What each window of a run gets from the session, and the wiring between the session's
@@ -35,6 +37,14 @@ void connectConfigurationWindow(Session& session, MainWindow& window, Configurat
 // A cluster window's Config button opens the configuration window, it follows the pane style
 // chosen there, and the shutdown saves its place at its first step.
 void connectClusterWindow(Session& session, ConfigurationWindow& config, ClusterWindow& cluster);
+
+// The macro window over the session's macros, hidden until a cluster or IRC window asks for
+// it; the shutdown saves its place at its first step.
+std::unique_ptr<MacroWindow> makeMacroWindow(Session& session, FileChooser& files);
+
+// The cluster window's buttons follow title changes of the bank it shows, and Ctrl with a
+// macro key or button opens the macro window at that normal-bank macro.
+void connectMacroWindow(Session& session, MacroWindow& macros, ClusterWindow& cluster);
 
 // The Restart button listens on the port configured now; the web frame shows where the
 // server listens, or why it cannot.
