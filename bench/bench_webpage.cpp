@@ -5,6 +5,10 @@
 //   bench_webpage [entries] [runs]
 //
 // The grid is a fresh file in a temporary folder, LastTime order, no filter.
+//
+// The server makes a page of more rows than a slice a slice per turn of the event loop;
+// for every entry that path is measured too: the time until the last byte is handed out
+// and the longest the event loop waits for one turn meanwhile.
 
 #include "cluster/parsing/Propagation.h"
 #include "common/LocaleInfo.h"
@@ -15,15 +19,18 @@
 #include "view/DisplayModel.h"
 #include "web/SpotJson.h"
 #include "web/SpotPage.h"
+#include "web/SpotPageBuilder.h"
 #include "web/WebSpotSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,6 +94,38 @@ bool fill(QSqlDatabase& db, int entries)
     return db.commit();
 }
 
+struct SlicedFigures {
+    qsizetype bytes = 0;
+    double longestTurnMs = 0;
+};
+
+// One page through the builder, read out as the server sends it.
+SlicedFigures slicedPage(const WebSpotSource& source)
+{
+    SlicedFigures figures;
+    SpotPageBuilder builder(source);
+    QEventLoop loop;
+    QElapsedTimer sinceTurn;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, &turns, [&] {
+        figures.longestTurnMs = std::max(figures.longestTurnMs, double(sinceTurn.nsecsElapsed()) / 1e6);
+        sinceTurn.start();
+    });
+    QObject::connect(&builder, &SpotPageBuilder::finished, &loop, [&](bool made) {
+        if (made)
+            for (QByteArray piece = builder.nextPiece(); !piece.isEmpty(); piece = builder.nextPiece())
+                figures.bytes += piece.size();
+        loop.quit();
+    });
+    if (!builder.start())
+        return figures;
+    sinceTurn.start();
+    turns.start();
+    loop.exec();
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,5 +165,17 @@ int main(int argc, char** argv)
         std::printf("/spots.json  %6s rows: %9.2f ms  %10lld bytes\n", qPrintable(rows), json,
                     qlonglong(bytes));
     }
+    parameters.webSpotCount = 0;
+    SlicedFigures sliced;
+    const double page = medianMs(
+        runs,
+        [&] {
+            const SlicedFigures one = slicedPage(source);
+            sliced.longestTurnMs = std::max(sliced.longestTurnMs, one.longestTurnMs);
+            return one.bytes;
+        },
+        &sliced.bytes);
+    std::printf("/spots sliced   all rows: %9.2f ms  %10lld bytes, longest turn %.2f ms\n", page,
+                qlonglong(sliced.bytes), sliced.longestTurnMs);
     return 0;
 }

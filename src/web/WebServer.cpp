@@ -6,9 +6,12 @@
 #include "web/HttpReply.h"
 #include "web/SpotJson.h"
 #include "web/SpotPage.h"
+#include "web/SpotPageBuilder.h"
 #include "web/WebSpotSource.h"
 
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace tallyburn {
 
@@ -17,8 +20,20 @@ namespace {
 const QString kStartProcedure = QStringLiteral("WebServerForm.StartWebServer");
 const QString kRestartProcedure = QStringLiteral("WebServerForm.WebRestart");
 const QString kNewPortProcedure = QStringLiteral("WebServerForm.RestartWithNewPort");
+const QString kPageProcedure = QStringLiteral("WebServerForm.SendSpotPage");
 
 constexpr int kMaxPort = 65535;
+// What a long page may have waiting in a socket's buffer: more is read from its file only
+// as the client takes it.
+constexpr qint64 kSendWindow = 256 * 1024;
+
+// The target of a GET, empty for anything else.
+QByteArray getTarget(const QByteArray& requestLine)
+{
+    const QList<QByteArray> parts = requestLine.split(' ');
+    const bool get = parts.size() >= 2 && parts.at(0).compare("GET", Qt::CaseInsensitive) == 0;
+    return get ? parts.at(1) : QByteArray();
+}
 
 } // namespace
 
@@ -164,9 +179,7 @@ void WebServer::onReadyRead(QTcpSocket* socket)
 QByteArray WebServer::responseFor(const QByteArray& requestLine, bool* closeWithoutAnswer) const
 {
     *closeWithoutAnswer = false;
-    const QList<QByteArray> parts = requestLine.split(' ');
-    const bool get = parts.size() >= 2 && parts.at(0).compare("GET", Qt::CaseInsensitive) == 0;
-    const QByteArray target = get ? parts.at(1) : QByteArray();
+    const QByteArray target = getTarget(requestLine);
     const bool page = target.compare("/spots", Qt::CaseInsensitive) == 0;
     const bool json = target.compare("/spots.json", Qt::CaseInsensitive) == 0;
     if (!page && !json)
@@ -183,6 +196,15 @@ QByteArray WebServer::responseFor(const QByteArray& requestLine, bool* closeWith
 
 void WebServer::answer(QTcpSocket* socket, Client& client, const QByteArray& requestLine)
 {
+    if (getTarget(requestLine).compare("/spots", Qt::CaseInsensitive) == 0
+        && m_source.rowCount() > SpotPageBuilder::SliceRows) {
+        client.answered = true;
+        // The wait for its turn is the server's, not the client's.
+        client.deadline->stop();
+        m_pageQueue.push_back(socket);
+        startNextPage();
+        return;
+    }
     bool closeWithoutAnswer = false;
     const QByteArray response = responseFor(requestLine, &closeWithoutAnswer);
     if (closeWithoutAnswer) {
@@ -202,11 +224,81 @@ void WebServer::drop(QTcpSocket* socket)
     if (it == m_clients.end())
         return;
     m_clients.erase(it);
+    const auto waiting = std::find(m_pageQueue.begin(), m_pageQueue.end(), socket);
+    if (waiting != m_pageQueue.end())
+        m_pageQueue.erase(waiting);
+    if (socket == m_pageSocket)
+        endPage();
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
     if (m_clients.size() < MaxClients && m_listener.isListening())
         m_listener.resumeAccepting();
+}
+
+void WebServer::startNextPage()
+{
+    if (m_pageSocket || m_pageQueue.empty())
+        return;
+    m_pageSocket = m_pageQueue.front();
+    m_pageQueue.pop_front();
+    m_pageBuilder = new SpotPageBuilder(m_source, this);
+    connect(m_pageBuilder, &SpotPageBuilder::finished, this, &WebServer::onPageMade);
+    if (!m_pageBuilder->start()) {
+        m_errorLog.logError(0, kPageProcedure,
+                            QStringLiteral("the spot page cannot be made: ") + m_pageBuilder->errorString());
+        drop(m_pageSocket);
+    }
+}
+
+void WebServer::onPageMade(bool made)
+{
+    QTcpSocket* socket = m_pageSocket;
+    if (!made) {
+        // As for a short page: an empty grid or an entry that cannot be read closes unanswered.
+        const QString why = m_pageBuilder->errorString();
+        if (!why.isEmpty())
+            m_errorLog.logError(0, kPageProcedure, QStringLiteral("the spot page cannot be made: ") + why);
+        drop(socket);
+        return;
+    }
+    const auto it = m_clients.find(socket);
+    if (it != m_clients.end())
+        it->deadline->start(m_readTimeout);
+    connect(socket, &QTcpSocket::bytesWritten, this, &WebServer::sendPage);
+    sendPage();
+}
+
+void WebServer::sendPage()
+{
+    if (!m_pageSocket || !m_pageBuilder)
+        return;
+    QTcpSocket* socket = m_pageSocket;
+    while (socket->bytesToWrite() < kSendWindow) {
+        const QByteArray piece = m_pageBuilder->nextPiece();
+        if (piece.isEmpty()) {
+            endPage();
+            // Closes once the answer is written; `disconnected` then lets the client go.
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(piece);
+    }
+}
+
+void WebServer::endPage()
+{
+    if (m_pageSocket)
+        disconnect(m_pageSocket, &QTcpSocket::bytesWritten, this, &WebServer::sendPage);
+    m_pageSocket = nullptr;
+    if (m_pageBuilder) {
+        // It may be the one whose signal brought us here.
+        m_pageBuilder->disconnect(this);
+        m_pageBuilder->cancel();
+        m_pageBuilder->deleteLater();
+        m_pageBuilder = nullptr;
+    }
+    QMetaObject::invokeMethod(this, &WebServer::startNextPage, Qt::QueuedConnection);
 }
 
 } // namespace tallyburn

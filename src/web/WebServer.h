@@ -7,12 +7,15 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <deque>
+
 class QTcpSocket;
 
 namespace tallyburn {
 
 class ErrorLog;
 class ParameterSet;
+class SpotPageBuilder;
 class UserMessages;
 class WebSpotSource;
 
@@ -21,6 +24,11 @@ class WebSpotSource;
 // each is dropped when its request line has not arrived within the read timeout, when the
 // line grows past the size cap, or when it stops taking the answer, so that a slow or
 // hostile client cannot hold the server. The connection closes after each answer.
+//
+// A page of more rows than one slice is made a slice per turn of the event loop and sent
+// as it is read back, one such page at a time from its first row to its last byte: the
+// other clients that ask for one wait their turn, without their read timeout running, and
+// one that goes away stops its page.
 //
 // A port that cannot be listened on (in use, or below 1024 without privilege) is logged,
 // told to the operator and shown in the status text.
@@ -55,6 +63,8 @@ public:
     QString statusText() const { return m_status; }
 
     void setReadTimeout(int ms) { m_readTimeout = ms; }
+    // Whether a long page is being made or sent now.
+    bool isMakingPage() const { return m_pageSocket != nullptr; }
 
 Q_SIGNALS:
     void statusChanged(const QString& text);
@@ -73,6 +83,10 @@ private:
     void answer(QTcpSocket* socket, Client& client, const QByteArray& requestLine);
     QByteArray responseFor(const QByteArray& requestLine, bool* closeWithoutAnswer) const;
     void drop(QTcpSocket* socket);
+    void startNextPage();
+    void onPageMade(bool made);
+    void sendPage();
+    void endPage();
 
     const ParameterSet& m_parameters;
     const WebSpotSource& m_source;
@@ -83,6 +97,10 @@ private:
     QHash<QTcpSocket*, Client> m_clients;
     QString m_status;
     int m_readTimeout = DefaultReadTimeout;
+    // The clients waiting for a long page, in the order they asked; bounded by MaxClients.
+    std::deque<QTcpSocket*> m_pageQueue;
+    QTcpSocket* m_pageSocket = nullptr;
+    SpotPageBuilder* m_pageBuilder = nullptr;
 };
 
 } // namespace tallyburn

@@ -2,15 +2,21 @@
 // 404, raw sockets for split, silent, oversized and concurrent requests, restarts and ports
 // that cannot be had.
 #include "WebTestRig.h"
+#include "spots/SpotSchema.h"
 #include "web/SpotPage.h"
+#include "web/SpotPageBuilder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -41,6 +47,58 @@ QByteArray pageResponse(test::WebTestRig& rig)
     return SpotPage::response(*rig.source.content(), rig.locale.locale());
 }
 
+// Many entries in one transaction through one statement, every page form among them:
+// escaping, empty cells, both colours.
+void addMany(test::WebTestRig& rig, int count)
+{
+    QSqlDatabase db = rig.database.database();
+    QStringList marks;
+    for (int i = 0; i < SpotFieldCount; ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query(db);
+    query.prepare(
+        QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)").arg(spotschema::columnList(), marks.join(u',')));
+    db.transaction();
+    const QStringList progress{QStringLiteral("U"), QStringLiteral("W"), QStringLiteral("F")};
+    for (int i = 0; i < count; ++i) {
+        SpotRecord record = makeRecord({
+            {SpotField::Callsign, QStringLiteral("QA%1").arg(i)},
+            {SpotField::LastTime, utc(QStringLiteral("2004-03-07T00:00:00")).addSecs(i)},
+            {SpotField::Notes, i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("CQ <&> %1").arg(i))},
+            {SpotField::ModeProgress, progress.at(i % 3)},
+            {SpotField::BandProgress, progress.at((i / 3) % 3)},
+            {SpotField::ModeSought, QStringLiteral("Y")},
+            {SpotField::BandSought, QStringLiteral("Y")},
+            {SpotField::ModeWorked, QStringLiteral("N")},
+            {SpotField::BandWorked, QStringLiteral("N")},
+        });
+        if (i % 7 != 0)
+            record.set(SpotField::Frequency, 1800.0 + i / 4.0);
+        for (int f = 0; f < SpotFieldCount; ++f)
+            query.bindValue(f, spotschema::toStored(SpotField(f), record.values[size_t(f)]));
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    QVERIFY(db.commit());
+    QVERIFY(rig.model.requery());
+}
+
+// A client that sends its request and gathers what comes back until the server closes.
+struct PageClient {
+    QTcpSocket socket;
+    QByteArray received;
+    bool closed = false;
+
+    void ask(quint16 port, const QByteArray& request)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { closed = true; });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.write(request);
+    }
+};
+
+constexpr int kLongPageRows = 50000;
+
 } // namespace
 
 class TestWebServer : public QObject {
@@ -60,6 +118,8 @@ private Q_SLOTS:
     void restartListensAgainAfterASecond();
     void portInUseIsLoggedShownAndKept();
     void portTextThatIsNoNumberListensOn8080();
+    void longPageLetsTheEventLoopTurnAndOthersBeServed();
+    void clientGoneMidPageStopsIt();
 };
 
 void TestWebServer::curlReceivesThePageByteForByte()
@@ -314,6 +374,92 @@ void TestWebServer::portTextThatIsNoNumberListensOn8080()
                      QStringLiteral("The web server cannot listen on port 8080:")),
              qPrintable(rig.server.statusText()));
     rig.server.stop();
+}
+
+void TestWebServer::longPageLetsTheEventLoopTurnAndOthersBeServed()
+{
+    test::WebTestRig rig;
+    addMany(rig, kLongPageRows);
+    if (QTest::currentTestFailed())
+        return;
+    rig.parameters.webSpotCount = 0;
+    const QByteArray expected = pageResponse(rig);
+    rig.server.start();
+
+    // Counts the turns of the event loop while the page is on its way.
+    int turnsDuringPage = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    connect(&turns, &QTimer::timeout, &turns, [&] {
+        if (rig.server.isMakingPage())
+            ++turnsDuringPage;
+    });
+    turns.start();
+
+    PageClient first;
+    first.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY(rig.server.isMakingPage());
+    // Asked while the first page is being made: another long page waits its turn, a short
+    // answer comes at once.
+    PageClient second;
+    second.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+    PageClient other;
+    other.ask(rig.server.port(), "GET /favicon.ico HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY(other.closed);
+    QVERIFY2(other.received.startsWith("HTTP/1.1 404 Not Found\r\n"), other.received.constData());
+    // Nothing of the long page is sent before it is made whole.
+    QVERIFY(first.received.isEmpty());
+    QVERIFY(turnsDuringPage > 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(first.closed, 60000);
+    QVERIFY(!second.closed);
+    QTRY_VERIFY_WITH_TIMEOUT(second.closed, 60000);
+    QCOMPARE(first.received.size(), expected.size());
+    QVERIFY(first.received == expected);
+    QVERIFY(second.received == expected);
+    // At least a slice of rows a turn, so far more turns than one.
+    QVERIFY2(turnsDuringPage >= kLongPageRows / SpotPageBuilder::SliceRows,
+             qPrintable(QString::number(turnsDuringPage)));
+    QTRY_COMPARE(rig.server.clientCount(), 0);
+    QVERIFY(!rig.server.isMakingPage());
+}
+
+void TestWebServer::clientGoneMidPageStopsIt()
+{
+    test::WebTestRig rig;
+    addMany(rig, kLongPageRows);
+    if (QTest::currentTestFailed())
+        return;
+    rig.parameters.webSpotCount = 0;
+    rig.server.start();
+
+    int turnsAfterGoing = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    bool gone = false;
+    connect(&turns, &QTimer::timeout, &turns, [&] {
+        if (gone && rig.server.isMakingPage())
+            ++turnsAfterGoing;
+    });
+    turns.start();
+
+    {
+        PageClient leaving;
+        leaving.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+        QTRY_VERIFY(rig.server.isMakingPage());
+        leaving.socket.abort();
+        gone = true;
+    }
+    QTRY_VERIFY(!rig.server.isMakingPage());
+    // Making the whole page takes a turn for each slice; it stopped long before that.
+    QVERIFY2(turnsAfterGoing < kLongPageRows / SpotPageBuilder::SliceRows / 4,
+             qPrintable(QString::number(turnsAfterGoing)));
+    QTRY_COMPARE(rig.server.clientCount(), 0);
+
+    PageClient next;
+    next.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(next.closed, 60000);
+    QVERIFY(next.received == pageResponse(rig));
 }
 
 QTEST_GUILESS_MAIN(TestWebServer)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "web/SpotPage.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <vector>
+
+namespace tallyburn {
+
+class WebSpotSource;
+
+// One long spot page made a slice of rows per turn of the event loop, so that the program
+// goes on with everything else while a page of every entry of a large grid grows. The rows
+// are those of the grid when start() is called, in its order.
+//
+// The page goes to a temporary file as it is made: its Content-length must be known before
+// the first byte is sent, and a page of a million rows is too large to hold in memory. Once
+// it is made, nextPiece() hands out the response a piece at a time.
+class SpotPageBuilder : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int SliceRows = 256;
+    static constexpr qint64 PieceSize = 64 * 1024;
+
+    explicit SpotPageBuilder(const WebSpotSource& source, QObject* parent = nullptr);
+
+    // False, with errorString() saying why, when there is no file to make the page in.
+    bool start();
+    QString errorString() const { return m_error; }
+    // No more slices and no finished(): its client has gone.
+    void cancel();
+
+    // After finished(true): the next piece of the response (status line and headers, the
+    // page, its closing CRLF); empty when all of it has been handed out.
+    QByteArray nextPiece();
+
+Q_SIGNALS:
+    // Not true when the grid is empty, an entry cannot be read or the file cannot be
+    // written: the page has no form for the first, and the rest leave it incomplete.
+    void finished(bool made);
+
+private:
+    enum class Stage { Making, Head, Page, End, Done };
+
+    void makeSlice();
+    void finish(bool made);
+
+    const WebSpotSource& m_source;
+    SpotPageContent m_frame;
+    std::vector<qint64> m_rowIds;
+    size_t m_nextRow = 0;
+    QTemporaryFile m_file;
+    QTimer m_sliceTimer;
+    Stage m_stage = Stage::Making;
+    QString m_error;
+};
+
+} // namespace tallyburn
