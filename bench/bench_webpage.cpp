@@ -6,8 +6,8 @@
 //
 // The grid is a fresh file in a temporary folder, LastTime order, no filter.
 //
-// The server makes a page of more rows than a slice a slice per turn of the event loop;
-// for every entry that path is measured too: the time until the last byte is handed out
+// The server makes a page (either form) of more rows than a slice a slice per turn of the
+// event loop; for every entry that path is measured too: the time until the last byte is handed out
 // and the longest the event loop waits for one turn meanwhile.
 
 #include "cluster/parsing/Propagation.h"
@@ -100,10 +100,10 @@ struct SlicedFigures {
 };
 
 // One page through the builder, read out as the server sends it.
-SlicedFigures slicedPage(const WebSpotSource& source)
+SlicedFigures slicedPage(const WebSpotSource& source, SpotPageBuilder::Form form)
 {
     SlicedFigures figures;
-    SpotPageBuilder builder(source);
+    SpotPageBuilder builder(source, form);
     QEventLoop loop;
     QElapsedTimer sinceTurn;
     QTimer turns;
@@ -113,6 +113,8 @@ SlicedFigures slicedPage(const WebSpotSource& source)
         sinceTurn.start();
     });
     QObject::connect(&builder, &SpotPageBuilder::finished, &loop, [&](bool made) {
+        // The server reads the made page out as the client takes it; here it is read at once.
+        turns.stop();
         if (made)
             for (QByteArray piece = builder.nextPiece(); !piece.isEmpty(); piece = builder.nextPiece())
                 figures.bytes += piece.size();
@@ -166,16 +168,19 @@ int main(int argc, char** argv)
                     qlonglong(bytes));
     }
     parameters.webSpotCount = 0;
-    SlicedFigures sliced;
-    const double page = medianMs(
-        runs,
-        [&] {
-            const SlicedFigures one = slicedPage(source);
-            sliced.longestTurnMs = std::max(sliced.longestTurnMs, one.longestTurnMs);
-            return one.bytes;
-        },
-        &sliced.bytes);
-    std::printf("/spots sliced   all rows: %9.2f ms  %10lld bytes, longest turn %.2f ms\n", page,
-                qlonglong(sliced.bytes), sliced.longestTurnMs);
+    for (const SpotPageBuilder::Form form : {SpotPageBuilder::Form::Html, SpotPageBuilder::Form::Json}) {
+        SlicedFigures sliced;
+        const double time = medianMs(
+            runs,
+            [&] {
+                const SlicedFigures one = slicedPage(source, form);
+                sliced.longestTurnMs = std::max(sliced.longestTurnMs, one.longestTurnMs);
+                return one.bytes;
+            },
+            &sliced.bytes);
+        std::printf("%s sliced all rows: %9.2f ms  %10lld bytes, longest turn %.2f ms\n",
+                    form == SpotPageBuilder::Form::Html ? "/spots     " : "/spots.json", time,
+                    qlonglong(sliced.bytes), sliced.longestTurnMs);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "web/SpotPageBuilder.h"
 
+#include "web/SpotJson.h"
 #include "web/WebSpotSource.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 
 namespace tallyburn {
 
-SpotPageBuilder::SpotPageBuilder(const WebSpotSource& source, QObject* parent)
-    : QObject(parent), m_source(source)
+SpotPageBuilder::SpotPageBuilder(const WebSpotSource& source, Form form, QObject* parent)
+    : QObject(parent), m_source(source), m_form(form)
 {
     // A zero interval: one slice each time the event loop has nothing else waiting.
     m_sliceTimer.setInterval(0);
@@ -33,14 +34,11 @@ void SpotPageBuilder::makeSlice()
 {
     if (m_stage != Stage::Making)
         return;
-    if (m_rowIds.empty()) {
+    if (m_rowIds.empty() && m_form == Form::Html) {
         finish(false);
         return;
     }
-    const QLocale& locale = m_source.locale();
-    QString text;
-    if (m_nextRow == 0)
-        text = SpotPage::pageHead(m_frame, locale);
+    const bool first = m_nextRow == 0;
     const size_t count = std::min(m_rowIds.size() - m_nextRow, size_t(SliceRows));
     const std::optional<std::vector<SpotRecord>> entries =
         m_source.records(std::span<const qint64>(m_rowIds).subspan(m_nextRow, count));
@@ -48,15 +46,9 @@ void SpotPageBuilder::makeSlice()
         finish(false);
         return;
     }
-    // An entry taken off the grid since the request is left out rather than failing the page.
-    for (const SpotRecord& entry : *entries)
-        text += SpotPage::rowText(entry, locale) + QStringLiteral("\r\n");
     m_nextRow += count;
     const bool last = m_nextRow == m_rowIds.size();
-    if (last)
-        text += SpotPage::pageTail(m_frame);
-    // One byte a character, as the whole page has it.
-    const QByteArray bytes = text.toLatin1();
+    const QByteArray bytes = sliceText(*entries, first, last);
     if (m_file.write(bytes) != bytes.size()) {
         m_error = m_file.errorString();
         finish(false);
@@ -64,6 +56,35 @@ void SpotPageBuilder::makeSlice()
     }
     if (last)
         finish(m_file.flush() && m_file.seek(0));
+}
+
+QByteArray SpotPageBuilder::sliceText(const std::vector<SpotRecord>& entries, bool first, bool last)
+{
+    // An entry taken off the grid since the request is left out rather than failing the page.
+    if (m_form == Form::Json) {
+        QByteArray bytes;
+        if (first)
+            bytes += SpotJson::documentHead(m_frame);
+        for (const SpotRecord& entry : entries) {
+            if (m_listed)
+                bytes += ',';
+            bytes += SpotJson::entryText(entry);
+            m_listed = true;
+        }
+        if (last)
+            bytes += SpotJson::documentTail(m_frame);
+        return bytes;
+    }
+    const QLocale& locale = m_source.locale();
+    QString text;
+    if (first)
+        text = SpotPage::pageHead(m_frame, locale);
+    for (const SpotRecord& entry : entries)
+        text += SpotPage::rowText(entry, locale) + QStringLiteral("\r\n");
+    if (last)
+        text += SpotPage::pageTail(m_frame);
+    // One byte a character, as the whole page has it.
+    return text.toLatin1();
 }
 
 void SpotPageBuilder::cancel()
@@ -86,12 +107,18 @@ QByteArray SpotPageBuilder::nextPiece()
     switch (m_stage) {
     case Stage::Head:
         m_stage = Stage::Page;
+        if (m_form == Form::Json)
+            return SpotJson::responseHead(m_frame.now, m_file.size());
         return SpotPage::responseHead(m_frame.now, m_source.locale(), m_file.size());
     case Stage::Page:
         if (!m_file.atEnd()) {
             const QByteArray piece = m_file.read(PieceSize);
             if (!piece.isEmpty())
                 return piece;
+        }
+        if (m_form == Form::Json) {
+            m_stage = Stage::Done;
+            return {};
         }
         m_stage = Stage::End;
         return QByteArrayLiteral("\r\n");

@@ -13,9 +13,9 @@ namespace tallyburn {
 
 class WebSpotSource;
 
-// One long spot page made a slice of rows per turn of the event loop, so that the program
-// goes on with everything else while a page of every entry of a large grid grows. The rows
-// are those of the grid when start() is called, in its order.
+// One long spot page (HTML or JSON) made a slice of rows per turn of the event loop, so
+// that the program goes on with everything else while a page of every entry of a large grid
+// grows. The rows are those of the grid when start() is called, in its order.
 //
 // The page goes to a temporary file as it is made: its Content-length must be known before
 // the first byte is sent, and a page of a million rows is too large to hold in memory. Once
@@ -25,8 +25,9 @@ class SpotPageBuilder : public QObject {
 public:
     static constexpr int SliceRows = 256;
     static constexpr qint64 PieceSize = 64 * 1024;
+    enum class Form { Html, Json };
 
-    explicit SpotPageBuilder(const WebSpotSource& source, QObject* parent = nullptr);
+    SpotPageBuilder(const WebSpotSource& source, Form form, QObject* parent = nullptr);
 
     // False, with errorString() saying why, when there is no file to make the page in.
     bool start();
@@ -35,21 +36,24 @@ public:
     void cancel();
 
     // After finished(true): the next piece of the response (status line and headers, the
-    // page, its closing CRLF); empty when all of it has been handed out.
+    // page, the HTML page's closing CRLF); empty when all of it has been handed out.
     QByteArray nextPiece();
 
 Q_SIGNALS:
-    // Not true when the grid is empty, an entry cannot be read or the file cannot be
-    // written: the page has no form for the first, and the rest leave it incomplete.
+    // Not true when an entry cannot be read, the file cannot be written or, for the HTML
+    // page, which has no form for it, the grid is empty.
     void finished(bool made);
 
 private:
     enum class Stage { Making, Head, Page, End, Done };
 
     void makeSlice();
+    QByteArray sliceText(const std::vector<SpotRecord>& entries, bool first, bool last);
     void finish(bool made);
 
     const WebSpotSource& m_source;
+    Form m_form;
+    bool m_listed = false; // a JSON entry is written, so the next takes a ","
     SpotPageContent m_frame;
     std::vector<qint64> m_rowIds;
     size_t m_nextRow = 0;

@@ -196,12 +196,14 @@ QByteArray WebServer::responseFor(const QByteArray& requestLine, bool* closeWith
 
 void WebServer::answer(QTcpSocket* socket, Client& client, const QByteArray& requestLine)
 {
-    if (getTarget(requestLine).compare("/spots", Qt::CaseInsensitive) == 0
-        && m_source.rowCount() > SpotPageBuilder::SliceRows) {
+    const QByteArray target = getTarget(requestLine);
+    const bool page = target.compare("/spots", Qt::CaseInsensitive) == 0;
+    const bool json = target.compare("/spots.json", Qt::CaseInsensitive) == 0;
+    if ((page || json) && m_source.rowCount() > SpotPageBuilder::SliceRows) {
         client.answered = true;
         // The wait for its turn is the server's, not the client's.
         client.deadline->stop();
-        m_pageQueue.push_back(socket);
+        m_pageQueue.push_back({socket, page ? SpotPageBuilder::Form::Html : SpotPageBuilder::Form::Json});
         startNextPage();
         return;
     }
@@ -224,7 +226,9 @@ void WebServer::drop(QTcpSocket* socket)
     if (it == m_clients.end())
         return;
     m_clients.erase(it);
-    const auto waiting = std::find(m_pageQueue.begin(), m_pageQueue.end(), socket);
+    const auto waiting =
+        std::find_if(m_pageQueue.begin(), m_pageQueue.end(),
+                     [socket](const PageRequest& request) { return request.socket == socket; });
     if (waiting != m_pageQueue.end())
         m_pageQueue.erase(waiting);
     if (socket == m_pageSocket)
@@ -240,9 +244,10 @@ void WebServer::startNextPage()
 {
     if (m_pageSocket || m_pageQueue.empty())
         return;
-    m_pageSocket = m_pageQueue.front();
+    const PageRequest request = m_pageQueue.front();
     m_pageQueue.pop_front();
-    m_pageBuilder = new SpotPageBuilder(m_source, this);
+    m_pageSocket = request.socket;
+    m_pageBuilder = new SpotPageBuilder(m_source, request.form, this);
     connect(m_pageBuilder, &SpotPageBuilder::finished, this, &WebServer::onPageMade);
     if (!m_pageBuilder->start()) {
         m_errorLog.logError(0, kPageProcedure,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/SpotPageBuilder.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -15,7 +17,6 @@ namespace tallyburn {
 
 class ErrorLog;
 class ParameterSet;
-class SpotPageBuilder;
 class UserMessages;
 class WebSpotSource;
 
@@ -25,7 +26,7 @@ class WebSpotSource;
 // line grows past the size cap, or when it stops taking the answer, so that a slow or
 // hostile client cannot hold the server. The connection closes after each answer.
 //
-// A page of more rows than one slice is made a slice per turn of the event loop and sent
+// A page (HTML or JSON) of more rows than one slice is made a slice per turn of the event loop and sent
 // as it is read back, one such page at a time from its first row to its last byte: the
 // other clients that ask for one wait their turn, without their read timeout running, and
 // one that goes away stops its page.
@@ -97,8 +98,12 @@ private:
     QHash<QTcpSocket*, Client> m_clients;
     QString m_status;
     int m_readTimeout = DefaultReadTimeout;
+    struct PageRequest {
+        QTcpSocket* socket = nullptr;
+        SpotPageBuilder::Form form = SpotPageBuilder::Form::Html;
+    };
     // The clients waiting for a long page, in the order they asked; bounded by MaxClients.
-    std::deque<QTcpSocket*> m_pageQueue;
+    std::deque<PageRequest> m_pageQueue;
     QTcpSocket* m_pageSocket = nullptr;
     SpotPageBuilder* m_pageBuilder = nullptr;
 };

@@ -3,6 +3,7 @@
 // that cannot be had.
 #include "WebTestRig.h"
 #include "spots/SpotSchema.h"
+#include "web/SpotJson.h"
 #include "web/SpotPage.h"
 #include "web/SpotPageBuilder.h"
 
@@ -402,7 +403,7 @@ void TestWebServer::longPageLetsTheEventLoopTurnAndOthersBeServed()
     // Asked while the first page is being made: another long page waits its turn, a short
     // answer comes at once.
     PageClient second;
-    second.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+    second.ask(rig.server.port(), "GET /spots.json HTTP/1.1\r\n\r\n");
     PageClient other;
     other.ask(rig.server.port(), "GET /favicon.ico HTTP/1.1\r\n\r\n");
     QTRY_VERIFY(other.closed);
@@ -416,7 +417,7 @@ void TestWebServer::longPageLetsTheEventLoopTurnAndOthersBeServed()
     QTRY_VERIFY_WITH_TIMEOUT(second.closed, 60000);
     QCOMPARE(first.received.size(), expected.size());
     QVERIFY(first.received == expected);
-    QVERIFY(second.received == expected);
+    QVERIFY(second.received == SpotJson::response(*rig.source.content()));
     // At least a slice of rows a turn, so far more turns than one.
     QVERIFY2(turnsDuringPage >= kLongPageRows / SpotPageBuilder::SliceRows,
              qPrintable(QString::number(turnsDuringPage)));
