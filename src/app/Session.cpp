@@ -19,6 +19,7 @@
 #include "config/PasswordVault.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "irc/IrcConnection.h"
 #include "knowledge/dxcc/DxccDatabaseLocator.h"
 #include "knowledge/dxcc/DxccResolver.h"
 #include "knowledge/log/LogDatabaseModule.h"
@@ -136,6 +137,18 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
         connect(&connection, &ClusterConnection::connected, sink, &ClusterIncoming::startConnection);
         m_clusterIncoming[size_t(slot)] = std::move(incoming);
     }
+    m_irc = std::make_unique<IrcConnection>(IrcServices{*m_parameters, *m_errorLog, m_messages, m_clock,
+                                                        *m_bandModes, *m_locale, m_folders.home,
+                                                        m_locale->locale()});
+    m_irc->setSpotQueue(m_queue.get());
+    m_irc->setPropagation(m_propagation.get());
+    m_irc->setOriginLookup([this](const QString& spotter) { return originLabelOf(spotter); });
+    // Unchecking IRC in the configuration ends the link; the supervision leaves it closed
+    // until IRC is enabled again.
+    connect(m_parameters.get(), &ParameterSet::changed, m_irc.get(), [this] {
+        if (!m_parameters->irc.enabled)
+            m_irc->disable();
+    });
     connect(this, &Session::clockTicked, m_clusters.get(), [this](bool first) {
         m_clusters->updateCaptions();
         if (first)
@@ -255,6 +268,7 @@ void Session::startClusterSubsystem()
     m_bandModes->loadBandModeData(m_folders.home, m_errorLog.get(), &m_messages);
     m_configuration->loadClusterSettings();
     m_clusters->start();
+    m_irc->startSupervision();
 }
 
 bool Session::openDxccDatabase()
@@ -333,6 +347,7 @@ void Session::shutdown()
     step(ShutdownStep::SaveFilters);
     step(ShutdownStep::SiblingLinks);
     m_clusters->shutdown();
+    m_irc->shutdown();
     m_configuration->saveClusterSettings();
     step(ShutdownStep::ClusterSubsystem);
     m_spotStore->closeSpotDatabase();

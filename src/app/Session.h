@@ -25,6 +25,7 @@ class ErrorLog;
 class ExpansionEngine;
 class FilterState;
 class GridFilter;
+class IrcConnection;
 class FirstRunPrompts;
 class LocaleInfo;
 class LogDatabaseModule;
@@ -134,6 +135,9 @@ public:
     WebServer& webServer() { return *m_webServer; }
     // What slot 0..3 receives, as lines for its pane and spots for the queue.
     ClusterIncoming& clusterIncoming(int slot) { return *m_clusterIncoming[size_t(slot)]; }
+    // The IRC spotting channel: its spots go to the queue and its WWV bulletins to the
+    // propagation display like a cluster's.
+    IrcConnection& irc() { return *m_irc; }
 
     // The spot date pattern read at start-up: how the sources write a spot's date.
     QString spotDatePattern() const { return m_spotDatePattern; }
@@ -197,6 +201,7 @@ private:
     std::array<std::unique_ptr<ClusterIncoming>, 4> m_clusterIncoming;
     std::unique_ptr<WebSpotSource> m_webSource;
     std::unique_ptr<WebServer> m_webServer;
+    std::unique_ptr<IrcConnection> m_irc;
 
     QTimer m_clockTimer;
     QString m_spotDatePattern;

@@ -1,6 +1,7 @@
 #include "spots/SpotQueue.h"
 
 #include "common/ErrorLog.h"
+#include "spots/SpotTextParsing.h"
 
 #include <QElapsedTimer>
 
@@ -37,6 +38,18 @@ void SpotQueue::enqueueSpot(const QString& callsign, const QString& frequency, c
                             const QString& notes)
 {
     enqueueSpot(SpotRequest{callsign, frequency, time, date, spotter, network, band, mode, origin, notes});
+}
+
+void SpotQueue::enqueueNetworkSpot(const SpotRequest& request, const LocaleInfo& locale)
+{
+    if (const std::optional<QString> fault = networkSpotFault(request, locale)) {
+        // The source's name but no value of the spot: repeats from one source fold into
+        // one line a minute.
+        m_log.logError(0, QStringLiteral("SpotDatabaseModule.EnqueueSpot"),
+                       QStringLiteral("a spot from %1 is refused: %2").arg(request.network.left(40), *fault));
+        return;
+    }
+    enqueueSpot(request);
 }
 
 void SpotQueue::resetSpotQueue()

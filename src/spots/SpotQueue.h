@@ -23,6 +23,7 @@ public:
 };
 
 class ErrorLog;
+class LocaleInfo;
 class SpotSink;
 
 // The ring of 256 requests between the spot sources and the recorder. Sources enqueue at any
@@ -50,6 +51,10 @@ public:
     void enqueueSpot(const QString& callsign, const QString& frequency, const QString& time,
                      const QString& date, const QString& spotter, const QString& network, const QString& band,
                      const QString& mode, const QString& origin, const QString& notes);
+    // The intake of the network sources (cluster nodes, IRC): a request that is no spot
+    // (networkSpotFault) is refused with a log line, the rest enqueued. Local notes keep
+    // enqueueSpot, whose frequency may well be 0 with no radio linked.
+    void enqueueNetworkSpot(const SpotRequest& request, const LocaleInfo& locale);
     // Empties the ring; requests waiting in it are lost.
     void resetSpotQueue();
     // The timer's action: records every waiting request, oldest first.

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void versionAndHelp();
     void startsCreatesDatabaseAndSavesOnSigterm();
     void sigtermDuringStartUpStillSaves();
+    void plainPasswordsAreProtectedBeforeAnyExit();
     void missingCallsignEndsWithClearMessage();
     void missingDxccDatabaseEndsTheRun();
     void nodeThatClosesIsReportedOnStandardError();
@@ -35,6 +36,19 @@ QString executable()
 QString iniPath(const test::TempFolders& folders)
 {
     return folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini");
+}
+
+void startHeadless(QProcess& process, const test::TempFolders& folders)
+{
+    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
+                                 QStringLiteral("--config-dir"), folders.configRoot()});
+}
+
+// The settings of an operator who has answered the first-run questions.
+void writeOperatorIni(const test::TempFolders& folders)
+{
+    test::writeFile(iniPath(folders), QByteArray("[General]\nCallsign=QA1BC\nOperatorLocation=5\n")
+                                          + test::kEphemeralWebPortIni);
 }
 
 } // namespace
@@ -61,13 +75,11 @@ void TestHeadless::versionAndHelp()
 void TestHeadless::startsCreatesDatabaseAndSavesOnSigterm()
 {
     test::TempFolders folders;
-    test::writeFile(iniPath(folders), QByteArray("[General]\nCallsign=QA1BC\nOperatorLocation=5\n")
-                                          + test::kEphemeralWebPortIni);
+    writeOperatorIni(folders);
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForStarted());
     const QString dbPath = folders.home() + QStringLiteral("/Databases/Spots.db");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dbPath), 20000);
@@ -103,13 +115,11 @@ void TestHeadless::startsCreatesDatabaseAndSavesOnSigterm()
 void TestHeadless::sigtermDuringStartUpStillSaves()
 {
     test::TempFolders folders;
-    test::writeFile(iniPath(folders), QByteArray("[General]\nCallsign=QA1BC\nOperatorLocation=5\n")
-                                          + test::kEphemeralWebPortIni);
+    writeOperatorIni(folders);
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForStarted());
     // The spot database is made halfway through the start-up; no pause for the event loop.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folders.home() + QStringLiteral("/Databases/Spots.db")), 20000);
@@ -120,12 +130,43 @@ void TestHeadless::sigtermDuringStartUpStillSaves()
     QVERIFY(QString::fromUtf8(test::readFile(iniPath(folders))).contains(QStringLiteral("bandfilter0")));
 }
 
+void TestHeadless::plainPasswordsAreProtectedBeforeAnyExit()
+{
+    test::TempFolders folders;
+    const QByteArray clusterPassword = "plain-cluster-pw-41";
+    const QByteArray ircPassword = "plain-irc-pw-42";
+    test::writeFile(iniPath(folders), "[General]\nCallsign=QA1BC\nOperatorLocation=5\n[Cluster]\n"
+                                      "ClusterUsername0=QA1BC\nClusterPassword0="
+                                          + clusterPassword + "\nIRCPassword=" + ircPassword + "\n"
+                                          + test::kEphemeralWebPortIni);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startHeadless(process, folders);
+    QVERIFY(process.waitForStarted());
+    // While the run goes on, never having reached a save of its own at exit.
+    QTRY_VERIFY_WITH_TIMEOUT(!test::readFile(iniPath(folders)).contains(clusterPassword), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::readFile(iniPath(folders)).contains(ircPassword), 20000);
+    QCOMPARE(process.state(), QProcess::Running);
+    const QByteArray running = test::readFile(iniPath(folders));
+
+    // A killed run has no shutdown save to rely on.
+    process.kill();
+    QVERIFY(process.waitForFinished(20000));
+    const QByteArray afterKill = test::readFile(iniPath(folders));
+
+    for (const QByteArray& ini : {running, afterKill}) {
+        QVERIFY2(!ini.contains(clusterPassword), ini.constData());
+        QVERIFY2(!ini.contains(ircPassword), ini.constData());
+        QCOMPARE(ini.count("secretbox:") + ini.count("secret-service:"), 2);
+    }
+}
+
 void TestHeadless::missingCallsignEndsWithClearMessage()
 {
     test::TempFolders folders;
     QProcess process;
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForFinished(20000));
     QVERIFY(process.exitCode() != 0);
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("callsign")));
@@ -141,8 +182,7 @@ void TestHeadless::missingDxccDatabaseEndsTheRun()
     environment.insert(QStringLiteral("TALLYBURN_DATA_DIR"),
                        folders.dir.path() + QStringLiteral("/nothing-shipped"));
     process.setProcessEnvironment(environment);
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 3);
@@ -164,8 +204,7 @@ void TestHeadless::nodeThatClosesIsReportedOnStandardError()
                                               .toUtf8()
                                           + test::kEphemeralWebPortIni);
     QProcess process;
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 20000);
 

@@ -597,7 +597,8 @@ void TestClusterConnection::reconnectionThatFailsIsLoggedOncePerOutage()
         // Attempt after attempt is refused; each shows in the pane, the log has the first.
         QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 4, kLongWait);
         QCOMPARE(errors.first().first().toString(),
-                 QStringLiteral("Connection closed by 127.0.0.1 @ 05-Mar-2024 1307\r\n"));
+                 QStringLiteral("Connection closed by 127.0.0.1 @ 05-Mar-2024 ")
+                     + (outage == 1 ? u"1307" : u"1308") + u"\r\n");
         QVERIFY(errors.last().first().toString().startsWith(
             QStringLiteral("Network Error - Connection refused")));
         QCOMPARE(m_rig->logText().count(logged), outage);
@@ -609,6 +610,8 @@ void TestClusterConnection::reconnectionThatFailsIsLoggedOncePerOutage()
         QTRY_COMPARE(m_link->linkState(), LinkState::Alive);
         QCOMPARE(status.count(), outage);
         QCOMPARE(m_rig->logText().count(logged), outage);
+        // The next outage comes after the error log's minute of folding repeats.
+        m_rig->clock.advanceSeconds(61);
     }
 }
 

@@ -221,7 +221,9 @@ void TestClusterIncoming::floodWithoutCarriageReturnIsBounded()
     QCOMPARE(f.spots.size(), 1);
     QCOMPARE(f.errorLines().size(), 1);
 
-    // the next connection's flood is reported again
+    // the next connection's flood is reported again (a minute later: within one, the log
+    // would fold the same line into a count)
+    f.clock.advanceSeconds(61);
     f.incoming.startConnection();
     f.incoming.processIncoming(QByteArrayView(flood));
     QCOMPARE(f.errorLines().size(), 2);

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void failureIsLoggedInTheWordsOfTheFailingStatement_data();
     void failureIsLoggedInTheWordsOfTheFailingStatement();
     void refusedBeginSaysWhy();
+    void spotsWithoutADatabaseFoldIntoOneLine();
     void localButtonEnqueuesOperatorsNote();
     void localNoteBand_data();
     void localNoteBand();
@@ -556,6 +557,23 @@ void TestSpotRecorder::refusedBeginSaysWhy()
     QVERIFY2(log.contains(QStringLiteral("in module SpotDatabaseModule.RecordSpot: cannot begin recording: "
                                          "a maintenance action is in progress")),
              qPrintable(log));
+}
+
+// A run whose spot database could not be opened goes on receiving spots: the log gets one
+// line and a count a minute, not a line per spot.
+void TestSpotRecorder::spotsWithoutADatabaseFoldIntoOneLine()
+{
+    SpotFixture f(false);
+    for (int i = 0; i < 50; ++i)
+        f.record(SpotFixture::spot(QStringLiteral("QA%1BC").arg(i % 10), QStringLiteral("14025"),
+                                   QStringLiteral("1500Z")));
+    const QString text = QStringLiteral("no spot database is open; spots are not recorded");
+    QCOMPARE(f.errorLog().count(text), 1);
+    f.clock.advanceSeconds(61);
+    f.log.logShutdown();
+    const QString log = f.errorLog();
+    QVERIFY2(log.contains(text + QStringLiteral(" (repeated 49 times)")), qPrintable(log));
+    QCOMPARE(log.count(text), 2);
 }
 
 void TestSpotRecorder::localButtonEnqueuesOperatorsNote()

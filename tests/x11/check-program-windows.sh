@@ -74,11 +74,12 @@ for run in 1 2 3; do
   fi
   main=$(xdotool search --onlyvisible --pid "$pid" --name '^(Tallyburn |Spot Database)' | head -n 1)
   wmctrl -i -c "$main"
-  for _ in $(seq 1 100); do
+  # The shutdown saves and syncs the spot database; a loaded machine may take a while.
+  for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && fail "run $run: the program did not end when its main window closed"
+  kill -0 "$pid" 2>/dev/null && fail "run $run: the program did not end when its main window closed; windows: $(xdotool search --onlyvisible --pid "$pid" --name . getwindowname %@ 2>/dev/null | tr '\n' '|'); $(cat "$work/run$run.log")"
   wait "$pid" || fail "run $run: the program ended with status $?"
 done
 echo "check-program-windows: $(wc -l <"$work/frames1") windows on the screen and in place over three runs"

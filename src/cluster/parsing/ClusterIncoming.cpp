@@ -29,7 +29,7 @@ void ClusterIncoming::setSpotQueue(SpotQueue* queue)
         m_hasRoom = nullptr;
         return;
     }
-    m_spotSink = [queue](const SpotRequest& request) { queue->enqueueSpot(request); };
+    m_spotSink = [queue, this](const SpotRequest& request) { queue->enqueueNetworkSpot(request, m_locale); };
     m_hasRoom = [queue] { return queue->hasRoom(); };
 }
 
