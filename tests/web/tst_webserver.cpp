@@ -2,7 +2,6 @@
 // 404, raw sockets for split, silent, oversized and concurrent requests, restarts and ports
 // that cannot be had.
 #include "WebTestRig.h"
-#include "spots/SpotSchema.h"
 #include "web/SpotJson.h"
 #include "web/SpotPage.h"
 #include "web/SpotPageBuilder.h"
@@ -11,9 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -48,50 +44,21 @@ QByteArray pageResponse(test::WebTestRig& rig)
     return SpotPage::response(*rig.source.content(), rig.locale.locale());
 }
 
-// Many entries in one transaction through one statement, every page form among them:
-// escaping, empty cells, both colours.
-void addMany(test::WebTestRig& rig, int count)
-{
-    QSqlDatabase db = rig.database.database();
-    QStringList marks;
-    for (int i = 0; i < SpotFieldCount; ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery query(db);
-    query.prepare(
-        QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)").arg(spotschema::columnList(), marks.join(u',')));
-    db.transaction();
-    const QStringList progress{QStringLiteral("U"), QStringLiteral("W"), QStringLiteral("F")};
-    for (int i = 0; i < count; ++i) {
-        SpotRecord record = makeRecord({
-            {SpotField::Callsign, QStringLiteral("QA%1").arg(i)},
-            {SpotField::LastTime, utc(QStringLiteral("2004-03-07T00:00:00")).addSecs(i)},
-            {SpotField::Notes, i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("CQ <&> %1").arg(i))},
-            {SpotField::ModeProgress, progress.at(i % 3)},
-            {SpotField::BandProgress, progress.at((i / 3) % 3)},
-            {SpotField::ModeSought, QStringLiteral("Y")},
-            {SpotField::BandSought, QStringLiteral("Y")},
-            {SpotField::ModeWorked, QStringLiteral("N")},
-            {SpotField::BandWorked, QStringLiteral("N")},
-        });
-        if (i % 7 != 0)
-            record.set(SpotField::Frequency, 1800.0 + i / 4.0);
-        for (int f = 0; f < SpotFieldCount; ++f)
-            query.bindValue(f, spotschema::toStored(SpotField(f), record.values[size_t(f)]));
-        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-    }
-    QVERIFY(db.commit());
-    QVERIFY(rig.model.requery());
-}
-
 // A client that sends its request and gathers what comes back until the server closes.
 struct PageClient {
     QTcpSocket socket;
     QByteArray received;
     bool closed = false;
 
-    void ask(quint16 port, const QByteArray& request)
+    // `reading` false: a client that takes nothing once a little has come, so that the
+    // server's answer stands in the socket buffers.
+    void ask(quint16 port, const QByteArray& request, bool reading = true)
     {
-        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
+        if (reading)
+            QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                             [this] { received += socket.readAll(); });
+        else
+            socket.setReadBufferSize(16 * 1024);
         QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { closed = true; });
         socket.connectToHost(QHostAddress::LocalHost, port);
         socket.write(request);
@@ -120,6 +87,8 @@ private Q_SLOTS:
     void portInUseIsLoggedShownAndKept();
     void portTextThatIsNoNumberListensOn8080();
     void longPageLetsTheEventLoopTurnAndOthersBeServed();
+    void longPagesAskedAtOnceAreAllAnswered();
+    void clientGoneMidPageStopsIt_data();
     void clientGoneMidPageStopsIt();
 };
 
@@ -380,9 +349,7 @@ void TestWebServer::portTextThatIsNoNumberListensOn8080()
 void TestWebServer::longPageLetsTheEventLoopTurnAndOthersBeServed()
 {
     test::WebTestRig rig;
-    addMany(rig, kLongPageRows);
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(rig.addVaried(kLongPageRows));
     rig.parameters.webSpotCount = 0;
     const QByteArray expected = pageResponse(rig);
     rig.server.start();
@@ -425,12 +392,49 @@ void TestWebServer::longPageLetsTheEventLoopTurnAndOthersBeServed()
     QVERIFY(!rig.server.isMakingPage());
 }
 
-void TestWebServer::clientGoneMidPageStopsIt()
+void TestWebServer::longPagesAskedAtOnceAreAllAnswered()
 {
     test::WebTestRig rig;
-    addMany(rig, kLongPageRows);
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(rig.addVaried(4 * SpotPageBuilder::SliceRows));
+    rig.parameters.webSpotCount = 0;
+    const QByteArray html = pageResponse(rig);
+    const QByteArray json = SpotJson::response(*rig.source.content());
+    rig.server.start();
+
+    constexpr int Clients = 6;
+    constexpr int Leaving = 2;
+    std::vector<std::unique_ptr<PageClient>> clients;
+    for (int i = 0; i < Clients; ++i) {
+        clients.push_back(std::make_unique<PageClient>());
+        clients.back()->ask(rig.server.port(),
+                            i % 2 == 0 ? "GET /spots HTTP/1.1\r\n\r\n" : "GET /spots.json HTTP/1.1\r\n\r\n");
+    }
+    QTRY_VERIFY(rig.server.isMakingPage());
+    // One goes while the others are served or wait their turn.
+    clients[Leaving]->socket.abort();
+    for (int i = 0; i < Clients; ++i) {
+        if (i == Leaving)
+            continue;
+        PageClient& client = *clients[size_t(i)];
+        QTRY_VERIFY_WITH_TIMEOUT(client.closed, 60000);
+        QVERIFY2(client.received == (i % 2 == 0 ? html : json), qPrintable(QString::number(i)));
+    }
+    QTRY_COMPARE(rig.server.clientCount(), 0);
+    QVERIFY(!rig.server.isMakingPage());
+}
+
+void TestWebServer::clientGoneMidPageStopsIt_data()
+{
+    QTest::addColumn<bool>("whileSent");
+    QTest::newRow("while it is made") << false;
+    QTest::newRow("while it is sent") << true;
+}
+
+void TestWebServer::clientGoneMidPageStopsIt()
+{
+    QFETCH(bool, whileSent);
+    test::WebTestRig rig;
+    QVERIFY(rig.addVaried(kLongPageRows));
     rig.parameters.webSpotCount = 0;
     rig.server.start();
 
@@ -446,8 +450,13 @@ void TestWebServer::clientGoneMidPageStopsIt()
 
     {
         PageClient leaving;
-        leaving.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+        leaving.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n", !whileSent);
         QTRY_VERIFY(rig.server.isMakingPage());
+        if (whileSent) {
+            // The page is made and its first bytes are here; the rest cannot all be on its way.
+            QTRY_VERIFY_WITH_TIMEOUT(leaving.socket.bytesAvailable() > 0, 60000);
+            QVERIFY(rig.server.isMakingPage());
+        }
         leaving.socket.abort();
         gone = true;
     }
