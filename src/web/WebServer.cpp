@@ -27,12 +27,13 @@ constexpr int kMaxPort = 65535;
 // as the client takes it.
 constexpr qint64 kSendWindow = 256 * 1024;
 
-// The target of a GET, empty for anything else.
-QByteArray getTarget(const QByteArray& requestLine)
+// The target of a GET, empty for anything else: another method, or a line that is no
+// request at all, is answered as a page that is not here.
+QByteArray getTarget(const HttpRequestReader& request)
 {
-    const QList<QByteArray> parts = requestLine.split(' ');
-    const bool get = parts.size() >= 2 && parts.at(0).compare("GET", Qt::CaseInsensitive) == 0;
-    return get ? parts.at(1) : QByteArray();
+    const bool get = request.state() == HttpRequestReader::State::Complete
+                     && request.method().compare("GET", Qt::CaseInsensitive) == 0;
+    return get ? request.path() : QByteArray();
 }
 
 } // namespace
@@ -157,29 +158,23 @@ void WebServer::onReadyRead(QTcpSocket* socket)
     // Headers and body are not needed; what follows an answer is read only to be dropped.
     if (client.answered)
         return;
-    client.requestLine += arrived;
-    // The request line may come in several pieces: it is complete at its line feed.
-    const qsizetype end = client.requestLine.indexOf('\n');
-    if (end < 0) {
-        if (client.requestLine.size() > RequestLineCap)
-            drop(socket);
+    // The request line may come in several pieces: the reader holds it until its line feed.
+    switch (client.request.add(arrived)) {
+    case HttpRequestReader::State::Incomplete:
         return;
-    }
-    if (end > RequestLineCap) {
+    case HttpRequestReader::State::TooBig:
         drop(socket);
         return;
+    case HttpRequestReader::State::Complete:
+    case HttpRequestReader::State::Bad:
+        answer(socket, client);
+        return;
     }
-    QByteArray line = client.requestLine.left(end);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    client.requestLine.clear();
-    answer(socket, client, line);
 }
 
-QByteArray WebServer::responseFor(const QByteArray& requestLine, bool* closeWithoutAnswer) const
+QByteArray WebServer::responseFor(const QByteArray& target, bool* closeWithoutAnswer) const
 {
     *closeWithoutAnswer = false;
-    const QByteArray target = getTarget(requestLine);
     const bool page = target.compare("/spots", Qt::CaseInsensitive) == 0;
     const bool json = target.compare("/spots.json", Qt::CaseInsensitive) == 0;
     if (!page && !json)
@@ -194,9 +189,9 @@ QByteArray WebServer::responseFor(const QByteArray& requestLine, bool* closeWith
     return page ? SpotPage::response(*content, m_source.locale()) : SpotJson::response(*content);
 }
 
-void WebServer::answer(QTcpSocket* socket, Client& client, const QByteArray& requestLine)
+void WebServer::answer(QTcpSocket* socket, Client& client)
 {
-    const QByteArray target = getTarget(requestLine);
+    const QByteArray target = getTarget(client.request);
     const bool page = target.compare("/spots", Qt::CaseInsensitive) == 0;
     const bool json = target.compare("/spots.json", Qt::CaseInsensitive) == 0;
     if ((page || json) && m_source.rowCount() > SpotPageBuilder::SliceRows) {
@@ -208,7 +203,7 @@ void WebServer::answer(QTcpSocket* socket, Client& client, const QByteArray& req
         return;
     }
     bool closeWithoutAnswer = false;
-    const QByteArray response = responseFor(requestLine, &closeWithoutAnswer);
+    const QByteArray response = responseFor(target, &closeWithoutAnswer);
     if (closeWithoutAnswer) {
         drop(socket);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "web/HttpRequestReader.h"
 #include "web/SpotPageBuilder.h"
 
 #include <QByteArray>
@@ -40,7 +41,7 @@ public:
     static constexpr int DefaultPort = 8080;
     static constexpr int RelistenInterval = 1000;    // ms, after a restart
     static constexpr int DefaultReadTimeout = 10000; // ms
-    static constexpr qsizetype RequestLineCap = 8192;
+    static constexpr qsizetype RequestLineCap = HttpRequestReader::DefaultLineCap;
     static constexpr int MaxClients = 256;
 
     WebServer(const ParameterSet& parameters, const WebSpotSource& source, ErrorLog& errorLog,
@@ -72,7 +73,7 @@ Q_SIGNALS:
 
 private:
     struct Client {
-        QByteArray requestLine;
+        HttpRequestReader request{RequestLineCap};
         QTimer* deadline = nullptr;
         bool answered = false;
     };
@@ -81,8 +82,8 @@ private:
     void setStatus(const QString& text);
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, Client& client, const QByteArray& requestLine);
-    QByteArray responseFor(const QByteArray& requestLine, bool* closeWithoutAnswer) const;
+    void answer(QTcpSocket* socket, Client& client);
+    QByteArray responseFor(const QByteArray& target, bool* closeWithoutAnswer) const;
     void drop(QTcpSocket* socket);
     void startNextPage();
     void onPageMade(bool made);
