@@ -98,38 +98,43 @@ void SpotPageBuilder::finish(bool made)
 {
     m_sliceTimer.stop();
     m_rowIds = {};
-    m_stage = made ? Stage::Head : Stage::Done;
+    m_stage = made ? Stage::Made : Stage::Done;
+    if (made) {
+        if (m_form == Form::Json) {
+            m_head = SpotJson::responseHead(m_frame.now, m_file.size());
+        } else {
+            m_head = SpotPage::responseHead(m_frame.now, m_source.locale(), m_file.size());
+            m_tail = QByteArrayLiteral("\r\n");
+        }
+    }
     Q_EMIT finished(made);
+}
+
+qint64 SpotPageBuilder::responseSize() const
+{
+    return m_stage == Stage::Made ? m_head.size() + m_file.size() + m_tail.size() : 0;
+}
+
+QByteArray SpotPageBuilder::pieceAt(qint64 offset)
+{
+    if (m_stage != Stage::Made || offset < 0)
+        return {};
+    if (offset < m_head.size())
+        return m_head.mid(offset);
+    const qint64 inPage = offset - m_head.size();
+    if (inPage < m_file.size()) {
+        if (!m_file.seek(inPage))
+            return {};
+        return m_file.read(PieceSize);
+    }
+    return m_tail.mid(inPage - m_file.size());
 }
 
 QByteArray SpotPageBuilder::nextPiece()
 {
-    switch (m_stage) {
-    case Stage::Head:
-        m_stage = Stage::Page;
-        if (m_form == Form::Json)
-            return SpotJson::responseHead(m_frame.now, m_file.size());
-        return SpotPage::responseHead(m_frame.now, m_source.locale(), m_file.size());
-    case Stage::Page:
-        if (!m_file.atEnd()) {
-            const QByteArray piece = m_file.read(PieceSize);
-            if (!piece.isEmpty())
-                return piece;
-        }
-        if (m_form == Form::Json) {
-            m_stage = Stage::Done;
-            return {};
-        }
-        m_stage = Stage::End;
-        return QByteArrayLiteral("\r\n");
-    case Stage::End:
-        m_stage = Stage::Done;
-        return {};
-    case Stage::Making:
-    case Stage::Done:
-        break;
-    }
-    return {};
+    const QByteArray piece = pieceAt(m_handedOut);
+    m_handedOut += piece.size();
+    return piece;
 }
 
 } // namespace tallyburn

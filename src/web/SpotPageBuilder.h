@@ -19,7 +19,7 @@ class WebSpotSource;
 //
 // The page goes to a temporary file as it is made: its Content-length must be known before
 // the first byte is sent, and a page of a million rows is too large to hold in memory. Once
-// it is made, nextPiece() hands out the response a piece at a time.
+// it is made, any number of clients read the response from it, each at its own place.
 class SpotPageBuilder : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +35,12 @@ public:
     // No more slices and no finished(): its client has gone.
     void cancel();
 
-    // After finished(true): the next piece of the response (status line and headers, the
-    // page, the HTML page's closing CRLF); empty when all of it has been handed out.
+    // After finished(true): the whole response's length, and at most PieceSize bytes of it
+    // from `offset` on (status line and headers, the page, the HTML page's closing CRLF);
+    // empty at its end, or when the file can no longer be read.
+    qint64 responseSize() const;
+    QByteArray pieceAt(qint64 offset);
+    // pieceAt() for one reader: the piece after the last one handed out.
     QByteArray nextPiece();
 
 Q_SIGNALS:
@@ -45,7 +49,7 @@ Q_SIGNALS:
     void finished(bool made);
 
 private:
-    enum class Stage { Making, Head, Page, End, Done };
+    enum class Stage { Making, Made, Done };
 
     void makeSlice();
     QByteArray sliceText(const std::vector<SpotRecord>& entries, bool first, bool last);
@@ -58,6 +62,9 @@ private:
     std::vector<qint64> m_rowIds;
     size_t m_nextRow = 0;
     QTemporaryFile m_file;
+    QByteArray m_head;
+    QByteArray m_tail;
+    qint64 m_handedOut = 0;
     QTimer m_sliceTimer;
     Stage m_stage = Stage::Making;
     QString m_error;

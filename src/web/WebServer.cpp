@@ -199,7 +199,8 @@ void WebServer::answer(QTcpSocket* socket, Client& client)
         // The wait for its turn is the server's, not the client's.
         client.deadline->stop();
         m_pageQueue.push_back({socket, page ? SpotPageBuilder::Form::Html : SpotPageBuilder::Form::Json});
-        startNextPage();
+        // Begun after this turn, so that the clients whose requests came with this one share it.
+        QMetaObject::invokeMethod(this, &WebServer::startNextPage, Qt::QueuedConnection);
         return;
     }
     bool closeWithoutAnswer = false;
@@ -220,14 +221,11 @@ void WebServer::drop(QTcpSocket* socket)
     const auto it = m_clients.find(socket);
     if (it == m_clients.end())
         return;
+    Page* page = it->page;
     m_clients.erase(it);
-    const auto waiting =
-        std::find_if(m_pageQueue.begin(), m_pageQueue.end(),
-                     [socket](const PageRequest& request) { return request.socket == socket; });
-    if (waiting != m_pageQueue.end())
-        m_pageQueue.erase(waiting);
-    if (socket == m_pageSocket)
-        endPage();
+    std::erase_if(m_pageQueue, [socket](const PageRequest& request) { return request.socket == socket; });
+    if (page)
+        leavePage(page, socket);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -237,68 +235,112 @@ void WebServer::drop(QTcpSocket* socket)
 
 void WebServer::startNextPage()
 {
-    if (m_pageSocket || m_pageQueue.empty())
+    const bool making =
+        std::any_of(m_pages.cbegin(), m_pages.cend(), [](const auto& page) { return !page->made; });
+    if (making || m_pages.size() >= size_t(MaxPagesAtOnce) || m_pageQueue.empty())
         return;
-    const PageRequest request = m_pageQueue.front();
-    m_pageQueue.pop_front();
-    m_pageSocket = request.socket;
-    m_pageBuilder = new SpotPageBuilder(m_source, request.form, this);
-    connect(m_pageBuilder, &SpotPageBuilder::finished, this, &WebServer::onPageMade);
-    if (!m_pageBuilder->start()) {
+    auto page = std::make_unique<Page>();
+    page->form = m_pageQueue.front().form;
+    // Every client waiting for this form asked before the page is begun: it serves them all.
+    for (auto it = m_pageQueue.begin(); it != m_pageQueue.end();) {
+        const auto client = m_clients.find(it->socket);
+        if (client == m_clients.end()) {
+            it = m_pageQueue.erase(it);
+            continue;
+        }
+        if (it->form != page->form) {
+            ++it;
+            continue;
+        }
+        client->page = page.get();
+        page->readers.push_back(it->socket);
+        it = m_pageQueue.erase(it);
+    }
+    if (page->readers.empty())
+        return;
+    Page* begun = page.get();
+    begun->builder = new SpotPageBuilder(m_source, begun->form, this);
+    connect(begun->builder, &SpotPageBuilder::finished, this,
+            [this, begun](bool made) { onPageMade(begun, made); });
+    m_pages.push_back(std::move(page));
+    if (!begun->builder->start()) {
         m_errorLog.logError(0, kPageProcedure,
-                            QStringLiteral("the spot page cannot be made: ") + m_pageBuilder->errorString());
-        drop(m_pageSocket);
+                            QStringLiteral("the spot page cannot be made: ") + begun->builder->errorString());
+        dropReaders(begun);
     }
 }
 
-void WebServer::onPageMade(bool made)
+void WebServer::onPageMade(Page* page, bool made)
 {
-    QTcpSocket* socket = m_pageSocket;
     if (!made) {
         // As for a short page: an empty grid or an entry that cannot be read closes unanswered.
-        const QString why = m_pageBuilder->errorString();
+        const QString why = page->builder->errorString();
         if (!why.isEmpty())
             m_errorLog.logError(0, kPageProcedure, QStringLiteral("the spot page cannot be made: ") + why);
-        drop(socket);
+        dropReaders(page);
         return;
     }
-    const auto it = m_clients.find(socket);
-    if (it != m_clients.end())
+    page->made = true;
+    // A reader may take its whole answer at once and, the last one, let the page go.
+    const std::vector<QTcpSocket*> readers = page->readers;
+    for (QTcpSocket* socket : readers) {
+        const auto it = m_clients.find(socket);
+        if (it == m_clients.end())
+            continue;
         it->deadline->start(m_readTimeout);
-    connect(socket, &QTcpSocket::bytesWritten, this, &WebServer::sendPage);
-    sendPage();
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { sendPage(socket); });
+        sendPage(socket);
+    }
+    // The next page is made while this one is sent.
+    QMetaObject::invokeMethod(this, &WebServer::startNextPage, Qt::QueuedConnection);
 }
 
-void WebServer::sendPage()
+void WebServer::sendPage(QTcpSocket* socket)
 {
-    if (!m_pageSocket || !m_pageBuilder)
+    const auto it = m_clients.find(socket);
+    if (it == m_clients.end() || !it->page || !it->page->made)
         return;
-    QTcpSocket* socket = m_pageSocket;
+    Client& client = *it;
     while (socket->bytesToWrite() < kSendWindow) {
-        const QByteArray piece = m_pageBuilder->nextPiece();
+        const QByteArray piece = client.page->builder->pieceAt(client.sent);
         if (piece.isEmpty()) {
-            endPage();
+            const bool whole = client.sent == client.page->builder->responseSize();
+            Page* page = client.page;
+            client.page = nullptr;
+            leavePage(page, socket);
+            if (!whole) {
+                m_errorLog.logError(0, kPageProcedure, QStringLiteral("the spot page cannot be read back"));
+                drop(socket);
+                return;
+            }
             // Closes once the answer is written; `disconnected` then lets the client go.
             socket->disconnectFromHost();
             return;
         }
         socket->write(piece);
+        client.sent += piece.size();
     }
 }
 
-void WebServer::endPage()
+void WebServer::leavePage(Page* page, QTcpSocket* socket)
 {
-    if (m_pageSocket)
-        disconnect(m_pageSocket, &QTcpSocket::bytesWritten, this, &WebServer::sendPage);
-    m_pageSocket = nullptr;
-    if (m_pageBuilder) {
-        // It may be the one whose signal brought us here.
-        m_pageBuilder->disconnect(this);
-        m_pageBuilder->cancel();
-        m_pageBuilder->deleteLater();
-        m_pageBuilder = nullptr;
-    }
+    std::erase(page->readers, socket);
+    if (!page->readers.empty())
+        return;
+    // It may be the builder whose signal brought us here.
+    page->builder->disconnect(this);
+    page->builder->cancel();
+    page->builder->deleteLater();
+    std::erase_if(m_pages, [page](const auto& held) { return held.get() == page; });
     QMetaObject::invokeMethod(this, &WebServer::startNextPage, Qt::QueuedConnection);
+}
+
+void WebServer::dropReaders(const Page* page)
+{
+    // The last one lets the page go, so the list is taken first.
+    const std::vector<QTcpSocket*> readers = page->readers;
+    for (QTcpSocket* socket : readers)
+        drop(socket);
 }
 
 } // namespace tallyburn

@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <deque>
+#include <memory>
+#include <vector>
 
 class QTcpSocket;
 
@@ -27,10 +29,13 @@ class WebSpotSource;
 // line grows past the size cap, or when it stops taking the answer, so that a slow or
 // hostile client cannot hold the server. The connection closes after each answer.
 //
-// A page (HTML or JSON) of more rows than one slice is made a slice per turn of the event loop and sent
-// as it is read back, one such page at a time from its first row to its last byte: the
-// other clients that ask for one wait their turn, without their read timeout running, and
-// one that goes away stops its page.
+// A page (HTML or JSON) of more rows than one slice is made a slice per turn of the event
+// loop, one page at a time, into a file it is then sent from. The clients that ask for the
+// same form while no page is being made for them wait for the next one, which serves them
+// all; their read timeout does not run while they wait. A made page goes out to each of its
+// clients at that client's own pace while the next is made, so a slow reader holds up no
+// one else; at most MaxPagesAtOnce pages are kept at once. A client that goes away leaves
+// its page, and a page left by all its clients is stopped and let go.
 //
 // A port that cannot be listened on (in use, or below 1024 without privilege) is logged,
 // told to the operator and shown in the status text.
@@ -43,6 +48,8 @@ public:
     static constexpr int DefaultReadTimeout = 10000; // ms
     static constexpr qsizetype RequestLineCap = HttpRequestReader::DefaultLineCap;
     static constexpr int MaxClients = 256;
+    // Long pages being made or sent at once; each is a file of up to about 160 bytes a row.
+    static constexpr int MaxPagesAtOnce = 4;
 
     WebServer(const ParameterSet& parameters, const WebSpotSource& source, ErrorLog& errorLog,
               UserMessages& messages, QObject* parent = nullptr);
@@ -65,17 +72,26 @@ public:
     QString statusText() const { return m_status; }
 
     void setReadTimeout(int ms) { m_readTimeout = ms; }
-    // Whether a long page is being made or sent now.
-    bool isMakingPage() const { return m_pageSocket != nullptr; }
+    // Whether a long page is being made or sent now, and how many are.
+    bool isMakingPage() const { return !m_pages.empty(); }
+    int pageCount() const { return int(m_pages.size()); }
 
 Q_SIGNALS:
     void statusChanged(const QString& text);
 
 private:
+    struct Page {
+        SpotPageBuilder* builder = nullptr;
+        SpotPageBuilder::Form form = SpotPageBuilder::Form::Html;
+        std::vector<QTcpSocket*> readers; // the clients it is for and still sent to
+        bool made = false;
+    };
     struct Client {
         HttpRequestReader request{RequestLineCap};
         QTimer* deadline = nullptr;
         bool answered = false;
+        Page* page = nullptr;
+        qint64 sent = 0; // of the page's response
     };
 
     void listen(const QString& procedure);
@@ -86,9 +102,10 @@ private:
     QByteArray responseFor(const QByteArray& target, bool* closeWithoutAnswer) const;
     void drop(QTcpSocket* socket);
     void startNextPage();
-    void onPageMade(bool made);
-    void sendPage();
-    void endPage();
+    void onPageMade(Page* page, bool made);
+    void sendPage(QTcpSocket* socket);
+    void leavePage(Page* page, QTcpSocket* socket);
+    void dropReaders(const Page* page);
 
     const ParameterSet& m_parameters;
     const WebSpotSource& m_source;
@@ -103,10 +120,10 @@ private:
         QTcpSocket* socket = nullptr;
         SpotPageBuilder::Form form = SpotPageBuilder::Form::Html;
     };
-    // The clients waiting for a long page, in the order they asked; bounded by MaxClients.
+    // The clients waiting for a long page to be begun, in the order they asked; bounded by
+    // MaxClients.
     std::deque<PageRequest> m_pageQueue;
-    QTcpSocket* m_pageSocket = nullptr;
-    SpotPageBuilder* m_pageBuilder = nullptr;
+    std::vector<std::unique_ptr<Page>> m_pages;
 };
 
 } // namespace tallyburn

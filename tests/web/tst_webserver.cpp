@@ -88,6 +88,8 @@ private Q_SLOTS:
     void portTextThatIsNoNumberListensOn8080();
     void longPageLetsTheEventLoopTurnAndOthersBeServed();
     void longPagesAskedAtOnceAreAllAnswered();
+    void clientsAskingWhileAPageIsMadeShareTheNext();
+    void slowReaderHoldsUpNoOtherPage();
     void clientGoneMidPageStopsIt_data();
     void clientGoneMidPageStopsIt();
 };
@@ -421,6 +423,60 @@ void TestWebServer::longPagesAskedAtOnceAreAllAnswered()
     }
     QTRY_COMPARE(rig.server.clientCount(), 0);
     QVERIFY(!rig.server.isMakingPage());
+}
+
+void TestWebServer::clientsAskingWhileAPageIsMadeShareTheNext()
+{
+    test::WebTestRig rig;
+    QVERIFY(rig.addVaried(kLongPageRows));
+    rig.parameters.webSpotCount = 0;
+    const QByteArray expected = pageResponse(rig);
+    rig.server.setReadTimeout(120000);
+    rig.server.start();
+
+    PageClient first;
+    first.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY(rig.server.isMakingPage());
+    // These take nothing once their answer has begun, so each page made for them stays held.
+    constexpr int Waiting = 4;
+    std::vector<std::unique_ptr<PageClient>> waiting;
+    for (int i = 0; i < Waiting; ++i) {
+        waiting.push_back(std::make_unique<PageClient>());
+        waiting.back()->ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n", false);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(first.closed, 60000);
+    QVERIFY(first.received == expected);
+    for (const auto& client : waiting)
+        QTRY_VERIFY_WITH_TIMEOUT(client->socket.bytesAvailable() > 0, 60000);
+    // One page for the four, not one each.
+    QCOMPARE(rig.server.pageCount(), 1);
+    for (const auto& client : waiting)
+        QVERIFY(expected.startsWith(client->socket.readAll()));
+    waiting.clear();
+    QTRY_COMPARE(rig.server.pageCount(), 0);
+    QTRY_COMPARE(rig.server.clientCount(), 0);
+}
+
+void TestWebServer::slowReaderHoldsUpNoOtherPage()
+{
+    test::WebTestRig rig;
+    QVERIFY(rig.addVaried(kLongPageRows));
+    rig.parameters.webSpotCount = 0;
+    rig.server.setReadTimeout(120000);
+    rig.server.start();
+
+    PageClient slow;
+    slow.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n", false);
+    QTRY_VERIFY_WITH_TIMEOUT(slow.socket.bytesAvailable() > 0, 60000);
+    PageClient other;
+    other.ask(rig.server.port(), "GET /spots.json HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(other.closed, 60000);
+    QVERIFY(other.received == SpotJson::response(*rig.source.content()));
+    // The slow one still has its page on its way.
+    QVERIFY(!slow.closed);
+    QCOMPARE(rig.server.pageCount(), 1);
+    slow.socket.abort();
+    QTRY_COMPARE(rig.server.pageCount(), 0);
 }
 
 void TestWebServer::clientGoneMidPageStopsIt_data()
