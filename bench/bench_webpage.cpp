@@ -1,25 +1,31 @@
 // Spot page figures over a large grid: the time from a request for /spots (or /spots.json)
-// to the response bytes, read from the display model as the server does, for the default
-// 25 rows, 1,000 rows and every entry ("Spots per page" 0), and the response's size.
+// to the response bytes, read from the display model in one go, for the default 25 rows,
+// 1,000 rows and every entry ("Spots per page" 0), and the response's size. Made in one go,
+// a page holds the event loop for all of that time.
 //
 //   bench_webpage [entries] [runs]
 //
 // The grid is a fresh file in a temporary folder, LastTime order, no filter.
 //
 // The server makes a page (either form) of more rows than a slice a slice per turn of the
-// event loop; for every entry that path is measured too: the time until the last byte is handed out
-// and the longest the event loop waits for one turn meanwhile.
+// event loop; for every entry that path is measured through the server itself, with clients
+// on 127.0.0.1 in the same event loop: the time until the last byte has arrived and the
+// longest the event loop waited for one turn meanwhile, for one client and for four asking
+// at once.
 
 #include "cluster/parsing/Propagation.h"
+#include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
 #include "spots/SpotSchema.h"
+#include "support/CollectedMessages.h"
 #include "support/ManualClock.h"
 #include "view/DisplayModel.h"
 #include "web/SpotJson.h"
 #include "web/SpotPage.h"
 #include "web/SpotPageBuilder.h"
+#include "web/WebServer.h"
 #include "web/WebSpotSource.h"
 
 #include <QCoreApplication>
@@ -28,6 +34,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
@@ -35,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace tallyburn;
@@ -94,16 +102,15 @@ bool fill(QSqlDatabase& db, int entries)
     return db.commit();
 }
 
-struct SlicedFigures {
-    qsizetype bytes = 0;
+struct ServedFigures {
+    qsizetype bytes = 0; // the first client's
     double longestTurnMs = 0;
 };
 
-// One page through the builder, read out as the server sends it.
-SlicedFigures slicedPage(const WebSpotSource& source, SpotPageBuilder::Form form)
+// `clients` clients ask the server for `request` at once and read until it closes.
+ServedFigures servedPage(const WebServer& server, const QByteArray& request, int clients)
 {
-    SlicedFigures figures;
-    SpotPageBuilder builder(source, form);
+    ServedFigures figures;
     QEventLoop loop;
     QElapsedTimer sinceTurn;
     QTimer turns;
@@ -112,19 +119,25 @@ SlicedFigures slicedPage(const WebSpotSource& source, SpotPageBuilder::Form form
         figures.longestTurnMs = std::max(figures.longestTurnMs, double(sinceTurn.nsecsElapsed()) / 1e6);
         sinceTurn.start();
     });
-    QObject::connect(&builder, &SpotPageBuilder::finished, &loop, [&](bool made) {
-        // The server reads the made page out as the client takes it; here it is read at once.
-        turns.stop();
-        if (made)
-            for (QByteArray piece = builder.nextPiece(); !piece.isEmpty(); piece = builder.nextPiece())
-                figures.bytes += piece.size();
-        loop.quit();
-    });
-    if (!builder.start())
-        return figures;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    std::vector<qsizetype> received(size_t(clients), 0);
+    int closed = 0;
+    for (int i = 0; i < clients; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket* socket = sockets.back().get();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [socket, &received, i] { received[size_t(i)] += socket->readAll().size(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [&] {
+            if (++closed == clients)
+                loop.quit();
+        });
+        socket->connectToHost(QHostAddress::LocalHost, server.port());
+        socket->write(request);
+    }
     sinceTurn.start();
     turns.start();
     loop.exec();
+    figures.bytes = received.front();
     return figures;
 }
 
@@ -168,19 +181,28 @@ int main(int argc, char** argv)
                     qlonglong(bytes));
     }
     parameters.webSpotCount = 0;
-    for (const SpotPageBuilder::Form form : {SpotPageBuilder::Form::Html, SpotPageBuilder::Form::Json}) {
-        SlicedFigures sliced;
-        const double time = medianMs(
-            runs,
-            [&] {
-                const SlicedFigures one = slicedPage(source, form);
-                sliced.longestTurnMs = std::max(sliced.longestTurnMs, one.longestTurnMs);
-                return one.bytes;
-            },
-            &sliced.bytes);
-        std::printf("%s sliced all rows: %9.2f ms  %10lld bytes, longest turn %.2f ms\n",
-                    form == SpotPageBuilder::Form::Html ? "/spots     " : "/spots.json", time,
-                    qlonglong(sliced.bytes), sliced.longestTurnMs);
+    ErrorLog errorLog(dir.filePath(QStringLiteral("ErrorLog.txt")), clock);
+    test::CollectedMessages messages;
+    parameters.webServerPort = 0;
+    WebServer server(parameters, source, errorLog, messages);
+    server.start();
+    if (!server.isListening())
+        return 1;
+    for (const int clients : {1, 4}) {
+        for (const char* path : {"/spots", "/spots.json"}) {
+            ServedFigures served;
+            double longest = 0;
+            const double time = medianMs(
+                runs,
+                [&] {
+                    served = servedPage(server, "GET " + QByteArray(path) + " HTTP/1.1\r\n\r\n", clients);
+                    longest = std::max(longest, served.longestTurnMs);
+                    return served.bytes;
+                },
+                &served.bytes);
+            std::printf("%-12s served all rows to %d: %9.2f ms  %10lld bytes, longest turn %.2f ms\n", path,
+                        clients, time, qlonglong(served.bytes), longest);
+        }
     }
     return 0;
 }
