@@ -75,6 +75,8 @@ public:
     // Whether a long page is being made or sent now, and how many are.
     bool isMakingPage() const { return !m_pages.empty(); }
     int pageCount() const { return int(m_pages.size()); }
+    // Clients that asked for a long page not yet begun.
+    int waitingForPageCount() const { return int(m_pageQueue.size()); }
 
 Q_SIGNALS:
     void statusChanged(const QString& text);

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void longPagesAskedAtOnceAreAllAnswered();
     void clientsAskingWhileAPageIsMadeShareTheNext();
     void slowReaderHoldsUpNoOtherPage();
+    void pagesHeldAtOnceAreCapped();
     void clientGoneMidPageStopsIt_data();
     void clientGoneMidPageStopsIt();
 };
@@ -476,6 +477,35 @@ void TestWebServer::slowReaderHoldsUpNoOtherPage()
     QVERIFY(!slow.closed);
     QCOMPARE(rig.server.pageCount(), 1);
     slow.socket.abort();
+    QTRY_COMPARE(rig.server.pageCount(), 0);
+}
+
+void TestWebServer::pagesHeldAtOnceAreCapped()
+{
+    test::WebTestRig rig;
+    QVERIFY(rig.addVaried(kLongPageRows));
+    rig.parameters.webSpotCount = 0;
+    rig.server.setReadTimeout(120000);
+    rig.server.start();
+
+    // Each asks once the page before is on its way, so each has a page of its own.
+    std::vector<std::unique_ptr<PageClient>> slow;
+    for (int i = 0; i < WebServer::MaxPagesAtOnce; ++i) {
+        slow.push_back(std::make_unique<PageClient>());
+        slow.back()->ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n", false);
+        QTRY_VERIFY_WITH_TIMEOUT(slow.back()->socket.bytesAvailable() > 0, 60000);
+    }
+    QCOMPARE(rig.server.pageCount(), WebServer::MaxPagesAtOnce);
+    PageClient next;
+    next.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+    // No fifth page is begun while four are held; one let go, it is.
+    QTRY_COMPARE(rig.server.waitingForPageCount(), 1);
+    QCOMPARE(rig.server.pageCount(), WebServer::MaxPagesAtOnce);
+    QVERIFY(next.received.isEmpty());
+    slow.front()->socket.abort();
+    QTRY_VERIFY_WITH_TIMEOUT(next.closed, 60000);
+    QVERIFY(next.received == pageResponse(rig));
+    slow.clear();
     QTRY_COMPARE(rig.server.pageCount(), 0);
 }
 
