@@ -1,33 +1,48 @@
 // Spot page figures over a large grid: the time from a request for /spots (or /spots.json)
-// to the response bytes, read from the display model as the server does, for the default
-// 25 rows, 1,000 rows and every entry ("Spots per page" 0), and the response's size.
+// to the response bytes, read from the display model in one go, for the default 25 rows,
+// 1,000 rows and every entry ("Spots per page" 0), and the response's size. Made in one go,
+// a page holds the event loop for all of that time.
 //
 //   bench_webpage [entries] [runs]
 //
 // The grid is a fresh file in a temporary folder, LastTime order, no filter.
+//
+// The server makes a page (either form) of more rows than a slice a slice per turn of the
+// event loop; for every entry that path is measured through the server itself, with clients
+// on 127.0.0.1 in the same event loop: the time until the last byte has arrived and the
+// longest the event loop waited for one turn meanwhile, for one client and for four asking
+// at once.
 
 #include "cluster/parsing/Propagation.h"
+#include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
 #include "spots/SpotSchema.h"
+#include "support/CollectedMessages.h"
 #include "support/ManualClock.h"
 #include "view/DisplayModel.h"
 #include "web/SpotJson.h"
 #include "web/SpotPage.h"
+#include "web/SpotPageBuilder.h"
+#include "web/WebServer.h"
 #include "web/WebSpotSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace tallyburn;
@@ -87,6 +102,45 @@ bool fill(QSqlDatabase& db, int entries)
     return db.commit();
 }
 
+struct ServedFigures {
+    qsizetype bytes = 0; // the first client's
+    double longestTurnMs = 0;
+};
+
+// `clients` clients ask the server for `request` at once and read until it closes.
+ServedFigures servedPage(const WebServer& server, const QByteArray& request, int clients)
+{
+    ServedFigures figures;
+    QEventLoop loop;
+    QElapsedTimer sinceTurn;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, &turns, [&] {
+        figures.longestTurnMs = std::max(figures.longestTurnMs, double(sinceTurn.nsecsElapsed()) / 1e6);
+        sinceTurn.start();
+    });
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    std::vector<qsizetype> received(size_t(clients), 0);
+    int closed = 0;
+    for (int i = 0; i < clients; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket* socket = sockets.back().get();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [socket, &received, i] { received[size_t(i)] += socket->readAll().size(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [&] {
+            if (++closed == clients)
+                loop.quit();
+        });
+        socket->connectToHost(QHostAddress::LocalHost, server.port());
+        socket->write(request);
+    }
+    sinceTurn.start();
+    turns.start();
+    loop.exec();
+    figures.bytes = received.front();
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,6 +179,30 @@ int main(int argc, char** argv)
             runs, [&] { return SpotJson::response(*source.content()).size(); }, &bytes);
         std::printf("/spots.json  %6s rows: %9.2f ms  %10lld bytes\n", qPrintable(rows), json,
                     qlonglong(bytes));
+    }
+    parameters.webSpotCount = 0;
+    ErrorLog errorLog(dir.filePath(QStringLiteral("ErrorLog.txt")), clock);
+    test::CollectedMessages messages;
+    parameters.webServerPort = 0;
+    WebServer server(parameters, source, errorLog, messages);
+    server.start();
+    if (!server.isListening())
+        return 1;
+    for (const int clients : {1, 4}) {
+        for (const char* path : {"/spots", "/spots.json"}) {
+            ServedFigures served;
+            double longest = 0;
+            const double time = medianMs(
+                runs,
+                [&] {
+                    served = servedPage(server, "GET " + QByteArray(path) + " HTTP/1.1\r\n\r\n", clients);
+                    longest = std::max(longest, served.longestTurnMs);
+                    return served.bytes;
+                },
+                &served.bytes);
+            std::printf("%-12s served all rows to %d: %9.2f ms  %10lld bytes, longest turn %.2f ms\n", path,
+                        clients, time, qlonglong(served.bytes), longest);
+        }
     }
     return 0;
 }

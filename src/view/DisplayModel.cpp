@@ -192,6 +192,44 @@ std::optional<SpotRecord> DisplayModel::recordAt(int row) const
     return *record;
 }
 
+std::optional<std::vector<SpotRecord>> DisplayModel::recordsOf(std::span<const qint64> rowIds) const
+{
+    std::vector<SpotRecord> records;
+    if (rowIds.empty())
+        return records;
+    QStringList marks;
+    for (size_t i = 0; i < rowIds.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid IN (%2)")
+                           .arg(spotschema::columnList(), marks.join(u',')))) {
+        logSqlError(QStringLiteral("DisplayModel.FetchEntries"), query);
+        return std::nullopt;
+    }
+    for (const qint64 id : rowIds)
+        query.addBindValue(id);
+    if (!query.exec()) {
+        logSqlError(QStringLiteral("DisplayModel.FetchEntries"), query);
+        return std::nullopt;
+    }
+    // SQLite returns them in its own order; the caller's is the grid's.
+    QHash<qint64, SpotRecord> found;
+    found.reserve(qsizetype(rowIds.size()));
+    while (query.next()) {
+        SpotRecord record = spotschema::recordFromQuery(query);
+        const qint64 id = record.rowId;
+        found.insert(id, std::move(record));
+    }
+    records.reserve(size_t(found.size()));
+    for (const qint64 id : rowIds) {
+        const auto it = found.find(id);
+        if (it != found.end())
+            records.push_back(std::move(*it));
+    }
+    return records;
+}
+
 int DisplayModel::rowOfRowId(qint64 rowId) const
 {
     const auto it = std::find(m_rowIds.begin(), m_rowIds.end(), rowId);

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tallyburn {
@@ -72,6 +73,10 @@ public:
 
     qint64 rowIdAt(int row) const;
     std::optional<SpotRecord> recordAt(int row) const;
+    // The entries of `rowIds` in that order, read in one query and left out of the cache so
+    // that a long listing does not push out the rows the grid shows. An entry gone from the
+    // table since is left out; empty when the read fails.
+    std::optional<std::vector<SpotRecord>> recordsOf(std::span<const qint64> rowIds) const;
     // -1 when the entry is not in the view.
     int rowOfRowId(qint64 rowId) const;
 

@@ -10,15 +10,21 @@ QByteArray HttpReply::imfDate(const QDateTime& utc)
            + " GMT";
 }
 
+QByteArray HttpReply::head(const QByteArray& status, const QDateTime& now, const QByteArray& contentType,
+                           qint64 bodyLength, const QByteArrayList& extraHeaders)
+{
+    QByteArray reply = "HTTP/1.1 " + status + "\r\nDate: " + imfDate(now) + "\r\nContent-Type: " + contentType
+                       + "\r\nContent-Length: " + QByteArray::number(bodyLength) + "\r\n";
+    for (const QByteArray& header : extraHeaders)
+        reply += header + "\r\n";
+    reply += "Connection: close\r\n\r\n";
+    return reply;
+}
+
 QByteArray HttpReply::make(const QByteArray& status, const QDateTime& now, const QByteArray& contentType,
                            const QByteArray& body, const QByteArrayList& extraHeaders)
 {
-    QByteArray reply = "HTTP/1.1 " + status + "\r\nDate: " + imfDate(now) + "\r\nContent-Type: " + contentType
-                       + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
-    for (const QByteArray& header : extraHeaders)
-        reply += header + "\r\n";
-    reply += "Connection: close\r\n\r\n" + body;
-    return reply;
+    return head(status, now, contentType, body.size(), extraHeaders) + body;
 }
 
 QByteArray HttpReply::notFound(const QDateTime& now)

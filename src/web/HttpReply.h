@@ -13,6 +13,9 @@ class HttpReply {
 public:
     static QByteArray make(const QByteArray& status, const QDateTime& now, const QByteArray& contentType,
                            const QByteArray& body, const QByteArrayList& extraHeaders = {});
+    // make() without its body, for a body sent in pieces after it.
+    static QByteArray head(const QByteArray& status, const QDateTime& now, const QByteArray& contentType,
+                           qint64 bodyLength, const QByteArrayList& extraHeaders = {});
     static QByteArray notFound(const QDateTime& now);
     // "Sun, 07 Mar 2004 18:05:09 GMT", in English whatever the locale.
     static QByteArray imfDate(const QDateTime& utc);

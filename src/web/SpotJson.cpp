@@ -55,9 +55,41 @@ QJsonObject SpotJson::document(const SpotPageContent& content)
 
 QByteArray SpotJson::response(const SpotPageContent& content)
 {
-    return HttpReply::make(QByteArrayLiteral("200 OK"), content.now, QByteArrayLiteral("application/json"),
-                           QJsonDocument(document(content)).toJson(QJsonDocument::Compact),
-                           {QByteArrayLiteral("Cache-Control: no-cache")});
+    const QByteArray body = QJsonDocument(document(content)).toJson(QJsonDocument::Compact);
+    return responseHead(content.now, body.size()) + body;
+}
+
+QByteArray SpotJson::responseHead(const QDateTime& now, qint64 bodyLength)
+{
+    return HttpReply::head(QByteArrayLiteral("200 OK"), now, QByteArrayLiteral("application/json"),
+                           bodyLength, {QByteArrayLiteral("Cache-Control: no-cache")});
+}
+
+// A JSON object writes its keys in sorted order: "a", "k", "sfi", then "spots", then "time".
+// The parts are cut from objects of the keys before and after the list, so that every value
+// is written as the whole document writes it.
+QByteArray SpotJson::documentHead(const SpotPageContent& content)
+{
+    QByteArray head = QJsonDocument(QJsonObject{
+                                        {QStringLiteral("a"), content.a},
+                                        {QStringLiteral("k"), content.k},
+                                        {QStringLiteral("sfi"), content.sfi},
+                                    })
+                          .toJson(QJsonDocument::Compact);
+    head.chop(1); // its "}"
+    return head + ",\"spots\":[";
+}
+
+QByteArray SpotJson::entryText(const SpotRecord& record)
+{
+    return QJsonDocument(entry(record)).toJson(QJsonDocument::Compact);
+}
+
+QByteArray SpotJson::documentTail(const SpotPageContent& content)
+{
+    const QByteArray time = QJsonDocument(QJsonObject{{QStringLiteral("time"), isoTime(content.now)}})
+                                .toJson(QJsonDocument::Compact);
+    return "]," + time.mid(1); // without its "{"
 }
 
 } // namespace tallyburn

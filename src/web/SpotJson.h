@@ -17,6 +17,13 @@ public:
     static QJsonObject entry(const SpotRecord& record);
     // 200 with Content-Type application/json, Cache-Control no-cache and the body's length.
     static QByteArray response(const SpotPageContent& content);
+
+    // The same bytes in parts, for a long list made a slice at a time: the document up to
+    // the list's "[", each entry (a "," between them), then the rest. `rows` is not read.
+    static QByteArray documentHead(const SpotPageContent& content);
+    static QByteArray entryText(const SpotRecord& record);
+    static QByteArray documentTail(const SpotPageContent& content);
+    static QByteArray responseHead(const QDateTime& now, qint64 bodyLength);
 };
 
 } // namespace tallyburn

@@ -121,47 +121,60 @@ QString SpotPage::httpDate(const QDateTime& utc, const QLocale& locale)
     return locale.toString(utc.toUTC(), QStringLiteral("ddd dd MMM yyyy HH:mm:ss")) + QStringLiteral(" GMT");
 }
 
-QString SpotPage::page(const SpotPageContent& content, const QLocale& locale)
+QString SpotPage::pageHead(const SpotPageContent& content, const QLocale& locale)
 {
     const QString stamp = locale.toString(content.now.toUTC(), QStringLiteral("dd MMM yy  HHmm"));
-    QString page;
-    page.reserve(1200 + qsizetype(content.rows.size()) * 140);
-    page += QStringLiteral("<HTML><HEAD><TITLE>DX Status</TITLE></HEAD>") + kCrLf
-            + QStringLiteral("<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">") + kCrLf
-            + QStringLiteral("<META HTTP-EQUIV=\"Refresh\" CONTENT=") + content.refreshInterval + u'>' + kCrLf
-            + QStringLiteral(
-                "<Body><div align=\"center\"><center><table border=\"0\" width=\"100%\"><tr>"
-                "<td width=\"25%\" valign=\"top\" align=\"left\"></td>"
-                "<td width=\"50%\" valign=\"top\" align=\"center\"><H4><font face=\"Arial\">DX Spots @ ")
-            + stamp
-            + QStringLiteral("Z</font></H4></td><td width=\"25%\" valign=\"top\" align=\"right\"></td>"
-                             "</tr></table></center></div><LEFT><PRE><B>");
-    page += headingLine() + kCrLf + QStringLiteral("</B>");
-    for (const SpotRecord& entry : content.rows)
-        page += rowText(entry, locale) + kCrLf;
+    return QStringLiteral("<HTML><HEAD><TITLE>DX Status</TITLE></HEAD>") + kCrLf
+           + QStringLiteral("<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">") + kCrLf
+           + QStringLiteral("<META HTTP-EQUIV=\"Refresh\" CONTENT=") + content.refreshInterval + u'>' + kCrLf
+           + QStringLiteral(
+               "<Body><div align=\"center\"><center><table border=\"0\" width=\"100%\"><tr>"
+               "<td width=\"25%\" valign=\"top\" align=\"left\"></td>"
+               "<td width=\"50%\" valign=\"top\" align=\"center\"><H4><font face=\"Arial\">DX Spots @ ")
+           + stamp
+           + QStringLiteral("Z</font></H4></td><td width=\"25%\" valign=\"top\" align=\"right\"></td>"
+                            "</tr></table></center></div><LEFT><PRE><B>")
+           + headingLine() + kCrLf + QStringLiteral("</B>");
+}
+
+QString SpotPage::pageTail(const SpotPageContent& content)
+{
     const QString sfiCell =
         QStringLiteral("<td width=\"50%\"><font color=\"#008000\" face=\"Arial\"><strong>");
     const QString aCell = QStringLiteral("<td width=\"25%\"><font color=\"#FF0000\" face=\"Arial\"><strong>");
     const QString kCell = QStringLiteral("<td width=\"25%\"><font color=\"#0000FF\" face=\"Arial\"><strong>");
     const QString cellEnd = QStringLiteral("</strong></font></td>");
-    page +=
-        QStringLiteral("</LEFT></PRE><div align=\"center\"><center><table border=\"2\" width=\"200\"><tr>")
-        + sfiCell + QStringLiteral("SFI") + cellEnd + aCell + u'A' + cellEnd + kCell + u'K' + cellEnd
-        + QStringLiteral("</tr><tr>") + sfiCell + escaped(content.sfi) + cellEnd + aCell + escaped(content.a)
-        + cellEnd + kCell + escaped(content.k) + cellEnd
-        + QStringLiteral("</tr></table></center></div></BODY></HTML>");
+    return QStringLiteral("</LEFT></PRE><div align=\"center\"><center><table border=\"2\" width=\"200\"><tr>")
+           + sfiCell + QStringLiteral("SFI") + cellEnd + aCell + u'A' + cellEnd + kCell + u'K' + cellEnd
+           + QStringLiteral("</tr><tr>") + sfiCell + escaped(content.sfi) + cellEnd + aCell
+           + escaped(content.a) + cellEnd + kCell + escaped(content.k) + cellEnd
+           + QStringLiteral("</tr></table></center></div></BODY></HTML>");
+}
+
+QString SpotPage::page(const SpotPageContent& content, const QLocale& locale)
+{
+    QString page;
+    page.reserve(1200 + qsizetype(content.rows.size()) * 140);
+    page += pageHead(content, locale);
+    for (const SpotRecord& entry : content.rows)
+        page += rowText(entry, locale) + kCrLf;
+    page += pageTail(content);
     return page;
+}
+
+QByteArray SpotPage::responseHead(const QDateTime& now, const QLocale& locale, qint64 pageLength)
+{
+    const QString head = QStringLiteral("HTTP/1.1 200 OK") + kCrLf + QStringLiteral("Date: ")
+                         + httpDate(now, locale) + kCrLf + QStringLiteral("Content-type: text/html") + kCrLf
+                         + QStringLiteral("Content-length: ") + QString::number(pageLength) + kCrLf + kCrLf;
+    return head.toLatin1();
 }
 
 QByteArray SpotPage::response(const SpotPageContent& content, const QLocale& locale)
 {
     // One byte a character, so the length in characters is the length on the wire.
     const QByteArray body = page(content, locale).toLatin1();
-    const QString head = QStringLiteral("HTTP/1.1 200 OK") + kCrLf + QStringLiteral("Date: ")
-                         + httpDate(content.now, locale) + kCrLf + QStringLiteral("Content-type: text/html")
-                         + kCrLf + QStringLiteral("Content-length: ") + QString::number(body.size()) + kCrLf
-                         + kCrLf;
-    return head.toLatin1() + body + "\r\n";
+    return responseHead(content.now, locale, body.size()) + body + "\r\n";
 }
 
 } // namespace tallyburn

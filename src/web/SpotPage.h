@@ -34,6 +34,14 @@ public:
     // outside Latin-1 is sent as "?".
     static QByteArray response(const SpotPageContent& content, const QLocale& locale);
     static QString page(const SpotPageContent& content, const QLocale& locale);
+    // The page in three parts, for a long listing made a slice at a time: everything before
+    // the first row, then rowText() and a CRLF for each row, then everything after. `rows`
+    // of the content is not read.
+    static QString pageHead(const SpotPageContent& content, const QLocale& locale);
+    static QString pageTail(const SpotPageContent& content);
+    // Status line and headers, the blank line after them included, for a page of
+    // `pageLength` bytes.
+    static QByteArray responseHead(const QDateTime& now, const QLocale& locale, qint64 pageLength);
 
     // The heading line of the listing, without its CRLF.
     static QString headingLine();

@@ -3,6 +3,8 @@
 #include "web/SpotPage.h"
 
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace tallyburn {
 
@@ -30,10 +32,19 @@ public:
 
     // Empty when an entry of the grid cannot be read; `rows` is empty when the grid is.
     std::optional<SpotPageContent> content() const;
+    // The same in parts, for a listing read a slice at a time: the content without its rows,
+    // the rowids of the rows in grid order as they stand now, and those entries read.
+    SpotPageContent frame() const;
+    std::vector<qint64> rowIds() const;
+    // How many rows content() would list now.
+    int rowCount() const;
+    std::optional<std::vector<SpotRecord>> records(std::span<const qint64> rowIds) const;
     const QLocale& locale() const;
     QDateTime now() const;
 
 private:
+    int firstRow() const;
+
     Services m_services;
 };
 

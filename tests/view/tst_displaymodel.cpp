@@ -119,6 +119,7 @@ private Q_SLOTS:
     void currentRow();
     void refusedFilterKeepsTheView();
     void readsPastTheCache();
+    void recordsOfKeepsTheOrderAskedAndLeavesOutGoneEntries();
 };
 
 void DisplayModelTest::requeryOrder_data()
@@ -433,6 +434,32 @@ void DisplayModelTest::readsPastTheCache()
     for (int row = count - 1; row >= 0; row -= 7)
         QCOMPARE(model.data(model.index(row, 0)).toString(),
                  QStringLiteral("C%1").arg(count - 1 - row, 5, 10, QLatin1Char('0')));
+}
+
+void DisplayModelTest::recordsOfKeepsTheOrderAskedAndLeavesOutGoneEntries()
+{
+    test::SpotTestDatabase db;
+    for (int i = 0; i < 6; ++i) {
+        SpotRecord r = makeRecord({{SpotField::Callsign, QStringLiteral("C%1").arg(i)},
+                                   {SpotField::LastTime, utc("2004-01-01T00:00:00").addSecs(6 - i)}});
+        QVERIFY(db.insert(r));
+    }
+    DisplayModel model(db.database());
+    QVERIFY(model.requery());
+    std::vector<qint64> ids = rowIdsOf(model);
+    // The grid's order is not the rowids' order.
+    QCOMPARE(model.recordsOf(ids)->front().text(SpotField::Callsign), QStringLiteral("C5"));
+    const qint64 gone = ids[2];
+    QSqlQuery query(db.database());
+    QVERIFY(query.exec(QStringLiteral("DELETE FROM Spots WHERE rowid = %1").arg(gone)));
+    std::reverse(ids.begin(), ids.end());
+    const std::optional<std::vector<SpotRecord>> records = model.recordsOf(ids);
+    QVERIFY(records);
+    QStringList callsigns;
+    for (const SpotRecord& record : *records)
+        callsigns << record.text(SpotField::Callsign);
+    QCOMPARE(callsigns, QStringList({"C0", "C1", "C2", "C4", "C5"}));
+    QVERIFY(model.recordsOf({})->empty());
 }
 
 QTEST_GUILESS_MAIN(DisplayModelTest)

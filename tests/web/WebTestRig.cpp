@@ -1,8 +1,12 @@
 #include "WebTestRig.h"
 
+#include "spots/SpotSchema.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -32,6 +36,47 @@ void WebTestRig::addNumbered(int count)
         database.insert(record);
     }
     model.requery();
+}
+
+bool WebTestRig::addVaried(int count)
+{
+    QSqlDatabase db = database.database();
+    QStringList marks;
+    for (int i = 0; i < SpotFieldCount; ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query(db);
+    query.prepare(
+        QStringLiteral("INSERT INTO Spots (%1) VALUES (%2)").arg(spotschema::columnList(), marks.join(u',')));
+    db.transaction();
+    const QStringList progress{QStringLiteral("U"), QStringLiteral("W"), QStringLiteral("F")};
+    for (int i = 0; i < count; ++i) {
+        QVariant notes;
+        if (i % 11 == 3)
+            notes = QStringLiteral("QRZ \u0436 %1").arg(i);
+        else if (i % 5 != 0)
+            notes = QStringLiteral("CQ <&> %1").arg(i);
+        SpotRecord record = makeRecord({
+            {SpotField::Callsign, QStringLiteral("QA%1").arg(i)},
+            {SpotField::LastTime, utc(QStringLiteral("2004-03-07T00:00:00")).addSecs(i)},
+            {SpotField::Notes, notes},
+            {SpotField::ModeProgress, progress.at(i % 3)},
+            {SpotField::BandProgress, progress.at((i / 3) % 3)},
+            {SpotField::ModeSought, QStringLiteral("Y")},
+            {SpotField::BandSought, QStringLiteral("Y")},
+            {SpotField::ModeWorked, QStringLiteral("N")},
+            {SpotField::BandWorked, QStringLiteral("N")},
+        });
+        if (i % 7 != 0)
+            record.set(SpotField::Frequency, 1800.0 + i / 4.0);
+        for (int f = 0; f < SpotFieldCount; ++f)
+            query.bindValue(f, spotschema::toStored(SpotField(f), record.values[size_t(f)]));
+        if (!query.exec()) {
+            qWarning("entry %d not written: %s", i, qPrintable(query.lastError().text()));
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit() && model.requery();
 }
 
 QString WebTestRig::errorLogText() const

@@ -39,6 +39,10 @@ struct WebTestRig {
     void add(SpotRecord record);
     // `count` entries QA1AA.. one minute apart from 12:00 on 7 March 2004.
     void addNumbered(int count);
+    // `count` entries a second apart in one transaction, every form a row can take among
+    // them: escaping, empty cells, both colours, a character outside Latin-1. False, with a
+    // warning, when they cannot be written.
+    bool addVaried(int count);
     QString errorLogText() const;
 };
 

@@ -2,7 +2,9 @@
 // 404, raw sockets for split, silent, oversized and concurrent requests, restarts and ports
 // that cannot be had.
 #include "WebTestRig.h"
+#include "web/SpotJson.h"
 #include "web/SpotPage.h"
+#include "web/SpotPageBuilder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -41,6 +44,29 @@ QByteArray pageResponse(test::WebTestRig& rig)
     return SpotPage::response(*rig.source.content(), rig.locale.locale());
 }
 
+// A client that sends its request and gathers what comes back until the server closes.
+struct PageClient {
+    QTcpSocket socket;
+    QByteArray received;
+    bool closed = false;
+
+    // `reading` false: a client that takes nothing once a little has come, so that the
+    // server's answer stands in the socket buffers.
+    void ask(quint16 port, const QByteArray& request, bool reading = true)
+    {
+        if (reading)
+            QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                             [this] { received += socket.readAll(); });
+        else
+            socket.setReadBufferSize(16 * 1024);
+        QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { closed = true; });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.write(request);
+    }
+};
+
+constexpr int kLongPageRows = 50000;
+
 } // namespace
 
 class TestWebServer : public QObject {
@@ -60,6 +86,13 @@ private Q_SLOTS:
     void restartListensAgainAfterASecond();
     void portInUseIsLoggedShownAndKept();
     void portTextThatIsNoNumberListensOn8080();
+    void longPageLetsTheEventLoopTurnAndOthersBeServed();
+    void longPagesAskedAtOnceAreAllAnswered();
+    void clientsAskingWhileAPageIsMadeShareTheNext();
+    void slowReaderHoldsUpNoOtherPage();
+    void pagesHeldAtOnceAreCapped();
+    void clientGoneMidPageStopsIt_data();
+    void clientGoneMidPageStopsIt();
 };
 
 void TestWebServer::curlReceivesThePageByteForByte()
@@ -314,6 +347,215 @@ void TestWebServer::portTextThatIsNoNumberListensOn8080()
                      QStringLiteral("The web server cannot listen on port 8080:")),
              qPrintable(rig.server.statusText()));
     rig.server.stop();
+}
+
+void TestWebServer::longPageLetsTheEventLoopTurnAndOthersBeServed()
+{
+    test::WebTestRig rig;
+    QVERIFY(rig.addVaried(kLongPageRows));
+    rig.parameters.webSpotCount = 0;
+    const QByteArray expected = pageResponse(rig);
+    rig.server.start();
+
+    // Counts the turns of the event loop while the page is on its way.
+    int turnsDuringPage = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    connect(&turns, &QTimer::timeout, &turns, [&] {
+        if (rig.server.isMakingPage())
+            ++turnsDuringPage;
+    });
+    turns.start();
+
+    PageClient first;
+    first.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY(rig.server.isMakingPage());
+    // Asked while the first page is being made: another long page waits its turn, a short
+    // answer comes at once.
+    PageClient second;
+    second.ask(rig.server.port(), "GET /spots.json HTTP/1.1\r\n\r\n");
+    PageClient other;
+    other.ask(rig.server.port(), "GET /favicon.ico HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY(other.closed);
+    QVERIFY2(other.received.startsWith("HTTP/1.1 404 Not Found\r\n"), other.received.constData());
+    // Nothing of the long page is sent before it is made whole.
+    QVERIFY(first.received.isEmpty());
+    QVERIFY(turnsDuringPage > 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(first.closed, 60000);
+    QVERIFY(!second.closed);
+    QTRY_VERIFY_WITH_TIMEOUT(second.closed, 60000);
+    QCOMPARE(first.received.size(), expected.size());
+    QVERIFY(first.received == expected);
+    QVERIFY(second.received == SpotJson::response(*rig.source.content()));
+    // At least a slice of rows a turn, so far more turns than one.
+    QVERIFY2(turnsDuringPage >= kLongPageRows / SpotPageBuilder::SliceRows,
+             qPrintable(QString::number(turnsDuringPage)));
+    QTRY_COMPARE(rig.server.clientCount(), 0);
+    QVERIFY(!rig.server.isMakingPage());
+}
+
+void TestWebServer::longPagesAskedAtOnceAreAllAnswered()
+{
+    test::WebTestRig rig;
+    QVERIFY(rig.addVaried(4 * SpotPageBuilder::SliceRows));
+    rig.parameters.webSpotCount = 0;
+    const QByteArray html = pageResponse(rig);
+    const QByteArray json = SpotJson::response(*rig.source.content());
+    rig.server.start();
+
+    constexpr int Clients = 6;
+    constexpr int Leaving = 2;
+    std::vector<std::unique_ptr<PageClient>> clients;
+    for (int i = 0; i < Clients; ++i) {
+        clients.push_back(std::make_unique<PageClient>());
+        clients.back()->ask(rig.server.port(),
+                            i % 2 == 0 ? "GET /spots HTTP/1.1\r\n\r\n" : "GET /spots.json HTTP/1.1\r\n\r\n");
+    }
+    QTRY_VERIFY(rig.server.isMakingPage());
+    // One goes while the others are served or wait their turn.
+    clients[Leaving]->socket.abort();
+    for (int i = 0; i < Clients; ++i) {
+        if (i == Leaving)
+            continue;
+        PageClient& client = *clients[size_t(i)];
+        QTRY_VERIFY_WITH_TIMEOUT(client.closed, 60000);
+        QVERIFY2(client.received == (i % 2 == 0 ? html : json), qPrintable(QString::number(i)));
+    }
+    QTRY_COMPARE(rig.server.clientCount(), 0);
+    QVERIFY(!rig.server.isMakingPage());
+}
+
+void TestWebServer::clientsAskingWhileAPageIsMadeShareTheNext()
+{
+    test::WebTestRig rig;
+    QVERIFY(rig.addVaried(kLongPageRows));
+    rig.parameters.webSpotCount = 0;
+    const QByteArray expected = pageResponse(rig);
+    rig.server.setReadTimeout(120000);
+    rig.server.start();
+
+    PageClient first;
+    first.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY(rig.server.isMakingPage());
+    // These take nothing once their answer has begun, so each page made for them stays held.
+    constexpr int Waiting = 4;
+    std::vector<std::unique_ptr<PageClient>> waiting;
+    for (int i = 0; i < Waiting; ++i) {
+        waiting.push_back(std::make_unique<PageClient>());
+        waiting.back()->ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n", false);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(first.closed, 60000);
+    QVERIFY(first.received == expected);
+    for (const auto& client : waiting)
+        QTRY_VERIFY_WITH_TIMEOUT(client->socket.bytesAvailable() > 0, 60000);
+    // One page for the four, not one each.
+    QCOMPARE(rig.server.pageCount(), 1);
+    for (const auto& client : waiting)
+        QVERIFY(expected.startsWith(client->socket.readAll()));
+    waiting.clear();
+    QTRY_COMPARE(rig.server.pageCount(), 0);
+    QTRY_COMPARE(rig.server.clientCount(), 0);
+}
+
+void TestWebServer::slowReaderHoldsUpNoOtherPage()
+{
+    test::WebTestRig rig;
+    QVERIFY(rig.addVaried(kLongPageRows));
+    rig.parameters.webSpotCount = 0;
+    rig.server.setReadTimeout(120000);
+    rig.server.start();
+
+    PageClient slow;
+    slow.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n", false);
+    QTRY_VERIFY_WITH_TIMEOUT(slow.socket.bytesAvailable() > 0, 60000);
+    PageClient other;
+    other.ask(rig.server.port(), "GET /spots.json HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(other.closed, 60000);
+    QVERIFY(other.received == SpotJson::response(*rig.source.content()));
+    // The slow one still has its page on its way.
+    QVERIFY(!slow.closed);
+    QCOMPARE(rig.server.pageCount(), 1);
+    slow.socket.abort();
+    QTRY_COMPARE(rig.server.pageCount(), 0);
+}
+
+void TestWebServer::pagesHeldAtOnceAreCapped()
+{
+    test::WebTestRig rig;
+    QVERIFY(rig.addVaried(kLongPageRows));
+    rig.parameters.webSpotCount = 0;
+    rig.server.setReadTimeout(120000);
+    rig.server.start();
+
+    // Each asks once the page before is on its way, so each has a page of its own.
+    std::vector<std::unique_ptr<PageClient>> slow;
+    for (int i = 0; i < WebServer::MaxPagesAtOnce; ++i) {
+        slow.push_back(std::make_unique<PageClient>());
+        slow.back()->ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n", false);
+        QTRY_VERIFY_WITH_TIMEOUT(slow.back()->socket.bytesAvailable() > 0, 60000);
+    }
+    QCOMPARE(rig.server.pageCount(), WebServer::MaxPagesAtOnce);
+    PageClient next;
+    next.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+    // No fifth page is begun while four are held; one let go, it is.
+    QTRY_COMPARE(rig.server.waitingForPageCount(), 1);
+    QCOMPARE(rig.server.pageCount(), WebServer::MaxPagesAtOnce);
+    QVERIFY(next.received.isEmpty());
+    slow.front()->socket.abort();
+    QTRY_VERIFY_WITH_TIMEOUT(next.closed, 60000);
+    QVERIFY(next.received == pageResponse(rig));
+    slow.clear();
+    QTRY_COMPARE(rig.server.pageCount(), 0);
+}
+
+void TestWebServer::clientGoneMidPageStopsIt_data()
+{
+    QTest::addColumn<bool>("whileSent");
+    QTest::newRow("while it is made") << false;
+    QTest::newRow("while it is sent") << true;
+}
+
+void TestWebServer::clientGoneMidPageStopsIt()
+{
+    QFETCH(bool, whileSent);
+    test::WebTestRig rig;
+    QVERIFY(rig.addVaried(kLongPageRows));
+    rig.parameters.webSpotCount = 0;
+    rig.server.start();
+
+    int turnsAfterGoing = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    bool gone = false;
+    connect(&turns, &QTimer::timeout, &turns, [&] {
+        if (gone && rig.server.isMakingPage())
+            ++turnsAfterGoing;
+    });
+    turns.start();
+
+    {
+        PageClient leaving;
+        leaving.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n", !whileSent);
+        QTRY_VERIFY(rig.server.isMakingPage());
+        if (whileSent) {
+            // The page is made and its first bytes are here; the rest cannot all be on its way.
+            QTRY_VERIFY_WITH_TIMEOUT(leaving.socket.bytesAvailable() > 0, 60000);
+            QVERIFY(rig.server.isMakingPage());
+        }
+        leaving.socket.abort();
+        gone = true;
+    }
+    QTRY_VERIFY(!rig.server.isMakingPage());
+    // Making the whole page takes a turn for each slice; it stopped long before that.
+    QVERIFY2(turnsAfterGoing < kLongPageRows / SpotPageBuilder::SliceRows / 4,
+             qPrintable(QString::number(turnsAfterGoing)));
+    QTRY_COMPARE(rig.server.clientCount(), 0);
+
+    PageClient next;
+    next.ask(rig.server.port(), "GET /spots HTTP/1.1\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(next.closed, 60000);
+    QVERIFY(next.received == pageResponse(rig));
 }
 
 QTEST_GUILESS_MAIN(TestWebServer)
