@@ -1,5 +1,6 @@
 // The operator's log at the size of an active station's: writes a synthetic ADIF export,
-// imports it, and times the lookups the recorder makes for every new spot. Prints medians;
+// imports it, and times the lookups the recorder makes for every new spot (from memory) and
+// the read of the whole log that opening it and every change of the file cost. Prints medians;
 // it never fails on time. With --keep DIR the ADIF file and Log.db stay in DIR, for the
 // recording benchmark to annotate its spots with a real log.
 //
@@ -28,8 +29,6 @@ using namespace tallyburn;
 
 namespace {
 
-LogDatabaseModule* batchLog = nullptr; // bracket each run of 100 lookups, as a queue drain would
-
 // Median nanoseconds per call over a few rounds of `count` calls.
 double medianNanoseconds(int count, const std::function<void(int)>& call)
 {
@@ -37,15 +36,8 @@ double medianNanoseconds(int count, const std::function<void(int)>& call)
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < count; ++i) {
-            if (batchLog && i % 100 == 0)
-                batchLog->beginLookupBatch();
+        for (int i = 0; i < count; ++i)
             call(i);
-            if (batchLog && i % 100 == 99)
-                batchLog->endLookupBatch();
-        }
-        if (batchLog)
-            batchLog->endLookupBatch();
         rounds.push_back(double(timer.nsecsElapsed()) / count);
     }
     std::sort(rounds.begin(), rounds.end());
@@ -121,28 +113,27 @@ int main(int argc, char** argv)
     const auto call = [&](int i) { return calls[i % calls.size()]; };
     const auto prefix = [&](int i) { return prefixes[i % prefixes.size()]; };
     volatile int sink = 0;
-    for (const bool batched : {false, true}) {
-        batchLog = batched ? &log : nullptr;
-        std::printf(batched ? "median per lookup, 100 lookups per batch:\n"
-                            : "median per lookup, each on its own:\n");
-        std::printf("  GetCountryProgress  %8.0f ns\n", medianNanoseconds(count, [&](int i) {
-                        sink = sink + log.getCountryProgress(prefix(i)).size();
-                    }));
-        std::printf("  GetBandProgress     %8.0f ns\n", medianNanoseconds(count, [&](int i) {
-                        sink = sink + log.getBandProgress(prefix(i), QStringLiteral("20M")).size();
-                    }));
-        std::printf("  GetModeProgress     %8.0f ns\n", medianNanoseconds(count, [&](int i) {
-                        sink = sink + log.getModeProgress(prefix(i), QStringLiteral("CW")).size();
-                    }));
-        std::printf("  CallWorkedOnBand    %8.0f ns\n", medianNanoseconds(count, [&](int i) {
-                        sink = sink + log.callWorkedOnBand(call(i), QStringLiteral("20M"));
-                    }));
-        std::printf("  CallWorkedInMode    %8.0f ns\n", medianNanoseconds(count, [&](int i) {
-                        sink = sink + log.callWorkedInMode(call(i), QStringLiteral("SSB"));
-                    }));
-        std::printf("  CallWorked          %8.0f ns\n",
-                    medianNanoseconds(count, [&](int i) { sink = sink + log.callWorked(call(i)); }));
-    }
+    std::printf("median per lookup, from memory:\n");
+    std::printf("  GetCountryProgress  %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                    sink = sink + log.getCountryProgress(prefix(i)).size();
+                }));
+    std::printf("  GetBandProgress     %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                    sink = sink + log.getBandProgress(prefix(i), QStringLiteral("20M")).size();
+                }));
+    std::printf("  GetModeProgress     %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                    sink = sink + log.getModeProgress(prefix(i), QStringLiteral("CW")).size();
+                }));
+    std::printf("  CallWorkedOnBand    %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                    sink = sink + log.callWorkedOnBand(call(i), QStringLiteral("20M"));
+                }));
+    std::printf("  CallWorkedInMode    %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                    sink = sink + log.callWorkedInMode(call(i), QStringLiteral("SSB"));
+                }));
+    std::printf("  CallWorked          %8.0f ns\n",
+                medianNanoseconds(count, [&](int i) { sink = sink + log.callWorked(call(i)); }));
+    // What the logging program's every commit costs this program: the log read again.
+    std::printf("read of the whole log (open, and each change of the file): %.1f ms median\n",
+                medianNanoseconds(1, [&](int) { sink = sink + log.refreshLog(); }) / 1e6);
     if (parser.isSet(keepOption))
         std::printf("kept %s and %s\n", qPrintable(adif), qPrintable(logPath));
     return 0;
