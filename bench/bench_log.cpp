@@ -131,9 +131,13 @@ int main(int argc, char** argv)
                 }));
     std::printf("  CallWorked          %8.0f ns\n",
                 medianNanoseconds(count, [&](int i) { sink = sink + log.callWorked(call(i)); }));
-    // What the logging program's every commit costs this program: the log read again.
-    std::printf("read of the whole log (open, and each change of the file): %.1f ms median\n",
-                medianNanoseconds(1, [&](int) { sink = sink + log.refreshLog(); }) / 1e6);
+    // What opening the log costs, and what every commit of the logging program costs this
+    // program's reader beside the event loop: the whole log read.
+    std::printf("read of the whole log (open; each change of the file, off the event loop): %.1f ms median\n",
+                medianNanoseconds(1, [&](int) {
+                    log.openLog(logPath);
+                    sink = sink + log.isLogOpen();
+                }) / 1e6);
     if (parser.isSet(keepOption))
         std::printf("kept %s and %s\n", qPrintable(adif), qPrintable(logPath));
     return 0;

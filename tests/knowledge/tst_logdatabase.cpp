@@ -90,6 +90,7 @@ private Q_SLOTS:
     void theLogIsNeverHeldAndFollowsItsWriter_data();
     void theLogIsNeverHeldAndFollowsItsWriter();
     void aDamagedLogKeepsWhatWasRead();
+    void aReadOfALogNoLongerOpenIsDropped();
     void newLogOfSameNameInOtherCaseReopens();
     void newLogOfOtherFileAsks();
     void namesDifferingInCaseOnlyButTwoFilesAsk();
@@ -516,6 +517,26 @@ void TestLogDatabase::aDamagedLogKeepsWhatWasRead()
     QVERIFY(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(f.logPath).constData()) == 0);
     QTRY_COMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
     QCOMPARE(f.errorLines().count("LogDatabaseModule.RefreshLog"), 1);
+}
+
+void TestLogDatabase::aReadOfALogNoLongerOpenIsDropped()
+{
+    LogFixture f;
+    openStandardLog(f, {"", "", "", "", "W"});
+    const QString other = f.folders.home() + QStringLiteral("/Other.db");
+    QVERIFY(writeLog(other, {{QStringLiteral("K"), {"", "", "", "", "F"}, {}}}, {}));
+    QSignalSpy read(&f.module, &LogDatabaseModule::logRead);
+    // A read of the first log under way when the operator picks another: what it finds must
+    // not replace the other log's tables. The second refresh waits for the first read.
+    f.module.refreshLog();
+    f.module.openLog(other);
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
+    f.module.refreshLog();
+    QVERIFY(read.wait());
+    QCOMPARE(read.count(), 1);
+    QCOMPARE(f.module.logPathname(), other);
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
+    QVERIFY(!f.module.callWorked(QStringLiteral("QA1BC")));
 }
 
 void TestLogDatabase::newLogOfSameNameInOtherCaseReopens()

@@ -93,7 +93,12 @@ LogDatabaseModule::LogDatabaseModule(SettingsStore& settings, ErrorLog& errorLog
     connect(&m_watcher, &FileChangeWatcher::changed, this, [this] { refreshLog(); });
 }
 
-LogDatabaseModule::~LogDatabaseModule() = default;
+LogDatabaseModule::~LogDatabaseModule()
+{
+    // The read hands its tables to this object; it must be over before the object goes.
+    if (m_reader.joinable())
+        m_reader.join();
+}
 
 void LogDatabaseModule::initializeLog()
 {
@@ -249,29 +254,55 @@ std::unique_ptr<LogDatabaseModule::Tables> LogDatabaseModule::readLog(const QStr
     return tables;
 }
 
-bool LogDatabaseModule::refreshLog()
+void LogDatabaseModule::refreshLog()
 {
     if (!m_open)
-        return false;
-    QString error;
-    std::unique_ptr<Tables> tables = readLog(m_pathname, &error);
-    if (!tables) {
-        // A writer holding the file a little longer, or a file caught while it is
-        // replaced: what was read stays, and the next check tries again.
-        if (!m_refreshFailing)
-            m_errorLog.logError(0, QStringLiteral("LogDatabaseModule.RefreshLog"),
-                                error + QStringLiteral("; the log as read before stays"));
-        m_refreshFailing = true;
-        m_watcher.checkAgain();
-        return false;
+        return;
+    if (m_reader.joinable()) {
+        m_readAgain = true;
+        return;
     }
-    m_refreshFailing = false;
-    m_tables = std::move(tables);
-    return true;
+    const quint64 generation = m_generation;
+    const QString pathname = m_pathname;
+    // The reader has its own connection, opened, used and closed in its thread; it touches
+    // nothing of this object's but hands its result to the event loop.
+    m_reader = std::thread([this, generation, pathname] {
+        QString error;
+        std::shared_ptr<Tables> tables = readLog(pathname, &error);
+        QMetaObject::invokeMethod(
+            this, [this, generation, tables, error] { finishRefresh(generation, tables, error); },
+            Qt::QueuedConnection);
+    });
+}
+
+void LogDatabaseModule::finishRefresh(quint64 generation, const std::shared_ptr<Tables>& tables,
+                                      const QString& error)
+{
+    m_reader.join();
+    const bool again = std::exchange(m_readAgain, false);
+    if (generation == m_generation && m_open) {
+        if (!tables) {
+            // A writer holding the file a little longer, or a file caught while it is
+            // replaced: what was read stays, and the next check tries again.
+            if (!m_refreshFailing)
+                m_errorLog.logError(0, QStringLiteral("LogDatabaseModule.RefreshLog"),
+                                    error + QStringLiteral("; the log as read before stays"));
+            m_refreshFailing = true;
+            m_watcher.checkAgain();
+        } else {
+            m_refreshFailing = false;
+            m_tables = std::make_unique<Tables>(std::move(*tables));
+            Q_EMIT logRead();
+        }
+    }
+    if (again)
+        refreshLog();
 }
 
 void LogDatabaseModule::closeLog()
 {
+    ++m_generation; // a read under way was of this log
+    m_readAgain = false;
     m_watcher.stop();
     m_tables.reset();
     m_open = false;

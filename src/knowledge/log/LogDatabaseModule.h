@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <thread>
 
 namespace tallyburn {
 
@@ -39,11 +40,12 @@ public:
     // setting alone and leaves no log open, silently.
     void openLog(const QString& pathname);
     void closeLog();
-    // Reads the open log again now, as a change of the file does; the logging program's
-    // "updateprogress" says it has just logged a QSO. A log that cannot be read keeps what
-    // was read before, is logged once and tried again at the next check. False then, and
-    // without an open log.
-    bool refreshLog();
+    // Reads the open log again, as a change of the file does; the logging program's
+    // "updateprogress" says it has just logged a QSO. The read runs beside the event loop
+    // (a big log takes tens of milliseconds) and its tables replace the ones in use when it
+    // is done (logRead()); a change during the read is read after it. A log that cannot be
+    // read keeps what was read before, is logged once and tried again at the next check.
+    void refreshLog();
     // How often the file's state is compared, besides the system's reports of changes.
     void setFileCheckInterval(int ms) { m_watcher.setCheckInterval(ms); }
 
@@ -96,6 +98,8 @@ Q_SIGNALS:
     void logStateChanged();
     // The operator is to choose between the followed log and Brinmark's new one.
     void newLogChoiceRequested(const QString& currentPathname, const QString& pendingPathname);
+    // The open log was read again and lookups answer from what it holds now.
+    void logRead();
 
 private:
     struct Tables;
@@ -103,6 +107,7 @@ private:
     // Reads the log at `pathname` whole; null when it is no log this program can read, with
     // the reason in `error`.
     static std::unique_ptr<Tables> readLog(const QString& pathname, QString* error);
+    void finishRefresh(quint64 generation, const std::shared_ptr<Tables>& tables, const QString& error);
     // The Progress rows of the entity, under either spelling of a sub-entity prefix.
     std::array<const QStringList*, 2> progressRows(const QString& dxccPrefix) const;
     bool exists(const QString& call, int kind, const QString& other) const;
@@ -113,6 +118,10 @@ private:
     std::unique_ptr<Tables> m_tables;
     FileChangeWatcher m_watcher;
     bool m_refreshFailing = false;
+    // The read of a refresh; a read of a log no longer open (another generation) is dropped.
+    std::thread m_reader;
+    quint64 m_generation = 0;
+    bool m_readAgain = false;
     bool m_open = false;
     QString m_pathname;
     QString m_simpleName;
