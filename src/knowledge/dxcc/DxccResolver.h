@@ -172,7 +172,6 @@ private:
     // Opens `pathname` into `connection`, and in Memory reads its tables into `tables`;
     // failures are logged when `log`. True when all three tables are there.
     bool openInto(const QString& pathname, Connection& connection, Tables* tables, bool log);
-    bool readTables(Connection& connection, Tables& tables, QString* error);
     std::optional<Continent> continentOf(const QString& location);
 
     ErrorLog& m_log;

@@ -25,8 +25,8 @@ constexpr int LastBandColumn = 13;
 // What a worked lookup asks beyond the callsign.
 enum WorkedKind { Anywhere, OnBand, InMode };
 
-// Read-only, and a writer holding the file is waited for only briefly: lookups run on the
-// user-interface thread.
+// Read-only, and a writer holding the file is waited for only briefly: a log is opened on the
+// user-interface thread (a later read that finds it held is tried again at the next check).
 const QString ConnectOptions = QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=100");
 
 QString nextConnectionName()
