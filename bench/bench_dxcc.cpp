@@ -61,6 +61,16 @@ double timeLookups(DxccResolver& resolver, const QStringList& calls, int lookups
     return median(rounds);
 }
 
+// Resident memory of this process, from /proc.
+long residentKilobytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0; // pages of 4 kB
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,10 +127,14 @@ int main(int argc, char** argv)
     }
     std::printf("open with the tables read into memory: median %.1f ms\n", median(opens));
 
-    DxccResolver memory(log, siblings, DxccResolver::Storage::Memory);
     DxccResolver file(log, siblings, DxccResolver::Storage::File);
-    if (!memory.openDXCCDatabase(database) || !file.openDXCCDatabase(database))
+    if (!file.openDXCCDatabase(database))
         return 1;
+    const long residentBefore = residentKilobytes();
+    DxccResolver memory(log, siblings, DxccResolver::Storage::Memory);
+    if (!memory.openDXCCDatabase(database))
+        return 1;
+    std::printf("resident memory of the tables: %ld kB\n", residentKilobytes() - residentBefore);
     constexpr int Lookups = 20000;
     struct Case {
         const char* label;

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -42,6 +43,16 @@ double medianNanoseconds(int count, const std::function<void(int)>& call)
     }
     std::sort(rounds.begin(), rounds.end());
     return rounds[rounds.size() / 2];
+}
+
+// Resident memory of this process, from /proc.
+long residentKilobytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0; // pages of 4 kB
 }
 
 } // namespace
@@ -98,7 +109,9 @@ int main(int argc, char** argv)
     SettingsStore settings(folder + QStringLiteral("/config"));
     LogDatabaseModule log(settings, errorLog);
     log.loadAwardSettings();
+    const long residentBefore = residentKilobytes();
     log.openLog(logPath);
+    std::printf("resident memory of the log read: %ld kB\n", residentKilobytes() - residentBefore);
     if (!log.isLogOpen()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(logPath));
         return 1;
