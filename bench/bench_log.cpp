@@ -1,5 +1,6 @@
 // The operator's log at the size of an active station's: writes a synthetic ADIF export,
-// imports it, and times the lookups the recorder makes for every new spot. Prints medians;
+// imports it, and times the lookups the recorder makes for every new spot (from memory) and
+// the read of the whole log that opening it and every change of the file cost. Prints medians;
 // it never fails on time. With --keep DIR the ADIF file and Log.db stay in DIR, for the
 // recording benchmark to annotate its spots with a real log.
 //
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -28,8 +30,6 @@ using namespace tallyburn;
 
 namespace {
 
-LogDatabaseModule* batchLog = nullptr; // bracket each run of 100 lookups, as a queue drain would
-
 // Median nanoseconds per call over a few rounds of `count` calls.
 double medianNanoseconds(int count, const std::function<void(int)>& call)
 {
@@ -37,19 +37,22 @@ double medianNanoseconds(int count, const std::function<void(int)>& call)
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < count; ++i) {
-            if (batchLog && i % 100 == 0)
-                batchLog->beginLookupBatch();
+        for (int i = 0; i < count; ++i)
             call(i);
-            if (batchLog && i % 100 == 99)
-                batchLog->endLookupBatch();
-        }
-        if (batchLog)
-            batchLog->endLookupBatch();
         rounds.push_back(double(timer.nsecsElapsed()) / count);
     }
     std::sort(rounds.begin(), rounds.end());
     return rounds[rounds.size() / 2];
+}
+
+// Resident memory of this process, from /proc.
+long residentKilobytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0; // pages of 4 kB
 }
 
 } // namespace
@@ -106,7 +109,9 @@ int main(int argc, char** argv)
     SettingsStore settings(folder + QStringLiteral("/config"));
     LogDatabaseModule log(settings, errorLog);
     log.loadAwardSettings();
+    const long residentBefore = residentKilobytes();
     log.openLog(logPath);
+    std::printf("resident memory of the log read: %ld kB\n", residentKilobytes() - residentBefore);
     if (!log.isLogOpen()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(logPath));
         return 1;
@@ -121,28 +126,31 @@ int main(int argc, char** argv)
     const auto call = [&](int i) { return calls[i % calls.size()]; };
     const auto prefix = [&](int i) { return prefixes[i % prefixes.size()]; };
     volatile int sink = 0;
-    for (const bool batched : {false, true}) {
-        batchLog = batched ? &log : nullptr;
-        std::printf(batched ? "median per lookup, 100 lookups per batch:\n"
-                            : "median per lookup, each on its own:\n");
-        std::printf("  GetCountryProgress  %8.0f ns\n", medianNanoseconds(count, [&](int i) {
-                        sink = sink + log.getCountryProgress(prefix(i)).size();
-                    }));
-        std::printf("  GetBandProgress     %8.0f ns\n", medianNanoseconds(count, [&](int i) {
-                        sink = sink + log.getBandProgress(prefix(i), QStringLiteral("20M")).size();
-                    }));
-        std::printf("  GetModeProgress     %8.0f ns\n", medianNanoseconds(count, [&](int i) {
-                        sink = sink + log.getModeProgress(prefix(i), QStringLiteral("CW")).size();
-                    }));
-        std::printf("  CallWorkedOnBand    %8.0f ns\n", medianNanoseconds(count, [&](int i) {
-                        sink = sink + log.callWorkedOnBand(call(i), QStringLiteral("20M"));
-                    }));
-        std::printf("  CallWorkedInMode    %8.0f ns\n", medianNanoseconds(count, [&](int i) {
-                        sink = sink + log.callWorkedInMode(call(i), QStringLiteral("SSB"));
-                    }));
-        std::printf("  CallWorked          %8.0f ns\n",
-                    medianNanoseconds(count, [&](int i) { sink = sink + log.callWorked(call(i)); }));
-    }
+    std::printf("median per lookup, from memory:\n");
+    std::printf("  GetCountryProgress  %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                    sink = sink + log.getCountryProgress(prefix(i)).size();
+                }));
+    std::printf("  GetBandProgress     %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                    sink = sink + log.getBandProgress(prefix(i), QStringLiteral("20M")).size();
+                }));
+    std::printf("  GetModeProgress     %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                    sink = sink + log.getModeProgress(prefix(i), QStringLiteral("CW")).size();
+                }));
+    std::printf("  CallWorkedOnBand    %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                    sink = sink + log.callWorkedOnBand(call(i), QStringLiteral("20M"));
+                }));
+    std::printf("  CallWorkedInMode    %8.0f ns\n", medianNanoseconds(count, [&](int i) {
+                    sink = sink + log.callWorkedInMode(call(i), QStringLiteral("SSB"));
+                }));
+    std::printf("  CallWorked          %8.0f ns\n",
+                medianNanoseconds(count, [&](int i) { sink = sink + log.callWorked(call(i)); }));
+    // What opening the log costs, and what every commit of the logging program costs this
+    // program's reader beside the event loop: the whole log read.
+    std::printf("read of the whole log (open; each change of the file, off the event loop): %.1f ms median\n",
+                medianNanoseconds(1, [&](int) {
+                    log.openLog(logPath);
+                    sink = sink + log.isLogOpen();
+                }) / 1e6);
     if (parser.isSet(keepOption))
         std::printf("kept %s and %s\n", qPrintable(adif), qPrintable(logPath));
     return 0;

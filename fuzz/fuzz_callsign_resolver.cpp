@@ -1,6 +1,7 @@
 // Callsigns as spots carry them, resolved against a DXCC database imported from the real
 // country file at the first input: prefixes, exact calls, portable designators, call-area
-// digits and the spotter's origin area.
+// digits and the spotter's origin area. The tables in memory, as a run resolves, must answer
+// every input exactly as the file they were read from.
 #include "FuzzSupport.h"
 
 #include "common/ErrorLog.h"
@@ -18,6 +19,7 @@ struct Rig {
     ErrorLog log{fuzz::FuzzProcess::instance().path(QStringLiteral("ErrorLog.txt")), clock};
     test::ManualSiblingLinks siblings;
     DxccResolver resolver{log, siblings};
+    DxccResolver reference{log, siblings, DxccResolver::Storage::File};
 
     Rig()
     {
@@ -26,6 +28,7 @@ struct Rig {
             CountryFileImport::importFile(QStringLiteral(TALLYBURN_FUZZ_COUNTRY_FILE), database);
         fuzz::require(imported.ok, "the country file " TALLYBURN_FUZZ_COUNTRY_FILE " imports");
         fuzz::require(resolver.openDXCCDatabase(database), "the DXCC database opens");
+        fuzz::require(reference.openDXCCDatabase(database), "the DXCC database opens for the reference");
     }
 };
 
@@ -38,7 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString callsign = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
     rig.resolver.resolveCallsign(callsign);
     (void)rig.resolver.lookupSpotPrefix(callsign);
-    (void)rig.resolver.getOrigin(callsign);
+    const std::optional<OriginArea> area = rig.resolver.getOrigin(callsign);
+    const std::optional<OriginArea> expected = rig.reference.getOrigin(callsign);
+    fuzz::require(area == expected && rig.resolver.spotPrefix() == rig.reference.spotPrefix()
+                      && rig.resolver.spotLocation() == rig.reference.spotLocation()
+                      && rig.resolver.matchedKey() == rig.reference.matchedKey()
+                      && rig.resolver.matchedExactCall() == rig.reference.matchedExactCall()
+                      && rig.resolver.matchedCqZone() == rig.reference.matchedCqZone()
+                      && rig.resolver.matchedItuZone() == rig.reference.matchedItuZone()
+                      && rig.resolver.spotContinent() == rig.reference.spotContinent(),
+                  "the memory tables answer as the file");
     (void)DxccResolver::callAreaDigit(callsign);
     rig.resolver.getPrefix(callsign);
     return 0;

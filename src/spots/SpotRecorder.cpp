@@ -63,7 +63,6 @@ bool SpotRecorder::canDrain() const
 
 void SpotRecorder::beginDrain()
 {
-    m_annotator.beginLookups();
     m_store.beginPass();
 }
 
@@ -71,7 +70,6 @@ void SpotRecorder::endDrain()
 {
     if (m_store.inPass())
         m_store.endPass();
-    m_annotator.endLookups();
 }
 
 void SpotRecorder::recordSpot(const SpotRequest& request)

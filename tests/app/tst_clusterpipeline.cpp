@@ -161,7 +161,7 @@ void TestClusterPipeline::burstInOneWriteLosesNoSpot()
     test::TempFolders folders;
     test::writeFile(
         folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n[WebServer]\nWebServerPort=0\n"
                        "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
                        "ClusterPort0=%1\nClusterCaption0=TESTNODE\n")
             .arg(node.port())
@@ -203,7 +203,7 @@ void TestClusterPipeline::databaseLockedAtStartRecordsOnceFreed()
     test::TempFolders folders;
     test::writeFile(
         folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n[WebServer]\nWebServerPort=0\n"
                        "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
                        "ClusterPort0=%1\nClusterCaption0=TESTNODE\n")
             .arg(node.port())

@@ -11,6 +11,9 @@
 #include "view/DisplayModel.h"
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace tallyburn;
@@ -35,7 +38,37 @@ class TestOperatorLog : public QObject {
 private Q_SLOTS:
     void newEntriesCarryTheLogsAwardState_data();
     void newEntriesCarryTheLogsAwardState();
+    void aQsoLoggedDuringTheRunReachesTheNextEntry();
 };
+
+namespace {
+
+// A program folder with the export imported into its log, as the import command makes it.
+void importExport(const test::TempFolders& folders)
+{
+    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                    QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n")
+                        + test::kEphemeralWebPortIni);
+    const QString adif = folders.dir.path() + QStringLiteral("/export.adi");
+    test::writeFile(adif, Export);
+    QProcess import;
+    import.start(QStringLiteral(TALLYBURN_EXECUTABLE),
+                 {QStringLiteral("--import-adif"), adif, QStringLiteral("--home"), folders.home(),
+                  QStringLiteral("--config-dir"), folders.configRoot()});
+    QVERIFY(import.waitForFinished(30000));
+    QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+}
+
+QStringList annotationOf(const SpotRecord& entry)
+{
+    return {entry.text(SpotField::DXCCPrefix),    entry.text(SpotField::BandProgress),
+            entry.text(SpotField::ModeProgress),  entry.text(SpotField::CountryProgress),
+            entry.text(SpotField::BandWorked),    entry.text(SpotField::ModeWorked),
+            entry.text(SpotField::CountryWorked), entry.text(SpotField::BandSought),
+            entry.text(SpotField::ModeSought)};
+}
+
+} // namespace
 
 void TestOperatorLog::newEntriesCarryTheLogsAwardState_data()
 {
@@ -87,17 +120,9 @@ void TestOperatorLog::newEntriesCarryTheLogsAwardState()
     QFETCH(QStringList, expected);
 
     test::TempFolders folders;
-    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                    QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n")
-                        + test::kEphemeralWebPortIni);
-    const QString adif = folders.dir.path() + QStringLiteral("/export.adi");
-    test::writeFile(adif, Export);
-    QProcess import;
-    import.start(QStringLiteral(TALLYBURN_EXECUTABLE),
-                 {QStringLiteral("--import-adif"), adif, QStringLiteral("--home"), folders.home(),
-                  QStringLiteral("--config-dir"), folders.configRoot()});
-    QVERIFY(import.waitForFinished(30000));
-    QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+    importExport(folders);
+    if (QTest::currentTestFailed())
+        return;
 
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35), Qt::UTC));
     CollectedMessages messages;
@@ -109,13 +134,62 @@ void TestOperatorLog::newEntriesCarryTheLogsAwardState()
         call, frequency, QStringLiteral("1434Z"), QDate(2026, 12, 21).toString(session.spotDatePattern()),
         QStringLiteral("K1ABC"), QStringLiteral("NODE"), band, mode, QStringLiteral("NA-E"), QString());
     QTRY_COMPARE(session.displayModel().rowCount(), 1);
-    const SpotRecord entry = *session.displayModel().recordAt(0);
-    const QStringList actual{entry.text(SpotField::DXCCPrefix),    entry.text(SpotField::BandProgress),
-                             entry.text(SpotField::ModeProgress),  entry.text(SpotField::CountryProgress),
-                             entry.text(SpotField::BandWorked),    entry.text(SpotField::ModeWorked),
-                             entry.text(SpotField::CountryWorked), entry.text(SpotField::BandSought),
-                             entry.text(SpotField::ModeSought)};
-    QCOMPARE(actual, expected);
+    QCOMPARE(annotationOf(*session.displayModel().recordAt(0)), expected);
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(QLatin1Char('\n'))));
+}
+
+void TestOperatorLog::aQsoLoggedDuringTheRunReachesTheNextEntry()
+{
+    test::TempFolders folders;
+    importExport(folders);
+    if (QTest::currentTestFailed())
+        return;
+    ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35), Qt::UTC));
+    CollectedMessages messages;
+    UnattendedPrompts prompts;
+    Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
+    QVERIFY(session.start());
+    QVERIFY(session.log().isLogOpen());
+    const auto spot = [&](const char* frequency) {
+        session.spotQueue().enqueueSpot(
+            QStringLiteral("ZS6ABC"), QString::fromLatin1(frequency), QStringLiteral("1434Z"),
+            QDate(2026, 12, 21).toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
+            QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("NA-E"),
+            QString());
+    };
+    spot("14020.0");
+    QTRY_COMPARE(session.displayModel().rowCount(), 1);
+    QCOMPARE(annotationOf(*session.displayModel().recordAt(0)),
+             QString::fromLatin1("ZS U U U N N N Y Y").split(u' '));
+
+    // The logging program logs the station while this run reads the log.
+    const QString log = session.log().logPathname();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("logger"));
+        db.setDatabaseName(log);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(
+            q.exec(QStringLiteral("INSERT INTO QSOs (Call, Band, Mode, SpotMode) VALUES ('ZS6ABC', '20M', "
+                                  "'CW', 'CW')")),
+            qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("UPDATE Progress SET \"20M\" = 'W', CW = 'W' WHERE Prefix = 'ZS'")),
+                 qPrintable(q.lastError().text()));
+        QCOMPARE(q.numRowsAffected(), 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("logger"));
+    // Noticed without a word from the logging program; within one check (5 s) at the latest.
+    QTRY_VERIFY_WITH_TIMEOUT(session.log().callWorked(QStringLiteral("ZS6ABC")), 15000);
+
+    spot("14025.0"); // 5 kHz away: a new entry
+    QTRY_COMPARE(session.displayModel().rowCount(), 2);
+    // The first entry keeps what it was annotated with; the new one has the QSO.
+    QStringList both;
+    for (int row = 0; row < 2; ++row)
+        both << annotationOf(*session.displayModel().recordAt(row)).join(u' ');
+    both.sort();
+    QCOMPARE(both, (QStringList{"ZS U U U N N N Y Y", "ZS W W W Y Y Y Y Y"}));
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(QLatin1Char('\n'))));
 }
 

@@ -1,9 +1,11 @@
 // The session's start-up and shutdown order and its first-run decisions, driven without
 // any window.
 #include "app/Session.h"
+#include "cluster/parsing/ClusterIncoming.h"
 #include "config/FirstRunPrompts.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
+#include "knowledge/dxcc/CountryFileImport.h"
 #include "knowledge/dxcc/DxccResolver.h"
 #include "links/SiblingLinks.h"
 #include "spots/SpotQueue.h"
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void spotsFlowIntoTheModel();
     void clockTicksAndMarksTheFirst();
     void noSiblingIsLinkedAndTheResolverHearsThePrefixDisplay();
+    void spottersOriginsFollowANewCountryFile();
     void gridLetsGoOfAClosedDatabaseAndShowsItAgainWhenReopened();
 };
 
@@ -219,6 +222,41 @@ void TestSession::noSiblingIsLinkedAndTheResolverHearsThePrefixDisplay()
     // The prefix-display program's own prefix replaces the resolver's last answer.
     Q_EMIT links.spotPrefixAnnounced(QStringLiteral("KH6"));
     QCOMPARE(session.dxcc().spotPrefix(), QStringLiteral("KH6"));
+}
+
+void TestSession::spottersOriginsFollowANewCountryFile()
+{
+    KnownOperatorRun run(at(12, 35));
+    Session& session = *run.session;
+    QVERIFY(session.start());
+    QCOMPARE(session.dxcc().storage(), DxccResolver::Storage::Memory);
+    const auto spotFrom = [&](const char* spotter, const char* call) {
+        const QByteArray line =
+            QByteArray("DX de ") + spotter + ":     14025.0  " + call + "       up 2             1234Z\r\n";
+        session.clusterIncoming(0).processIncoming(QByteArrayView(line));
+    };
+    const auto originOfRow = [&](int row) {
+        return session.displayModel().recordAt(row)->text(SpotField::Origin);
+    };
+    spotFrom("QA1BC", "W1AW");
+    QTRY_COMPARE(session.displayModel().rowCount(), 1);
+    QCOMPARE(originOfRow(0), QStringLiteral("?")); // no prefix QA in the shipped country file
+
+    // A country file imported while the program runs replaces the database whole.
+    const QString countryFile = run.folders.dir.path() + QStringLiteral("/cty.dat");
+    test::writeFile(countryFile, "Qaland:                   14:  27:  EU:   50.00:   -10.00:    -1.0:  QA:\n"
+                                 "    QA;\n");
+    const CountryFileImportResult imported =
+        CountryFileImport::importFile(countryFile, run.folders.home() + QStringLiteral("/Databases/DXCC.db"));
+    QVERIFY2(imported.ok, qPrintable(imported.error));
+    // Noticed by the run itself; within one check (5 s) at the latest.
+    QTRY_COMPARE_WITH_TIMEOUT(session.dxcc().lookupSpotPrefix(QStringLiteral("QA1BC")), QStringLiteral("QA"),
+                              15000);
+    spotFrom("QA1BC", "K1ABC");
+    QTRY_COMPARE(session.displayModel().rowCount(), 2);
+    QStringList origins{originOfRow(0), originOfRow(1)};
+    origins.sort();
+    QCOMPARE(origins, (QStringList{"?", "EU"}));
 }
 
 void TestSession::gridLetsGoOfAClosedDatabaseAndShowsItAgainWhenReopened()

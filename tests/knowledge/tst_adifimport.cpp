@@ -617,7 +617,6 @@ void TestAdifImport::mfskFamilyIsWorkedInMfskSpots()
     QVERIFY(log.loadAwardSettings());
     LogSpotAnnotator annotator(log);
     SpotAnnotator& a = annotator;
-    a.beginLookups();
     for (const char* call : {"QA3FTE", "QA4FTF", "QA5JTA"}) {
         const SpotAnnotation mfsk =
             a.annotate(QLatin1String(call), QStringLiteral("20M"), QStringLiteral("MFSK"), {});
@@ -629,7 +628,6 @@ void TestAdifImport::mfskFamilyIsWorkedInMfskSpots()
         !a.annotate(QStringLiteral("QA6SSB"), QStringLiteral("20M"), QStringLiteral("MFSK"), {}).modeWorked);
     QVERIFY(
         a.annotate(QStringLiteral("QA6SSB"), QStringLiteral("20M"), QStringLiteral("SSB"), {}).modeWorked);
-    a.endLookups();
     // Award progress keeps its meaning: an FT8 QSO counts in no mode family.
     QCOMPARE(log.getModeProgress(QStringLiteral("K"), QStringLiteral("MFSK")), QStringLiteral("?"));
     QCOMPARE(log.getModeProgress(QStringLiteral("K"), QStringLiteral("CW")), QStringLiteral("U"));

@@ -1,6 +1,7 @@
 // The resolver against a small hand-made DXCC database: longest-prefix matching, every
 // portable-designator rule, exact callsigns, the origin areas, and what happens when the
-// database is missing or broken.
+// database is missing or broken. Every case runs twice: over the tables read into memory, as
+// a run resolves, and over the file, the reference they are checked against.
 #include "DxccFixture.h"
 
 #include "knowledge/dxcc/DxccResolver.h"
@@ -17,6 +18,9 @@ using namespace tallyburn::test;
 
 class TestDxccResolver : public QObject {
     Q_OBJECT
+public:
+    explicit TestDxccResolver(DxccResolver::Storage storage) : m_storage(storage) {}
+
 private Q_SLOTS:
     void init();
     void cleanup();
@@ -38,6 +42,7 @@ private Q_SLOTS:
     void aClosedDatabaseAnswersNothingFromMemory();
 
 private:
+    const DxccResolver::Storage m_storage;
     QString m_path;
     std::unique_ptr<LoggedFolder> m_folder;
     std::unique_ptr<DxccResolver> m_resolver;
@@ -48,7 +53,7 @@ void TestDxccResolver::init()
     m_folder = std::make_unique<LoggedFolder>();
     m_path = m_folder->folders.home() + QStringLiteral("/DXCC.db");
     QVERIFY(writeSmallDxccDatabase(m_path));
-    m_resolver = std::make_unique<DxccResolver>(m_folder->log, m_folder->siblings);
+    m_resolver = std::make_unique<DxccResolver>(m_folder->log, m_folder->siblings, m_storage);
     QVERIFY(m_resolver->openDXCCDatabase(m_path));
 }
 
@@ -251,7 +256,7 @@ void TestDxccResolver::aFileWithoutExactCallsUsesPrefixesAlone()
     const QString path = m_folder->folders.home() + QStringLiteral("/Plain.db");
     QVERIFY(writeDxccDatabase(path, {QStringLiteral("KH6|KH6|Hawaii")}, {QStringLiteral("Hawaii|OC")}, {},
                               false));
-    DxccResolver resolver(m_folder->log, m_folder->siblings);
+    DxccResolver resolver(m_folder->log, m_folder->siblings, m_storage);
     QVERIFY(resolver.openDXCCDatabase(path));
     QCOMPARE(resolver.lookupSpotPrefix(QStringLiteral("KH6K")), QStringLiteral("KH6"));
     QVERIFY(!m_folder->log.hasLogged());
@@ -260,7 +265,7 @@ void TestDxccResolver::aFileWithoutExactCallsUsesPrefixesAlone()
 void TestDxccResolver::missingFileIsLoggedAndNotCreated()
 {
     const QString path = m_folder->folders.home() + QStringLiteral("/Databases/Gone.db");
-    DxccResolver resolver(m_folder->log, m_folder->siblings);
+    DxccResolver resolver(m_folder->log, m_folder->siblings, m_storage);
     QVERIFY(!resolver.openDXCCDatabase(path));
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(m_folder->logText().contains(QLatin1String("DXCCDatabaseModule.OpenDXCCDatabase")));
@@ -298,7 +303,7 @@ void TestDxccResolver::tablesAbsentAreLoggedAndMarkTheLinkDown()
     } else {
         writeFile(path, sql);
     }
-    DxccResolver resolver(m_folder->log, m_folder->siblings);
+    DxccResolver resolver(m_folder->log, m_folder->siblings, m_storage);
     QVERIFY(!resolver.openDXCCDatabase(path));
     QVERIFY(!resolver.isOpen());
     QString text = m_folder->logText();
@@ -341,7 +346,7 @@ void TestDxccResolver::rememberedAnswersEqualFreshOnes()
     const QStringList calls{QStringLiteral("QC1AB/R"), QStringLiteral("W1AW/4"), QStringLiteral("QF1AB"),
                             QStringLiteral("KH6K"),    QStringLiteral("ZZ9ZZ"),  QStringLiteral("XE1AA")};
     for (const QString& call : calls) {
-        DxccResolver fresh(m_folder->log, m_folder->siblings);
+        DxccResolver fresh(m_folder->log, m_folder->siblings, m_storage);
         QVERIFY(fresh.openDXCCDatabase(m_path));
         const std::optional<OriginArea> expected = fresh.getOrigin(call);
         // Asked first for the prefix only, then twice for the origin, in between other calls.
@@ -367,5 +372,14 @@ void TestDxccResolver::aClosedDatabaseAnswersNothingFromMemory()
     QVERIFY(!m_resolver->getOrigin(QStringLiteral("QA1BC")).has_value());
 }
 
-QTEST_GUILESS_MAIN(TestDxccResolver)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    for (const DxccResolver::Storage storage : {DxccResolver::Storage::Memory, DxccResolver::Storage::File}) {
+        TestDxccResolver test(storage);
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures;
+}
 #include "tst_dxccresolver.moc"

@@ -10,9 +10,12 @@
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace tallyburn;
 using namespace tallyburn::test;
@@ -43,6 +46,10 @@ void openStandardLog(LogFixture& f, const QStringList& bands = {}, const QString
     f.module.openLog(f.logPath);
     QVERIFY(f.module.isLogOpen());
 }
+
+// Long enough for the periodic check (every 5 s) where the system's report of a change is
+// missed: the tests wait for the change, never for a time.
+constexpr int ChangeNoticed = 15000;
 
 QStringList padded(const QStringList& values, int size)
 {
@@ -80,7 +87,10 @@ private Q_SLOTS:
     void emptyPathnameClosesAndClearsTheSetting();
     void initializeLogOpensTheLogOfTheSetting();
     void readsWithoutWritingAndSeesTheWritersChanges();
-    void lookupBatchAnswersAsWithoutAndReleasesTheFile();
+    void theLogIsNeverHeldAndFollowsItsWriter_data();
+    void theLogIsNeverHeldAndFollowsItsWriter();
+    void aDamagedLogKeepsWhatWasRead();
+    void aReadOfALogNoLongerOpenIsDropped();
     void newLogOfSameNameInOtherCaseReopens();
     void newLogOfOtherFileAsks();
     void namesDifferingInCaseOnlyButTwoFilesAsk();
@@ -437,39 +447,96 @@ void TestLogDatabase::readsWithoutWritingAndSeesTheWritersChanges()
     }
     QCOMPARE(QCryptographicHash::hash(readFile(f.logPath), QCryptographicHash::Sha256), hash);
 
-    // The logging program confirms the contact while the log is open here.
+    // The logging program confirms the contact while the log is open here: the file's
+    // change is noticed and the log read again.
     QVERIFY(execOn(f.logPath, QStringLiteral("UPDATE Progress SET \"20M\" = 'V' WHERE Prefix = 'K'")));
     QVERIFY(execOn(f.logPath,
                    QStringLiteral("INSERT INTO QSOs (Call, Band, Mode) VALUES ('QA2XY', '40M', 'CW')")));
-    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
-    QVERIFY(f.module.callWorkedOnBand(QStringLiteral("QA2XY"), QStringLiteral("40M")));
+    QTRY_COMPARE_WITH_TIMEOUT(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")),
+                              QStringLiteral("F"), ChangeNoticed);
+    QTRY_VERIFY_WITH_TIMEOUT(f.module.callWorkedOnBand(QStringLiteral("QA2XY"), QStringLiteral("40M")),
+                             ChangeNoticed);
 }
 
-void TestLogDatabase::lookupBatchAnswersAsWithoutAndReleasesTheFile()
+void TestLogDatabase::theLogIsNeverHeldAndFollowsItsWriter_data()
 {
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("watcherOnly");
+    // Written in place, or replaced by a new file of the same name (which a watcher of the
+    // file alone loses); noticed by the system's report or only by the periodic check.
+    QTest::newRow("in place") << false << false;
+    QTest::newRow("replaced") << true << false;
+    QTest::newRow("replaced, periodic check") << true << true;
+}
+
+void TestLogDatabase::theLogIsNeverHeldAndFollowsItsWriter()
+{
+    QFETCH(bool, replaced);
+    QFETCH(bool, watcherOnly);
     LogFixture f;
     openStandardLog(f, {"", "", "", "", "W"}, {"F"});
-    f.module.beginLookupBatch();
-    f.module.beginLookupBatch(); // nested: one batch
+    if (watcherOnly)
+        f.module.setFileCheckInterval(50);
     QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("W"));
-    QCOMPARE(f.module.getModeProgress(QStringLiteral("K"), QStringLiteral("SSB")), QStringLiteral("F"));
-    QCOMPARE(f.module.getCountryProgress(QStringLiteral("K")), QStringLiteral("W"));
     QVERIFY(f.module.callWorkedOnBand(QStringLiteral("QA1BC"), QStringLiteral("20M")));
     QVERIFY(!f.module.callWorked(QStringLiteral("QA9ZZ")));
-    f.module.endLookupBatch();
-    f.module.endLookupBatch(); // unbalanced: nothing happens
-    // The shared lock is gone: the writer gets in, and the next lookup sees its change.
-    QVERIFY(execOn(f.logPath, QStringLiteral("UPDATE Progress SET \"20M\" = 'F' WHERE Prefix = 'K'")));
+    if (replaced) {
+        const QString next = f.logPath + QStringLiteral(".new");
+        QVERIFY(writeLog(next, {{QStringLiteral("K"), {"", "", "", "", "F"}, {}}},
+                         {{QStringLiteral("QA9ZZ"), QStringLiteral("40M"), QStringLiteral("CW")}}));
+        QVERIFY(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(f.logPath).constData())
+                == 0);
+    } else {
+        // No lock of this program's is in the writer's way, whatever was looked up.
+        QVERIFY(execOn(f.logPath, QStringLiteral("UPDATE Progress SET \"20M\" = 'F' WHERE Prefix = 'K'")));
+        QVERIFY(execOn(f.logPath, QStringLiteral("DELETE FROM QSOs WHERE Call = 'QA1BC'")));
+        QVERIFY(execOn(f.logPath,
+                       QStringLiteral("INSERT INTO QSOs (Call, Band, Mode) VALUES ('QA9ZZ', '40M', 'CW')")));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")),
+                              QStringLiteral("F"), ChangeNoticed);
+    QVERIFY(f.module.callWorkedOnBand(QStringLiteral("qa9zz"), QStringLiteral("40m")));
+    QVERIFY(!f.module.callWorked(QStringLiteral("QA1BC")));
+    QVERIFY(f.module.isLogOpen());
+    QVERIFY(f.errorLines().isEmpty());
+}
+
+void TestLogDatabase::aDamagedLogKeepsWhatWasRead()
+{
+    LogFixture f;
+    openStandardLog(f, {"", "", "", "", "W"});
+    f.module.setFileCheckInterval(50);
+    writeFile(f.logPath, QByteArray("no longer a log, and longer than it was before its writer failed"));
+    QTRY_VERIFY(f.errorLines().contains("LogDatabaseModule.RefreshLog"));
+    QVERIFY(f.module.isLogOpen());
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("W"));
+    QVERIFY(f.module.callWorkedOnBand(QStringLiteral("QA1BC"), QStringLiteral("20M")));
+    // Tried again at every check, logged once; a good file again is read.
+    const QString next = f.logPath + QStringLiteral(".new");
+    QVERIFY(writeLog(next, {{QStringLiteral("K"), {"", "", "", "", "F"}, {}}}, {}));
+    QVERIFY(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(f.logPath).constData()) == 0);
+    QTRY_COMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
+    QCOMPARE(f.errorLines().count("LogDatabaseModule.RefreshLog"), 1);
+}
+
+void TestLogDatabase::aReadOfALogNoLongerOpenIsDropped()
+{
+    LogFixture f;
+    openStandardLog(f, {"", "", "", "", "W"});
+    const QString other = f.folders.home() + QStringLiteral("/Other.db");
+    QVERIFY(writeLog(other, {{QStringLiteral("K"), {"", "", "", "", "F"}, {}}}, {}));
+    QSignalSpy read(&f.module, &LogDatabaseModule::logRead);
+    // A read of the first log under way when the operator picks another: what it finds must
+    // not replace the other log's tables. The second refresh waits for the first read.
+    f.module.refreshLog();
+    f.module.openLog(other);
     QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
-    // Reopening inside a batch ends it.
-    f.module.beginLookupBatch();
-    f.module.openLog(f.logPath);
-    QVERIFY(execOn(f.logPath, QStringLiteral("UPDATE Progress SET \"20M\" = '' WHERE Prefix = 'K'")));
-    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("U"));
-    LogDatabaseModule closed(f.settings, f.errorLog);
-    closed.beginLookupBatch();
-    closed.endLookupBatch();
-    QVERIFY(!closed.isLogOpen());
+    f.module.refreshLog();
+    QVERIFY(read.wait());
+    QCOMPARE(read.count(), 1);
+    QCOMPARE(f.module.logPathname(), other);
+    QCOMPARE(f.module.getBandProgress(QStringLiteral("K"), QStringLiteral("20M")), QStringLiteral("F"));
+    QVERIFY(!f.module.callWorked(QStringLiteral("QA1BC")));
 }
 
 void TestLogDatabase::newLogOfSameNameInOtherCaseReopens()
@@ -578,9 +645,7 @@ void TestLogDatabase::annotatorAnswersFromTheLog()
     RecordingPrefixes prefixes;
     LogSpotAnnotator annotator(f.module, &prefixes);
     SpotAnnotator& a = annotator;
-    a.beginLookups();
     QCOMPARE(annotationText(a.annotate(words[0], words[1], words[2], words.value(3))), expected);
-    a.endLookups();
     QCOMPARE(prefixes.asked, lookedUp ? QStringList{words[0]} : QStringList());
 }
 
@@ -661,10 +726,8 @@ void TestLogDatabase::digitalDxccReadsTheRttyAward()
     // Through the recorder's one call, as a new entry of the mode is annotated.
     LogSpotAnnotator annotator(f.module);
     SpotAnnotator& a = annotator;
-    a.beginLookups();
     const SpotAnnotation annotation =
         a.annotate(QStringLiteral("QA9XYZ"), QStringLiteral("20M"), mode, QStringLiteral("K"));
-    a.endLookups();
     QCOMPARE(annotation.modeProgress, modeProgress);
     QCOMPARE(annotation.modeSought, modeSought);
     QCOMPARE(annotation.bandProgress, QStringLiteral("U"));

@@ -9,11 +9,7 @@
 #include "knowledge/dxcc/DxccResolver.h"
 #include "links/NoSiblingLinks.h"
 
-#include <QAtomicInt>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QVariant>
 
 #include <cstdio>
 
@@ -24,108 +20,26 @@ namespace {
 // As a run that finds no DXCC database ends.
 constexpr int ExitNoDxccDatabase = 3;
 
-QString nextConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("tallyburn-dxcc-lookup-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
-}
-
-// What the resolver does not hand out: the continent of a location and the zones of the row
-// that matched. A second read-only connection, so the resolver stays as a run uses it. A
-// statement that does not prepare (a database made without zones) leaves its columns empty.
-class Details {
-public:
-    explicit Details(const QString& pathname) : m_name(nextConnectionName())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(pathname);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=200"));
-        if (!db.open())
-            return;
-        m_continent.emplace(db);
-        m_continentOk =
-            m_continent->prepare(QStringLiteral("SELECT Continent FROM Location WHERE Location = ?"));
-        m_prefixZones.emplace(db);
-        m_prefixZonesOk =
-            m_prefixZones->prepare(QStringLiteral("SELECT CQZone, ITUZone FROM Prefix WHERE Prefix = ?"));
-        m_exactZones.emplace(db);
-        m_exactZonesOk =
-            m_exactZones->prepare(QStringLiteral("SELECT CQZone, ITUZone FROM ExactCall WHERE Callsign = ?"));
-    }
-
-    ~Details()
-    {
-        m_continent.reset();
-        m_prefixZones.reset();
-        m_exactZones.reset();
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            if (db.isValid())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-    Details(const Details&) = delete;
-    Details& operator=(const Details&) = delete;
-
-    QString continent(const QString& location)
-    {
-        if (!m_continentOk || location.isEmpty())
-            return {};
-        m_continent->addBindValue(location);
-        if (!m_continent->exec() || !m_continent->next())
-            return {};
-        const QString value = m_continent->value(0).toString();
-        m_continent->finish();
-        return value;
-    }
-
-    // "cq\titu", each empty when unknown.
-    QString zones(const QString& key, bool exactCall)
-    {
-        std::optional<QSqlQuery>& q = exactCall ? m_exactZones : m_prefixZones;
-        if (!(exactCall ? m_exactZonesOk : m_prefixZonesOk) || key.isEmpty())
-            return QStringLiteral("\t");
-        q->addBindValue(key);
-        if (!q->exec() || !q->next())
-            return QStringLiteral("\t");
-        const auto zone = [&q](int column) {
-            const QVariant value = q->value(column);
-            return value.isNull() ? QString() : QString::number(value.toInt());
-        };
-        const QString both = zone(0) + QLatin1Char('\t') + zone(1);
-        q->finish();
-        return both;
-    }
-
-private:
-    QString m_name;
-    std::optional<QSqlQuery> m_continent;
-    std::optional<QSqlQuery> m_prefixZones;
-    std::optional<QSqlQuery> m_exactZones;
-    bool m_continentOk = false;
-    bool m_prefixZonesOk = false;
-    bool m_exactZonesOk = false;
-};
-
 class Lookup {
 public:
-    Lookup(DxccResolver& resolver, Details& details) : m_resolver(resolver), m_details(details) {}
+    explicit Lookup(DxccResolver& resolver) : m_resolver(resolver) {}
 
     void print(const QString& callsign)
     {
         // The same call as the recorder's annotation makes, so the prefix is the stored one.
         const QString prefix = m_resolver.recordedPrefix(callsign);
         const QString location = m_resolver.spotLocation();
-        const QString key = m_resolver.matchedKey();
-        const bool exactCall = m_resolver.matchedExactCall();
+        // The zones of the row that matched: an exact callsign's may differ from its prefix's.
+        const auto zone = [](std::optional<int> value) {
+            return value ? QString::number(*value) : QString();
+        };
+        const QString cqZone = zone(m_resolver.matchedCqZone());
+        const QString ituZone = zone(m_resolver.matchedItuZone());
         const std::optional<OriginArea> area = m_resolver.getOrigin(callsign);
         const QString origin = DxccResolver::originName(area ? static_cast<int>(*area) : 0);
-        const QString line = QStringList{callsign, prefix,
-                                         location, m_details.continent(location),
-                                         origin,   m_details.zones(key, exactCall)}
-                                 .join(QLatin1Char('\t'))
+        const QString continent = area ? m_resolver.spotContinent() : QString();
+        const QString line = QStringList{callsign, prefix, location, continent, origin, cqZone, ituZone}.join(
+                                 QLatin1Char('\t'))
                              + QLatin1Char('\n');
         const QByteArray bytes = line.toUtf8();
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
@@ -133,7 +47,6 @@ public:
 
 private:
     DxccResolver& m_resolver;
-    Details& m_details;
 };
 
 } // namespace
@@ -157,9 +70,7 @@ int CallsignLookupCommand::runCommand(const QStringList& callsigns, const Progra
         std::fprintf(stderr, "tallyburn: %s\n", qPrintable(resolver.lastError()));
         return 1;
     }
-    Details details(where.pathname);
-    Lookup lookup(resolver, details);
-    resolver.beginLookupBatch();
+    Lookup lookup(resolver);
     if (!callsigns.isEmpty()) {
         for (const QString& callsign : callsigns)
             if (const QString call = callsign.trimmed(); !call.isEmpty())
@@ -181,7 +92,6 @@ int CallsignLookupCommand::runCommand(const QStringList& callsigns, const Progra
             std::fflush(stdout);
         }
     }
-    resolver.endLookupBatch();
     std::fflush(stdout);
     return 0;
 }

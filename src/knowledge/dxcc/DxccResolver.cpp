@@ -1,6 +1,7 @@
 #include "knowledge/dxcc/DxccResolver.h"
 
 #include "common/ErrorLog.h"
+#include "common/FileChangeWatcher.h"
 #include "common/sqlite/SqliteStatement.h"
 #include "links/SiblingLinks.h"
 
@@ -103,6 +104,17 @@ OriginArea areaOfCanadianDigit(QChar digit)
 
 } // namespace
 
+namespace {
+
+std::optional<int> zoneOf(const SqliteStatement& q, int column)
+{
+    if (q.isNull(column))
+        return std::nullopt;
+    return int(q.int64(column));
+}
+
+} // namespace
+
 struct DxccResolver::Connection {
     QString name;
     bool dxccOpen = false;
@@ -113,6 +125,7 @@ struct DxccResolver::Connection {
     int longestPrefix = 0;
     int beginnings = 0; // placeholders of `prefixes`
     // Every never-seen callsign of every spot runs these, so they go to the engine directly.
+    // Each gives DXCCPrefix, Location, the key and the two zones (null in a file without them).
     SqliteStatement prefixes; // the longest of up to `beginnings` beginnings
     SqliteStatement prefix;   // one beginning, for keys longer than `beginnings`
     SqliteStatement exact;
@@ -140,12 +153,34 @@ struct DxccResolver::Connection {
     }
 };
 
-DxccResolver::DxccResolver(ErrorLog& log, SiblingLinks& links) : m_log(log), m_links(links) {}
+// The three tables in memory. Locations are found by the text a key row carries, which is
+// almost always the very text of the Location row; another spelling is folded as the file
+// folds it.
+struct DxccResolver::Tables {
+    bool prefixRead = false;
+    bool exactRead = false;
+    bool locationRead = false;
+    std::vector<KeyRow> prefixRows;
+    KeyTrie prefixes;
+    std::vector<KeyRow> exactRows;
+    KeyTrie exactCalls;
+    std::vector<QString> continents; // by location row
+    KeyTrie locations;               // folded name -> location row
+    QHash<QString, int> locationOfText;
+};
+
+DxccResolver::DxccResolver(ErrorLog& log, SiblingLinks& links, Storage storage)
+    : m_log(log), m_links(links), m_storage(storage)
+{
+}
 
 DxccResolver::~DxccResolver() = default;
 
 bool DxccResolver::isOpen() const
 {
+    if (m_storage == Storage::Memory)
+        return m_tables && m_connection && m_connection->dxccOpen && m_tables->prefixRead
+               && m_tables->locationRead;
     return m_connection && m_connection->dxccOpen && m_connection->prefixOpen && m_connection->locationOpen;
 }
 
@@ -166,31 +201,42 @@ std::vector<DxccResolver::NumberedEntity> DxccResolver::numberedEntities() const
 
 void DxccResolver::closeDXCCDatabase()
 {
+    m_watcher.reset();
     m_connection.reset();
+    m_tables.reset();
     m_answers.clear();
+    m_pathname.clear();
+}
+
+void DxccResolver::setFileCheckInterval(int ms)
+{
+    m_fileCheckInterval = ms;
+    if (m_watcher)
+        m_watcher->setCheckInterval(ms);
 }
 
 const DxccResolver::Answer* DxccResolver::rememberedAnswer(const QString& callsign)
 {
+    if (m_answers.isEmpty())
+        return nullptr;
     const auto it = m_answers.constFind(callsign);
     if (it == m_answers.constEnd())
         return nullptr;
-    m_spotPrefix = it->prefix;
-    m_spotLocation = it->location;
-    m_matchedKey = it->key;
-    m_matchedExactCall = it->exactCall;
+    take(it->row, it->exactCall);
     m_failed = false;
     return &*it;
 }
 
 void DxccResolver::remember(const QString& callsign, std::optional<Continent> continent)
 {
-    if (m_failed)
+    // The memory tables answer faster than a remembered answer would be found.
+    if (m_failed || m_storage == Storage::Memory)
         return;
     if (m_answers.size() >= AnswersKept && !m_answers.contains(callsign))
         m_answers.clear();
-    m_answers.insert(callsign, Answer{m_spotPrefix, m_spotLocation, m_matchedKey, m_matchedExactCall,
-                                      std::move(continent)});
+    m_answers.insert(callsign, Answer{KeyRow{m_spotPrefix, m_spotLocation, m_matchedKey, m_matchedCqZone,
+                                             m_matchedItuZone},
+                                      m_matchedExactCall, std::move(continent)});
 }
 
 void DxccResolver::fail(int number, const QString& procedure, const QString& description, bool log)
@@ -204,8 +250,46 @@ void DxccResolver::fail(int number, const QString& procedure, const QString& des
 bool DxccResolver::openDXCCDatabase(const QString& pathname)
 {
     closeDXCCDatabase();
+    m_pathname = pathname;
+    if (m_storage == Storage::Memory) {
+        // Followed from before the read, so that a change during it is not missed.
+        m_watcher = std::make_unique<FileChangeWatcher>();
+        m_watcher->setCheckInterval(m_fileCheckInterval);
+        m_watcher->watch(pathname);
+        QObject::connect(m_watcher.get(), &FileChangeWatcher::changed, m_watcher.get(),
+                         [this] { reloadDXCCDatabase(); });
+        m_tables = std::make_unique<Tables>();
+    }
     m_connection = std::make_unique<Connection>();
-    Connection& c = *m_connection;
+    return openInto(pathname, *m_connection, m_tables.get(), true);
+}
+
+bool DxccResolver::reloadDXCCDatabase()
+{
+    if (m_storage != Storage::Memory || m_pathname.isEmpty())
+        return false;
+    auto connection = std::make_unique<Connection>();
+    auto tables = std::make_unique<Tables>();
+    // A file caught while it is replaced, or broken, must not take away tables that work.
+    const bool failedBefore = m_failed;
+    const QString errorBefore = m_lastError;
+    if (!openInto(m_pathname, *connection, tables.get(), false)) {
+        m_log.logError(-1, OpenProcedure,
+                       QStringLiteral("the changed DXCC database is not read, the one read before stays: ")
+                           + m_lastError);
+        m_failed = failedBefore;
+        m_lastError = errorBefore;
+        return false;
+    }
+    m_connection = std::move(connection);
+    m_tables = std::move(tables);
+    m_answers.clear();
+    m_log.logEvent(QStringLiteral("DXCC database read again: ") + m_pathname);
+    return true;
+}
+
+bool DxccResolver::openInto(const QString& pathname, Connection& c, Tables* tables, bool log)
+{
     c.name = nextConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c.name);
     db.setDatabaseName(pathname);
@@ -214,11 +298,11 @@ bool DxccResolver::openDXCCDatabase(const QString& pathname)
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=200"));
     const auto refuse = [&](const QString& what, const QSqlError& error) {
         fail(errorNumber(error), OpenProcedure,
-             what + QStringLiteral(" (") + pathname + QStringLiteral("): ") + error.text(), true);
+             what + QStringLiteral(" (") + pathname + QStringLiteral("): ") + error.text(), log);
         return false;
     };
     if (!QFileInfo(pathname).isFile()) {
-        fail(-1, OpenProcedure, QStringLiteral("no such file ") + pathname, true);
+        fail(-1, OpenProcedure, QStringLiteral("no such file ") + pathname, log);
         return false;
     }
     if (!db.open())
@@ -232,6 +316,7 @@ bool DxccResolver::openDXCCDatabase(const QString& pathname)
     if (!probe.exec(QStringLiteral("SELECT max(length(Prefix)) FROM Prefix")) || !probe.next())
         return refuse(QStringLiteral("cannot open table Prefix"), probe.lastError());
     c.longestPrefix = probe.value(0).toInt();
+    probe.finish();
     c.beginnings = std::clamp(c.longestPrefix, 1, BeginningsPerStatement);
     QStringList marks;
     for (int i = 0; i < c.beginnings; ++i)
@@ -239,18 +324,34 @@ bool DxccResolver::openDXCCDatabase(const QString& pathname)
     sqlite3* handle = sqliteHandleOf(db);
     const auto refuseStatement = [&](const QString& what, const SqliteStatement& statement) {
         fail(statement.errorCode(), OpenProcedure,
-             what + QStringLiteral(" (") + pathname + QStringLiteral("): ") + statement.lastError(), true);
+             what + QStringLiteral(" (") + pathname + QStringLiteral("): ") + statement.lastError(), log);
         return false;
     };
-    if (!c.prefixes.prepare(
-            handle, QStringLiteral("SELECT DXCCPrefix, Location, Prefix FROM Prefix WHERE Prefix IN (%1)"
-                                   " ORDER BY length(Prefix) DESC LIMIT 1")
-                        .arg(marks.join(QLatin1Char(',')))))
+    // A file made by hand or by an older tool may have no zones; its rows then have none.
+    const auto prepareWithZones = [handle](SqliteStatement& statement, const QString& columns,
+                                           const QString& rest) {
+        return statement.prepare(handle, QStringLiteral("SELECT ") + columns
+                                             + QStringLiteral(", CQZone, ITUZone ") + rest)
+               || statement.prepare(handle, QStringLiteral("SELECT ") + columns
+                                                + QStringLiteral(", NULL, NULL ") + rest);
+    };
+    const QString keyColumns = QStringLiteral("DXCCPrefix, Location, Prefix");
+    if (!prepareWithZones(
+            c.prefixes, keyColumns,
+            QStringLiteral("FROM Prefix WHERE Prefix IN (%1) ORDER BY length(Prefix) DESC LIMIT 1")
+                .arg(marks.join(QLatin1Char(',')))))
         return refuseStatement(QStringLiteral("cannot open table Prefix"), c.prefixes);
-    if (!c.prefix.prepare(handle,
-                          QStringLiteral("SELECT DXCCPrefix, Location, Prefix FROM Prefix WHERE Prefix = ?")))
+    if (!prepareWithZones(c.prefix, keyColumns, QStringLiteral("FROM Prefix WHERE Prefix = ?")))
         return refuseStatement(QStringLiteral("cannot open table Prefix"), c.prefix);
     c.prefixOpen = true;
+    if (tables) {
+        SqliteStatement all;
+        if (!prepareWithZones(all, keyColumns, QStringLiteral("FROM Prefix")))
+            return refuseStatement(QStringLiteral("cannot read table Prefix"), all);
+        if (!readKeys(all, tables->prefixRows, tables->prefixes))
+            return refuseStatement(QStringLiteral("cannot read table Prefix"), all);
+        tables->prefixRead = true;
+    }
 
     if (!c.location.prepare(handle, QStringLiteral("SELECT Continent FROM Location WHERE Location = ?")))
         return refuseStatement(QStringLiteral("cannot open table Location"), c.location);
@@ -258,8 +359,35 @@ bool DxccResolver::openDXCCDatabase(const QString& pathname)
 
     // A database made by hand or by an older tool may have no exact callsigns; that is no
     // failure, the prefixes then decide alone.
-    c.exactOpen = c.exact.prepare(
-        handle, QStringLiteral("SELECT DXCCPrefix, Location FROM ExactCall WHERE Callsign = ?"));
+    c.exactOpen = prepareWithZones(c.exact, QStringLiteral("DXCCPrefix, Location, Callsign"),
+                                   QStringLiteral("FROM ExactCall WHERE Callsign = ?"));
+    if (tables) {
+        SqliteStatement all;
+        if (c.exactOpen) {
+            if (!prepareWithZones(all, QStringLiteral("DXCCPrefix, Location, Callsign"),
+                                  QStringLiteral("FROM ExactCall"))
+                || !readKeys(all, tables->exactRows, tables->exactCalls))
+                return refuseStatement(QStringLiteral("cannot read table ExactCall"), all);
+            tables->exactRead = true;
+        }
+        if (!all.prepare(handle, QStringLiteral("SELECT Location, Continent FROM Location")))
+            return refuseStatement(QStringLiteral("cannot read table Location"), all);
+        std::vector<std::pair<QString, int>> names;
+        while (all.next()) {
+            names.emplace_back(all.text(0), int(tables->continents.size()));
+            tables->continents.push_back(all.text(1));
+        }
+        if (all.failed())
+            return refuseStatement(QStringLiteral("cannot read table Location"), all);
+        tables->locations.build(names);
+        // Each location text of a key row once: a lookup then finds its continent without
+        // folding the text.
+        for (const std::vector<KeyRow>* rows : {&tables->prefixRows, &tables->exactRows})
+            for (const KeyRow& row : *rows)
+                if (!tables->locationOfText.contains(row.location))
+                    tables->locationOfText.insert(row.location, tables->locations.find(row.location));
+        tables->locationRead = true;
+    }
     // Without them every lookup takes and drops the file's lock itself, which is slower
     // but still right.
     c.begin.prepare(handle, QStringLiteral("BEGIN"));
@@ -269,7 +397,8 @@ bool DxccResolver::openDXCCDatabase(const QString& pathname)
 
 void DxccResolver::beginLookupBatch()
 {
-    if (!m_connection || m_connection->inBatch || !m_connection->begin.isPrepared())
+    if (m_storage != Storage::File || !m_connection || m_connection->inBatch
+        || !m_connection->begin.isPrepared())
         return;
     m_connection->inBatch = m_connection->begin.runOnce();
 }
@@ -282,19 +411,37 @@ void DxccResolver::endLookupBatch()
     m_connection->commit.runOnce();
 }
 
+void DxccResolver::take(const KeyRow& row, bool exactCall)
+{
+    m_spotPrefix = row.dxccPrefix;
+    m_spotLocation = row.location;
+    m_matchedKey = row.key;
+    m_matchedCqZone = row.cqZone;
+    m_matchedItuZone = row.ituZone;
+    m_matchedExactCall = exactCall;
+}
+
 void DxccResolver::getPrefix(const QString& text)
 {
+    if (m_tables) {
+        if (!m_tables->prefixRead) {
+            fail(-1, GetPrefixProcedure, QStringLiteral("the Prefix table of the DXCC database is not open"),
+                 true);
+            return;
+        }
+        const int row = m_tables->prefixes.longestPrefix(text);
+        if (row != KeyTrie::NoRow)
+            take(m_tables->prefixRows[size_t(row)], false);
+        return;
+    }
     if (!m_connection || !m_connection->prefixOpen) {
         fail(-1, GetPrefixProcedure, QStringLiteral("the Prefix table of the DXCC database is not open"),
              true);
         return;
     }
     Connection& c = *m_connection;
-    const auto take = [this](SqliteStatement& q) {
-        m_spotPrefix = q.text(0);
-        m_spotLocation = q.text(1);
-        m_matchedKey = q.text(2);
-        m_matchedExactCall = false;
+    const auto takeRow = [this](SqliteStatement& q) {
+        take(rowOf(q), false);
         q.reset();
     };
     const auto failed = [this](SqliteStatement& q) {
@@ -307,7 +454,7 @@ void DxccResolver::getPrefix(const QString& text)
         c.prefix.reset();
         c.prefix.bindText(1, text.left(length));
         if (c.prefix.next())
-            return take(c.prefix);
+            return takeRow(c.prefix);
         if (c.prefix.failed())
             return failed(c.prefix);
     }
@@ -320,15 +467,46 @@ void DxccResolver::getPrefix(const QString& text)
         else
             c.prefixes.bindNull(i + 1);
     if (c.prefixes.next())
-        return take(c.prefixes);
+        return takeRow(c.prefixes);
     if (c.prefixes.failed())
         return failed(c.prefixes);
     c.prefixes.reset();
 }
 
+DxccResolver::KeyRow DxccResolver::rowOf(const SqliteStatement& q)
+{
+    return KeyRow{q.text(0), q.text(1), q.text(2), zoneOf(q, 3), zoneOf(q, 4)};
+}
+
+bool DxccResolver::readKeys(SqliteStatement& q, std::vector<KeyRow>& rows, KeyTrie& trie)
+{
+    std::vector<std::pair<QString, int>> keys;
+    while (q.next()) {
+        keys.emplace_back(q.text(2), int(rows.size()));
+        rows.push_back(rowOf(q));
+    }
+    if (q.failed())
+        return false;
+    trie.build(keys);
+    return true;
+}
+
 bool DxccResolver::lookupExactCallsign(const QString& callsign)
 {
-    if (!m_connection || !m_connection->exactOpen || callsign.isEmpty())
+    if (callsign.isEmpty())
+        return false;
+    if (m_tables) {
+        if (!m_tables->exactRead)
+            return false;
+        const int row = m_tables->exactCalls.find(callsign);
+        if (row == KeyTrie::NoRow)
+            return false;
+        take(m_tables->exactRows[size_t(row)], true);
+        // The key as it was asked for, as the file search answers it.
+        m_matchedKey = callsign;
+        return true;
+    }
+    if (!m_connection || !m_connection->exactOpen)
         return false;
     SqliteStatement& q = m_connection->exact;
     q.reset();
@@ -340,10 +518,8 @@ bool DxccResolver::lookupExactCallsign(const QString& callsign)
         return false;
     }
     if (found) {
-        m_spotPrefix = q.text(0);
-        m_spotLocation = q.text(1);
+        take(rowOf(q), true);
         m_matchedKey = callsign;
-        m_matchedExactCall = true;
     }
     q.reset();
     return found;
@@ -363,6 +539,8 @@ void DxccResolver::resolveUncached(const QString& callsign)
     m_spotLocation.clear();
     m_matchedKey.clear();
     m_matchedExactCall = false;
+    m_matchedCqZone.reset();
+    m_matchedItuZone.reset();
     m_failed = false;
     const qsizetype slash = callsign.indexOf(QLatin1Char('/'));
     const qsizetype dash = callsign.indexOf(QLatin1Char('-'));
@@ -458,7 +636,11 @@ void DxccResolver::resolveTwoParts(const QString& front, const QString& back, bo
 
 bool DxccResolver::isPrefixKey(const QString& text)
 {
-    if (!m_connection || !m_connection->prefixOpen || text.isEmpty())
+    if (text.isEmpty())
+        return false;
+    if (m_tables)
+        return m_tables->prefixRead && m_tables->prefixes.find(text) != KeyTrie::NoRow;
+    if (!m_connection || !m_connection->prefixOpen)
         return false;
     SqliteStatement& q = m_connection->prefix;
     q.reset();
@@ -478,6 +660,41 @@ QString DxccResolver::lookupSpotPrefix(const QString& callsign)
     return m_spotPrefix;
 }
 
+std::optional<DxccResolver::Continent> DxccResolver::continentOf(const QString& location)
+{
+    if (m_tables) {
+        if (!m_tables->locationRead) {
+            fail(-1, OriginProcedure, QStringLiteral("the Location table of the DXCC database is not open"),
+                 false);
+            return std::nullopt;
+        }
+        const auto it = m_tables->locationOfText.constFind(location);
+        const int row = it != m_tables->locationOfText.constEnd() ? *it : m_tables->locations.find(location);
+        if (row == KeyTrie::NoRow)
+            return Continent{};
+        return Continent{true, m_tables->continents[size_t(row)]};
+    }
+    if (!m_connection || !m_connection->locationOpen) {
+        fail(-1, OriginProcedure, QStringLiteral("the Location table of the DXCC database is not open"),
+             false);
+        return std::nullopt;
+    }
+    SqliteStatement& q = m_connection->location;
+    q.reset();
+    q.bindText(1, location);
+    Continent continent;
+    continent.locationFound = q.next();
+    if (q.failed()) {
+        fail(q.errorCode(), OriginProcedure, q.lastError(), false);
+        q.reset();
+        return std::nullopt;
+    }
+    if (continent.locationFound)
+        continent.continent = q.text(0);
+    q.reset();
+    return continent;
+}
+
 std::optional<OriginArea> DxccResolver::getOrigin(const QString& callsign)
 {
     const Answer* answer = rememberedAnswer(callsign);
@@ -489,25 +706,13 @@ std::optional<OriginArea> DxccResolver::getOrigin(const QString& callsign)
             resolveUncached(callsign);
         if (m_failed)
             return std::nullopt;
-        if (!m_connection || !m_connection->locationOpen) {
-            fail(-1, OriginProcedure, QStringLiteral("the Location table of the DXCC database is not open"),
-                 false);
+        const std::optional<Continent> found = continentOf(m_spotLocation);
+        if (!found)
             return std::nullopt;
-        }
-        SqliteStatement& q = m_connection->location;
-        q.reset();
-        q.bindText(1, m_spotLocation);
-        continent.locationFound = q.next();
-        if (q.failed()) {
-            fail(q.errorCode(), OriginProcedure, q.lastError(), false);
-            q.reset();
-            return std::nullopt;
-        }
-        if (continent.locationFound)
-            continent.continent = q.text(0).toUpper();
-        q.reset();
+        continent = *found;
         remember(callsign, continent);
     }
+    m_spotContinent = continent.continent;
     if (!continent.locationFound)
         return OriginArea::Unknown;
     const QString prefix = m_spotPrefix.toUpper();
@@ -516,7 +721,7 @@ std::optional<OriginArea> DxccResolver::getOrigin(const QString& callsign)
         return areaOfUnitedStatesDigit(callAreaDigit(callsign).at(0));
     if (prefix == QLatin1String("VE"))
         return areaOfCanadianDigit(callAreaDigit(callsign).at(0));
-    return areaOfContinent(continent.continent);
+    return areaOfContinent(continent.continent.toUpper());
 }
 
 QString DxccResolver::callAreaDigit(const QString& callsign)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "knowledge/dxcc/KeyTrie.h"
 #include "knowledge/dxcc/OriginArea.h"
 
 #include <QHash>
@@ -16,10 +17,6 @@ class SpotPrefixSource {
 public:
     virtual ~SpotPrefixSource() = default;
     virtual QString lookupSpotPrefix(const QString& callsign) = 0;
-    // Around the lookups of one drain pass: the file is then locked and checked once for
-    // the pass instead of once per statement.
-    virtual void beginLookupBatch() {}
-    virtual void endLookupBatch() {}
 
     // The DXCCPrefix an entry of this callsign is stored with: "?" when nothing matched.
     QString recordedPrefix(const QString& callsign)
@@ -30,21 +27,30 @@ public:
 };
 
 class ErrorLog;
+class FileChangeWatcher;
 class SiblingLinks;
+class SqliteStatement;
 
 // DXCCDatabaseModule: turns a callsign as received into the canonical prefix of its DXCC
 // entity (SpotPrefix), a location (SpotLocation) and the origin area of the station. It only
 // reads the DXCC database, which it opens read-only for the whole run.
 //
 // SpotPrefix and SpotLocation are the results of the last lookup; callers read them right
-// after the call. Every lookup is a few indexed seeks through statements prepared at open,
-// since the recorder asks once per new entry and the cluster parser once per spot line; the
-// answers for recently seen callsigns (a feed repeats its spotters all day) are remembered,
-// as the file does not change while it is open.
+// after the call. The recorder asks once per new entry and the cluster parser once per spot
+// line, so the tables are read into memory at open (a few tens of thousands of keys) and a
+// lookup touches no file; the file is followed, and read again when it changes (an import
+// replaces it whole). The file-backed way, a few indexed seeks per lookup through statements
+// prepared at open with the answers of recent callsigns remembered, is kept as the reference
+// the memory tables are checked against.
 class DxccResolver : public SpotPrefixSource {
 public:
+    enum class Storage {
+        Memory, // the tables read at open, read again when the file changes
+        File,   // every lookup seeks the file
+    };
+
     // A failed lookup marks the prefix-display link of `links` down.
-    DxccResolver(ErrorLog& log, SiblingLinks& links);
+    DxccResolver(ErrorLog& log, SiblingLinks& links, Storage storage = Storage::Memory);
     ~DxccResolver() override;
     DxccResolver(const DxccResolver&) = delete;
     DxccResolver& operator=(const DxccResolver&) = delete;
@@ -56,6 +62,12 @@ public:
     bool openDXCCDatabase(const QString& pathname);
     void closeDXCCDatabase();
     bool isOpen() const;
+    Storage storage() const { return m_storage; }
+    // Memory: reads the file again now, as a change of the file does. A file that cannot be
+    // read whole is logged and the tables read before stay. False when nothing was read.
+    bool reloadDXCCDatabase();
+    // Memory: how often the file's state is compared, besides the system's reports.
+    void setFileCheckInterval(int ms);
 
     // An entity of table DXCC that carries its ARRL entity number (as ADIF's DXCC field).
     struct NumberedEntity {
@@ -86,9 +98,11 @@ public:
     // The recorder's entry point: resolveCallsign, and when the database failed, the
     // prefix-display link is marked down instead of a second log entry. Returns SpotPrefix.
     QString lookupSpotPrefix(const QString& callsign) override;
-    // One read transaction around a pass's lookups (the file is never written while open).
-    void beginLookupBatch() override;
-    void endLookupBatch() override;
+    // File: one read transaction around a run of lookups (the file is never written while
+    // open), so the lock is taken once for the run instead of once per statement. Memory
+    // lookups read no file and need none.
+    void beginLookupBatch();
+    void endLookupBatch();
 
     // resolveCallsign, then the origin area from the continent of SpotLocation; the call areas
     // of "K" and "VE" give the North American areas, every other North American entity
@@ -105,6 +119,12 @@ public:
     // ExactCall callsign; empty when nothing matched. Its zones may differ from the entity's.
     const QString& matchedKey() const { return m_matchedKey; }
     bool matchedExactCall() const { return m_matchedExactCall; }
+    // The zones of that row; nothing when it has none or nothing matched.
+    std::optional<int> matchedCqZone() const { return m_matchedCqZone; }
+    std::optional<int> matchedItuZone() const { return m_matchedItuZone; }
+    // The Continent of SpotLocation's row as the last getOrigin found it; empty when the
+    // location has no row.
+    const QString& spotContinent() const { return m_spotContinent; }
     // The prefix-display sibling announces its own value for SpotPrefix.
     void setSpotPrefix(const QString& prefix) { m_spotPrefix = prefix; }
 
@@ -114,15 +134,22 @@ public:
 
 private:
     struct Connection;
+    struct Tables;
+    // One row of Prefix or ExactCall.
+    struct KeyRow {
+        QString dxccPrefix;
+        QString location;
+        QString key;
+        std::optional<int> cqZone;
+        std::optional<int> ituZone;
+    };
     // What a callsign resolved to; its location's continent once an origin was asked for.
     struct Continent {
         bool locationFound = false;
-        QString continent;
+        QString continent; // as stored
     };
     struct Answer {
-        QString prefix;
-        QString location;
-        QString key;
+        KeyRow row;
         bool exactCall = false;
         std::optional<Continent> continent;
     };
@@ -139,14 +166,29 @@ private:
     bool isPrefixKey(const QString& text);
     bool lookupExactCallsign(const QString& callsign);
     void fail(int number, const QString& procedure, const QString& description, bool log);
+    void take(const KeyRow& row, bool exactCall);
+    static KeyRow rowOf(const SqliteStatement& q);
+    static bool readKeys(SqliteStatement& q, std::vector<KeyRow>& rows, KeyTrie& trie);
+    // Opens `pathname` into `connection`, and in Memory reads its tables into `tables`;
+    // failures are logged when `log`. True when all three tables are there.
+    bool openInto(const QString& pathname, Connection& connection, Tables* tables, bool log);
+    std::optional<Continent> continentOf(const QString& location);
 
     ErrorLog& m_log;
     SiblingLinks& m_links;
+    const Storage m_storage;
     std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<Tables> m_tables;
+    std::unique_ptr<FileChangeWatcher> m_watcher;
+    int m_fileCheckInterval = 5000;
+    QString m_pathname;
     QString m_spotPrefix;
     QString m_spotLocation;
     QString m_matchedKey;
     bool m_matchedExactCall = false;
+    std::optional<int> m_matchedCqZone;
+    std::optional<int> m_matchedItuZone;
+    QString m_spotContinent;
     bool m_failed = false;
     QString m_lastError;
     QHash<QString, Answer> m_answers;

@@ -4,11 +4,15 @@
 #include "common/sqlite/SqliteStatement.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "knowledge/dxcc/KeyTrie.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <utility>
 
 namespace tallyburn {
 
@@ -18,10 +22,11 @@ namespace {
 constexpr int FirstBandColumn = 3;
 constexpr int LastBandColumn = 13;
 
-enum WorkedStatement { Worked, WorkedOnBand, WorkedInMode, WorkedStatementCount };
+// What a worked lookup asks beyond the callsign.
+enum WorkedKind { Anywhere, OnBand, InMode };
 
-// Read-only, and a writer holding the file is waited for only briefly: lookups run on the
-// user-interface thread.
+// Read-only, and a writer holding the file is waited for only briefly: a log is opened on the
+// user-interface thread (a later read that finds it held is tried again at the next check).
 const QString ConnectOptions = QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=100");
 
 QString nextConnectionName()
@@ -68,29 +73,31 @@ QString otherSpelling(const QString& prefix)
 
 } // namespace
 
-// The lookups run for every new spot, so they use the engine's statements directly: the
-// driver's generic result set costs several times the search itself. The driver still opens
-// and owns the connection.
-struct LogDatabaseModule::Connection {
-    QString name;
-    sqlite3* handle = nullptr;
-    SqliteStatement progress;
-    SqliteStatement progressEitherSpelling;
-    SqliteStatement* progressSearch = nullptr; // the one of the two that runs
-    std::array<SqliteStatement, WorkedStatementCount> worked;
-    SqliteStatement begin;
-    SqliteStatement commit;
+// The log in memory. Texts compare as the file compares them (COLLATE NOCASE: a-z and A-Z
+// alike), so the keys are folded so.
+struct LogDatabaseModule::Tables {
+    // Progress rows by folded Prefix, in the file's order; each row its values by position.
+    QHash<QString, std::vector<QStringList>> progress;
     QHash<QString, int> progressColumns; // upper-cased field name -> position
+    // Per folded callsign, the folded bands and spot modes of its QSOs, each once.
+    struct Worked {
+        QStringList bands;
+        QStringList modes;
+    };
+    QHash<QString, Worked> worked;
 };
 
 LogDatabaseModule::LogDatabaseModule(SettingsStore& settings, ErrorLog& errorLog, QObject* parent)
     : QObject(parent), m_settings(settings), m_errorLog(errorLog)
 {
+    connect(&m_watcher, &FileChangeWatcher::changed, this, [this] { refreshLog(); });
 }
 
 LogDatabaseModule::~LogDatabaseModule()
 {
-    releaseConnection();
+    // The read hands its tables to this object; it must be over before the object goes.
+    if (m_reader.joinable())
+        m_reader.join();
 }
 
 void LogDatabaseModule::initializeLog()
@@ -103,8 +110,7 @@ void LogDatabaseModule::initializeLog()
 
 void LogDatabaseModule::openLog(const QString& pathname)
 {
-    releaseConnection();
-    m_open = false;
+    closeLog();
     if (pathname.isEmpty()) {
         m_simpleName.clear();
         m_pathname.clear();
@@ -112,8 +118,11 @@ void LogDatabaseModule::openLog(const QString& pathname)
         Q_EMIT logStateChanged();
         return;
     }
-    if (!openConnection(pathname)) {
-        releaseConnection();
+    // Followed from before the read, so that a change during it is not missed.
+    m_watcher.watch(pathname);
+    m_tables = readLog(pathname, nullptr);
+    if (!m_tables) {
+        m_watcher.stop();
         m_simpleName.clear();
         m_pathname.clear();
         Q_EMIT logStateChanged();
@@ -129,97 +138,175 @@ void LogDatabaseModule::openLog(const QString& pathname)
     Q_EMIT logStateChanged();
 }
 
-bool LogDatabaseModule::openConnection(const QString& pathname)
+std::unique_ptr<LogDatabaseModule::Tables> LogDatabaseModule::readLog(const QString& pathname, QString* error)
 {
+    const auto refuse = [error](const QString& why) -> std::unique_ptr<Tables> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
     // The driver would make an empty database of a missing name; a log is never created here.
     if (!QFileInfo(pathname).isFile())
-        return false;
-    m_connection = std::make_unique<Connection>();
-    m_connection->name = nextConnectionName();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection->name);
-    db.setDatabaseName(pathname);
-    db.setConnectOptions(ConnectOptions);
-    if (!db.open())
-        return false;
-
-    QSqlQuery info(db);
-    QStringList qsoFields;
-    if (!info.exec(QStringLiteral("PRAGMA table_info(QSOs)")))
-        return false;
-    while (info.next())
-        qsoFields << info.value(1).toString().toUpper();
-    if (!info.exec(QStringLiteral("PRAGMA table_info(Progress)")))
-        return false;
-    while (info.next())
-        m_connection->progressColumns.insert(info.value(1).toString().toUpper(), info.value(0).toInt());
-    info.finish();
-    for (const char* field : {"CALL", "BAND", "MODE"})
-        if (!qsoFields.contains(QLatin1String(field)))
-            return false;
-    if (!m_connection->progressColumns.contains(QStringLiteral("PREFIX")))
-        return false;
-
-    m_connection->handle = sqliteHandleOf(db);
-    if (!m_connection->handle)
-        return false;
-    bool ok =
-        m_connection->progress.prepare(m_connection->handle,
-                                       QStringLiteral("SELECT * FROM Progress WHERE Prefix = ?1 LIMIT 1"))
-        && m_connection->progressEitherSpelling.prepare(
-            m_connection->handle, QStringLiteral("SELECT * FROM Progress WHERE Prefix IN (?1, ?2) LIMIT 2"))
-        && m_connection->begin.prepare(m_connection->handle, QStringLiteral("BEGIN"))
-        && m_connection->commit.prepare(m_connection->handle, QStringLiteral("COMMIT"));
-    // A spot's mode is compared with the mode such a spot carries (MFSK for an FT8 QSO); a
-    // log of an earlier version has no SpotMode and is compared with its Mode, as it was.
-    const bool spotModes = qsoFields.contains(QLatin1String("SPOTMODE"));
-    const std::array<const char*, WorkedStatementCount> worked{
-        "SELECT 1 FROM QSOs WHERE Call = ?1 LIMIT 1",
-        "SELECT 1 FROM QSOs WHERE Call = ?1 AND Band = ?2 LIMIT 1",
-        spotModes ? "SELECT 1 FROM QSOs WHERE Call = ?1 AND SpotMode = ?2 LIMIT 1"
-                  : "SELECT 1 FROM QSOs WHERE Call = ?1 AND Mode = ?2 LIMIT 1",
-    };
-    for (int i = 0; i < WorkedStatementCount; ++i)
-        ok = ok
-             && m_connection->worked[size_t(i)].prepare(m_connection->handle,
-                                                        QString::fromLatin1(worked[size_t(i)]));
-    return ok;
-}
-
-void LogDatabaseModule::releaseConnection()
-{
-    endLookupBatch();
-    if (!m_connection)
-        return;
-    const QString name = m_connection->name;
-    m_connection.reset(); // the statements go before their connection
+        return refuse(QStringLiteral("no such file ") + pathname);
+    auto tables = std::make_unique<Tables>();
+    const QString name = nextConnectionName();
+    QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isValid())
-            db.close();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(pathname);
+        db.setConnectOptions(ConnectOptions);
+        // One read transaction: both tables as of one commit of the writer.
+        const auto read = [&]() -> bool {
+            if (!db.open()) {
+                failure = db.lastError().text();
+                return false;
+            }
+            QSqlQuery info(db);
+            QStringList qsoFields;
+            if (!info.exec(QStringLiteral("PRAGMA table_info(QSOs)"))) {
+                failure = info.lastError().text();
+                return false;
+            }
+            while (info.next())
+                qsoFields << info.value(1).toString().toUpper();
+            if (!info.exec(QStringLiteral("PRAGMA table_info(Progress)"))) {
+                failure = info.lastError().text();
+                return false;
+            }
+            while (info.next())
+                tables->progressColumns.insert(info.value(1).toString().toUpper(), info.value(0).toInt());
+            info.finish();
+            for (const char* field : {"CALL", "BAND", "MODE"})
+                if (!qsoFields.contains(QLatin1String(field))) {
+                    failure = QStringLiteral("table QSOs has no field ") + QLatin1String(field);
+                    return false;
+                }
+            const int prefixColumn = tables->progressColumns.value(QStringLiteral("PREFIX"), -1);
+            if (prefixColumn < 0) {
+                failure = QStringLiteral("table Progress has no field Prefix");
+                return false;
+            }
+            sqlite3* handle = sqliteHandleOf(db);
+            if (!handle) {
+                failure = QStringLiteral("not an SQLite file");
+                return false;
+            }
+            // A spot's mode is compared with the mode such a spot carries (MFSK for an FT8
+            // QSO); a log of an earlier version has no SpotMode and is compared with its
+            // Mode, as it was.
+            const bool spotModes = qsoFields.contains(QLatin1String("SPOTMODE"));
+            SqliteStatement begin;
+            SqliteStatement progress;
+            SqliteStatement qsos;
+            const bool prepared =
+                begin.prepare(handle, QStringLiteral("BEGIN")) && begin.runOnce()
+                && progress.prepare(handle, QStringLiteral("SELECT * FROM Progress"))
+                && qsos.prepare(handle, spotModes ? QStringLiteral("SELECT Call, Band, SpotMode FROM QSOs")
+                                                  : QStringLiteral("SELECT Call, Band, Mode FROM QSOs"));
+            if (!prepared) {
+                failure = begin.lastError() + progress.lastError() + qsos.lastError();
+                return false;
+            }
+            const int columns = progress.columnCount();
+            while (progress.next()) {
+                if (progress.isNull(prefixColumn))
+                    continue; // no search of the file finds it
+                QStringList values;
+                values.reserve(columns);
+                for (int column = 0; column < columns; ++column)
+                    values << progress.text(column);
+                tables->progress[KeyTrie::folded(values.at(prefixColumn))].push_back(std::move(values));
+            }
+            if (progress.failed()) {
+                failure = progress.lastError();
+                return false;
+            }
+            const auto addOnce = [](QStringList& list, const QString& value) {
+                if (!list.contains(value))
+                    list << value;
+            };
+            while (qsos.next()) {
+                if (qsos.isNull(0))
+                    continue;
+                Tables::Worked& worked = tables->worked[KeyTrie::folded(qsos.text(0))];
+                if (!qsos.isNull(1))
+                    addOnce(worked.bands, KeyTrie::folded(qsos.text(1)));
+                if (!qsos.isNull(2))
+                    addOnce(worked.modes, KeyTrie::folded(qsos.text(2)));
+            }
+            if (qsos.failed()) {
+                failure = qsos.lastError();
+                return false;
+            }
+            SqliteStatement commit;
+            commit.prepare(handle, QStringLiteral("COMMIT"));
+            commit.runOnce();
+            return true;
+        };
+        const bool ok = read();
+        db.close();
+        if (!ok)
+            tables.reset();
     }
     QSqlDatabase::removeDatabase(name);
+    if (!tables)
+        return refuse(QStringLiteral("cannot read the log %1: %2").arg(pathname, failure));
+    return tables;
 }
 
-void LogDatabaseModule::beginLookupBatch()
+void LogDatabaseModule::refreshLog()
 {
-    if (!m_open || m_inBatch)
+    if (!m_open)
         return;
-    m_inBatch = m_connection->begin.runOnce();
+    if (m_reader.joinable()) {
+        m_readAgain = true;
+        return;
+    }
+    const quint64 generation = m_generation;
+    const QString pathname = m_pathname;
+    // The reader has its own connection, opened, used and closed in its thread; it touches
+    // nothing of this object's but hands its result to the event loop.
+    m_reader = std::thread([this, generation, pathname] {
+        QString error;
+        std::shared_ptr<Tables> tables = readLog(pathname, &error);
+        QMetaObject::invokeMethod(
+            this, [this, generation, tables, error] { finishRefresh(generation, tables, error); },
+            Qt::QueuedConnection);
+    });
 }
 
-void LogDatabaseModule::endLookupBatch()
+void LogDatabaseModule::finishRefresh(quint64 generation, const std::shared_ptr<Tables>& tables,
+                                      const QString& error)
 {
-    if (!m_inBatch)
-        return;
-    m_inBatch = false;
-    if (m_connection)
-        m_connection->commit.runOnce();
+    m_reader.join();
+    const bool again = std::exchange(m_readAgain, false);
+    if (generation == m_generation && m_open) {
+        if (!tables) {
+            // A writer holding the file a little longer, or a file caught while it is
+            // replaced: what was read stays, and the next check tries again.
+            if (!m_refreshFailing)
+                m_errorLog.logError(0, QStringLiteral("LogDatabaseModule.RefreshLog"),
+                                    error + QStringLiteral("; the log as read before stays"));
+            m_refreshFailing = true;
+            m_watcher.checkAgain();
+        } else {
+            m_refreshFailing = false;
+            m_tables = std::make_unique<Tables>(std::move(*tables));
+            Q_EMIT logRead();
+        }
+    }
+    if (again)
+        refreshLog();
 }
 
 void LogDatabaseModule::closeLog()
 {
-    releaseConnection();
+    ++m_generation; // a read under way was of this log
+    m_readAgain = false;
+    m_watcher.stop();
+    m_tables.reset();
     m_open = false;
+    m_refreshFailing = false;
 }
 
 bool LogDatabaseModule::loadAwardSettings()
@@ -258,53 +345,41 @@ bool LogDatabaseModule::awardSought(int slot) const
     return m_awardSought[size_t(slot)] == 1;
 }
 
-bool LogDatabaseModule::findProgressRow(const QString& dxccPrefix, const char* procedure)
+std::array<const QStringList*, 2> LogDatabaseModule::progressRows(const QString& dxccPrefix) const
 {
     // A sub-entity's QSOs may stand under either spelling, in a log of an earlier version of
     // the importer even under both (those with a DXCC number under one, the others under
-    // the other): every row found counts.
+    // the other): every row found counts, the first of each spelling.
+    std::array<const QStringList*, 2> rows{nullptr, nullptr};
+    if (!m_tables)
+        return rows;
+    const auto first = [this](const QString& prefix) -> const QStringList* {
+        const auto it = m_tables->progress.constFind(KeyTrie::folded(prefix));
+        return it == m_tables->progress.constEnd() || it->empty() ? nullptr : &it->front();
+    };
+    rows[0] = first(dxccPrefix);
     const QString other = otherSpelling(dxccPrefix);
-    SqliteStatement& q = other.isEmpty() ? m_connection->progress : m_connection->progressEitherSpelling;
-    m_connection->progressSearch = &q;
-    q.reset();
-    q.bindText(1, dxccPrefix);
     if (!other.isEmpty())
-        q.bindText(2, other);
-    if (q.next())
-        return true;
-    if (q.failed()) {
-        // The spot is recorded anyway, with the progress unknown.
-        m_errorLog.logError(q.errorCode(), QLatin1String(procedure), q.lastError());
-    }
-    q.reset();
-    return false;
-}
-
-bool LogDatabaseModule::nextProgressRow()
-{
-    SqliteStatement& q = *m_connection->progressSearch;
-    if (q.next())
-        return true;
-    q.reset();
-    return false;
-}
-
-QString LogDatabaseModule::progressValue(int column) const
-{
-    return m_connection->progressSearch->text(column);
+        rows[1] = first(other);
+    if (!rows[0])
+        std::swap(rows[0], rows[1]);
+    return rows;
 }
 
 QString LogDatabaseModule::getCountryProgress(const QString& dxccPrefix)
 {
     if (!m_open)
         return QStringLiteral("?");
-    if (!findProgressRow(dxccPrefix, "LogDatabaseModule.GetCountryProgress"))
+    const auto rows = progressRows(dxccPrefix);
+    if (!rows[0])
         return QStringLiteral("?");
     QString result;
-    do {
+    for (const QStringList* values : rows) {
+        if (!values)
+            continue;
         QString row = QStringLiteral("U");
         for (int column = FirstBandColumn; column <= LastBandColumn; ++column) {
-            const QString value = progressValue(column);
+            const QString value = values->value(column);
             if (value == QLatin1String("V") || value == QLatin1String("F")) {
                 row = QStringLiteral("F");
                 break;
@@ -313,7 +388,7 @@ QString LogDatabaseModule::getCountryProgress(const QString& dxccPrefix)
                 row = QStringLiteral("W");
         }
         result = better(result, row);
-    } while (nextProgressRow());
+    }
     return result;
 }
 
@@ -321,13 +396,14 @@ QString LogDatabaseModule::getBandProgress(const QString& dxccPrefix, const QStr
 {
     if (!m_open || band == QLatin1String("?"))
         return QStringLiteral("?");
-    if (!findProgressRow(dxccPrefix, "LogDatabaseModule.GetBandProgress"))
+    const auto rows = progressRows(dxccPrefix);
+    if (!rows[0])
         return QStringLiteral("?");
-    const int column = m_connection->progressColumns.value(band.toUpper(), -1);
+    const int column = m_tables->progressColumns.value(band.toUpper(), -1);
     QString result;
-    do
-        result = better(result, classified(progressValue(column)));
-    while (nextProgressRow());
+    for (const QStringList* values : rows)
+        if (values)
+            result = better(result, classified(values->value(column)));
     return result;
 }
 
@@ -338,43 +414,42 @@ QString LogDatabaseModule::getModeProgress(const QString& dxccPrefix, const QStr
     const QString family = awards::modeFamilyField(mode, m_dataModes);
     if (family.isEmpty())
         return QStringLiteral("?");
-    if (!findProgressRow(dxccPrefix, "LogDatabaseModule.GetModeProgress"))
+    const auto rows = progressRows(dxccPrefix);
+    if (!rows[0])
         return QStringLiteral("?");
-    const int column = m_connection->progressColumns.value(family, -1);
+    const int column = m_tables->progressColumns.value(family, -1);
     QString result;
-    do
-        result = better(result, classified(progressValue(column)));
-    while (nextProgressRow());
+    for (const QStringList* values : rows)
+        if (values)
+            result = better(result, classified(values->value(column)));
     return result;
 }
 
-bool LogDatabaseModule::exists(int statement, const QString& call, const QString& other)
+bool LogDatabaseModule::exists(const QString& call, int kind, const QString& other) const
 {
-    if (!m_open)
+    if (!m_open || !m_tables)
         return false;
-    SqliteStatement& q = m_connection->worked[size_t(statement)];
-    q.reset();
-    q.bindText(1, call);
-    if (statement != Worked)
-        q.bindText(2, other);
-    const bool found = q.next();
-    q.reset();
-    return found;
+    const auto it = m_tables->worked.constFind(KeyTrie::folded(call));
+    if (it == m_tables->worked.constEnd())
+        return false;
+    if (kind == Anywhere)
+        return true;
+    return (kind == OnBand ? it->bands : it->modes).contains(KeyTrie::folded(other));
 }
 
 bool LogDatabaseModule::callWorked(const QString& call)
 {
-    return exists(Worked, call, {});
+    return exists(call, Anywhere, {});
 }
 
 bool LogDatabaseModule::callWorkedOnBand(const QString& call, const QString& band)
 {
-    return exists(WorkedOnBand, call, band);
+    return exists(call, OnBand, band);
 }
 
 bool LogDatabaseModule::callWorkedInMode(const QString& call, const QString& mode)
 {
-    return exists(WorkedInMode, call, mode);
+    return exists(call, InMode, mode);
 }
 
 void LogDatabaseModule::announceNewLog(const QString& pathname)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FileChangeWatcher.h"
 #include "knowledge/log/AwardSlots.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <thread>
 
 namespace tallyburn {
 
@@ -17,8 +19,11 @@ class SettingsStore;
 // The operator's log, as the award annotation of new spots reads it: how far the operator
 // has come with a DXCC entity overall, on a band and in a mode family, whether a callsign is
 // already in the log, and which awards the operator pursues. The log is an SQLite file kept
-// by the logging program (Brinmark) or written by the ADIF importer; this program opens it
-// read-only and shares it with its writer, so every lookup sees what the writer committed.
+// by the logging program (Brinmark) or written by the ADIF importer; this program only reads
+// it. The annotation asks for every new entry, so the log's progress and its QSOs' calls,
+// bands and modes are read into memory at open and a lookup touches no file. The file is
+// followed: when its writer commits (or replaces it), it is read again, so lookups see what
+// the writer committed within moments, at most one check interval (5 s) later.
 // Which log is followed is Brinmark's "Configuration/LogPathname" setting.
 //
 // Without an open log every progress lookup answers "?" and every worked lookup false.
@@ -35,6 +40,14 @@ public:
     // setting alone and leaves no log open, silently.
     void openLog(const QString& pathname);
     void closeLog();
+    // Reads the open log again, as a change of the file does; the logging program's
+    // "updateprogress" says it has just logged a QSO. The read runs beside the event loop
+    // (a big log takes tens of milliseconds) and its tables replace the ones in use when it
+    // is done (logRead()); a change during the read is read after it. A log that cannot be
+    // read keeps what was read before, is logged once and tried again at the next check.
+    void refreshLog();
+    // How often the file's state is compared, besides the system's reports of changes.
+    void setFileCheckInterval(int ms) { m_watcher.setCheckInterval(ms); }
 
     // Reads the digital setting and the 15 award settings. Stops at a value that is not a
     // whole number (false, reason in lastError()): the slots after it keep their previous
@@ -66,13 +79,6 @@ public:
     bool callWorkedOnBand(const QString& call, const QString& band);
     bool callWorkedInMode(const QString& call, const QString& mode);
 
-    // Optional brackets around a run of lookups (one queue drain): the lookups between them
-    // read one snapshot of the log under one shared lock instead of taking and releasing the
-    // file lock for each. A writer waits meanwhile, so keep the bracket short. Nested or
-    // unbalanced calls, and calls without a log, do nothing harmful.
-    void beginLookupBatch();
-    void endLookupBatch();
-
     bool isLogOpen() const { return m_open; }
     QString logSimpleName() const { return m_simpleName; }
     QString logPathname() const { return m_pathname; }
@@ -92,24 +98,30 @@ Q_SIGNALS:
     void logStateChanged();
     // The operator is to choose between the followed log and Brinmark's new one.
     void newLogChoiceRequested(const QString& currentPathname, const QString& pendingPathname);
+    // The open log was read again and lookups answer from what it holds now.
+    void logRead();
 
 private:
-    struct Connection;
+    struct Tables;
 
-    bool openConnection(const QString& pathname);
-    void releaseConnection();
-    // Runs the Progress search; true when a row was found, which the caller reads, then asks
-    // nextProgressRow() for another until it answers false (which finishes the search). A
-    // search that fails is logged under `procedure` and finds nothing.
-    bool findProgressRow(const QString& dxccPrefix, const char* procedure);
-    bool nextProgressRow();
-    QString progressValue(int column) const;
-    bool exists(int statement, const QString& call, const QString& other);
+    // Reads the log at `pathname` whole; null when it is no log this program can read, with
+    // the reason in `error`.
+    static std::unique_ptr<Tables> readLog(const QString& pathname, QString* error);
+    void finishRefresh(quint64 generation, const std::shared_ptr<Tables>& tables, const QString& error);
+    // The Progress rows of the entity, under either spelling of a sub-entity prefix.
+    std::array<const QStringList*, 2> progressRows(const QString& dxccPrefix) const;
+    bool exists(const QString& call, int kind, const QString& other) const;
     bool sameLog(const QString& a, const QString& b) const;
 
     SettingsStore& m_settings;
     ErrorLog& m_errorLog;
-    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<Tables> m_tables;
+    FileChangeWatcher m_watcher;
+    bool m_refreshFailing = false;
+    // The read of a refresh; a read of a log no longer open (another generation) is dropped.
+    std::thread m_reader;
+    quint64 m_generation = 0;
+    bool m_readAgain = false;
     bool m_open = false;
     QString m_pathname;
     QString m_simpleName;
@@ -117,7 +129,6 @@ private:
     std::array<int, awards::SlotCount> m_awardSought{};
     awards::DataModes m_dataModes = awards::DataModes::OwnFamilies;
     QString m_lastError;
-    bool m_inBatch = false;
 };
 
 } // namespace tallyburn

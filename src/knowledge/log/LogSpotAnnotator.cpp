@@ -10,20 +10,6 @@ LogSpotAnnotator::LogSpotAnnotator(LogDatabaseModule& log, SpotPrefixSource* pre
 {
 }
 
-void LogSpotAnnotator::beginLookups()
-{
-    m_log.beginLookupBatch();
-    if (m_prefixes)
-        m_prefixes->beginLookupBatch();
-}
-
-void LogSpotAnnotator::endLookups()
-{
-    if (m_prefixes)
-        m_prefixes->endLookupBatch();
-    m_log.endLookupBatch();
-}
-
 SpotAnnotation LogSpotAnnotator::annotate(const QString& callsign, const QString& band, const QString& mode,
                                           const QString& rememberedPrefix)
 {

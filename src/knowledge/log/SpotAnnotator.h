@@ -31,11 +31,6 @@ class SpotAnnotator {
 public:
     virtual ~SpotAnnotator() = default;
 
-    // Bracket one drain pass of the queue: the lookups in between may share one read of the
-    // databases behind them.
-    virtual void beginLookups() {}
-    virtual void endLookups() {}
-
     // The annotation of a new entry of `callsign` with the band and mode it is stored with.
     // rememberedPrefix is the DXCC prefix an earlier entry of the same callsign carries:
     // when it is not empty it is taken as it is, and the DXCC database is not asked.
