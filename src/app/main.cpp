@@ -35,6 +35,7 @@
 #include "common/ui/ExplanationFilter.h"
 #include "config/ui/ConfigurationWindow.h"
 #include "config/ui/StandardConfigDialogs.h"
+#include "irc/ui/IrcWindow.h"
 #include "knowledge/ui/NewLogDialog.h"
 #include "view/ui/FilterWindows.h"
 #include "view/ui/FirstRunDialogs.h"
@@ -164,6 +165,10 @@ int runWithWindows(const ProgramFolders& folders)
         clusterWindows.push_back(
             std::make_unique<ClusterWindow>(slot, clusterServices, session.clusterIncoming(slot)));
 
+    // The IRC window exists for the whole run and shows while IRC is enabled.
+    IrcWindow ircWindow({session.irc(), session.parameters(), session.settings(), session.expansion(),
+                         session.desktop(), session.errorLog(), messages, files});
+
     // The configuration window's "Test" box shows the generator; TALLYBURN_MESSAGE_GENERATOR=1
     // also shows it at start-up, for trying line forms without a node.
     auto generator = std::make_unique<MessageGeneratorWindow>(session.settings(), session.clusterIncoming(0));
@@ -177,6 +182,7 @@ int runWithWindows(const ProgramFolders& folders)
     sessionwindows::connectConfigurationWindow(session, window, config);
     for (const auto& cluster : clusterWindows)
         sessionwindows::connectClusterWindow(session, config, *cluster);
+    sessionwindows::connectIrcWindow(session, config, ircWindow);
     sessionwindows::connectWebServer(session, config);
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);
@@ -198,6 +204,7 @@ int runWithWindows(const ProgramFolders& folders)
     window.show();
     for (const auto& cluster : clusterWindows)
         cluster->start();
+    ircWindow.start();
     TerminationSignals terminations;
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &window, &QWidget::close);
     const int code = QApplication::exec();

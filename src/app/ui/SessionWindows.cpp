@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "cluster/ui/ClusterWindow.h"
+#include "irc/ui/IrcWindow.h"
 #include "view/ui/FilterWindows.h"
 #include "web/WebServer.h"
 
@@ -87,6 +88,18 @@ void connectClusterWindow(Session& session, ConfigurationWindow& config, Cluster
                          cluster.saveWindowPlace();
                          cluster.allowClose();
                      });
+}
+
+void connectIrcWindow(Session& session, ConfigurationWindow& config, IrcWindow& irc)
+{
+    QObject::connect(&irc, &IrcWindow::configurationRequested, &config, &ConfigurationWindow::showConfig);
+    QObject::connect(&config, &ConfigurationWindow::ircStyleChanged, &irc, &IrcWindow::reloadStyle);
+    QObject::connect(&session, &Session::shutdownStepReached, &irc, [&irc](Session::ShutdownStep step) {
+        if (step != Session::ShutdownStep::TestGenerator)
+            return;
+        irc.saveWindowPlace();
+        irc.allowClose();
+    });
 }
 
 void connectWebServer(Session& session, ConfigurationWindow& window)

@@ -9,6 +9,7 @@ namespace tallyburn {
 
 class ClusterWindow;
 class FilterWindows;
+class IrcWindow;
 class Session;
 
 // What each window of a run gets from the session, and the wiring between the session's
@@ -35,6 +36,10 @@ void connectConfigurationWindow(Session& session, MainWindow& window, Configurat
 // A cluster window's Config button opens the configuration window, it follows the pane style
 // chosen there, and the shutdown saves its place at its first step.
 void connectClusterWindow(Session& session, ConfigurationWindow& config, ClusterWindow& cluster);
+
+// The IRC window's Config button opens the configuration window, it follows the IRC colours
+// and fonts chosen there, and the shutdown saves its place at its first step.
+void connectIrcWindow(Session& session, ConfigurationWindow& config, IrcWindow& irc);
 
 // The Restart button listens on the port configured now; the web frame shows where the
 // server listens, or why it cannot.
