@@ -10,6 +10,7 @@
 #include "config/FirstRunPrompts.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
+#include "irc/IrcConnection.h"
 #include "knowledge/dxcc/CallsignLookupCommand.h"
 #include "knowledge/dxcc/CountryFileImport.h"
 #include "knowledge/dxcc/DxccDatabaseLocator.h"
@@ -120,6 +121,15 @@ int runHeadless(const ProgramFolders& folders)
         QObject::connect(&connection, &ClusterConnection::errorMessageLine, &session, print);
         QObject::connect(&connection, &ClusterConnection::statusLine, &session, print);
     }
+    // The IRC link's errors likewise (a refused TLS certificate among them); its status lines
+    // are mostly the server's chatter and stay unprinted.
+    QObject::connect(&session.irc(), &IrcConnection::paneLine, &session,
+                     [](const QString& line, IrcPaneRole role, bool) {
+                         if (role != IrcPaneRole::ErrorMessage)
+                             return;
+                         std::fprintf(stderr, "Tallyburn: IRC: %s\n", qPrintable(line.trimmed()));
+                         std::fflush(stderr);
+                     });
 
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &session, [&session] {
         session.shutdown();

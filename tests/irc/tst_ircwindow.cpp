@@ -1,7 +1,8 @@
 // The IRC window over a real connection to a real ngircd on 127.0.0.1, with a second client
 // standing in for the other stations: chat in its roles and colour codes, the double-click
 // that picks the private partner, private chat and macros arriving at the other station,
-// the window's place and its visibility with the IRC-enabled setting.
+// the window's place and its visibility with the IRC-enabled setting, a paste and a file sent
+// through the keyboard rules, the help page.
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/ui/FileChooser.h"
 #include "common/DesktopShell.h"
@@ -22,6 +23,7 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,15 +43,17 @@ namespace {
 
 constexpr int kWait = 20000;
 
-class NoFiles final : public FileChooser {
+// Answers the file dialogs with the file the test names (none: cancelled).
+class ChosenFiles final : public FileChooser {
 public:
+    QString chosen;
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
     {
-        return {};
+        return chosen;
     }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
     {
-        return {};
+        return chosen;
     }
 };
 
@@ -68,7 +72,7 @@ struct WindowRig {
                               folders.home(), &log,  QLocale(QLocale::English, QLocale::UnitedStates)};
     test::RecordingOpener opener;
     DesktopShell desktop{folders.home(), log, messages, opener};
-    NoFiles files;
+    ChosenFiles files;
     IrcServices services{
         parameters, log,    messages,       clock,
         bands,      locale, folders.home(), QLocale(QLocale::English, QLocale::UnitedStates)};
@@ -150,6 +154,8 @@ private Q_SLOTS:
     void macroButtonSendsItsExpandedLine();
     void windowPlaceRoundTrip();
     void visibilityFollowsIrcEnabled();
+    void pasteAndFileGoThroughTheKeyboardRules();
+    void helpOpensTheIrcPage();
 };
 
 void TestIrcWindow::chatShowsInItsRolesAndColourCodes()
@@ -343,6 +349,62 @@ void TestIrcWindow::visibilityFollowsIrcEnabled()
     // At the end of the run the close box closes for real.
     ui.allowClose();
     QVERIFY(ui.close());
+}
+
+void TestIrcWindow::pasteAndFileGoThroughTheKeyboardRules()
+{
+    NgircdServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    WindowRig w(server.port());
+    IrcWindow& ui = w.make();
+    QVERIFY(w.join());
+    IrcTestBot bot("K1CHAT");
+    QVERIFY(joinBot(bot, server.port()));
+
+    // A paste only types: nothing goes out until Enter.
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted words"));
+    ui.transmitClipboard();
+    QTRY_COMPARE(w.transmitPane()->toPlainText(), QStringLiteral("pasted words"));
+    QVERIFY(!ui.transferPump().isBusy());
+    QTest::keyClick(w.transmitPane(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(bot.hasLineContaining("PRIVMSG #CQDX :pasted words"), kWait);
+
+    // Every line of a file as if typed and entered: chat to the channel, a raw "/" line, a
+    // private line once Private is checked; text after the last line end stays in the pane.
+    w.files.chosen = w.folders.home() + QStringLiteral("/lines.txt");
+    test::writeFile(w.files.chosen, QByteArrayLiteral("hello\n/JOIN #test\nfrom the file\r\nnot yet"));
+    w.find<QCheckBox>("privateCheck")->setChecked(false);
+    ui.transmitFile();
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.transferPump().isBusy(), kWait);
+    QCOMPARE(w.transmitPane()->toPlainText(), QStringLiteral("not yet"));
+    QTRY_VERIFY_WITH_TIMEOUT(bot.hasLineContaining("PRIVMSG #CQDX :from the file"), kWait);
+    QVERIFY(bot.hasLineContaining("PRIVMSG #CQDX :hello"));
+    QVERIFY(w.lineStarting(QStringLiteral("<N0CALL> hello")) >= 0);
+    QVERIFY(w.lineStarting(QStringLiteral("JOIN #test")) >= 0);
+    // The server took the raw line: we joined a second channel.
+    QTRY_COMPARE_WITH_TIMEOUT(w.receivePane()->toPlainText().count(QStringLiteral("N0CALL has joined")), 2,
+                              kWait);
+
+    w.find<QLineEdit>("privateDestEdit")->setText(QStringLiteral("K1CHAT"));
+    w.find<QCheckBox>("privateCheck")->setChecked(true);
+    test::writeFile(w.files.chosen, QByteArrayLiteral("just for you\n"));
+    w.transmitPane()->clear();
+    ui.transmitFile();
+    QTRY_VERIFY_WITH_TIMEOUT(bot.hasLineContaining("PRIVMSG K1CHAT :just for you"), kWait);
+    QVERIFY(w.lineStarting(QStringLiteral("<N0CALL:K1CHAT> just for you")) >= 0);
+    QVERIFY(w.messages.texts.isEmpty());
+}
+
+void TestIrcWindow::helpOpensTheIrcPage()
+{
+    WindowRig w;
+    test::writeFile(w.folders.home() + QStringLiteral("/Help/CQDXInteraction.htm"),
+                    QByteArrayLiteral("<html/>"));
+    w.make();
+    w.find<QPushButton>("helpButton")->click();
+    QCOMPARE(w.opener.opened.size(), 1);
+    QVERIFY2(w.opener.opened.first().endsWith(QLatin1String("/Help/CQDXInteraction.htm")),
+             qPrintable(w.opener.opened.first()));
 }
 
 QTEST_MAIN(TestIrcWindow)

@@ -53,7 +53,7 @@ public:
     };
 
     static constexpr int kConfigDisplayFontsTab = 2;
-    static inline const QString kHelpPage = QStringLiteral("IRCInteraction.htm");
+    static inline const QString kHelpPage = QStringLiteral("CQDXInteraction.htm");
 
     explicit IrcWindow(const Services& services, QWidget* parent = nullptr);
     ~IrcWindow() override;
