@@ -15,6 +15,7 @@
 #include "support/NgircdServer.h"
 #include "support/TestSupport.h"
 
+#include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -404,6 +405,12 @@ void TestIrcConnection::rawPeerRegistrationKeepAliveAndFlood()
     server->write(":a!b@c PRIVMSG #CQDX :fine\r\n");
     QTRY_VERIFY_WITH_TIMEOUT(rig.paneHas(QStringLiteral("<a> fine"), IrcPaneRole::Received), kWait);
     QCOMPARE(rig.logText().count("IRCUI.Winsock.DataArrval"), 2); // the flood, then this line
+
+    // A bell rings and is not kept in the line.
+    QSignalSpy bells(&rig.connection, &IrcConnection::bellRung);
+    server->write(":a!b@c PRIVMSG #CQDX :ding\a dong\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.paneHas(QStringLiteral("<a> ding dong"), IrcPaneRole::Received), kWait);
+    QCOMPARE(bells.size(), 1);
 
     // The peer closes: seen at once, Connect shows again.
     server->disconnectFromHost();
