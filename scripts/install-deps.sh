@@ -12,7 +12,7 @@ packages=(
   fonts-dejavu-core xdg-utils
   xvfb openbox x11-utils xdotool wmctrl desktop-file-utils appstream
   clang-format codespell
-  ngircd
+  ngircd openssl
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "config/FirstRunPrompts.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsStore.h"
+#include "irc/IrcConnection.h"
 #include "knowledge/dxcc/CallsignLookupCommand.h"
 #include "knowledge/dxcc/CountryFileImport.h"
 #include "knowledge/dxcc/DxccDatabaseLocator.h"
@@ -35,6 +36,7 @@
 #include "common/ui/ExplanationFilter.h"
 #include "config/ui/ConfigurationWindow.h"
 #include "config/ui/StandardConfigDialogs.h"
+#include "irc/ui/IrcWindow.h"
 #include "knowledge/ui/NewLogDialog.h"
 #include "macros/ui/MacroWindow.h"
 #include "view/ui/FilterWindows.h"
@@ -120,6 +122,15 @@ int runHeadless(const ProgramFolders& folders)
         QObject::connect(&connection, &ClusterConnection::errorMessageLine, &session, print);
         QObject::connect(&connection, &ClusterConnection::statusLine, &session, print);
     }
+    // The IRC link's errors likewise (a refused TLS certificate among them); its status lines
+    // are mostly the server's chatter and stay unprinted.
+    QObject::connect(&session.irc(), &IrcConnection::paneLine, &session,
+                     [](const QString& line, IrcPaneRole role, bool) {
+                         if (role != IrcPaneRole::ErrorMessage)
+                             return;
+                         std::fprintf(stderr, "Tallyburn: IRC: %s\n", qPrintable(line.trimmed()));
+                         std::fflush(stderr);
+                     });
 
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &session, [&session] {
         session.shutdown();
@@ -165,6 +176,10 @@ int runWithWindows(const ProgramFolders& folders)
         clusterWindows.push_back(
             std::make_unique<ClusterWindow>(slot, clusterServices, session.clusterIncoming(slot)));
 
+    // The IRC window exists for the whole run and shows while IRC is enabled.
+    IrcWindow ircWindow({session.irc(), session.parameters(), session.settings(), session.expansion(),
+                         session.desktop(), session.errorLog(), messages, files});
+
     // The configuration window's "Test" box shows the generator; TALLYBURN_MESSAGE_GENERATOR=1
     // also shows it at start-up, for trying line forms without a node.
     auto generator = std::make_unique<MessageGeneratorWindow>(session.settings(), session.clusterIncoming(0));
@@ -178,6 +193,7 @@ int runWithWindows(const ProgramFolders& folders)
     sessionwindows::connectConfigurationWindow(session, window, config);
     for (const auto& cluster : clusterWindows)
         sessionwindows::connectClusterWindow(session, config, *cluster);
+    sessionwindows::connectIrcWindow(session, config, ircWindow);
     sessionwindows::connectWebServer(session, config);
     const auto macroWindow = sessionwindows::makeMacroWindow(session, files);
     for (const auto& cluster : clusterWindows)
@@ -202,6 +218,7 @@ int runWithWindows(const ProgramFolders& folders)
     window.show();
     for (const auto& cluster : clusterWindows)
         cluster->start();
+    ircWindow.start();
     TerminationSignals terminations;
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &window, &QWidget::close);
     const int code = QApplication::exec();

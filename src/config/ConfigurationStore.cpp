@@ -216,6 +216,7 @@ void ConfigurationStore::loadClusterSettings()
     IrcFields& irc = m_parameters.irc;
     readCheckState(settings::ircEnabled(), irc.enabled, procedure);
     readCheckState(settings::ircAutoConnect(), irc.autoConnect, procedure);
+    readCheckState(settings::ircUseTls(), irc.useTls, procedure);
     irc.hostName = m_store.get(settings::ircHost());
     irc.channel = m_store.get(settings::ircChannel());
     irc.hostCaption = m_store.get(settings::ircCaption());
@@ -246,6 +247,7 @@ void ConfigurationStore::saveClusterSettings()
     const IrcFields& irc = m_parameters.irc;
     saveCheckState(settings::ircEnabled(), irc.enabled);
     saveCheckState(settings::ircAutoConnect(), irc.autoConnect);
+    saveCheckState(settings::ircUseTls(), irc.useTls);
     m_store.save(settings::ircHost(), irc.hostName);
     m_store.save(settings::ircChannel(), irc.channel);
     m_store.save(settings::ircCaption(), irc.hostCaption);

@@ -36,6 +36,8 @@ struct IrcFields {
     // characters mark one under a numbered nick (empty: none).
     QStringList botNicks{QStringLiteral("DXS"), QStringLiteral("DXL"), QStringLiteral("DDX")};
     QString botCallsign;
+    // Over TLS with the server's certificate verified (port 6697 unless the host names one).
+    bool useTls = false;
 };
 
 // The live parameters the configuration window edits and every other part reads at the

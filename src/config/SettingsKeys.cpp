@@ -271,6 +271,11 @@ Setting ircPassword()
     return setting;
 }
 
+Setting ircUseTls()
+{
+    return own("Cluster", QStringLiteral("IRCUseTLS"), QStringLiteral("0"));
+}
+
 Setting ircBotNicks()
 {
     return own("Cluster", QStringLiteral("IRCBotNicks"), QStringLiteral("DXS DXL DDX"));

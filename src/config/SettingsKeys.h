@@ -89,6 +89,8 @@ Setting ircCaption();
 Setting ircUsername();
 Setting ircFirstName();
 Setting ircPassword();
+// The link to the IRC server over TLS, verified against the system's certificates.
+Setting ircUseTls();
 // The relay bots' nicks, separated by blanks, and the bot station's callsign whose first
 // four characters mark a relay under a numbered nick.
 Setting ircBotNicks();

@@ -11,6 +11,8 @@
 #include "config/ParameterSet.h"
 #include "spots/SpotQueue.h"
 
+#include <utility>
+
 namespace tallyburn {
 
 namespace {
@@ -30,7 +32,7 @@ QByteArray eightBit(const QString& text)
 
 } // namespace
 
-std::optional<IrcEndpoint> ircEndpointOf(const QString& hostSetting)
+std::optional<IrcEndpoint> ircEndpointOf(const QString& hostSetting, quint16 defaultPort)
 {
     const QString setting = hostSetting.trimmed();
     QString host = setting;
@@ -38,7 +40,7 @@ std::optional<IrcEndpoint> ircEndpointOf(const QString& hostSetting)
     if (setting.startsWith(u'[')) {
         const qsizetype close = setting.indexOf(u']');
         if (close < 0)
-            return IrcEndpoint{setting};
+            return IrcEndpoint{setting, defaultPort};
         host = setting.mid(1, close - 1);
         const QString after = setting.mid(close + 1);
         if (!after.isEmpty()) {
@@ -51,7 +53,7 @@ std::optional<IrcEndpoint> ircEndpointOf(const QString& hostSetting)
         host = setting.left(colon);
         portText = setting.mid(colon + 1);
     }
-    IrcEndpoint endpoint{host};
+    IrcEndpoint endpoint{host, defaultPort};
     if (!portText.isNull()) {
         bool ok = false;
         const uint port = portText.toUInt(&ok);
@@ -70,12 +72,14 @@ IrcConnection::IrcConnection(const IrcServices& services, QObject* parent)
     m_socket.setReadBufferSize(kReadChunk);
     m_linkTimer.setObjectName(QStringLiteral("linkTimer"));
     m_linkTimer.setInterval(kDefaultLinkInterval);
-    connect(&m_socket, &QTcpSocket::connected, this, &IrcConnection::onConnected);
-    connect(&m_socket, &QTcpSocket::readyRead, this, &IrcConnection::onReadyRead);
-    connect(&m_socket, &QTcpSocket::disconnected, this, &IrcConnection::onDisconnected);
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, &IrcConnection::onErrorOccurred);
-    connect(&m_socket, &QTcpSocket::stateChanged, this, &IrcConnection::updateCaption);
-    connect(&m_socket, &QTcpSocket::bytesWritten, this, &IrcConnection::updateCaption);
+    connect(&m_socket, &QSslSocket::connected, this, &IrcConnection::onPlainConnected);
+    connect(&m_socket, &QSslSocket::encrypted, this, &IrcConnection::onConnected);
+    connect(&m_socket, &QSslSocket::sslErrors, this, &IrcConnection::onSslErrors);
+    connect(&m_socket, &QSslSocket::readyRead, this, &IrcConnection::onReadyRead);
+    connect(&m_socket, &QSslSocket::disconnected, this, &IrcConnection::onDisconnected);
+    connect(&m_socket, &QSslSocket::errorOccurred, this, &IrcConnection::onErrorOccurred);
+    connect(&m_socket, &QSslSocket::stateChanged, this, &IrcConnection::updateCaption);
+    connect(&m_socket, &QSslSocket::bytesWritten, this, &IrcConnection::updateCaption);
     connect(&m_linkTimer, &QTimer::timeout, this, &IrcConnection::onLinkTick);
     connect(&m_services.errorLog, &ErrorLog::firstLineLogged, this, &IrcConnection::updateCaption);
     updateCaption();
@@ -104,10 +108,14 @@ IrcConnection::~IrcConnection()
 
 void IrcConnection::setSpotQueue(SpotQueue* queue)
 {
+    QObject::disconnect(m_roomConnection);
     if (!queue) {
         m_spotSink = nullptr;
+        m_hasRoom = nullptr;
         return;
     }
+    m_hasRoom = [queue] { return queue->hasRoom(); };
+    m_roomConnection = connect(queue, &SpotQueue::roomAvailable, this, &IrcConnection::resumeReading);
     // Like a cluster's, a relay bot's spot is network input: garbage is refused at the queue.
     m_spotSink = [queue, this](const SpotRequest& request) {
         queue->enqueueNetworkSpot(request, m_services.locale);
@@ -128,7 +136,13 @@ void IrcConnection::setPropagation(Propagation* propagation)
 int IrcConnection::socketStateNumber() const
 {
     // The error handler closes the socket at once, so the connection never rests in state 9.
-    return tallyburn::socketStateNumber(m_socket.state());
+    const int state = tallyburn::socketStateNumber(m_socket.state());
+    // Over TLS the link is usable once the handshake is done. Until then it is still being
+    // made, so a server that accepts and never answers the handshake is closed like a
+    // connection that never completes, instead of holding the link for good.
+    if (state == 7 && m_socket.mode() != QSslSocket::UnencryptedMode && !m_socket.isEncrypted())
+        return 6;
+    return state;
 }
 
 QString IrcConnection::socketStateName() const
@@ -152,6 +166,7 @@ void IrcConnection::setConnectShowing(bool showing)
 void IrcConnection::abortSocket()
 {
     ++m_generation;
+    m_held.clear(); // as the socket's own buffer is
     m_closingOurselves = true;
     m_socket.abort();
     m_closingOurselves = false;
@@ -159,7 +174,7 @@ void IrcConnection::abortSocket()
 
 bool IrcConnection::sendLine(const QByteArray& line)
 {
-    if (m_socket.state() != QAbstractSocket::ConnectedState)
+    if (socketStateNumber() != 7)
         return false;
     return m_socket.write(line + kLineEnd) >= 0;
 }
@@ -181,16 +196,27 @@ void IrcConnection::makeConnection()
 
 void IrcConnection::connectToIrc()
 {
-    const std::optional<IrcEndpoint> endpoint = ircEndpointOf(m_services.parameters.irc.hostName);
+    const bool tls = m_services.parameters.irc.useTls;
+    const std::optional<IrcEndpoint> endpoint =
+        ircEndpointOf(m_services.parameters.irc.hostName, tls ? kIrcTlsPort : kIrcPort);
     if (!endpoint) {
         m_services.messages.showMessage(QStringLiteral("Illegal Port"));
         return;
     }
     m_lineBuffer.clear();
+    m_held.clear();
     m_discardingLine = false;
     m_floodReported = false;
+    m_tlsRefusal.clear();
     // A host that cannot be found or reached is reported through errorOccurred.
-    m_socket.connectToHost(endpoint->host, endpoint->port);
+    if (tls) {
+        QSslConfiguration configuration = m_sslConfiguration;
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        m_socket.setSslConfiguration(configuration);
+        m_socket.connectToHostEncrypted(endpoint->host, endpoint->port);
+    } else {
+        m_socket.connectToHost(endpoint->host, endpoint->port);
+    }
     m_keepAliveCount = 0;
     if (!m_linkTimer.isActive())
         m_linkTimer.start();
@@ -220,7 +246,7 @@ void IrcConnection::disable()
 
 void IrcConnection::transmit(const QString& text)
 {
-    if (m_socket.state() != QAbstractSocket::ConnectedState || !m_services.parameters.irc.enabled)
+    if (socketStateNumber() != 7 || !m_services.parameters.irc.enabled)
         return;
     Q_EMIT paneLine(text, IrcPaneRole::Transmitted, false);
     sendLine(eightBit(text));
@@ -272,6 +298,26 @@ void IrcConnection::updateCaption()
     Q_EMIT captionChanged(m_caption);
 }
 
+void IrcConnection::onPlainConnected()
+{
+    // Over TLS the registration waits for the handshake (encrypted()).
+    if (m_socket.mode() == QSslSocket::UnencryptedMode)
+        onConnected();
+    else
+        updateCaption();
+}
+
+void IrcConnection::onSslErrors(const QList<QSslError>& errors)
+{
+    // Never ignored: the handshake fails, and the error handler closes the link and shows why.
+    QStringList reasons;
+    for (const QSslError& error : errors)
+        reasons << error.errorString();
+    m_tlsRefusal = QStringLiteral("TLS refused: the certificate of ") + m_services.parameters.irc.hostName
+                   + QStringLiteral(" could not be verified (") + reasons.join(QStringLiteral("; "))
+                   + QStringLiteral("); nothing was sent");
+}
+
 void IrcConnection::onConnected()
 {
     setConnectShowing(false);
@@ -281,7 +327,7 @@ void IrcConnection::onConnected()
                         + timeText(QStringLiteral("dd-MMM-yyyy hhmm")),
                     IrcPaneRole::Status, false);
     // A handler of that line may have closed the socket; then nothing more goes out.
-    if (m_socket.state() != QAbstractSocket::ConnectedState)
+    if (socketStateNumber() != 7)
         return;
     sendLine(QByteArrayLiteral("PASS ") + eightBit(irc.password));
     sendLine(QByteArrayLiteral("NICK ") + eightBit(irc.userName));
@@ -311,54 +357,79 @@ IrcLineContext IrcConnection::lineContext() const
 void IrcConnection::onReadyRead()
 {
     updateCaption();
-    const quint64 generation = m_generation;
-    const IrcLineContext context = lineContext();
+    // Until the lines held back are handled, the rest stays in the socket.
+    if (!m_held.isEmpty())
+        return;
+    readAvailable();
+}
+
+void IrcConnection::readAvailable()
+{
+    // What the server sent before it closed the link is read as well: those lines, and the
+    // spots in them, reached the program. After our own close the socket holds nothing.
     while (m_socket.bytesAvailable() > 0) {
-        if (m_socket.state() != QAbstractSocket::ConnectedState) {
-            m_socket.skip(m_socket.bytesAvailable());
-            return;
-        }
         const QByteArray chunk = m_socket.read(kReadChunk);
-        if (chunk.isEmpty())
-            return;
-        for (const char byte : chunk) {
-            if (byte == '\a') {
-                Q_EMIT bellRung();
-            } else if (byte == '\n') {
-                // Only the carriage return ends a line.
-            } else if (byte == '\r') {
-                if (m_discardingLine) {
-                    m_discardingLine = false;
-                    continue;
-                }
-                const QByteArray line = m_lineBuffer;
-                m_lineBuffer.clear();
-                if (!handleLine(line, context))
-                    break;
-            } else if (!m_discardingLine) {
-                if (m_lineBuffer.size() >= m_lineCapacity) {
-                    // No server sends such a line; a piece of it could pass for a command.
-                    m_lineBuffer.clear();
-                    m_discardingLine = true;
-                    if (!m_floodReported) {
-                        m_floodReported = true;
-                        m_services.errorLog.logError(
-                            kLineTooLong, kDataArrival,
-                            QStringLiteral("the IRC server sent more than %1 characters without a line end; "
-                                           "such a line is dropped")
-                                .arg(m_lineCapacity));
-                    }
-                } else {
-                    m_lineBuffer.append(byte);
-                }
-            }
-            // A handler (a pane line, a sink) may have closed or replaced the connection.
-            if (generation != m_generation)
-                return;
-        }
-        if (generation != m_generation)
+        if (chunk.isEmpty() || !handleBytes(chunk))
             return;
     }
+}
+
+void IrcConnection::resumeReading()
+{
+    if (m_held.isEmpty())
+        return;
+    const QByteArray held = std::exchange(m_held, QByteArray());
+    if (handleBytes(held))
+        readAvailable();
+}
+
+bool IrcConnection::handleBytes(const QByteArray& bytes)
+{
+    const quint64 generation = m_generation;
+    const IrcLineContext context = lineContext();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char byte = bytes[i];
+        if (byte == '\a') {
+            Q_EMIT bellRung();
+        } else if (byte == '\n') {
+            // Only the carriage return ends a line.
+        } else if (byte == '\r') {
+            if (m_discardingLine) {
+                m_discardingLine = false;
+                continue;
+            }
+            // Each line gives at most one spot, so room for one is enough to take it.
+            if (m_hasRoom && !m_hasRoom()) {
+                m_held = bytes.mid(i);
+                return false;
+            }
+            const QByteArray line = std::exchange(m_lineBuffer, QByteArray());
+            if (!handleLine(line, context)) {
+                // The rest of this arrival goes with the failing line.
+                return generation == m_generation;
+            }
+        } else if (!m_discardingLine) {
+            if (m_lineBuffer.size() >= m_lineCapacity) {
+                // No server sends such a line; a piece of it could pass for a command.
+                m_lineBuffer.clear();
+                m_discardingLine = true;
+                if (!m_floodReported) {
+                    m_floodReported = true;
+                    m_services.errorLog.logError(
+                        kLineTooLong, kDataArrival,
+                        QStringLiteral("the IRC server sent more than %1 characters without a line end; "
+                                       "such a line is dropped")
+                            .arg(m_lineCapacity));
+                }
+            } else {
+                m_lineBuffer.append(byte);
+            }
+        }
+        // A handler (a pane line, a sink) may have closed or replaced the connection.
+        if (generation != m_generation)
+            return false;
+    }
+    return true;
 }
 
 bool IrcConnection::handleLine(const QByteArray& bytes, const IrcLineContext& context)
@@ -398,11 +469,18 @@ void IrcConnection::onDisconnected()
     if (m_closingOurselves)
         return;
     m_awaitingJoin = false;
+    // Lines that wait for room are kept apart from the socket, which the next connection
+    // empties; they are handled before anything the next connection brings.
+    const bool wasHeld = !m_held.isEmpty();
+    m_held += m_socket.readAll();
     updateCaption();
     setConnectShowing(true);
     Q_EMIT paneLine(QStringLiteral("Connection closed by ") + m_services.parameters.irc.hostName
                         + QStringLiteral(" @ ") + timeText(QStringLiteral("dd-MMM-yyyy hhmm")),
                     IrcPaneRole::Status, false);
+    // Nothing waited for room when the link closed: what the socket still held goes now.
+    if (!wasHeld)
+        resumeReading();
 }
 
 void IrcConnection::onErrorOccurred(QAbstractSocket::SocketError error)
@@ -410,7 +488,8 @@ void IrcConnection::onErrorOccurred(QAbstractSocket::SocketError error)
     // Qt reports the peer's close as an error as well; it is handled as the close it is.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
-    const QString description = m_socket.errorString();
+    const QString description =
+        m_tlsRefusal.isEmpty() ? m_socket.errorString() : std::exchange(m_tlsRefusal, QString());
     const bool supervised = m_linkTimer.isActive();
     m_linkTimer.stop();
     m_keepAliveCount = 0;
@@ -433,7 +512,8 @@ void IrcConnection::onLinkTick()
     const IrcFields& irc = m_services.parameters.irc;
     switch (state) {
     case 0:
-        if (irc.enabled && irc.autoConnect) {
+        // What the closed link sent is handled first: a new connection would drop it.
+        if (irc.enabled && irc.autoConnect && m_held.isEmpty()) {
             makeConnection();
             updateCaption();
             setConnectShowing(false);

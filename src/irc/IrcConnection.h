@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QObject>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
 #include <QString>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <functional>
@@ -38,14 +40,17 @@ struct IrcServices {
     QLocale textLocale = QLocale::system(); // month abbreviations in the caption and pane lines
 };
 
+inline constexpr quint16 kIrcPort = 6667;
+inline constexpr quint16 kIrcTlsPort = 6697;
+
 // Where host and port of an IRC server are taken from the host setting: "host", or
-// "host:port" and "[v6 address]:port" for a server on another port than 6667. Empty when
-// the port part is no port number.
+// "host:port" and "[v6 address]:port" for a server on another port than the default
+// (6667, or 6697 over TLS). Empty when the port part is no port number.
 struct IrcEndpoint {
     QString host;
-    quint16 port = 6667;
+    quint16 port = kIrcPort;
 };
-std::optional<IrcEndpoint> ircEndpointOf(const QString& hostSetting);
+std::optional<IrcEndpoint> ircEndpointOf(const QString& hostSetting, quint16 defaultPort = kIrcPort);
 
 // The one connection to the IRC spotting server: socket, registration, the JOIN once the
 // message of the day has been seen, the answers to PING, the lines for the receive pane,
@@ -57,6 +62,16 @@ std::optional<IrcEndpoint> ircEndpointOf(const QString& hostSetting);
 // without a carriage return is dropped whole (reported once a connection), so a server that
 // never ends its line cannot grow memory, and no piece of it is taken for a command.
 //
+// A relay bot's burst loses no spot: before each line the connection asks the room check
+// (the spot queue's hasRoom()); while there is no room it keeps the rest of the chunk and
+// reads nothing more until resumeReading() (the queue's roomAvailable()), so the socket's
+// capped buffer fills and TCP flow control holds the server back, in order.
+//
+// With TLS on, the link is encrypted from the first byte and the server's certificate is
+// verified against the system's certificate store and the host name; registration waits for
+// the handshake. A certificate that fails is refused with a line saying why, and the link
+// is closed: nothing, least of all the password, ever goes out in the clear instead.
+//
 // The password goes out in the PASS line only: it is never echoed, shown or logged.
 class IrcConnection : public QObject {
     Q_OBJECT
@@ -64,6 +79,7 @@ public:
     using SpotSinkFunction = std::function<void(const SpotRequest&)>;
     using PropagationSinkFunction = std::function<void(const PropagationReport&)>;
     using OriginLookup = std::function<QString(const QString& spotter)>;
+    using RoomCheck = std::function<bool()>;
 
     static constexpr int kDefaultLinkInterval = 10000; // ms, one supervision tick
     static constexpr int kKeepAliveLimit = 30;
@@ -74,7 +90,10 @@ public:
 
     void setSpotSink(SpotSinkFunction sink) { m_spotSink = std::move(sink); }
     void setPropagationSink(PropagationSinkFunction sink) { m_propagationSink = std::move(sink); }
-    // Conveniences for the usual sinks; the objects must outlive this one.
+    // Room for one more spot; without a check every line is taken at once.
+    void setRoomCheck(RoomCheck hasRoom) { m_hasRoom = std::move(hasRoom); }
+    // Conveniences for the usual sinks; the objects must outlive this one. The queue is the
+    // room check as well, and its roomAvailable() resumes reading.
     void setSpotQueue(SpotQueue* queue);
     void setPropagation(Propagation* propagation);
     void setOriginLookup(OriginLookup lookup) { m_originOf = std::move(lookup); }
@@ -85,6 +104,9 @@ public:
     bool isLinkTimerActive() const { return m_linkTimer.isActive(); }
     // For tests; the default is the cluster client's line capacity.
     void setLineCapacity(qsizetype capacity) { m_lineCapacity = capacity; }
+    // The TLS settings of later connections; the default trusts the system's certificate
+    // store. Tests add their own authority here. Verification stays on whatever is given.
+    void setSslConfiguration(const QSslConfiguration& configuration) { m_sslConfiguration = configuration; }
 
     // The supervision runs from start-up to shutdown, so auto-connect needs no other trigger.
     void startSupervision();
@@ -103,6 +125,8 @@ public:
     // to privateDest when privately is set, else a message to the channel.
     void sendKeyboardLine(const QString& text, bool privately, const QString& privateDest);
     void updateCaption();
+    // Room came free: the lines held back are handled, then reading goes on.
+    void resumeReading();
 
     int socketStateNumber() const;
     QString socketStateName() const;
@@ -111,6 +135,7 @@ public:
     bool isConnectShowing() const { return m_connectShowing; }
     QString caption() const { return m_caption; }
     qsizetype pendingLineSize() const { return m_lineBuffer.size(); }
+    bool isReadingHeld() const { return !m_held.isEmpty(); }
 
 Q_SIGNALS:
     // One line for the receive pane, without line end. colorCodes: chat text whose IRC
@@ -130,8 +155,14 @@ private:
     void abortSocket();
     bool sendLine(const QByteArray& line);
     void connectToIrc();
+    void onPlainConnected();
     void onConnected();
+    void onSslErrors(const QList<QSslError>& errors);
     void onReadyRead();
+    void readAvailable();
+    // False when reading stops: the rest is held for want of room, or the connection was
+    // closed or replaced meanwhile.
+    bool handleBytes(const QByteArray& bytes);
     void onDisconnected();
     void onErrorOccurred(QAbstractSocket::SocketError error);
     void onLinkTick();
@@ -141,12 +172,19 @@ private:
     QString timeText(const QString& pattern) const;
 
     IrcServices m_services;
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
+    QSslConfiguration m_sslConfiguration = QSslConfiguration::defaultConfiguration();
+    QString m_tlsRefusal; // why the certificate of the connection under way was refused
     QTimer m_linkTimer;
     SpotSinkFunction m_spotSink;
     PropagationSinkFunction m_propagationSink;
     OriginLookup m_originOf;
+    RoomCheck m_hasRoom;
+    QMetaObject::Connection m_roomConnection;
     QByteArray m_lineBuffer;
+    // Bytes to handle before anything more is read: from the carriage return of a line that
+    // waits for room on; after the server closed the link, with what its socket still held.
+    QByteArray m_held;
     qsizetype m_lineCapacity;
     QString m_caption;
     quint64 m_generation = 0;

@@ -1,6 +1,7 @@
 // Runs the real executable the way an operator's service manager would: headless, with its
 // own program folder and settings root, stopped by SIGTERM.
 #include "cluster/ScriptedNode.h"
+#include "support/NgircdServer.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void missingCallsignEndsWithClearMessage();
     void missingDxccDatabaseEndsTheRun();
     void nodeThatClosesIsReportedOnStandardError();
+    void untrustedTlsIrcServerIsRefusedOnStandardError();
 };
 
 namespace {
@@ -220,6 +222,34 @@ void TestHeadless::nodeThatClosesIsReportedOnStandardError()
     QCOMPARE(process.exitCode(), 0);
     // A node that closes is no error of the program's.
     QVERIFY(!QFile::exists(folders.home() + QStringLiteral("/ErrorLog.txt")));
+}
+
+void TestHeadless::untrustedTlsIrcServerIsRefusedOnStandardError()
+{
+    test::NgircdServer server(QByteArrayLiteral("lanmor"), test::NgircdServer::Tls::On);
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    test::TempFolders folders;
+    test::writeFile(iniPath(folders),
+                    QStringLiteral("[General]\nCallsign=QA1BC\nOperatorLocation=5\n"
+                                   "[Cluster]\nIRCEnabled=1\nIRCAutoConnect=1\nIRCUseTLS=1\n"
+                                   "IRCHost=127.0.0.1:%1\nIRCChannel=CQDX\nIRCUsername=QA1BC\n")
+                            .arg(server.tlsPort())
+                            .toUtf8()
+                        + test::kEphemeralWebPortIni);
+    QProcess process;
+    startHeadless(process, folders);
+    QVERIFY(process.waitForStarted());
+    // The first supervision tick connects; the self-signed certificate is in no system store.
+    QString err;
+    const QString expected = QStringLiteral("Tallyburn: IRC: Network Error - TLS refused: the certificate of "
+                                            "127.0.0.1:%1 could not be verified (")
+                                 .arg(server.tlsPort());
+    QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(process.readAllStandardError())).contains(expected),
+                             40000);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(!err.contains(QLatin1String("lanmor")), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)

@@ -1,13 +1,15 @@
 // A whole run without windows against a real ngircd on 127.0.0.1: with IRC enabled and
 // auto-connect on, the run registers, joins the channel, answers the server, records what a
 // relay bot posts there with the same annotation as cluster spots, and comes back after the
-// server restarts. The password appears in no file.
+// server restarts. The password appears in no file. A relay's burst larger than the spot
+// queue, in one write, loses no spot.
 #include "app/Session.h"
 #include "cluster/parsing/Propagation.h"
 #include "config/FirstRunPrompts.h"
 #include "config/ParameterSet.h"
 #include "irc/IrcConnection.h"
 #include "spots/SpotRecord.h"
+#include "spots/SpotStore.h"
 #include "support/CollectedMessages.h"
 #include "support/IrcTestBot.h"
 #include "support/ManualClock.h"
@@ -16,6 +18,9 @@
 #include "view/DisplayModel.h"
 
 #include <QDirIterator>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace tallyburn;
@@ -40,6 +45,8 @@ class TestIrcPipeline : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void relaySpotsBecomeAnnotatedEntries();
+    void relayBurstInOneWriteLosesNoSpot_data();
+    void relayBurstInOneWriteLosesNoSpot();
 };
 
 void TestIrcPipeline::relaySpotsBecomeAnnotatedEntries()
@@ -104,6 +111,10 @@ void TestIrcPipeline::relaySpotsBecomeAnnotatedEntries()
     again.connectTo(server.port());
     QTRY_VERIFY_WITH_TIMEOUT(again.isRegistered(), kWait);
     again.join("#CQDX");
+    // The server paces our registration and JOIN: the relay speaks once we are in the channel,
+    // named in its NAMES list or in a JOIN it saw.
+    QTRY_VERIFY_WITH_TIMEOUT(again.hasLineContaining("366 RELAY1 #CQDX") && again.hasLineContaining("W1XYZ"),
+                             kWait);
     again.say("#CQDX", "DX DL1ABC 7010.0 VU2TMP cq 1435");
     QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 3, kWait);
 
@@ -121,6 +132,73 @@ void TestIrcPipeline::relaySpotsBecomeAnnotatedEntries()
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(QLatin1Char('\n'))));
     QVERIFY(!anyFileContains(folders.home(), "lanmor"));
     QVERIFY(!anyFileContains(folders.configRoot(), "lanmor"));
+}
+
+void TestIrcPipeline::relayBurstInOneWriteLosesNoSpot_data()
+{
+    QTest::addColumn<int>("spots");
+    QTest::addColumn<bool>("serverCloses");
+    QTest::newRow("a ring and one") << 257 << false;
+    QTest::newRow("20,000") << 20000 << false;
+    // What the server wrote before it closed reached the program, and is recorded as well.
+    QTest::newRow("20,000, then the server closes") << 20000 << true;
+}
+
+void TestIrcPipeline::relayBurstInOneWriteLosesNoSpot()
+{
+    QFETCH(int, spots);
+    QFETCH(bool, serverCloses);
+    // The server that hands on what its relay bot posted after a stall, all in one write:
+    // ngircd itself paces a client's lines, so a bare TCP peer plays it.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    test::TempFolders folders;
+    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                    QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+                                   "[Cluster]\nIRCEnabled=1\nIRCAutoConnect=0\nIRCHost=127.0.0.1:%1\n"
+                                   "IRCChannel=CQDX\nIRCUsername=W1XYZ\n")
+                            .arg(server.serverPort())
+                            .toUtf8()
+                        + test::kEphemeralWebPortIni);
+    ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35, 10), Qt::UTC));
+    test::CollectedMessages messages;
+    UnattendedPrompts prompts;
+    Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
+    session.setClockInterval(10);
+    QVERIFY(session.start());
+    // Connected by hand: with the supervision's 10 s, no keep-alive line reaches the closing
+    // server unread (which would reset the link and throw away what was not read yet).
+    session.irc().connectClicked();
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), kWait);
+    QTcpSocket* peer = server.nextPendingConnection();
+    // The registration is read, as a server does: a socket closed with unread input resets the
+    // link, and the reset throws away what the program had not read yet.
+    QByteArray registration;
+    QObject::connect(peer, &QTcpSocket::readyRead, peer, [&] { registration += peer->readAll(); });
+    registration += peer->readAll();
+    QTRY_VERIFY_WITH_TIMEOUT(registration.contains("USER W1XYZ"), kWait);
+
+    QByteArray burst;
+    for (int i = 0; i < spots; ++i)
+        burst += ":DXS!relay@irc.test.example PRIVMSG #CQDX :DX DL1ABC 14025.0 K" + QByteArray::number(i)
+                 + "XY up 2 1434\r\n";
+    peer->write(burst);
+    if (serverCloses)
+        peer->disconnectFromHost();
+
+    QTRY_COMPARE_WITH_TIMEOUT(session.spotStore().entryCount(), qint64(spots), 60000);
+    const QByteArray log = test::readFile(folders.home() + QStringLiteral("/ErrorLog.txt"));
+    QVERIFY2(!log.contains("queue overflow"), log.left(400).constData());
+    // In the relay's order: the entry counter numbered them as they came.
+    QSqlQuery query(session.spotStore().database());
+    QVERIFY(query.exec(QStringLiteral("SELECT Callsign, Network FROM Spots ORDER BY \"Index\"")));
+    for (int i = 0; i < spots; ++i) {
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("K%1XY").arg(i));
+        QCOMPARE(query.value(1).toString(), QStringLiteral("CQDX"));
+    }
+    query.finish();
+    session.shutdown();
 }
 
 QTEST_GUILESS_MAIN(TestIrcPipeline)

@@ -24,8 +24,9 @@ void TestShippedData::newProgramFolderGetsEveryShippedFile_data()
     QTest::addColumn<QString>("file");
     for (const char* file :
          {"BandModes.txt", "Databases/DXCC.db", "Help/index.htm", "Help/DXClusterInteraction.htm",
-          "Help/ConfigurationGeneral.htm", "Help/ConfigurationSources.htm", "Help/ConfigurationDisplay.htm",
-          "Help/ConfigurationDatabase.htm", "Help/Macros.htm", "Scripts/ClusterCommands.txt"})
+          "Help/CQDXInteraction.htm", "Help/ConfigurationGeneral.htm", "Help/ConfigurationSources.htm",
+          "Help/ConfigurationDisplay.htm", "Help/ConfigurationDatabase.htm", "Help/Macros.htm",
+          "Scripts/ClusterCommands.txt"})
         QTest::newRow(file) << QString::fromLatin1(file);
 }
 

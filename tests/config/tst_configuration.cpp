@@ -154,7 +154,8 @@ void TestConfiguration::clusterAndIrcRowsRoundTrip()
                                   false,
                                   true,
                                   QStringList{QStringLiteral("RELAY"), QStringLiteral("DXS")},
-                                  QStringLiteral("Q7DX")};
+                                  QStringLiteral("Q7DX"),
+                                  true};
     m_configuration->saveClusterSettings();
 
     ParameterSet loaded;
@@ -184,6 +185,7 @@ void TestConfiguration::clusterAndIrcRowsRoundTrip()
     QVERIFY(loaded.irc.autoConnect);
     QCOMPARE(loaded.irc.botNicks, (QStringList{QStringLiteral("RELAY"), QStringLiteral("DXS")}));
     QCOMPARE(loaded.irc.botCallsign, QStringLiteral("Q7DX"));
+    QVERIFY(loaded.irc.useTls);
 }
 
 void TestConfiguration::checkStatesAreStoredAsDigits()
@@ -196,6 +198,8 @@ void TestConfiguration::checkStatesAreStoredAsDigits()
     QCOMPARE(m_store->get(settings::clusterEnabled(0)), QStringLiteral("0"));
     QCOMPARE(m_store->get(settings::ircAutoConnect()), QStringLiteral("1"));
     QCOMPARE(m_store->get(settings::ircEnabled()), QStringLiteral("1"));
+    // TLS is off until the operator checks it.
+    QCOMPARE(m_store->get(settings::ircUseTls()), QStringLiteral("0"));
     const QByteArray file = test::readFile(m_store->filePath(QStringLiteral("Tallyburn")));
     QVERIFY(file.contains("[cluster]\n"));
     QVERIFY(file.contains("clusterenabled2=1\n"));

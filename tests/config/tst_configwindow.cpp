@@ -64,6 +64,7 @@ private Q_SLOTS:
     void doubleClickCopiesTheCallsign();
     void enablingAClusterRowOpensItsSlotAndAutoConnects();
     void outgoingSpotsOptionsAreExclusive();
+    void ircBoxesFollowAndSetTheIrcParameters();
     void wcyBoxDecidesWhetherWcyBulletinsAreTaken();
     void openCreateButtonFollowsThePathname();
     void createThenOpen();
@@ -276,6 +277,25 @@ void TestConfigWindow::enablingAClusterRowOpensItsSlotAndAutoConnects()
     enabled->click();
     QVERIFY(!rig.session->parameters().clusters[1].enabled);
     QVERIFY(!slot.isOpen());
+}
+
+void TestConfigWindow::ircBoxesFollowAndSetTheIrcParameters()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    ParameterSet& p = rig.session->parameters();
+    auto* tls = rig.find<QCheckBox>(QStringLiteral("ircTlsCheck"));
+    QVERIFY(!tls->isChecked());
+    tls->click();
+    QVERIFY(p.irc.useTls);
+
+    // Disabled elsewhere (the IRC window's close box): the box shows it; checked, IRC is on.
+    auto* enabled = rig.find<QCheckBox>(QStringLiteral("ircEnabledCheck"));
+    QVERIFY(enabled->isChecked());
+    p.irc.enabled = false;
+    p.notifyChanged();
+    QVERIFY(!enabled->isChecked());
+    enabled->click();
+    QVERIFY(p.irc.enabled);
 }
 
 void TestConfigWindow::outgoingSpotsOptionsAreExclusive()

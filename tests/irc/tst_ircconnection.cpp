@@ -1,6 +1,7 @@
 // The IRC connection against a real ngircd on 127.0.0.1 and, where the server must misbehave,
 // against a raw TCP peer: registration, the JOIN after the message of the day, PING and PONG,
-// relay-bot spots and WWV, chat, the keyboard, a line without end, a restart of the server.
+// relay-bot spots and WWV, chat, the keyboard, a line without end, a restart of the server,
+// TLS with a trusted and an untrusted certificate, a connection that never completes.
 #include "../cluster/ParserFixture.h"
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/parsing/LineAssembler.h"
@@ -14,9 +15,16 @@
 #include "support/NgircdServer.h"
 #include "support/TestSupport.h"
 
+#include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tallyburn;
 using test::IrcTestBot;
@@ -102,6 +110,43 @@ struct IrcRig {
 
 const QString kOwnJoin = QStringLiteral("N0CALL has joined @ 20-Dec-2026 1235Z");
 
+// A listening socket whose accept queue (one place) a first client has taken: the kernel
+// answers no further connection request, so a connection to it stays "connecting".
+class FullListener {
+public:
+    FullListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(m_fd, 0) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_filler.connectToHost(QHostAddress::LocalHost, m_port);
+        m_ready = m_filler.waitForConnected(kWait);
+    }
+    ~FullListener()
+    {
+        m_filler.abort();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    bool isReady() const { return m_ready; }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    QTcpSocket m_filler;
+    bool m_ready = false;
+};
+
 } // namespace
 
 class TestIrcConnection : public QObject {
@@ -116,6 +161,10 @@ private Q_SLOTS:
     void endpointOfTheHostSetting();
     void rawPeerRegistrationKeepAliveAndFlood();
     void withoutHostNothingConnects();
+    void tlsVerifiesTheServerCertificate_data();
+    void tlsVerifiesTheServerCertificate();
+    void stuckConnectionIsClosedAndRetried();
+    void unansweredTlsHandshakeIsClosedAndRetried();
 };
 
 void TestIrcConnection::registersAndJoinsAfterTheMotd()
@@ -284,25 +333,31 @@ void TestIrcConnection::reconnectsAfterAServerRestart()
 void TestIrcConnection::endpointOfTheHostSetting_data()
 {
     QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("tls");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
 
-    QTest::newRow("host") << "irc.example.net" << true << "irc.example.net" << 6667;
-    QTest::newRow("host and port") << "irc.example.net:7000" << true << "irc.example.net" << 7000;
-    QTest::newRow("address and port") << "127.0.0.1:6668" << true << "127.0.0.1" << 6668;
-    QTest::newRow("v6 address") << "[::1]:6669" << true << "::1" << 6669;
-    QTest::newRow("bare v6 address") << "::1" << true << "::1" << 6667;
-    QTest::newRow("no port number") << "irc.example.net:abc" << false << "" << 0;
-    QTest::newRow("port too high") << "irc.example.net:70000" << false << "" << 0;
-    QTest::newRow("empty port") << "irc.example.net:" << false << "" << 0;
+    QTest::newRow("host") << "irc.example.net" << false << true << "irc.example.net" << 6667;
+    QTest::newRow("host, TLS") << "irc.example.net" << true << true << "irc.example.net" << 6697;
+    QTest::newRow("host and port") << "irc.example.net:7000" << false << true << "irc.example.net" << 7000;
+    QTest::newRow("host and port, TLS")
+        << "irc.example.net:6667" << true << true << "irc.example.net" << 6667;
+    QTest::newRow("address and port") << "127.0.0.1:6668" << false << true << "127.0.0.1" << 6668;
+    QTest::newRow("v6 address") << "[::1]:6669" << false << true << "::1" << 6669;
+    QTest::newRow("bare v6 address") << "::1" << false << true << "::1" << 6667;
+    QTest::newRow("bare v6 address, TLS") << "[::1]" << true << true << "::1" << 6697;
+    QTest::newRow("no port number") << "irc.example.net:abc" << false << false << "" << 0;
+    QTest::newRow("port too high") << "irc.example.net:70000" << false << false << "" << 0;
+    QTest::newRow("empty port") << "irc.example.net:" << true << false << "" << 0;
 }
 
 void TestIrcConnection::endpointOfTheHostSetting()
 {
     QFETCH(QString, setting);
+    QFETCH(bool, tls);
     QFETCH(bool, valid);
-    const std::optional<IrcEndpoint> endpoint = ircEndpointOf(setting);
+    const std::optional<IrcEndpoint> endpoint = ircEndpointOf(setting, tls ? kIrcTlsPort : kIrcPort);
     QCOMPARE(endpoint.has_value(), valid);
     if (valid) {
         QTEST(endpoint->host, "host");
@@ -351,6 +406,12 @@ void TestIrcConnection::rawPeerRegistrationKeepAliveAndFlood()
     QTRY_VERIFY_WITH_TIMEOUT(rig.paneHas(QStringLiteral("<a> fine"), IrcPaneRole::Received), kWait);
     QCOMPARE(rig.logText().count("IRCUI.Winsock.DataArrval"), 2); // the flood, then this line
 
+    // A bell rings and is not kept in the line.
+    QSignalSpy bells(&rig.connection, &IrcConnection::bellRung);
+    server->write(":a!b@c PRIVMSG #CQDX :ding\a dong\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.paneHas(QStringLiteral("<a> ding dong"), IrcPaneRole::Received), kWait);
+    QCOMPARE(bells.size(), 1);
+
     // The peer closes: seen at once, Connect shows again.
     server->disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(rig.connection.isConnectShowing(), kWait);
@@ -368,6 +429,113 @@ void TestIrcConnection::withoutHostNothingConnects()
     rig.parameters.irc.hostName = QStringLiteral("127.0.0.1:99999");
     rig.connection.connectClicked();
     QCOMPARE(rig.messages.texts.last(), QStringLiteral("Illegal Port"));
+}
+
+void TestIrcConnection::tlsVerifiesTheServerCertificate_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("trusted") << true;
+    // Self-signed and in no store the connection trusts: refused, and never retried in the clear.
+    QTest::newRow("untrusted") << false;
+}
+
+void TestIrcConnection::tlsVerifiesTheServerCertificate()
+{
+    QFETCH(bool, trusted);
+    NgircdServer server(QByteArrayLiteral("lanmor"), NgircdServer::Tls::On);
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    IrcRig rig(server.tlsPort());
+    rig.parameters.irc.useTls = true;
+    if (trusted) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        QVERIFY(configuration.addCaCertificates(server.certificateFile()));
+        rig.connection.setSslConfiguration(configuration);
+    }
+    IrcTestBot other("Q1AB");
+    other.connectTo(server.port());
+    QTRY_VERIFY_WITH_TIMEOUT(other.isRegistered(), kWait);
+    other.join("#CQDX");
+    QTRY_VERIFY_WITH_TIMEOUT(other.hasLineContaining("JOIN :#CQDX"), kWait);
+    rig.connection.connectClicked();
+
+    if (trusted) {
+        QTRY_VERIFY_WITH_TIMEOUT(rig.paneHas(kOwnJoin, IrcPaneRole::Status), kWait);
+        QVERIFY(
+            rig.paneHas(QStringLiteral("Connected to 127.0.0.1:%1 @ 20-Dec-2026 1235").arg(server.tlsPort()),
+                        IrcPaneRole::Status));
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasLineContaining(":N0CALL!~N0CALL@127.0.0.1 JOIN"), kWait);
+        rig.connection.sendKeyboardLine(QStringLiteral("over TLS"), false, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(other.hasLineContaining("PRIVMSG #CQDX :over TLS"), kWait);
+        return;
+    }
+    const QString refusal =
+        QStringLiteral("Network Error - TLS refused: the certificate of 127.0.0.1:%1 could "
+                       "not be verified (")
+            .arg(server.tlsPort());
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.pane.isEmpty(), kWait);
+    QVERIFY2(rig.pane.first().text.startsWith(refusal), qPrintable(rig.pane.first().text));
+    QVERIFY2(rig.pane.first().text.contains(QLatin1String("self-signed")), qPrintable(rig.pane.first().text));
+    QCOMPARE(rig.pane.first().role, IrcPaneRole::ErrorMessage);
+    QCOMPARE(rig.connection.socketStateName(), QStringLiteral("closed"));
+    QVERIFY(rig.connection.isConnectShowing());
+    // The supervision tries again over TLS, and is refused again; nothing ever registers.
+    rig.parameters.irc.autoConnect = true;
+    rig.connection.setLinkInterval(20);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.pane.size() >= 3, kWait);
+    for (const PaneLine& line : rig.pane)
+        QVERIFY2(line.text.startsWith(refusal), qPrintable(line.text));
+    other.sendRaw("NAMES #CQDX\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(other.hasLineContaining("366 Q1AB #CQDX"), kWait);
+    QVERIFY(!other.hasLineContaining("N0CALL"));
+}
+
+void TestIrcConnection::stuckConnectionIsClosedAndRetried()
+{
+    FullListener listener;
+    QVERIFY(listener.isReady());
+    IrcRig rig(listener.port());
+    rig.parameters.irc.autoConnect = true;
+    QStringList states;
+    QObject::connect(&rig.connection, &IrcConnection::captionChanged, &rig.connection, [&] {
+        if (states.isEmpty() || states.last() != rig.connection.socketStateName())
+            states << rig.connection.socketStateName();
+    });
+    // Two ticks in "connecting" close the socket; the tick after that connects again.
+    rig.connection.setLinkInterval(20);
+    QTRY_VERIFY_WITH_TIMEOUT(states.count(QStringLiteral("connecting")) >= 2, kWait);
+    QVERIFY2(states.indexOf(QStringLiteral("closed"), states.indexOf(QStringLiteral("connecting")))
+                 < states.lastIndexOf(QStringLiteral("connecting")),
+             qPrintable(states.join(u',')));
+    QVERIFY(rig.pane.isEmpty());
+    QVERIFY(rig.messages.texts.isEmpty());
+}
+
+void TestIrcConnection::unansweredTlsHandshakeIsClosedAndRetried()
+{
+    // A server that accepts and never says a word, not even its part of the handshake.
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost, 0));
+    IrcRig rig(peer.serverPort());
+    rig.parameters.irc.useTls = true;
+    rig.parameters.irc.autoConnect = true;
+    rig.connection.setLinkInterval(20);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.hasPendingConnections(), kWait);
+    QTcpSocket* first = peer.nextPendingConnection();
+    QByteArray received;
+    QObject::connect(first, &QTcpSocket::readyRead, first, [&] { received += first->readAll(); });
+    received += first->readAll();
+    QCOMPARE(rig.connection.socketStateName(), QStringLiteral("connecting"));
+
+    // Closed by the supervision, and a new attempt follows.
+    QTRY_VERIFY_WITH_TIMEOUT(first->state() == QAbstractSocket::UnconnectedState, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.hasPendingConnections(), kWait);
+    // Only the handshake's first record went out (content type 22), nothing in the clear.
+    QVERIFY(!received.isEmpty());
+    QCOMPARE(int(received.at(0)), 22);
+    QVERIFY(!received.contains("PASS"));
+    QVERIFY(!received.contains("lanmor"));
+    for (const PaneLine& line : rig.pane)
+        QVERIFY2(!line.text.startsWith(QLatin1String("Connected to")), qPrintable(line.text));
 }
 
 QTEST_GUILESS_MAIN(TestIrcConnection)

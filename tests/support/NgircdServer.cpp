@@ -23,7 +23,67 @@ quint16 freeLoopbackPort()
 
 } // namespace
 
-NgircdServer::NgircdServer(QByteArray password) : m_password(std::move(password)) {}
+NgircdServer::NgircdServer(QByteArray password, Tls tls) : m_password(std::move(password)), m_tls(tls) {}
+
+QString NgircdServer::certificateFile() const
+{
+    return m_dir.filePath(QStringLiteral("cert.pem"));
+}
+
+bool NgircdServer::makeCertificate()
+{
+    if (QFileInfo::exists(certificateFile()))
+        return true;
+    const auto run = [this](const QStringList& arguments) {
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"), arguments);
+        if (!openssl.waitForStarted(10000)) {
+            m_error =
+                QStringLiteral("openssl did not start (Debian package openssl): ") + openssl.errorString();
+            return false;
+        }
+        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit
+            || openssl.exitCode() != 0) {
+            m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll());
+            return false;
+        }
+        return true;
+    };
+    // An elliptic-curve key and a named Diffie-Hellman group: both made in an instant, where
+    // ngircd (GnuTLS) would otherwise compute its parameters at every start.
+    return run({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                QStringLiteral("ec"), QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
+                QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"), certificateFile(),
+                QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                QStringLiteral("subjectAltName=IP:127.0.0.1")})
+           && run({QStringLiteral("genpkey"), QStringLiteral("-genparam"), QStringLiteral("-algorithm"),
+                   QStringLiteral("DH"), QStringLiteral("-pkeyopt"), QStringLiteral("group:ffdhe2048"),
+                   QStringLiteral("-out"), m_dir.filePath(QStringLiteral("dh.pem"))});
+}
+
+bool NgircdServer::waitForPort(quint16 port)
+{
+    // Ready once it accepts a connection; the probe goes away before registering.
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (!isRunning()) {
+            m_error = QStringLiteral("ngircd ended: ") + QString::fromLocal8Bit(m_process->readAll());
+            return false;
+        }
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            return true;
+        }
+        QTest::qWait(50);
+    }
+    m_error = QStringLiteral("ngircd does not listen on port %1").arg(port);
+    return false;
+}
 
 NgircdServer::~NgircdServer()
 {
@@ -45,6 +105,17 @@ bool NgircdServer::start()
     }
     if (m_port == 0)
         m_port = freeLoopbackPort();
+    QByteArray tlsSection;
+    if (m_tls == Tls::On) {
+        if (!makeCertificate())
+            return false;
+        if (m_tlsPort == 0)
+            m_tlsPort = freeLoopbackPort();
+        tlsSection = "[SSL]\nCertFile = " + certificateFile().toLocal8Bit()
+                     + "\nKeyFile = " + m_dir.filePath(QStringLiteral("key.pem")).toLocal8Bit()
+                     + "\nDHFile = " + m_dir.filePath(QStringLiteral("dh.pem")).toLocal8Bit()
+                     + "\nPorts = " + QByteArray::number(m_tlsPort) + "\n";
+    }
     const QString config = m_dir.filePath(QStringLiteral("ngircd.conf"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -67,7 +138,8 @@ bool NgircdServer::start()
                + QByteArray::number(kPingTimeout)
                + "\nPongTimeout = 20\n"
                  "MaxConnectionsIP = 0\n"
-                 "[Options]\nDNS = no\nIdent = no\nPAM = no\n");
+                 "[Options]\nDNS = no\nIdent = no\nPAM = no\n"
+               + tlsSection);
     file.close();
 
     m_process = std::make_unique<QProcess>();
@@ -77,23 +149,7 @@ bool NgircdServer::start()
         m_error = QStringLiteral("ngircd did not start: ") + m_process->errorString();
         return false;
     }
-    // Ready once it accepts a connection; the probe goes away before registering.
-    const QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        if (!isRunning()) {
-            m_error = QStringLiteral("ngircd ended: ") + QString::fromLocal8Bit(m_process->readAll());
-            return false;
-        }
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, m_port);
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            return true;
-        }
-        QTest::qWait(50);
-    }
-    m_error = QStringLiteral("ngircd does not listen on port %1").arg(m_port);
-    return false;
+    return waitForPort(m_port) && (m_tls == Tls::Off || waitForPort(m_tlsPort));
 }
 
 void NgircdServer::stop()

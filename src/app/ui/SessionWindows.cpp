@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "cluster/ui/ClusterWindow.h"
+#include "irc/ui/IrcWindow.h"
 #include "macros/MacroStore.h"
 #include "macros/ui/MacroWindow.h"
 #include "view/ui/FilterWindows.h"
@@ -110,6 +111,18 @@ void connectMacroWindow(Session& session, MacroWindow& macros, ClusterWindow& cl
 {
     QObject::connect(&session.macros(), &MacroStore::titleChanged, &cluster, &ClusterWindow::showMacroTitle);
     QObject::connect(&cluster, &ClusterWindow::macroEditRequested, &macros, &MacroWindow::editMacro);
+}
+
+void connectIrcWindow(Session& session, ConfigurationWindow& config, IrcWindow& irc)
+{
+    QObject::connect(&irc, &IrcWindow::configurationRequested, &config, &ConfigurationWindow::showConfig);
+    QObject::connect(&config, &ConfigurationWindow::ircStyleChanged, &irc, &IrcWindow::reloadStyle);
+    QObject::connect(&session, &Session::shutdownStepReached, &irc, [&irc](Session::ShutdownStep step) {
+        if (step != Session::ShutdownStep::TestGenerator)
+            return;
+        irc.saveWindowPlace();
+        irc.allowClose();
+    });
 }
 
 void connectWebServer(Session& session, ConfigurationWindow& window)

@@ -10,6 +10,7 @@ namespace tallyburn {
 class ClusterWindow;
 class FileChooser;
 class FilterWindows;
+class IrcWindow;
 class MacroWindow;
 class Session;
 
@@ -45,6 +46,10 @@ std::unique_ptr<MacroWindow> makeMacroWindow(Session& session, FileChooser& file
 // The cluster window's buttons follow title changes of the bank it shows, and Ctrl with a
 // macro key or button opens the macro window at that normal-bank macro.
 void connectMacroWindow(Session& session, MacroWindow& macros, ClusterWindow& cluster);
+
+// The IRC window's Config button opens the configuration window, it follows the IRC colours
+// and fonts chosen there, and the shutdown saves its place at its first step.
+void connectIrcWindow(Session& session, ConfigurationWindow& config, IrcWindow& irc);
 
 // The Restart button listens on the port configured now; the web frame shows where the
 // server listens, or why it cannot.

@@ -78,6 +78,8 @@ ConfigurationWindow::ConfigurationWindow(const Services& services, UserMessages&
         new DisplayFontsTab(services.settings, services.spotColors, services.desktop, *m_dialogs, this);
     connect(m_displayFontsTab, &DisplayFontsTab::clusterStyleChanged, this,
             &ConfigurationWindow::clusterStyleChanged);
+    connect(m_displayFontsTab, &DisplayFontsTab::ircStyleChanged, this,
+            &ConfigurationWindow::ircStyleChanged);
     connect(m_displayFontsTab, &DisplayFontsTab::spotGridFontChanged, this,
             &ConfigurationWindow::spotGridFontChanged);
     m_tabs->addTab(m_displayFontsTab, QStringLiteral("Display Fonts"));

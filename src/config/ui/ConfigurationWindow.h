@@ -83,6 +83,8 @@ public:
 Q_SIGNALS:
     // The colours or fonts of the cluster windows changed; they apply the new style.
     void clusterStyleChanged(const tallyburn::PaneStyle& style);
+    // The IRC window's colours or fonts changed in the settings.
+    void ircStyleChanged();
     // The spot grid's font (the need colours go through SpotColors).
     void spotGridFontChanged(const QFont& font);
     // The Restart button of the web frame.

@@ -355,6 +355,7 @@ void DisplayFontsTab::saveIrcStyle()
         store.saveBoolean(settings::ircPaneStyle(prefix + QStringLiteral("FontBold")), font->bold);
         store.saveBoolean(settings::ircPaneStyle(prefix + QStringLiteral("FontItalic")), font->italic);
     }
+    Q_EMIT ircStyleChanged();
 }
 
 void DisplayFontsTab::resetColors()

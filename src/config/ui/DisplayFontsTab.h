@@ -34,6 +34,8 @@ public:
 Q_SIGNALS:
     // The colours or fonts of the cluster windows changed; they apply the new style.
     void clusterStyleChanged(const tallyburn::PaneStyle& style);
+    // The colours or fonts of the IRC window changed in the settings; it reads them again.
+    void ircStyleChanged();
     // The spot grid's font (the need colours go through SpotColors).
     void spotGridFontChanged(const QFont& font);
 

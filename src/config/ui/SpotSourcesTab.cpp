@@ -169,18 +169,21 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
     addColumnLabels(ircGrid, irc,
                     {QStringLiteral("Enable"), QStringLiteral("Auto"), QStringLiteral("Host address"),
                      QStringLiteral("Channel"), QStringLiteral("Caption"), QStringLiteral("Username"),
-                     QStringLiteral("First Name")});
+                     QStringLiteral("First Name"), QStringLiteral("TLS")});
     IrcFields& fields = m_parameters.irc;
 
     auto* ircEnabled = new QCheckBox(irc);
     ircEnabled->setObjectName(QStringLiteral("ircEnabledCheck"));
     ircEnabled->setChecked(fields.enabled);
     ircEnabled->setToolTip(QStringLiteral("Check to enable access to IRC"));
-    // The IRC window follows the parameter when it exists; until then the box keeps the value.
+    // The IRC window and the connection follow the parameter.
     connect(ircEnabled, &QCheckBox::clicked, this, [this](bool checked) {
         m_parameters.irc.enabled = checked;
         m_parameters.notifyChanged();
     });
+    // The IRC window's close box disables IRC too: the box shows what holds.
+    connect(&m_parameters, &ParameterSet::changed, ircEnabled,
+            [this, ircEnabled] { ircEnabled->setChecked(m_parameters.irc.enabled); });
     ircGrid->addWidget(ircEnabled, 1, 0);
 
     auto* ircAuto = new QCheckBox(irc);
@@ -220,6 +223,16 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
     connect(ircUser, &DoubleClickLineEdit::doubleClicked, this,
             [this, ircUser] { ircUser->setText(m_parameters.myCallsign); });
     ircGrid->addWidget(ircUser, 1, 5);
+
+    // Read at the next connection, as the host is.
+    auto* ircTls = new QCheckBox(irc);
+    ircTls->setObjectName(QStringLiteral("ircTlsCheck"));
+    ircTls->setChecked(fields.useTls);
+    ircTls->setToolTip(
+        QStringLiteral("Check to connect to the IRC server over TLS, verifying its certificate "
+                       "(port 6697 unless the host address names a port)"));
+    connect(ircTls, &QCheckBox::toggled, this, [this](bool checked) { m_parameters.irc.useTls = checked; });
+    ircGrid->addWidget(ircTls, 1, 7);
     layout->addWidget(irc);
 
     layout->addWidget(addHelpButton(QStringLiteral("sourcesHelpButton"), desktop,

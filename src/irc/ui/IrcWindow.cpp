@@ -1,0 +1,594 @@
+#include "irc/ui/IrcWindow.h"
+
+#include "cluster/ui/FileChooser.h"
+#include "cluster/ui/KeyboardPane.h"
+#include "cluster/ui/PaneLook.h"
+#include "cluster/ui/ReceivePane.h"
+#include "common/DesktopShell.h"
+#include "common/ErrorLog.h"
+#include "common/UserMessages.h"
+#include "common/WindowPlacement.h"
+#include "common/ui/ColorConversion.h"
+#include "common/ui/WindowFrame.h"
+#include "config/ParameterSet.h"
+#include "config/SettingsKeys.h"
+#include "config/SettingsStore.h"
+#include "irc/IrcColorText.h"
+#include "irc/IrcConnection.h"
+#include "macros/ExpansionEngine.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace tallyburn {
+
+namespace {
+
+constexpr int kFileError = 75;
+const QString kTextFilter = QStringLiteral("Text (*.txt)");
+const QString kTextSuffix = QStringLiteral(".txt");
+
+std::optional<int> storedNumber(const SettingsStore& store, const Setting& setting)
+{
+    bool ok = false;
+    const int value =
+        store.get(setting.application, setting.section, setting.key, QString()).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+PaneFontSpec readFont(const SettingsStore& store, const QString& prefix)
+{
+    PaneFontSpec font;
+    font.name = store.get(settings::ircPaneStyle(prefix + QStringLiteral("FontName"))).trimmed();
+    const std::optional<int> size =
+        store.integer(settings::ircPaneStyle(prefix + QStringLiteral("FontSize")));
+    font.pointSize = size && *size >= 4 && *size <= 96 ? *size : 10;
+    font.bold = store.isTrue(settings::ircPaneStyle(prefix + QStringLiteral("FontBold")));
+    font.italic = store.isTrue(settings::ircPaneStyle(prefix + QStringLiteral("FontItalic")));
+    return font;
+}
+
+// The pane's colour slots: 0 is the background, the roles follow in their order.
+int slotOf(IrcPaneRole role)
+{
+    return int(role) + 1;
+}
+
+} // namespace
+
+PaneStyle IrcWindow::loadStyle(const SettingsStore& store)
+{
+    PaneStyle style;
+    for (int i = 0; i < PaneStyle::kRoleCount; ++i)
+        style.roleColors[size_t(i)] = store.color(settings::ircPaneColor(i))
+                                          .value_or(SettingsStore::defaultColor(settings::ircPaneColor(i)));
+    style.keyboardColor =
+        store.color(settings::ircPaneStyle(QStringLiteral("KeyboardColor"))).value_or(style.keyboardColor);
+    style.keyboardBackgroundColor =
+        store.color(settings::ircPaneStyle(QStringLiteral("KeyboardBackgroundColor")))
+            .value_or(style.keyboardBackgroundColor);
+    style.paneFont = readFont(store, QStringLiteral("Pane"));
+    style.keyboardFont = readFont(store, QStringLiteral("Keyboard"));
+    return style;
+}
+
+IrcWindow::IrcWindow(const Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_services(services), m_macros(services.settings),
+      m_style(loadStyle(services.settings))
+{
+    setObjectName(QStringLiteral("ircWindow"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // Only the main window ends the program when it closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    buildControls();
+    wire();
+    applyStyle(m_style);
+    // The titles of the normal bank from the start: buttons without titles tell nothing.
+    displayNormalMacros();
+    onConnectShowing(m_services.connection.isConnectShowing());
+    setWindowTitle(m_services.connection.caption());
+    resize(sizeHint().boundedTo(WindowFrame::availableArea(*this).size()));
+}
+
+IrcWindow::~IrcWindow() = default;
+
+void IrcWindow::buildControls()
+{
+    m_receivePane = new ReceivePane(this);
+    m_receivePane->setObjectName(QStringLiteral("receivePane"));
+    m_receivePane->setToolTip(QStringLiteral("information received"));
+
+    m_transmitPane = new KeyboardPane(this);
+    m_transmitPane->setObjectName(QStringLiteral("transmitPane"));
+    m_transmitPane->setToolTip(
+        QStringLiteral("Enter information to be transmitted, then strike the Enter key to tranmit it"));
+
+    m_clearButton = new QPushButton(QStringLiteral("X"), this);
+    m_clearButton->setObjectName(QStringLiteral("clearTransmitPaneButton"));
+    m_clearButton->setToolTip(QStringLiteral("click to  clear the transmit pane"));
+    m_clearButton->setFocusPolicy(Qt::NoFocus);
+
+    m_privateCheck = new QCheckBox(QStringLiteral("Private"), this);
+    m_privateCheck->setObjectName(QStringLiteral("privateCheck"));
+    m_privateCheck->setToolTip(QStringLiteral("check to converse in private"));
+    m_privateCheck->setFocusPolicy(Qt::NoFocus);
+    m_privateDestEdit = new QLineEdit(this);
+    m_privateDestEdit->setObjectName(QStringLiteral("privateDestEdit"));
+    m_privateDestEdit->setToolTip(QStringLiteral("user with whom you wish to converse in private"));
+
+    auto* macroFrame = new QGroupBox(QStringLiteral("Macros"), this);
+    macroFrame->setObjectName(QStringLiteral("macroFrame"));
+    auto* macroGrid = new QGridLayout(macroFrame);
+    m_macroButtons = new QButtonGroup(this);
+    for (int k = 0; k < MacroBank::kBankSize; ++k) {
+        auto* label = new QLabel(macroFrame);
+        label->setObjectName(QStringLiteral("macroLabel%1").arg(k));
+        label->setAlignment(Qt::AlignCenter);
+        auto* button = new QPushButton(macroFrame);
+        button->setObjectName(QStringLiteral("macroButton%1").arg(k));
+        button->setToolTip(
+            QStringLiteral("click or strike function key to invoke macro; hold control key to edit macro"));
+        button->setFocusPolicy(Qt::NoFocus);
+        macroGrid->addWidget(label, 0, k);
+        macroGrid->addWidget(button, 1, k);
+        m_macroLabels[size_t(k)] = label;
+        m_macroButtons->addButton(button, k);
+    }
+    auto* altLabel = new QLabel(QStringLiteral("ALT"), macroFrame);
+    altLabel->setObjectName(QStringLiteral("altLabel"));
+    altLabel->setAlignment(Qt::AlignCenter);
+    m_altCheck = new QCheckBox(macroFrame);
+    m_altCheck->setObjectName(QStringLiteral("altCheck"));
+    m_altCheck->setToolTip(QStringLiteral("click to select or deselect the second bank of macros"));
+    m_altCheck->setFocusPolicy(Qt::NoFocus);
+    macroGrid->addWidget(altLabel, 0, MacroBank::kBankSize);
+    macroGrid->addWidget(m_altCheck, 1, MacroBank::kBankSize, Qt::AlignCenter);
+
+    m_connectButton = new QPushButton(QStringLiteral("Connect"), this);
+    m_connectButton->setObjectName(QStringLiteral("connectButton"));
+    m_connectButton->setToolTip(QStringLiteral("click to connect to the IRC server"));
+    m_disconnectButton = new QPushButton(QStringLiteral("Disconnect"), this);
+    m_disconnectButton->setObjectName(QStringLiteral("disconnectButton"));
+    m_disconnectButton->setToolTip(QStringLiteral("click to disconnect from the IRC server"));
+    auto* helpButton = new QPushButton(QStringLiteral("Help"), this);
+    helpButton->setObjectName(QStringLiteral("helpButton"));
+    helpButton->setToolTip(QStringLiteral("display online help"));
+    auto* configButton = new QPushButton(QStringLiteral("Config"), this);
+    configButton->setObjectName(QStringLiteral("configButton"));
+    configButton->setToolTip(QStringLiteral("display configuration settings"));
+    for (QPushButton* b : {m_connectButton, m_disconnectButton, helpButton, configButton})
+        b->setFocusPolicy(Qt::NoFocus);
+
+    // Connect and Disconnect share one place; only one of them shows.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(m_connectButton, 0, 0);
+    buttons->addWidget(m_disconnectButton, 0, 0);
+    buttons->addWidget(helpButton, 1, 0);
+    buttons->addWidget(configButton, 2, 0);
+
+    auto* keyboardRow = new QHBoxLayout;
+    keyboardRow->setSpacing(0);
+    keyboardRow->addWidget(m_transmitPane, 1);
+    keyboardRow->addWidget(m_clearButton);
+
+    auto* privateRow = new QHBoxLayout;
+    privateRow->addWidget(m_privateCheck);
+    privateRow->addWidget(m_privateDestEdit, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(macroFrame, 1);
+    bottom->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_receivePane, 1);
+    layout->addLayout(keyboardRow);
+    layout->addLayout(privateRow);
+    layout->addLayout(bottom);
+
+    m_menu = new QMenu(QStringLiteral("Pane actions"), this);
+    m_menu->setObjectName(QStringLiteral("paneMenu"));
+    m_pasteAction = m_menu->addAction(QStringLiteral("Paste (transmit from clipboard)"));
+    m_pasteAction->setObjectName(QStringLiteral("pasteAction"));
+    m_saveAction = m_menu->addAction(QStringLiteral("Save to file"));
+    m_saveAction->setObjectName(QStringLiteral("saveAction"));
+    m_separator = m_menu->addSeparator();
+    m_clearAction = m_menu->addAction(QStringLiteral("Clear receive pane"));
+    m_clearAction->setObjectName(QStringLiteral("clearAction"));
+    m_transmitFileAction = m_menu->addAction(QStringLiteral("Transmit from file"));
+    m_transmitFileAction->setObjectName(QStringLiteral("transmitFileAction"));
+
+    connect(helpButton, &QPushButton::clicked, this, [this] {
+        m_services.desktop.invokeHelp(kHelpPage);
+        focusKeyboard();
+    });
+    connect(configButton, &QPushButton::clicked, this,
+            [this] { Q_EMIT configurationRequested(kConfigDisplayFontsTab); });
+}
+
+void IrcWindow::wire()
+{
+    IrcConnection& connection = m_services.connection;
+    connect(&connection, &IrcConnection::paneLine, this, &IrcWindow::appendPaneLine);
+    connect(&connection, &IrcConnection::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&connection, &IrcConnection::connectShowingChanged, this, &IrcWindow::onConnectShowing);
+    connect(&connection, &IrcConnection::bellRung, this, [] { QApplication::beep(); });
+    connect(&m_services.parameters, &ParameterSet::changed, this, &IrcWindow::followEnabled);
+
+    connect(m_connectButton, &QPushButton::clicked, this, [this] {
+        m_services.connection.connectClicked();
+        focusKeyboard();
+    });
+    connect(m_disconnectButton, &QPushButton::clicked, this, [this] {
+        m_services.connection.disconnectClicked();
+        focusKeyboard();
+    });
+
+    connect(m_transmitPane, &KeyboardPane::enterStruck, this, &IrcWindow::transmitKeyboard);
+    connect(m_transmitPane, &KeyboardPane::altHeldChanged, this, [this](bool held) {
+        if (held)
+            displayAltMacros();
+        else
+            displayNormalMacros();
+    });
+    connect(m_transmitPane, &KeyboardPane::macroKeyStruck, this, [this](int key, bool withControl) {
+        // Ctrl opens the macro on the macro window, which is not part of the program yet.
+        if (!withControl)
+            invokeMacro(key);
+    });
+    connect(m_transmitPane, &KeyboardPane::menuRequested, this,
+            [this](const QPoint& at) { preparePaneMenu(false)->popup(at); });
+    connect(m_clearButton, &QPushButton::clicked, this, [this] {
+        m_transmitPane->clear();
+        focusKeyboard();
+    });
+    connect(m_macroButtons, &QButtonGroup::idClicked, this, [this](int key) {
+        if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
+            return; // editing in the macro window: not part of the program yet
+        invokeMacro(key);
+    });
+    connect(m_altCheck, &QCheckBox::clicked, this, [this] {
+        if (m_altBank)
+            displayNormalMacros();
+        else
+            displayAltMacros();
+        focusKeyboard();
+    });
+
+    connect(m_receivePane, &ReceivePane::lineDoubleClicked, this, [this](int position) {
+        selectClickedLine(position);
+        focusKeyboard();
+    });
+    connect(m_receivePane, &ReceivePane::clickDone, this, &IrcWindow::focusKeyboard);
+    connect(m_receivePane, &ReceivePane::menuRequested, this,
+            [this](const QPoint& at) { preparePaneMenu(true)->popup(at); });
+
+    connect(m_pasteAction, &QAction::triggered, this, &IrcWindow::transmitClipboard);
+    connect(m_saveAction, &QAction::triggered, this, &IrcWindow::saveFile);
+    connect(m_clearAction, &QAction::triggered, this, &IrcWindow::clearReceivePane);
+    connect(m_transmitFileAction, &QAction::triggered, this, &IrcWindow::transmitFile);
+
+    connect(&m_pump, &TransferPump::textTyped, m_transmitPane, &KeyboardPane::appendAtEnd);
+    connect(&m_pump, &TransferPump::lineEnded, this, &IrcWindow::transmitKeyboard);
+    connect(&m_pump, &TransferPump::readFailed, this, [this](const QString& description) {
+        m_services.errorLog.logError(kFileError, QStringLiteral("IRCDisplayModule.TransmitFile"),
+                                     description);
+    });
+}
+
+void IrcWindow::start()
+{
+    if (m_services.parameters.irc.enabled)
+        showAtSavedPlace();
+}
+
+void IrcWindow::followEnabled()
+{
+    const bool enabled = m_services.parameters.irc.enabled;
+    if (enabled && !isVisible()) {
+        showAtSavedPlace();
+    } else if (!enabled && isVisible()) {
+        m_pump.cancel();
+        hide();
+    }
+}
+
+void IrcWindow::reloadStyle()
+{
+    applyStyle(loadStyle(m_services.settings));
+}
+
+void IrcWindow::applyStyle(const PaneStyle& style)
+{
+    m_style = style;
+    QPalette display = m_receivePane->palette();
+    display.setColor(QPalette::Base, toQColor(style.roleColors[0]));
+    display.setColor(QPalette::Text, toQColor(style.roleColors[size_t(slotOf(IrcPaneRole::Received))]));
+    m_receivePane->setPalette(display);
+    m_receivePane->setFont(fontFromSpec(style.paneFont));
+
+    QPalette keyboard = m_transmitPane->palette();
+    keyboard.setColor(QPalette::Base, toQColor(style.keyboardBackgroundColor));
+    keyboard.setColor(QPalette::Text, toQColor(style.keyboardColor));
+    m_transmitPane->setPalette(keyboard);
+    m_transmitPane->setFont(fontFromSpec(style.keyboardFont));
+    fitKeyboardHeight();
+}
+
+void IrcWindow::fitKeyboardHeight()
+{
+    // One line of the transmit font with room for the frame; the clear button a square beside it.
+    const int height = QFontMetrics(m_transmitPane->font()).height() + 12;
+    m_transmitPane->setFixedHeight(height);
+    m_clearButton->setFixedSize(height, height);
+}
+
+QColor IrcWindow::roleColor(IrcPaneRole role) const
+{
+    return toQColor(m_style.roleColors[size_t(slotOf(role))]);
+}
+
+void IrcWindow::appendPaneLine(const QString& text, IrcPaneRole role, bool colorCodes)
+{
+    const QColor color = roleColor(role);
+    if (role == IrcPaneRole::Transmitted) {
+        QString shown = text;
+        // Slashed zeros only in the echo: the server gets the zeros as typed.
+        if (m_services.parameters.showSlashedZero)
+            shown.replace(u'0', QChar(0xD8));
+        m_receivePane->appendText(shown + u'\n', color);
+        return;
+    }
+    if (!colorCodes) {
+        m_receivePane->appendText(text + u'\n', color);
+        return;
+    }
+    for (const ColoredRun& run : ircColoredRuns(text, m_style.roleColors[size_t(slotOf(role))]))
+        m_receivePane->appendText(run.text, toQColor(run.color));
+    m_receivePane->appendText(QStringLiteral("\n"), color);
+}
+
+void IrcWindow::transmitKeyboard()
+{
+    const QString text = m_transmitPane->toPlainText();
+    m_transmitPane->clear();
+    m_services.connection.sendKeyboardLine(text, m_privateCheck->isChecked(), m_privateDestEdit->text());
+}
+
+void IrcWindow::focusKeyboard()
+{
+    m_transmitPane->setFocus(Qt::OtherFocusReason);
+}
+
+void IrcWindow::displayNormalMacros()
+{
+    m_altBank = false;
+    m_altCheck->setChecked(false);
+    for (int k = 0; k < MacroBank::kBankSize; ++k) {
+        m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k));
+        m_macroButtons->button(k)->setText(m_macros.title(k));
+    }
+}
+
+void IrcWindow::displayAltMacros()
+{
+    m_altBank = true;
+    m_altCheck->setChecked(true);
+    for (int k = 0; k < MacroBank::kBankSize; ++k) {
+        m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k + MacroBank::kBankSize));
+        m_macroButtons->button(k)->setText(m_macros.title(k + MacroBank::kBankSize));
+    }
+}
+
+void IrcWindow::invokeMacro(int key)
+{
+    if (key < 0 || key >= MacroBank::kBankSize)
+        return;
+    const int index = key + (m_altBank ? MacroBank::kBankSize : 0);
+    const QString expanded = m_services.expansion.expandMacroContents(index + 1, m_macros.contents(index));
+    // A macro is one protocol line: a line end inside it would let the rest pass for a
+    // command of its own.
+    QString line;
+    line.reserve(expanded.size());
+    for (const QChar ch : expanded)
+        if (ch.unicode() >= 32)
+            line += ch;
+    m_services.connection.transmit(line);
+    focusKeyboard();
+}
+
+void IrcWindow::selectClickedLine(int position)
+{
+    if (position <= 0 || position > m_receivePane->document()->characterCount() - 1)
+        return;
+    const QTextBlock block = m_receivePane->document()->findBlock(position);
+    if (const std::optional<QString> partner = chatPartnerOfLine(block.text()))
+        m_privateDestEdit->setText(*partner);
+}
+
+QMenu* IrcWindow::preparePaneMenu(bool fromReceivePane)
+{
+    m_pasteAction->setVisible(!fromReceivePane);
+    m_transmitFileAction->setVisible(!fromReceivePane);
+    m_saveAction->setVisible(fromReceivePane);
+    m_clearAction->setVisible(fromReceivePane);
+    m_separator->setVisible(fromReceivePane);
+    m_saveAction->setText(fromReceivePane ? QStringLiteral("Save receive pane to file")
+                                          : QStringLiteral("Save to file"));
+    m_clearAction->setText(fromReceivePane ? QStringLiteral("Clear receive pane ")
+                                           : QStringLiteral("Clear receive pane"));
+    return m_menu;
+}
+
+void IrcWindow::clearReceivePane()
+{
+    m_receivePane->clear();
+    focusKeyboard();
+}
+
+void IrcWindow::saveFile()
+{
+    const Setting folderSetting = settings::ircSaveFileDirectory();
+    const QString chosen =
+        m_services.files.saveFileName(this, QStringLiteral("Save text to selected file"),
+                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
+    if (chosen.isEmpty())
+        return;
+    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
+    QFile file(chosen);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        m_services.errorLog.logError(kFileError, QStringLiteral("IRCDisplayModule.SaveFile"),
+                                     file.errorString());
+        return;
+    }
+    QTextStream out(&file);
+    out << m_receivePane->toPlainText();
+    out.flush();
+    if (out.status() != QTextStream::Ok || !file.flush())
+        m_services.errorLog.logError(kFileError, QStringLiteral("IRCDisplayModule.SaveFile"),
+                                     file.errorString());
+}
+
+void IrcWindow::transmitClipboard()
+{
+    if (m_pump.isBusy())
+        return;
+    m_transmitPane->moveCursor(QTextCursor::End);
+    m_pump.startPaste(QGuiApplication::clipboard()->text());
+}
+
+void IrcWindow::transmitFile()
+{
+    if (m_pump.isBusy())
+        return;
+    const Setting folderSetting = settings::ircTransmitFileDirectory();
+    const QString chosen =
+        m_services.files.openFileName(this, QStringLiteral("Transmit contents of selected file"),
+                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
+    if (chosen.isEmpty())
+        return;
+    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
+    // A paste may have begun while the dialog was up.
+    if (m_pump.isBusy())
+        return;
+    auto file = std::make_unique<QFile>(chosen);
+    if (!QFileInfo(chosen).isFile() || !file->open(QIODevice::ReadOnly)) {
+        m_services.messages.showMessage(QStringLiteral("unable to open selected file"));
+        return;
+    }
+    m_pump.startFile(std::move(file));
+}
+
+void IrcWindow::onConnectShowing(bool connectShowing)
+{
+    m_connectButton->setVisible(connectShowing);
+    m_disconnectButton->setVisible(!connectShowing);
+}
+
+void IrcWindow::showAtSavedPlace()
+{
+    const SettingsStore& store = m_services.settings;
+    const auto value = [&](const char* what) {
+        return storedNumber(store, settings::ircWindowGeometry(QString::fromLatin1(what), QString()));
+    };
+    setWindowState(Qt::WindowNoState);
+    const QRect screenArea = WindowFrame::screenArea(*this);
+    const std::optional<int> height = value("Height");
+    const std::optional<int> width = value("Width");
+    if (height && width && *height > 0 && *width > 0)
+        resize(*width, *height);
+    const std::optional<int> left = value("Left");
+    const std::optional<int> top = value("Top");
+    // -1 is the mark of a place never saved: the window stays where it is. The place is the
+    // frame's, after the size, so the whole frame is kept on the screen.
+    if (left && top && *left != -1 && *top != -1)
+        WindowFrame::placeAt(*this, QPoint(WindowPlacement::clampToScreen(*left, screenArea.width()),
+                                           WindowPlacement::clampToScreen(*top, screenArea.height())));
+    rememberNormalPlace();
+    m_placed = true;
+    switch (value("WindowState").value_or(0)) {
+    case 1:
+        showMinimized();
+        break;
+    case 2:
+        showMaximized();
+        break;
+    default:
+        show();
+        break;
+    }
+    focusKeyboard();
+}
+
+void IrcWindow::rememberNormalPlace()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    m_normalPos = WindowFrame::place(*this);
+    m_normalSize = size();
+}
+
+void IrcWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    rememberNormalPlace();
+}
+
+void IrcWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    rememberNormalPlace();
+}
+
+void IrcWindow::saveWindowPlace()
+{
+    if (!m_placed)
+        return; // never shown this run: the stored place is still the right one
+    SettingsStore& store = m_services.settings;
+    const auto save = [&](const char* what, int number) {
+        store.save(settings::ircWindowGeometry(QString::fromLatin1(what), QString()),
+                   QString::number(number));
+    };
+    const Qt::WindowStates state = windowState();
+    save("WindowState", state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);
+    // The normal place, so that a window saved maximised comes back to it when restored.
+    save("Left", m_normalPos.x());
+    save("Top", m_normalPos.y());
+    save("Height", m_normalSize.height());
+    save("Width", m_normalSize.width());
+}
+
+void IrcWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closingAllowed) {
+        event->accept();
+        return;
+    }
+    // The close box disables IRC; the window lives on for a later enabling.
+    event->ignore();
+    m_services.parameters.irc.enabled = false;
+    m_pump.cancel();
+    hide();
+    m_services.parameters.notifyChanged();
+}
+
+} // namespace tallyburn
