@@ -35,6 +35,8 @@ class ParameterSetSpotParameters;
 class PasswordVault;
 class Propagation;
 class SettingsStore;
+class CommandServer;
+class DBusSiblingLinks;
 class SiblingLinks;
 class SpotMaintenance;
 class SpotColors;
@@ -128,6 +130,8 @@ public:
     // The links to the sibling programs: the recorder and the resolver use them, and so do
     // the windows.
     SiblingLinks& siblingLinks() { return *m_siblingLinks; }
+    // What the siblings may ask of this program.
+    CommandServer& commandServer() { return *m_commandServer; }
     // What slot 0..3 receives, as lines for its pane and spots for the queue.
     ClusterIncoming& clusterIncoming(int slot) { return *m_clusterIncoming[size_t(slot)]; }
 
@@ -176,13 +180,15 @@ private:
     std::unique_ptr<ExpansionEngine> m_expansion;
     std::unique_ptr<SpotStore> m_spotStore;
     std::unique_ptr<ParameterSetSpotParameters> m_spotParameters;
-    std::unique_ptr<SiblingLinks> m_siblingLinks;
+    std::unique_ptr<DBusSiblingLinks> m_dbusLinks;
+    SiblingLinks* m_siblingLinks = nullptr;
     std::unique_ptr<DxccResolver> m_dxcc;
     std::unique_ptr<LogDatabaseModule> m_log;
     std::unique_ptr<LogSpotAnnotator> m_annotator;
     std::unique_ptr<SpotRecorder> m_recorder;
     std::unique_ptr<SpotQueue> m_queue;
     std::unique_ptr<SpotMaintenance> m_maintenance;
+    std::unique_ptr<CommandServer> m_commandServer;
     std::unique_ptr<FilterState> m_filters;
     std::unique_ptr<SpotColors> m_spotColors;
     std::unique_ptr<DisplayModel> m_model;
