@@ -1,6 +1,7 @@
 #include "links/DBusSiblingLinks.h"
 
 #include "links/LinkTopic.h"
+#include "links/RigctldTransceiver.h"
 #include "links/TaggedRecord.h"
 
 #include <QDBusMessage>
@@ -126,8 +127,23 @@ void DBusSiblingLinks::initialize()
         connectSibling(sibling);
 }
 
+void DBusSiblingLinks::setTransceiverSource(TransceiverSource source, RigctldTransceiver* rig)
+{
+    if (m_rig)
+        disconnect(m_rig, nullptr, this, nullptr);
+    m_source = rig ? source : (source == TransceiverSource::Rigctld ? TransceiverSource::None : source);
+    m_rig = m_source == TransceiverSource::Rigctld ? rig : nullptr;
+    if (m_rig) {
+        connect(m_rig, &RigctldTransceiver::linkChanged, this,
+                [this](bool up) { Q_EMIT linkChanged(Sibling::TransceiverControl, up); });
+        connect(m_rig, &RigctldTransceiver::readoutChanged, this, &SiblingLinks::transceiverReadoutChanged);
+    }
+}
+
 void DBusSiblingLinks::connectSibling(Sibling sibling)
 {
+    if (sibling == Sibling::TransceiverControl && m_source != TransceiverSource::Sibling)
+        return;
     const QList<Link> links = linksOf(sibling);
     if (links.isEmpty())
         return;
@@ -248,23 +264,32 @@ void DBusSiblingLinks::onPrefixDisplayItem(const QString& item, const QString& v
 
 bool DBusSiblingLinks::isLinkUp(Sibling sibling) const
 {
+    if (sibling == Sibling::TransceiverControl && m_source != TransceiverSource::Sibling)
+        return m_rig && m_rig->isUp();
     const auto number = size_t(sibling);
     return number < m_states.size() && m_states[number].connected;
 }
 
 void DBusSiblingLinks::markLinkDown(Sibling sibling)
 {
+    // rigctld's link follows its own answers.
+    if (sibling == Sibling::TransceiverControl && m_source != TransceiverSource::Sibling)
+        return;
     if (size_t(sibling) < m_states.size())
         setServerConnect(sibling, false);
 }
 
 QString DBusSiblingLinks::transceiverFrequencyText() const
 {
+    if (m_rig)
+        return m_rig->frequencyText();
     return isLinkUp(Sibling::TransceiverControl) ? m_frequency : QString();
 }
 
 QString DBusSiblingLinks::transceiverModeText() const
 {
+    if (m_rig)
+        return m_rig->modeText();
     return isLinkUp(Sibling::TransceiverControl) ? m_mode : QString();
 }
 
@@ -286,6 +311,10 @@ void DBusSiblingLinks::sendTransceiverFreqMode(const QString& frequencyText, con
 {
     if (!isLinkUp(Sibling::TransceiverControl))
         return;
+    if (m_rig) {
+        m_rig->tune(frequencyText, mode);
+        return;
+    }
     execute(Sibling::TransceiverControl,
             QStringLiteral("xcvrfreqmode")
                 + TaggedRecord::makeTaggedField(QStringLiteral("xcvrfreq"), frequencyText)

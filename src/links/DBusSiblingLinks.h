@@ -14,6 +14,8 @@ class QDBusServiceWatcher;
 
 namespace tallyburn {
 
+class RigctldTransceiver;
+
 // The sibling links over the session bus (docs/sibling-links.md). Opening a sibling's links
 // asks each of its items once, without waiting: the link is up when every answer came back,
 // down when one failed, and from then on ItemChanged keeps the radio's frequency and mode
@@ -25,6 +27,11 @@ class DBusSiblingLinks final : public SiblingLinks {
 public:
     static constexpr int RetryIntervalMs = 5000;
 
+    // Where the radio's frequency and mode come from, and where tuning goes: nowhere, the
+    // suite's transceiver program, or Hamlib's rigctld.
+    enum class TransceiverSource { None, Sibling, Rigctld };
+    Q_ENUM(TransceiverSource)
+
     explicit DBusSiblingLinks(QDBusConnection bus, QObject* parent = nullptr);
     ~DBusSiblingLinks() override;
 
@@ -34,6 +41,10 @@ public:
     // Opens the links of one sibling again (also when it announces its start); the answer
     // comes later through linkChanged. This program's own number and others do nothing.
     void connectSibling(Sibling sibling);
+    // Chosen before initialize(). With rigctld the transceiver link is the rigctld
+    // connection's (rig, which the caller owns and starts); the suite's transceiver program
+    // is then not asked.
+    void setTransceiverSource(TransceiverSource source, RigctldTransceiver* rig = nullptr);
 
     bool isLinkUp(Sibling sibling) const override;
     void markLinkDown(Sibling sibling) override;
@@ -88,6 +99,8 @@ private:
     std::array<State, SiblingCount> m_states{};
     QString m_frequency;
     QString m_mode;
+    TransceiverSource m_source = TransceiverSource::Sibling;
+    RigctldTransceiver* m_rig = nullptr;
 };
 
 } // namespace tallyburn
