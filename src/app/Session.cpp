@@ -25,6 +25,7 @@
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogSpotAnnotator.h"
 #include "links/DBusSiblingLinks.h"
+#include "links/RigctldTransceiver.h"
 #include "macros/ExpansionEngine.h"
 #include "macros/MessageExpansionErrors.h"
 #include "spots/ParameterSetSpotParameters.h"
@@ -203,7 +204,10 @@ bool Session::start()
     step(StartupStep::OriginNames);
     step(StartupStep::TransceiverButtons);
     m_commandServer->offerClientTopic();
+    chooseTransceiverSource();
     m_dbusLinks->initialize();
+    if (m_rigctld)
+        m_rigctld->start(m_settings->get(settings::rigctldHost()).trimmed(), m_rigctldPort);
     step(StartupStep::SiblingLinks);
     m_commandServer->start();
     step(StartupStep::CommandServer);
@@ -245,6 +249,20 @@ bool Session::loadConfiguration()
     m_desktop->setHelpBrowser(m_parameters->browserPathname);
     m_parameters->notifyChanged();
     return true;
+}
+
+void Session::chooseTransceiverSource()
+{
+    const QString source = m_settings->get(settings::transceiverSource()).trimmed().toLower();
+    if (source == u"rigctld") {
+        bool ok = false;
+        const int port = m_settings->get(settings::rigctldPort()).trimmed().toInt(&ok);
+        m_rigctldPort = ok && port > 0 && port <= 65535 ? quint16(port) : quint16(4532);
+        m_rigctld = std::make_unique<RigctldTransceiver>(*m_locale);
+        m_dbusLinks->setTransceiverSource(DBusSiblingLinks::TransceiverSource::Rigctld, m_rigctld.get());
+    } else if (source == u"none") {
+        m_dbusLinks->setTransceiverSource(DBusSiblingLinks::TransceiverSource::None);
+    }
 }
 
 void Session::startClusterSubsystem()
@@ -327,6 +345,8 @@ void Session::shutdown()
     saveFilters();
     step(ShutdownStep::SaveFilters);
     m_commandServer->stop();
+    if (m_rigctld)
+        m_rigctld->stop();
     step(ShutdownStep::SiblingLinks);
     m_clusters->shutdown();
     m_configuration->saveClusterSettings();

@@ -37,6 +37,7 @@ class Propagation;
 class SettingsStore;
 class CommandServer;
 class DBusSiblingLinks;
+class RigctldTransceiver;
 class SiblingLinks;
 class SpotMaintenance;
 class SpotColors;
@@ -156,6 +157,8 @@ private:
     void step(StartupStep s) { Q_EMIT startupStepReached(s); }
     void step(ShutdownStep s) { Q_EMIT shutdownStepReached(s); }
     bool loadConfiguration();
+    // The transceiver source of the settings, before the links open.
+    void chooseTransceiverSource();
     bool openDxccDatabase();
     void startClusterSubsystem();
     void prepareSpotDatabaseFile();
@@ -180,6 +183,9 @@ private:
     std::unique_ptr<ExpansionEngine> m_expansion;
     std::unique_ptr<SpotStore> m_spotStore;
     std::unique_ptr<ParameterSetSpotParameters> m_spotParameters;
+    // Before the links, which read it until they go.
+    std::unique_ptr<RigctldTransceiver> m_rigctld;
+    quint16 m_rigctldPort = 4532;
     std::unique_ptr<DBusSiblingLinks> m_dbusLinks;
     SiblingLinks* m_siblingLinks = nullptr;
     std::unique_ptr<DxccResolver> m_dxcc;
