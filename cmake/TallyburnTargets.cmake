@@ -39,6 +39,17 @@ if(TALLYBURN_SANITIZE)
   target_link_options(tallyburn_settings INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The fuzz build instruments every library for libFuzzer's coverage and for the sanitizers;
+# only the fuzz targets themselves link the fuzzer's main (fuzz/CMakeLists.txt).
+if(TALLYBURN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TALLYBURN_FUZZ needs clang (CXX=clang++); scripts/fuzz.sh sets it up")
+  endif()
+  target_compile_options(tallyburn_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(tallyburn_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
 set(TALLYBURN_CORE_GUARD "${CMAKE_SOURCE_DIR}/cmake/core_guard.h")
 
 # tallyburn_core_library(<name> SOURCES ... [LIBS ...])

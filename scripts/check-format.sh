@@ -19,9 +19,9 @@ fi
 # The sources of the program, its tests, benchmarks and tools; build trees are not sources.
 list_files() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files --cached --others --exclude-standard -- src tests bench cmake data
+    git ls-files --cached --others --exclude-standard -- src tests bench fuzz cmake data
   else
-    find src tests bench cmake data -type f
+    find src tests bench fuzz cmake data -type f
   fi | grep -E '\.(cpp|h)$' | while read -r f; do [ -f "$f" ] && echo "$f"; done
 }
 

@@ -20,6 +20,7 @@
 #include "config/PasswordVault.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "irc/IrcConnection.h"
 #include "knowledge/dxcc/DxccDatabaseLocator.h"
 #include "knowledge/dxcc/DxccResolver.h"
 #include "knowledge/log/LogDatabaseModule.h"
@@ -37,6 +38,8 @@
 #include "view/FilterState.h"
 #include "view/GridFilter.h"
 #include "view/SpotColors.h"
+#include "web/WebServer.h"
+#include "web/WebSpotSource.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -131,17 +134,35 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
         ClusterConnection& connection = m_clusters->connection(slot);
         ClusterIncoming* sink = incoming.get();
         connection.setIncomingTextHandler(
-            [sink](const QByteArray& bytes) { sink->processIncoming(QByteArrayView(bytes)); });
+            [sink](const QByteArray& bytes) { return sink->processIncoming(QByteArrayView(bytes)); });
+        // A slot that stopped reading for want of queue room goes on as the queue drains.
+        connect(m_queue.get(), &SpotQueue::roomAvailable, &connection, &ClusterConnection::resumeReading);
         // Text from the node is what tells the supervisor that the link lives.
         connect(sink, &ClusterIncoming::textArrived, &connection, &ClusterConnection::touchLink);
         connect(&connection, &ClusterConnection::connected, sink, &ClusterIncoming::startConnection);
         m_clusterIncoming[size_t(slot)] = std::move(incoming);
     }
+    m_irc = std::make_unique<IrcConnection>(IrcServices{*m_parameters, *m_errorLog, m_messages, m_clock,
+                                                        *m_bandModes, *m_locale, m_folders.home,
+                                                        m_locale->locale()});
+    m_irc->setSpotQueue(m_queue.get());
+    m_irc->setPropagation(m_propagation.get());
+    m_irc->setOriginLookup([this](const QString& spotter) { return originLabelOf(spotter); });
+    // Unchecking IRC in the configuration ends the link; the supervision leaves it closed
+    // until IRC is enabled again.
+    connect(m_parameters.get(), &ParameterSet::changed, m_irc.get(), [this] {
+        if (!m_parameters->irc.enabled)
+            m_irc->disable();
+    });
     connect(this, &Session::clockTicked, m_clusters.get(), [this](bool first) {
         m_clusters->updateCaptions();
         if (first)
             m_clusters->autoConnectAll();
     });
+
+    m_webSource = std::make_unique<WebSpotSource>(
+        WebSpotSource::Services{*m_model, *m_propagation, *m_parameters, m_clock, *m_locale});
+    m_webServer = std::make_unique<WebServer>(*m_parameters, *m_webSource, *m_errorLog, m_messages);
 
     m_clockTimer.setInterval(1000);
     connect(&m_clockTimer, &QTimer::timeout, this, &Session::onClockTimer);
@@ -184,7 +205,8 @@ bool Session::start()
     m_queue->resetSpotQueue();
     step(StartupStep::SpotDatabaseModule);
 
-    m_spotStore->openSpotdatabase(m_parameters->spotDatabasePathname);
+    // A file another program holds locked is opened as soon as it is free.
+    m_spotStore->openSpotdatabaseWhenUnlocked(m_parameters->spotDatabasePathname);
     step(StartupStep::OpenSpotDatabase);
     loadFilters();
     step(StartupStep::LoadFilters);
@@ -196,6 +218,7 @@ bool Session::start()
     }
     step(StartupStep::OpenDxccDatabase);
     m_configuration->loadWebParameters();
+    m_webServer->start();
     step(StartupStep::WebServer);
     step(StartupStep::ConfigurationLoaded);
     // The explanation switch is the parameter "Display"/"ShowTooltips", read with the
@@ -270,6 +293,7 @@ void Session::startClusterSubsystem()
     m_bandModes->loadBandModeData(m_folders.home, m_errorLog.get(), &m_messages);
     m_configuration->loadClusterSettings();
     m_clusters->start();
+    m_irc->startSupervision();
 }
 
 bool Session::openDxccDatabase()
@@ -340,6 +364,8 @@ void Session::shutdown()
     }
     m_stopped = true;
     m_clockTimer.stop();
+    // No page may be asked for while the grid and its database go away.
+    m_webServer->stop();
 
     step(ShutdownStep::TestGenerator);
     saveFilters();
@@ -349,6 +375,7 @@ void Session::shutdown()
         m_rigctld->stop();
     step(ShutdownStep::SiblingLinks);
     m_clusters->shutdown();
+    m_irc->shutdown();
     m_configuration->saveClusterSettings();
     step(ShutdownStep::ClusterSubsystem);
     m_spotStore->closeSpotDatabase();

@@ -25,6 +25,7 @@ class ErrorLog;
 class ExpansionEngine;
 class FilterState;
 class GridFilter;
+class IrcConnection;
 class FirstRunPrompts;
 class LocaleInfo;
 class LogDatabaseModule;
@@ -46,6 +47,8 @@ class SpotQueue;
 class SpotRecorder;
 class SpotStore;
 class UserMessages;
+class WebServer;
+class WebSpotSource;
 
 // Owns the subsystems of one run and brings them up and down in their fixed order. The GUI
 // and a headless run both drive the same object; the GUI adds its windows when it is told
@@ -133,8 +136,13 @@ public:
     SiblingLinks& siblingLinks() { return *m_siblingLinks; }
     // What the siblings may ask of this program.
     CommandServer& commandServer() { return *m_commandServer; }
+    // The spot page's HTTP server, listening from the WebServer step to the shutdown.
+    WebServer& webServer() { return *m_webServer; }
     // What slot 0..3 receives, as lines for its pane and spots for the queue.
     ClusterIncoming& clusterIncoming(int slot) { return *m_clusterIncoming[size_t(slot)]; }
+    // The IRC spotting channel: its spots go to the queue and its WWV bulletins to the
+    // propagation display like a cluster's.
+    IrcConnection& irc() { return *m_irc; }
 
     // The spot date pattern read at start-up: how the sources write a spot's date.
     QString spotDatePattern() const { return m_spotDatePattern; }
@@ -203,6 +211,9 @@ private:
     std::unique_ptr<Propagation> m_propagation;
     std::unique_ptr<ClusterSubsystem> m_clusters;
     std::array<std::unique_ptr<ClusterIncoming>, 4> m_clusterIncoming;
+    std::unique_ptr<WebSpotSource> m_webSource;
+    std::unique_ptr<WebServer> m_webServer;
+    std::unique_ptr<IrcConnection> m_irc;
 
     QTimer m_clockTimer;
     QString m_spotDatePattern;

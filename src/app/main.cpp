@@ -1,4 +1,6 @@
 #include "app/Session.h"
+#include "cluster/ClusterConnection.h"
+#include "cluster/ClusterSubsystem.h"
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/ProgramFolders.h"
@@ -24,7 +26,6 @@
 
 #ifdef TALLYBURN_WITH_GUI
 #include "app/ui/SessionWindows.h"
-#include "cluster/ClusterSubsystem.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/parsing/BandModeTable.h"
 #include "cluster/ui/ClusterWindow.h"
@@ -99,11 +100,26 @@ int runHeadless(const ProgramFolders& folders)
     SystemClock clock;
     StderrMessages messages;
     UnattendedPrompts prompts;
+    // Taken over before the start-up, which may take a while (a DXCC import, a locked spot
+    // database): a SIGTERM meanwhile waits on the event loop instead of killing the run
+    // before its shutdown saves.
+    TerminationSignals terminations;
     Session session(folders, clock, messages, prompts);
     if (!session.start())
         return session.exitCode() != 0 ? session.exitCode() : 1;
 
-    TerminationSignals terminations;
+    // Without a receive pane, what the pane would say about a link goes to standard error, so
+    // that the log of a service manager shows a node that went away and came back.
+    for (int slot = 0; slot < ClusterSubsystem::kSlotCount; ++slot) {
+        ClusterConnection& connection = session.clusters().connection(slot);
+        const auto print = [slot](const QString& line) {
+            std::fprintf(stderr, "Tallyburn: cluster %d: %s\n", slot, qPrintable(line.trimmed()));
+            std::fflush(stderr);
+        };
+        QObject::connect(&connection, &ClusterConnection::errorMessageLine, &session, print);
+        QObject::connect(&connection, &ClusterConnection::statusLine, &session, print);
+    }
+
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &session, [&session] {
         session.shutdown();
         QCoreApplication::exit(0);
@@ -158,14 +174,10 @@ int runWithWindows(const ProgramFolders& folders)
     StandardConfigDialogs configDialogs;
     ConfigurationWindow config(sessionwindows::configurationWindowServices(session), messages, configDialogs);
     config.setMessageGenerator(generator.get());
-    QObject::connect(&window, &MainWindow::configRequested, &config, [&config] { config.showConfig(); });
-    QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window, &MainWindow::setGridFont);
-    for (const auto& cluster : clusterWindows) {
-        QObject::connect(cluster.get(), &ClusterWindow::configurationRequested, &config,
-                         &ConfigurationWindow::showConfig);
-        QObject::connect(&config, &ConfigurationWindow::clusterStyleChanged, cluster.get(),
-                         &ClusterWindow::applyStyle);
-    }
+    sessionwindows::connectConfigurationWindow(session, window, config);
+    for (const auto& cluster : clusterWindows)
+        sessionwindows::connectClusterWindow(session, config, *cluster);
+    sessionwindows::connectWebServer(session, config);
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);
 
@@ -175,12 +187,6 @@ int runWithWindows(const ProgramFolders& folders)
         if (step != Session::ShutdownStep::TestGenerator)
             return;
         generator->saveTexts();
-        config.saveConfiguration();
-        config.allowClose();
-        for (const auto& cluster : clusterWindows) {
-            cluster->saveWindowPlace();
-            cluster->allowClose();
-        }
     });
 
     // Every window of the run follows the configuration window's "Show control explanations".

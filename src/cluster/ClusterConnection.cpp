@@ -9,13 +9,16 @@
 #include "config/ParameterSet.h"
 #include "macros/ExpansionEngine.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace tallyburn {
 
 namespace {
 
 constexpr int kInternalError = 51;
+const QString kMakeConnection = QStringLiteral("ClusterUI.MakeConnection");
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
@@ -99,6 +102,8 @@ void ClusterConnection::setConnectShowing(bool showing)
 void ClusterConnection::abortSocket()
 {
     ++m_generation;
+    m_linkUp = false;
+    m_held.clear(); // as the socket's own buffer is
     // Our own close is no "closed by the peer": that handler must not run for it.
     m_closingOurselves = true;
     m_socket.abort();
@@ -121,6 +126,7 @@ void ClusterConnection::close()
         abortSocket();
     m_linkTimer.stop();
     m_link.reset();
+    m_outage = m_outageLogged = false;
     setConnectShowing(true);
     updateCaption();
     if (m_open) {
@@ -183,9 +189,15 @@ void ClusterConnection::sendLoginLine(const QString& expanded)
 
 void ClusterConnection::sendLogin()
 {
+    m_linkUp = true;
     Q_EMIT connected();
     setConnectShowing(false);
     updateCaption();
+    if (m_outage) {
+        m_outage = m_outageLogged = false;
+        Q_EMIT statusLine(
+            clustertext::reconnectedLine(row().hostName, m_services.clock.utcNow(), m_services.locale));
+    }
 
     // An expansion error shows a message box, and its event loop may let this socket close or
     // a new attempt start; whatever was left of this login then belongs to nobody.
@@ -258,32 +270,50 @@ void ClusterConnection::touchLink()
 void ClusterConnection::onReadyRead()
 {
     updateCaption();
-    const quint64 generation = m_generation;
+    // Until the handler has taken what it left, the rest stays in the socket.
+    if (!m_held.isEmpty())
+        return;
+    // What the node sent before it closed the link is read as well: those lines reached the
+    // program. After our own close the socket holds nothing.
     while (m_socket.bytesAvailable() > 0) {
-        if (m_socket.state() != QAbstractSocket::ConnectedState) {
-            // Not for the parser; dropped so that it does not pile up in the socket.
-            m_socket.skip(m_socket.bytesAvailable());
-            return;
-        }
         const QByteArray chunk = m_socket.read(kReadChunk);
-        if (chunk.isEmpty())
-            return;
-        if (m_incoming) {
-            // The handler is handed in from outside; what it throws must not unwind through
-            // Qt's event loop, which does not support that. The rest waits in the socket for
-            // the next readyRead.
-            try {
-                m_incoming(chunk);
-            } catch (const std::exception& e) {
-                m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
-                                             describe(e));
-                return;
-            }
-        }
-        // The handler may have closed or replaced the connection.
-        if (generation != m_generation)
+        if (chunk.isEmpty() || !handOn(chunk))
             return;
     }
+}
+
+bool ClusterConnection::handOn(const QByteArray& bytes)
+{
+    if (!m_incoming)
+        return true;
+    const quint64 generation = m_generation;
+    qsizetype taken = bytes.size();
+    // The handler is handed in from outside; what it throws must not unwind through Qt's
+    // event loop, which does not support that. The rest waits in the socket for the next
+    // readyRead.
+    try {
+        taken = m_incoming(bytes);
+    } catch (const std::exception& e) {
+        m_services.errorLog.logError(kInternalError, QStringLiteral("ClusterUI.Winsock_DataArrival"),
+                                     describe(e));
+        return false;
+    }
+    // The handler may have closed or replaced the connection.
+    if (generation != m_generation)
+        return false;
+    if (taken >= bytes.size())
+        return true;
+    m_held = bytes.mid(std::max<qsizetype>(taken, 0));
+    return false;
+}
+
+void ClusterConnection::resumeReading()
+{
+    if (m_held.isEmpty())
+        return;
+    const QByteArray held = std::exchange(m_held, QByteArray());
+    if (handOn(held))
+        onReadyRead();
 }
 
 void ClusterConnection::onDisconnected()
@@ -292,14 +322,26 @@ void ClusterConnection::onDisconnected()
         return;
     updateCaption();
     setConnectShowing(true);
+    if (m_linkUp)
+        linkDropped(
+            clustertext::linkClosedLine(row().hostName, m_services.clock.utcNow(), m_services.locale));
 }
 
 void ClusterConnection::onErrorOccurred(QAbstractSocket::SocketError error)
 {
-    // Qt reports the peer's close as an error as well; it is handled as the close it is.
-    if (error == QAbstractSocket::RemoteHostClosedError)
+    // Qt reports the peer's close as an error as well, sometimes before the socket has gone
+    // to "closed"; it is handled as the close it is, whichever of the two comes first.
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        if (m_closingOurselves || !m_linkUp)
+            return;
+        updateCaption();
+        setConnectShowing(true);
+        linkDropped(
+            clustertext::linkClosedLine(row().hostName, m_services.clock.utcNow(), m_services.locale));
         return;
+    }
     const QString description = m_socket.errorString();
+    const bool wasUp = m_linkUp;
     if (!m_linkTimer.isActive())
         m_linkTimer.start();
     abortSocket();
@@ -307,6 +349,38 @@ void ClusterConnection::onErrorOccurred(QAbstractSocket::SocketError error)
     updateCaption();
     Q_EMIT errorMessageLine(
         clustertext::socketErrorLine(description, m_services.clock.utcNow(), m_services.locale));
+    if (wasUp)
+        linkDropped(QString());
+    else if (m_outage)
+        noteReconnectionFailed(static_cast<int>(error), description);
+}
+
+void ClusterConnection::linkDropped(const QString& paneLine)
+{
+    m_linkUp = false;
+    m_link.enterIdle();
+    m_outage = true;
+    m_outageLogged = false;
+    // Restarted, so that the first attempt comes a whole interval after the drop: a node that
+    // restarts takes some seconds, and a tick that happened to fall just after the close would
+    // find it still away.
+    m_linkTimer.start();
+    if (!paneLine.isEmpty())
+        Q_EMIT errorMessageLine(paneLine);
+}
+
+void ClusterConnection::noteReconnectionFailed(int number, const QString& reason)
+{
+    if (m_outageLogged)
+        return;
+    m_outageLogged = true;
+    m_services.errorLog.logError(number, kMakeConnection,
+                                 QStringLiteral("cluster %1 lost its link to %2 port %3 and cannot connect "
+                                                "again (%4); it tries again every minute")
+                                     .arg(m_slot)
+                                     .arg(row().hostName)
+                                     .arg(row().hostPort.value_or(0))
+                                     .arg(reason));
 }
 
 void ClusterConnection::onLinkTick()
@@ -315,10 +389,18 @@ void ClusterConnection::onLinkTick()
     // one box on another every minute for as long as nobody answers.
     if (m_operatorWaits > 0)
         return;
+    // The node sent more than the program could take yet: the link is as alive as it gets.
+    if (!m_held.isEmpty())
+        m_link.touch();
     switch (m_link.tick()) {
     case LinkSupervisor::Action::None:
         break;
     case LinkSupervisor::Action::Reconnect:
+        // An attempt of the last tick that is still on its way has failed as surely as one
+        // the node refused.
+        if (m_outage && m_socket.state() != QAbstractSocket::UnconnectedState && !m_linkUp)
+            noteReconnectionFailed(static_cast<int>(QAbstractSocket::SocketTimeoutError),
+                                   QStringLiteral("no answer within a minute"));
         makeConnection();
         break;
     case LinkSupervisor::Action::KeepAlive:

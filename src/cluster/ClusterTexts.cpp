@@ -21,12 +21,31 @@ QString cantConnect(const QString& stateName)
     return QStringLiteral("Can't connect while connection state is ") + stateName;
 }
 
-QString socketErrorLine(const QString& description, const QDateTime& utcNow, const QLocale& locale)
+namespace {
+
+// " @ 05-Mar-2024 1307" and CR LF: how every line about the link ends.
+QString stampedEnd(const QDateTime& utcNow, const QLocale& locale)
 {
     const QDateTime utc = utcNow.toUTC();
-    return QStringLiteral("Winsock Error - ") + description + QStringLiteral(" @ ")
-           + locale.toString(utc.date(), QStringLiteral("dd-MMM-yyyy")) + QStringLiteral(" ")
-           + utc.time().toString(QStringLiteral("HHmm")) + QStringLiteral("\r\n");
+    return QStringLiteral(" @ ") + locale.toString(utc.date(), QStringLiteral("dd-MMM-yyyy"))
+           + QStringLiteral(" ") + utc.time().toString(QStringLiteral("HHmm")) + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+QString socketErrorLine(const QString& description, const QDateTime& utcNow, const QLocale& locale)
+{
+    return QStringLiteral("Network Error - ") + description + stampedEnd(utcNow, locale);
+}
+
+QString linkClosedLine(const QString& host, const QDateTime& utcNow, const QLocale& locale)
+{
+    return QStringLiteral("Connection closed by ") + host + stampedEnd(utcNow, locale);
+}
+
+QString reconnectedLine(const QString& host, const QDateTime& utcNow, const QLocale& locale)
+{
+    return QStringLiteral("Connected again to ") + host + stampedEnd(utcNow, locale);
 }
 
 QString usernameParameter(int slot)

@@ -33,9 +33,17 @@ QString caption(const CaptionInputs& in);
 // "Can't connect while connection state is <name>"
 QString cantConnect(const QString& stateName);
 
-// The receive-pane line for a socket error: "Winsock Error - <description> @ 05-Mar-2024 1307"
-// followed by CR LF. The name is the one operators know from the log of years.
+// The receive-pane line for a socket error: "Network Error - <description> @ 05-Mar-2024 1307"
+// followed by CR LF. There is no Winsock here to name; the qualified names logged for the
+// same failures keep theirs.
 QString socketErrorLine(const QString& description, const QDateTime& utcNow, const QLocale& locale);
+
+// The receive-pane line when the node closes the link: "Connection closed by <host> @
+// 05-Mar-2024 1307" followed by CR LF.
+QString linkClosedLine(const QString& host, const QDateTime& utcNow, const QLocale& locale);
+// The receive-pane line when a link that went down is up again: "Connected again to <host> @
+// 05-Mar-2024 1308" followed by CR LF.
+QString reconnectedLine(const QString& host, const QDateTime& utcNow, const QLocale& locale);
 
 // "TelnetCluster<slot> Username" / " Password" / " Cmd": how login expansion errors name
 // the field that failed.

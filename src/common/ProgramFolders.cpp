@@ -36,9 +36,11 @@ QString ShippedData::folder()
         return fromEnvironment;
     const QString appDir = QCoreApplication::applicationDirPath();
     const QString buildTree = QStringLiteral(TALLYBURN_BUILD_DATA_DIR);
-    // An executable inside the build tree uses the build tree's data.
-    if (!appDir.isEmpty() && appDir.startsWith(QStringLiteral(TALLYBURN_BUILD_ROOT))
-        && QFileInfo::exists(buildTree))
+    // An executable inside the build tree uses the build tree's data; one installed under a
+    // prefix (even a prefix whose name begins like the build tree's) uses the prefix's.
+    const QString inBuildTree = QDir(QStringLiteral(TALLYBURN_BUILD_ROOT)).relativeFilePath(appDir);
+    if (!appDir.isEmpty() && !inBuildTree.startsWith(QStringLiteral(".."))
+        && !QDir::isAbsolutePath(inBuildTree) && QFileInfo::exists(buildTree))
         return buildTree;
     return QDir::cleanPath(appDir + QStringLiteral("/../share/tallyburn"));
 }

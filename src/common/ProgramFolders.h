@@ -19,9 +19,9 @@ struct ProgramFolders {
 // database) and their first-start copy into the program folder.
 class ShippedData {
 public:
-    // The shipped data folder: $TALLYBURN_DATA_DIR when set, else <build tree>/data when the
-    // executable runs from its build tree, else <prefix>/share/tallyburn beside the installed
-    // executable.
+    // The shipped data folder: $TALLYBURN_DATA_DIR when set, else <build tree>/share/tallyburn
+    // when the executable runs from its build tree, else <prefix>/share/tallyburn beside the
+    // installed executable (<prefix>/bin).
     static QString folder();
 
     // Copies every shipped file that the program folder does not have yet; an existing file

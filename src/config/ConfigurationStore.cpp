@@ -83,6 +83,8 @@ void ConfigurationStore::saveGeneralSettings()
 {
     m_store.save(settings::callsign(), m_parameters.myCallsign);
     m_store.saveInteger(settings::operatorLocation(), m_parameters.operatorLocation);
+    // Chosen in the configuration window; the help service takes it at the next start.
+    m_store.save(settings::helpBrowser(), m_parameters.browserPathname);
 }
 
 void ConfigurationStore::loadSpotParameters()
@@ -167,6 +169,12 @@ QString ConfigurationStore::readPassword(const Setting& setting)
         return {};
     }
     m_unopenedPasswords.remove(name);
+    // A plain value left by an earlier version would stay readable in the file until a clean
+    // exit, and a killed run never has one: protect it now. A key absent from the file reads
+    // as its factory default, which is nobody's secret and stays unwritten.
+    const QString inFile = m_store.get(setting.application, setting.section, setting.key, QString());
+    if (!inFile.isEmpty() && !PasswordVault::isProtectedForm(inFile))
+        savePassword(setting, *password);
     return *password;
 }
 
@@ -214,6 +222,8 @@ void ConfigurationStore::loadClusterSettings()
     irc.userName = m_store.get(settings::ircUsername());
     irc.firstName = m_store.get(settings::ircFirstName());
     irc.password = readPassword(settings::ircPassword());
+    irc.botNicks = m_store.get(settings::ircBotNicks()).split(u' ', Qt::SkipEmptyParts);
+    irc.botCallsign = m_store.get(settings::ircBotCallsign()).trimmed();
     m_parameters.notifyChanged();
 }
 
@@ -242,6 +252,8 @@ void ConfigurationStore::saveClusterSettings()
     m_store.save(settings::ircUsername(), irc.userName);
     m_store.save(settings::ircFirstName(), irc.firstName);
     savePassword(settings::ircPassword(), irc.password);
+    m_store.save(settings::ircBotNicks(), irc.botNicks.join(u' '));
+    m_store.save(settings::ircBotCallsign(), irc.botCallsign);
 }
 
 void ConfigurationStore::setupDefaultHost(int row, const QString& address, int port, const QString& caption,

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -31,6 +32,10 @@ struct IrcFields {
     QString password; // a credential like the cluster passwords
     bool enabled = true;
     bool autoConnect = false;
+    // Nicks of the bots whose channel lines are spots, and the bot callsign whose first four
+    // characters mark one under a numbered nick (empty: none).
+    QStringList botNicks{QStringLiteral("DXS"), QStringLiteral("DXL"), QStringLiteral("DDX")};
+    QString botCallsign;
 };
 
 // The live parameters the configuration window edits and every other part reads at the
@@ -54,7 +59,7 @@ public:
     QString browserPathname;
     std::optional<int> webSpotCount = 25;
     std::optional<int> webRefreshInterval = 300; // seconds
-    std::optional<int> webServerPort = 80;
+    std::optional<int> webServerPort = 8080;     // 80 needs privilege here
     std::array<ClusterRow, 4> clusters;
     int outgoingSpots = 0;
     bool wcyPropagation = false; // WCY bulletins update SFI, A and K like WWV ones

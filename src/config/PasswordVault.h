@@ -14,7 +14,8 @@ namespace tallyburn {
 // marked reference: "secret-service:<account>" when the desktop credential store took the
 // password, or "secretbox:<base64>" when it was encrypted with the per-user key file because
 // no unlocked store answered. A value without a marker is a plain password left by an earlier
-// version: it is read as it is and replaced by a protected form at the next save.
+// version: it is read as it is, and the configuration load replaces it by a protected form
+// at once.
 class PasswordVault {
 public:
     PasswordVault(QDBusConnection bus, QString keyFilePath);

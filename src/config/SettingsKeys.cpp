@@ -271,6 +271,16 @@ Setting ircPassword()
     return setting;
 }
 
+Setting ircBotNicks()
+{
+    return own("Cluster", QStringLiteral("IRCBotNicks"), QStringLiteral("DXS DXL DDX"));
+}
+
+Setting ircBotCallsign()
+{
+    return own("Cluster", QStringLiteral("IRCBotCallsign"));
+}
+
 Setting webSpotCount()
 {
     return own("WebServer", QStringLiteral("WebSpotCount"), QStringLiteral("25"));
@@ -281,7 +291,7 @@ Setting webRefreshInterval()
 }
 Setting webServerPort()
 {
-    return own("WebServer", QStringLiteral("WebServerPort"), QStringLiteral("80"));
+    return own("WebServer", QStringLiteral("WebServerPort"), QStringLiteral("8080"));
 }
 
 Setting macroTitle(int index)

@@ -89,6 +89,10 @@ Setting ircCaption();
 Setting ircUsername();
 Setting ircFirstName();
 Setting ircPassword();
+// The relay bots' nicks, separated by blanks, and the bot station's callsign whose first
+// four characters mark a relay under a numbered nick.
+Setting ircBotNicks();
+Setting ircBotCallsign();
 
 // "WebServer"
 Setting webSpotCount();

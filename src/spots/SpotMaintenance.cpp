@@ -91,7 +91,10 @@ MaintenanceResult SpotMaintenance::fail(const QString& procedure, const QString&
 
 MaintenanceResult SpotMaintenance::prune(const QString& retentionDate)
 {
-    const QDate day = parseDateText(retentionDate, m_locale);
+    QDate day = parseDateText(retentionDate, m_locale);
+    // An operator may well type the day the ISO way, whatever the locale.
+    if (!day.isValid())
+        day = QDate::fromString(retentionDate.trimmed(), Qt::ISODate);
     if (!day.isValid()) {
         m_messages.showMessage(QStringLiteral("illegal prune retention date"));
         MaintenanceResult result;

@@ -34,7 +34,7 @@ public:
                     const SpotQueue* queue = nullptr, QObject* parent = nullptr);
 
     // Deletes every entry whose LastTime lies before 00:00 UTC of the retention date, given
-    // in the spot date pattern or as dd-MMM-yyyy with English months. Not a date: the
+    // in the spot date pattern, as dd-MMM-yyyy with English months or as yyyy-MM-dd. Not a date: the
     // operator reads "illegal prune retention date" and nothing changes. The EntryCounter
     // is kept.
     MaintenanceResult prune(const QString& retentionDate);

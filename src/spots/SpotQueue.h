@@ -23,15 +23,25 @@ public:
 };
 
 class ErrorLog;
+class LocaleInfo;
 class SpotSink;
 
 // The ring of 256 requests between the spot sources and the recorder. Sources enqueue at any
-// time; a 1 ms single-shot timer drains the ring in enqueue order. A full ring drops the
-// request and logs it: the sources must never wait.
+// time; a 1 ms single-shot timer drains the ring in enqueue order.
+//
+// A source that reads from a network never drops a spot for want of room: it asks hasRoom()
+// before it takes the next line, leaves the rest unread while the ring is full (the kernel's
+// TCP window then holds the sender back) and goes on at roomAvailable(), which each drain
+// pass that freed slots emits. So a burst is recorded in passes of at most a ring's worth,
+// each one transaction, in the order it arrived. A request enqueued into a full ring all the
+// same (a source that cannot wait) is dropped and logged.
 class SpotQueue : public QObject {
     Q_OBJECT
 public:
     static constexpr int SlotCount = 256;
+    static constexpr int DrainDelayMs = 1;
+    // How soon a pass the sink refused is tried again.
+    static constexpr int RefusedRetryMs = 100;
 
     explicit SpotQueue(ErrorLog& log, QObject* parent = nullptr);
 
@@ -41,11 +51,17 @@ public:
     void enqueueSpot(const QString& callsign, const QString& frequency, const QString& time,
                      const QString& date, const QString& spotter, const QString& network, const QString& band,
                      const QString& mode, const QString& origin, const QString& notes);
+    // The intake of the network sources (cluster nodes, IRC): a request that is no spot
+    // (networkSpotFault) is refused with a log line, the rest enqueued. Local notes keep
+    // enqueueSpot, whose frequency may well be 0 with no radio linked.
+    void enqueueNetworkSpot(const SpotRequest& request, const LocaleInfo& locale);
     // Empties the ring; requests waiting in it are lost.
     void resetSpotQueue();
     // The timer's action: records every waiting request, oldest first.
     void dequeueSpots();
 
+    // Room for one more request now.
+    bool hasRoom() const { return !m_slots[m_writeIndex].used; }
     bool isBusy() const { return m_busy; }
     int waitingCount() const;
     const QTimer& dequeueTimer() const { return m_timer; }
@@ -53,6 +69,11 @@ public:
     // A pass that runs longer than this hands the rest to the next timer tick, so a burst
     // never holds the user-interface thread for long.
     void setPassBudgetMs(int ms) { m_passBudgetMs = ms; }
+
+Q_SIGNALS:
+    // Slots were freed (a drain pass ended, or the ring was emptied): a source that stopped
+    // for want of room goes on.
+    void roomAvailable();
 
 private:
     struct Slot {

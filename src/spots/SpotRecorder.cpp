@@ -56,8 +56,9 @@ void SpotRecorder::logError(const QString& description)
 bool SpotRecorder::canDrain() const
 {
     // A pass started inside a maintenance action could not open its transaction and would
-    // lose every request it took from the queue.
-    return !m_store.inMaintenance();
+    // lose every request it took from the queue; so would one while the database is still
+    // locked by another program at start-up.
+    return !m_store.inMaintenance() && !m_store.isWaitingForUnlock();
 }
 
 void SpotRecorder::beginDrain()
@@ -115,8 +116,9 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
     }
 
     if (!m_store.isSpotDatabaseOpen()) {
-        logError(QStringLiteral("no spot database is open; the spot of %1 is not recorded")
-                     .arg(request.callsign.left(20)));
+        // One text for every spot, so that a run without its database folds these into one
+        // line a minute instead of one line per spot.
+        logError(QStringLiteral("no spot database is open; spots are not recorded"));
         return;
     }
     if (const SpotStore::Result begun = m_store.beginChange(); !begun) {

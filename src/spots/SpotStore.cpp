@@ -48,6 +48,16 @@ int errorNumber(const QSqlError& error)
     return ok ? number : -1;
 }
 
+// SQLITE_BUSY and SQLITE_LOCKED, whatever their extended code: another connection holds a
+// lock the open needs.
+bool isLockFailure(int number)
+{
+    const int primary = number & 0xFF;
+    return number > 0 && (primary == 5 || primary == 6);
+}
+
+constexpr int LockRetryMs = 10000;
+
 QString tooFewFields(int fields)
 {
     return fields == 0
@@ -78,7 +88,12 @@ struct SpotStore::Statements {
     std::unordered_map<quint32, std::unique_ptr<SqliteStatement>> partialUpdates;
 };
 
-SpotStore::SpotStore(ErrorLog& log, QObject* parent) : QObject(parent), m_log(log) {}
+SpotStore::SpotStore(ErrorLog& log, QObject* parent) : QObject(parent), m_log(log)
+{
+    m_lockRetry.setObjectName(QStringLiteral("lockRetryTimer"));
+    m_lockRetry.setInterval(LockRetryMs);
+    connect(&m_lockRetry, &QTimer::timeout, this, &SpotStore::retryLockedOpen);
+}
 
 SpotStore::~SpotStore()
 {
@@ -163,8 +178,56 @@ void SpotStore::failOpen(const Result& failure)
 
 void SpotStore::openSpotdatabase(const QString& pathname)
 {
-    if (!QFileInfo::exists(pathname))
+    stopWaitingForUnlock();
+    bool locked = false;
+    attemptOpen(pathname, true, &locked);
+}
+
+void SpotStore::openSpotdatabaseWhenUnlocked(const QString& pathname)
+{
+    stopWaitingForUnlock();
+    bool locked = false;
+    const Result opened = attemptOpen(pathname, false, &locked);
+    if (!locked)
         return;
+    m_log.logError(opened.number(), OpenProcedure,
+                   QStringLiteral("another program holds the spot database locked (%1); it is tried again "
+                                  "every %2 seconds, and the spots wait until it opens (%3)")
+                       .arg(opened.error())
+                       .arg(m_lockRetry.interval() / 1000.0)
+                       .arg(pathname));
+    m_waitStarted = QDateTime::currentDateTimeUtc();
+    m_lockRetry.start();
+    Q_EMIT waitingForUnlockChanged(true);
+}
+
+void SpotStore::retryLockedOpen()
+{
+    bool locked = false;
+    const Result opened = attemptOpen(m_pathname, false, &locked);
+    if (locked)
+        return;
+    m_lockRetry.stop();
+    if (opened && m_open)
+        m_log.logEvent(QStringLiteral("The spot database %1 opened after a wait of %2 seconds")
+                           .arg(m_pathname)
+                           .arg(m_waitStarted.secsTo(QDateTime::currentDateTimeUtc())));
+    Q_EMIT waitingForUnlockChanged(false);
+}
+
+void SpotStore::stopWaitingForUnlock()
+{
+    if (!m_lockRetry.isActive())
+        return;
+    m_lockRetry.stop();
+    Q_EMIT waitingForUnlockChanged(false);
+}
+
+SpotStore::Result SpotStore::attemptOpen(const QString& pathname, bool logLocked, bool* locked)
+{
+    *locked = false;
+    if (!QFileInfo::exists(pathname))
+        return Result();
     if (m_open)
         closeSpotDatabase();
     releaseConnection();
@@ -172,13 +235,18 @@ void SpotStore::openSpotdatabase(const QString& pathname)
     m_connectionName = nextConnectionName();
     // Every query of the attempt is gone before a failure releases the connection.
     if (const Result prepared = prepareOpen(pathname); !prepared) {
-        failOpen(prepared);
-        return;
+        *locked = isLockFailure(prepared.number());
+        if (*locked && !logLocked)
+            releaseConnection();
+        else
+            failOpen(prepared);
+        return prepared;
     }
     m_entryCounter = static_cast<qint32>(std::min<qint64>(m_entryCount, std::numeric_limits<qint32>::max()));
     m_open = true;
     Q_EMIT entriesReset();
     Q_EMIT entryCountChanged(m_entryCount);
+    return Result();
 }
 
 SpotStore::Result SpotStore::prepareOpen(const QString& pathname)
@@ -324,6 +392,7 @@ void SpotStore::releaseConnection()
 
 void SpotStore::closeSpotDatabase()
 {
+    stopWaitingForUnlock();
     const bool wasOpen = m_open;
     if (wasOpen)
         Q_EMIT aboutToClose();
@@ -453,10 +522,43 @@ SpotStore::Result SpotStore::commitChange()
     return Result();
 }
 
+void SpotStore::recoverLostTransaction()
+{
+    // The engine ends a transaction by itself on some failed writes (a full disk, an I/O
+    // error): everything since its BEGIN is gone, and what ran next would commit on its own,
+    // statement by statement, behind the counters' back. So the counters go back to where
+    // that transaction began and a new one takes its place, with the change's savepoint
+    // again: the rest of the pass or change is grouped, counted and rolled back as before.
+    if (!m_statements || (!m_inPass && !m_inChange) || sqliteInTransaction(m_statements->handle))
+        return;
+    m_changeNotices.clear();
+    m_changeTimes.clear();
+    if (m_inPass) {
+        // Each change released into the pass left its notices there.
+        const bool lost = !m_passNotices.empty();
+        m_entryCounter = m_counterAtChange = m_counterAtPass;
+        m_entryCount = m_countAtChange = m_countAtPass;
+        m_passNotices.clear();
+        m_timeIndex.invalidate();
+        run(Control::Begin);
+        if (m_inChange)
+            run(Control::Savepoint);
+        if (lost)
+            m_log.logError(0, DrainProcedure,
+                           QStringLiteral("the database engine ended the transaction of this pass; the spots "
+                                          "recorded before in the pass are not stored"));
+        return;
+    }
+    m_entryCounter = m_counterAtChange;
+    m_entryCount = m_countAtChange;
+    run(Control::Begin);
+}
+
 void SpotStore::rollbackChange()
 {
     if (!m_inChange)
         return;
+    recoverLostTransaction();
     // What fails here has nothing to add: the failure that led to the rollback is already
     // in the caller's hands, and a transaction the engine ended by itself is simply gone.
     if (m_changeIsTransaction) {
@@ -518,6 +620,7 @@ SpotStore::Result SpotStore::addEntry(SpotRecord& record)
     if (q.failed() || !q.run()) {
         const Result failed = Result::failure(q.lastError());
         q.reset();
+        recoverLostTransaction();
         return failed;
     }
     record.rowId = q.lastInsertRowId();
@@ -581,6 +684,7 @@ SpotStore::Result SpotStore::updateEntryFields(const SpotRecord& before, const S
     if (q.failed() || !q.run()) {
         const Result failed = Result::failure(q.lastError());
         q.reset();
+        recoverLostTransaction();
         return failed;
     }
     const qint64 affected = q.changes();

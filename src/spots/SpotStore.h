@@ -3,9 +3,11 @@
 #include "spots/SpotRecord.h"
 #include "spots/TimeWindowIndex.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -69,6 +71,15 @@ public:
     // counter to the number of entries. A file that is not a spot database, is locked or
     // cannot be written is not opened; the reason goes to the error log.
     void openSpotdatabase(const QString& pathname);
+    // The open of start-up. A file that another program holds locked is not given up: the
+    // open is tried again every lock-retry interval (10 s) until the lock goes, and while it
+    // waits isWaitingForUnlock() is true and recording waits with it (SpotRecorder::canDrain),
+    // so the queue holds its spots and the sources are held back. The wait is logged once,
+    // its end as an event. Any other outcome is that of openSpotdatabase(); closing or
+    // opening the database ends the wait.
+    void openSpotdatabaseWhenUnlocked(const QString& pathname);
+    bool isWaitingForUnlock() const { return m_lockRetry.isActive(); }
+    void setLockRetryInterval(int ms) { m_lockRetry.setInterval(ms); }
     // Appends the missing fields 19 to 29 to an older table; fails when the table has fewer
     // than 19 fields or cannot be changed (the open that calls it logs why).
     Result upgradeSpotTable();
@@ -150,6 +161,7 @@ Q_SIGNALS:
     // The connection is about to go: whoever reads through it must let go of it now.
     void aboutToClose();
     void entryCountChanged(qint64 count);
+    void waitingForUnlockChanged(bool waiting);
 
 private:
     struct Statements;
@@ -157,6 +169,13 @@ private:
     enum class Control { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
 
     Result run(Control control);
+    // Opens the file; nothing when it does not exist. A failure is logged unless it is a lock
+    // another program holds and `logLocked` is false; `locked` says whether it was one.
+    Result attemptOpen(const QString& pathname, bool logLocked, bool* locked);
+    void retryLockedOpen();
+    // After a write failed inside a pass or change: see the definition.
+    void recoverLostTransaction();
+    void stopWaitingForUnlock();
     void failOpen(const Result& failure);
     Result prepareOpen(const QString& pathname);
     void releaseConnection();
@@ -169,6 +188,8 @@ private:
     QString m_pathname;
     bool m_open = false;
     std::unique_ptr<Statements> m_statements;
+    QTimer m_lockRetry;
+    QDateTime m_waitStarted;
     TimeWindowIndex m_timeIndex;
     qint64 m_entryCount = 0;
     qint32 m_entryCounter = 0;

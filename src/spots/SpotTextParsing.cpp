@@ -2,6 +2,9 @@
 
 #include "common/DateText.h"
 #include "common/LocaleInfo.h"
+#include "spots/SpotRequest.h"
+
+#include <algorithm>
 
 namespace tallyburn {
 
@@ -33,6 +36,22 @@ QString generalDateTimeText(const QDateTime& utc, const LocaleInfo& locale)
 {
     return locale.formatSpotDate(utc.date()) + QLatin1Char(' ')
            + utc.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+std::optional<QString> networkSpotFault(const SpotRequest& request, const LocaleInfo& locale)
+{
+    // Longer texts are what the recorder would store as 0 kHz with band "?".
+    constexpr qsizetype kMaxFrequencyText = 12;
+    const std::optional<double> kHz = request.frequency.size() <= kMaxFrequencyText
+                                          ? locale.parseUserNumber(request.frequency)
+                                          : std::nullopt;
+    if (!kHz || *kHz < 1.0)
+        return QStringLiteral("its frequency is not a positive number of at most 12 characters");
+    const bool named = std::any_of(request.callsign.cbegin(), request.callsign.cend(),
+                                   [](QChar c) { return c.isLetter() || c.isDigit(); });
+    if (!named)
+        return QStringLiteral("its callsign holds no letter and no digit");
+    return std::nullopt;
 }
 
 } // namespace tallyburn

@@ -3,9 +3,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace tallyburn {
 
 class LocaleInfo;
+struct SpotRequest;
 
 // The spot time of a request: Date in the spot date pattern or as "dd-MMM-yyyy" with English
 // month names, plus the hours (characters 1-2) and minutes (3-4) of Time added as counts, so
@@ -15,5 +18,12 @@ QDateTime spotDateTime(const QString& date, const QString& time, const LocaleInf
 
 // A time as the sibling notifications carry it: the spot date, then hh:mm:ss.
 QString generalDateTimeText(const QDateTime& utc, const LocaleInfo& locale);
+
+// Why a spot from a network source (a cluster node, the IRC channel) is no spot at all, or
+// nothing when it may be recorded. The frequency must be a number of at most 12 characters in
+// the user's notation and at least 1 kHz (no radio spot lies below; "0", ".5" and what a
+// formatter made of 0.000001 are not frequencies); the callsign must hold a letter or a
+// digit. The reason names no value, so that a flood of such spots folds into one log line.
+std::optional<QString> networkSpotFault(const SpotRequest& request, const LocaleInfo& locale);
 
 } // namespace tallyburn

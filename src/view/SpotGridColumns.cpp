@@ -2,7 +2,7 @@
 
 #include "spots/SpotSchema.h"
 
-#include <algorithm>
+#include <QTimeZone>
 
 namespace tallyburn {
 
@@ -57,15 +57,47 @@ QString SpotGridColumns::displayText(SpotField field, const QVariant& value, con
     return value.toString();
 }
 
-int SpotGridColumns::defaultWidthInCharacters(SpotField field)
+QStringList SpotGridColumns::widthSamples(SpotField field, const QLocale& locale)
 {
+    QStringList samples{caption(field)};
     const SpotFieldInfo& info = spotFieldInfo(field);
-    int size = info.size;
-    if (info.type == SpotFieldType::DateTime || info.type == SpotFieldType::Double)
-        size = 8;
-    else if (info.type == SpotFieldType::Long)
-        size = 4;
-    return std::max(int(qstrlen(info.name)), size) + 1;
+    switch (field) {
+    case SpotField::Frequency:
+        // 10 GHz in kHz, the top of the band plans that operators spot on.
+        samples << frequencyText(10368888.8, locale);
+        return samples;
+    case SpotField::FirstTime:
+    case SpotField::LastTime:
+    case SpotField::SpotTime:
+        // Month names differ in width, and so do digits in some fonts.
+        for (int month = 1; month <= 12; ++month)
+            samples << timeText(QDateTime(QDate(2028, month, 28), QTime(23, 58), QTimeZone::utc()), locale);
+        return samples;
+    case SpotField::Index:
+        samples << QString::number(8888888);
+        return samples;
+    case SpotField::Band:
+        samples << QStringList{QStringLiteral("2200M"), QStringLiteral("630M"), QStringLiteral("160M"),
+                               QStringLiteral("23CM"),  QStringLiteral("13CM"), QStringLiteral("?")};
+        return samples;
+    case SpotField::Mode:
+        samples << QStringList{QStringLiteral("RTTY"), QStringLiteral("MFSK"), QStringLiteral("SSTV"),
+                               QStringLiteral("PSK"),  QStringLiteral("SSB"),  QStringLiteral("CW")};
+        return samples;
+    case SpotField::Origin:
+        samples << QStringList{QStringLiteral("NA-E"), QStringLiteral("NA-M"), QStringLiteral("NA-W"),
+                               QStringLiteral("SA"),   QStringLiteral("EU"),   QStringLiteral("AF"),
+                               QStringLiteral("AS"),   QStringLiteral("OC"),   QStringLiteral("?")};
+        return samples;
+    default:
+        break;
+    }
+    if (info.size == 1) // the flags and progress codes
+        samples << QStringList{QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("F"),
+                               QStringLiteral("W"), QStringLiteral("U"), QStringLiteral("?")};
+    else // callsigns, prefixes, notes and networks, filled to their size
+        samples << QString(info.size, u'A');
+    return samples;
 }
 
 } // namespace tallyburn

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace tallyburn {
@@ -22,9 +23,11 @@ public:
     static QString frequencyText(double kHz, const QLocale& locale);
     static QString timeText(const QDateTime& utc, const QLocale& locale);
 
-    // The default width of a column in widths of one "A": the larger of the field name's
-    // length and the field's size (8 for a time or a double, 4 for a long), plus one.
-    static int defaultWidthInCharacters(SpotField field);
+    // The texts a column's default width must show whole: its caption and the widest values
+    // it is expected to hold in this locale (a time in every month, the highest frequency of
+    // the band plan, every band, mode and origin label, a text field filled to its size).
+    // The window measures them with the grid's font, so a column fits whatever the font.
+    static QStringList widthSamples(SpotField field, const QLocale& locale);
 };
 
 } // namespace tallyburn

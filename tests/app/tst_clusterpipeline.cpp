@@ -4,15 +4,22 @@
 #include "ClusterTestRig.h"
 #include "ScriptedNode.h"
 #include "app/Session.h"
+#include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/parsing/Propagation.h"
+#include "common/ErrorLog.h"
 #include "config/FirstRunPrompts.h"
+#include "spots/SpotQueue.h"
+#include "spots/SpotStore.h"
 #include "support/CollectedMessages.h"
 #include "support/ManualClock.h"
 #include "support/TestSupport.h"
 #include "view/DisplayModel.h"
 
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace tallyburn;
@@ -32,6 +39,9 @@ class TestClusterPipeline : public QObject {
 private Q_SLOTS:
     void nodeSpotsBecomeAnnotatedEntries();
     void runSurvivesAFloodAndAClosingNodeAndReconnects();
+    void burstInOneWriteLosesNoSpot_data();
+    void burstInOneWriteLosesNoSpot();
+    void databaseLockedAtStartRecordsOnceFreed();
 };
 
 void TestClusterPipeline::nodeSpotsBecomeAnnotatedEntries()
@@ -41,7 +51,7 @@ void TestClusterPipeline::nodeSpotsBecomeAnnotatedEntries()
     test::TempFolders folders;
     test::writeFile(
         folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n[WebServer]\nWebServerPort=0\n"
                        "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
                        "ClusterPort0=%1\nClusterCaption0=TESTNODE\nClusterUsername0=<mycall>\n"
                        "ClusterHostCmd0=set/skimmer\n")
@@ -103,7 +113,7 @@ void TestClusterPipeline::runSurvivesAFloodAndAClosingNodeAndReconnects()
     test::TempFolders folders;
     test::writeFile(
         folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n[WebServer]\nWebServerPort=0\n"
                        "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
                        "ClusterPort0=%1\nClusterCaption0=TESTNODE\nClusterUsername0=W1XYZ\n")
             .arg(node.port())
@@ -130,6 +140,131 @@ void TestClusterPipeline::runSurvivesAFloodAndAClosingNodeAndReconnects()
               "\r\nDX de DL1ABC:     14025.0  JA1XYZ       up 2                          1434Z\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(session.displayModel().rowCount(), 1, 10000);
     QCOMPARE(session.displayModel().recordAt(0)->text(SpotField::Callsign), QStringLiteral("JA1XYZ"));
+    session.shutdown();
+}
+
+void TestClusterPipeline::burstInOneWriteLosesNoSpot_data()
+{
+    QTest::addColumn<int>("spots");
+    QTest::addColumn<bool>("nodeCloses");
+    QTest::newRow("a ring and one") << 257 << false;
+    QTest::newRow("20,000") << 20000 << false;
+    // What the node wrote before it closed reached the program, and is recorded as well.
+    QTest::newRow("20,000, then the node closes") << 20000 << true;
+}
+
+void TestClusterPipeline::burstInOneWriteLosesNoSpot()
+{
+    QFETCH(int, spots);
+    QFETCH(bool, nodeCloses);
+    test::ScriptedNode node;
+    test::TempFolders folders;
+    test::writeFile(
+        folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+                       "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
+                       "ClusterPort0=%1\nClusterCaption0=TESTNODE\n")
+            .arg(node.port())
+            .toUtf8());
+    ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35, 10), Qt::UTC));
+    CollectedMessages messages;
+    UnattendedPrompts prompts;
+    Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
+    session.setClockInterval(10);
+    QVERIFY(session.start());
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 10000);
+
+    // A node catching up after a stall: every spot in one write, each a station of its own.
+    QByteArray burst;
+    for (int i = 0; i < spots; ++i)
+        burst += "DX de DL1ABC:     14025.0  K" + QByteArray::number(i) + "XY       up 2   1434Z\r\n";
+    node.send(0, burst);
+    if (nodeCloses)
+        node.closeClient(0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(session.spotStore().entryCount(), qint64(spots), 60000);
+    const QByteArray log = test::readFile(folders.home() + QStringLiteral("/ErrorLog.txt"));
+    QVERIFY2(!log.contains("queue overflow"), log.left(400).constData());
+    QVERIFY2(!log.contains("program error"), log.left(400).constData());
+    // In the node's order: the entry counter numbered them as they came.
+    QSqlQuery query(session.spotStore().database());
+    QVERIFY(query.exec(QStringLiteral("SELECT Callsign FROM Spots ORDER BY \"Index\"")));
+    for (int i = 0; i < spots; ++i) {
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("K%1XY").arg(i));
+    }
+    query.finish();
+    session.shutdown();
+}
+
+void TestClusterPipeline::databaseLockedAtStartRecordsOnceFreed()
+{
+    test::ScriptedNode node;
+    test::TempFolders folders;
+    test::writeFile(
+        folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+        QStringLiteral("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n"
+                       "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\nClusterHost0=127.0.0.1\n"
+                       "ClusterPort0=%1\nClusterCaption0=TESTNODE\n")
+            .arg(node.port())
+            .toUtf8());
+    const QString dbPath = folders.home() + QStringLiteral("/Databases/Spots.db");
+    ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(14, 35, 10), Qt::UTC));
+    {
+        QDir().mkpath(folders.home() + QStringLiteral("/Databases"));
+        ErrorLog scratch(folders.dir.path() + QStringLiteral("/scratch.txt"), clock);
+        SpotStore creator(scratch);
+        QVERIFY(creator.createSpotDatabase(dbPath));
+    }
+    // Another program is writing to the file as the run starts, and goes on for a while.
+    const QString lockName = QStringLiteral("other-program");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+        other.setDatabaseName(dbPath);
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+
+    CollectedMessages messages;
+    UnattendedPrompts prompts;
+    Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
+    session.setClockInterval(10);
+    session.spotStore().setLockRetryInterval(50);
+    QVERIFY(session.start());
+    QVERIFY(!session.spotStore().isSpotDatabaseOpen());
+    QVERIFY(session.spotStore().isWaitingForUnlock());
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 10000);
+
+    constexpr int spots = 600;
+    QByteArray burst;
+    for (int i = 0; i < spots; ++i)
+        burst += "DX de DL1ABC:     14025.0  K" + QByteArray::number(i) + "XY       up 2   1434Z\r\n";
+    node.send(0, burst);
+    // The queue fills and the slot stops reading: nothing is refused or dropped meanwhile.
+    QTRY_COMPARE(session.spotQueue().waitingCount(), SpotQueue::SlotCount);
+    QTRY_VERIFY(session.clusters().connection(0).isReadingHeld());
+    // Many retries later the wait is still in the log once.
+    QTest::qWait(400);
+    const QString logPath = folders.home() + QStringLiteral("/ErrorLog.txt");
+    QByteArray log = test::readFile(logPath);
+    QCOMPARE(log.count("another program holds the spot database locked"), 1);
+    QCOMPARE(log.count("program error"), 1);
+    QVERIFY(session.spotStore().isWaitingForUnlock());
+    QCOMPARE(session.spotQueue().waitingCount(), SpotQueue::SlotCount);
+
+    QSqlQuery(QSqlDatabase::database(lockName)).exec(QStringLiteral("ROLLBACK"));
+    QSqlDatabase::database(lockName).close();
+    QSqlDatabase::removeDatabase(lockName);
+
+    QTRY_VERIFY(session.spotStore().isSpotDatabaseOpen());
+    QVERIFY(!session.spotStore().isWaitingForUnlock());
+    QTRY_COMPARE_WITH_TIMEOUT(session.spotStore().entryCount(), qint64(spots), 20000);
+    QTRY_COMPARE(session.displayModel().rowCount(), spots);
+    log = test::readFile(logPath);
+    QCOMPARE(log.count("program error"), 1);
+    QVERIFY2(log.contains(QByteArray("The spot database " + dbPath.toUtf8() + " opened after a wait of ")),
+             log.constData());
     session.shutdown();
 }
 

@@ -1,5 +1,6 @@
 // Runs the real executable the way an operator's service manager would: headless, with its
 // own program folder and settings root, stopped by SIGTERM.
+#include "cluster/ScriptedNode.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -18,8 +19,11 @@ private Q_SLOTS:
     void versionAndHelp_data();
     void versionAndHelp();
     void startsCreatesDatabaseAndSavesOnSigterm();
+    void sigtermDuringStartUpStillSaves();
+    void plainPasswordsAreProtectedBeforeAnyExit();
     void missingCallsignEndsWithClearMessage();
     void missingDxccDatabaseEndsTheRun();
+    void nodeThatClosesIsReportedOnStandardError();
 };
 
 namespace {
@@ -32,6 +36,19 @@ QString executable()
 QString iniPath(const test::TempFolders& folders)
 {
     return folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini");
+}
+
+void startHeadless(QProcess& process, const test::TempFolders& folders)
+{
+    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
+                                 QStringLiteral("--config-dir"), folders.configRoot()});
+}
+
+// The settings of an operator who has answered the first-run questions.
+void writeOperatorIni(const test::TempFolders& folders)
+{
+    test::writeFile(iniPath(folders), QByteArray("[General]\nCallsign=QA1BC\nOperatorLocation=5\n")
+                                          + test::kEphemeralWebPortIni);
 }
 
 } // namespace
@@ -58,12 +75,11 @@ void TestHeadless::versionAndHelp()
 void TestHeadless::startsCreatesDatabaseAndSavesOnSigterm()
 {
     test::TempFolders folders;
-    test::writeFile(iniPath(folders), "[General]\nCallsign=QA1BC\nOperatorLocation=5\n");
+    writeOperatorIni(folders);
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForStarted());
     const QString dbPath = folders.home() + QStringLiteral("/Databases/Spots.db");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dbPath), 20000);
@@ -93,12 +109,64 @@ void TestHeadless::startsCreatesDatabaseAndSavesOnSigterm()
     QVERIFY(ini.contains(QStringLiteral("QA1BC")));
 }
 
+// A service manager may stop the program while it is still starting (a DXCC import, a
+// database that is locked for a while): the request waits for the event loop, and the
+// shutdown saves run as after a SIGTERM later on.
+void TestHeadless::sigtermDuringStartUpStillSaves()
+{
+    test::TempFolders folders;
+    writeOperatorIni(folders);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startHeadless(process, folders);
+    QVERIFY(process.waitForStarted());
+    // The spot database is made halfway through the start-up; no pause for the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folders.home() + QStringLiteral("/Databases/Spots.db")), 20000);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(test::readFile(iniPath(folders))).contains(QStringLiteral("bandfilter0")));
+}
+
+void TestHeadless::plainPasswordsAreProtectedBeforeAnyExit()
+{
+    test::TempFolders folders;
+    const QByteArray clusterPassword = "plain-cluster-pw-41";
+    const QByteArray ircPassword = "plain-irc-pw-42";
+    test::writeFile(iniPath(folders), "[General]\nCallsign=QA1BC\nOperatorLocation=5\n[Cluster]\n"
+                                      "ClusterUsername0=QA1BC\nClusterPassword0="
+                                          + clusterPassword + "\nIRCPassword=" + ircPassword + "\n"
+                                          + test::kEphemeralWebPortIni);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startHeadless(process, folders);
+    QVERIFY(process.waitForStarted());
+    // While the run goes on, never having reached a save of its own at exit.
+    QTRY_VERIFY_WITH_TIMEOUT(!test::readFile(iniPath(folders)).contains(clusterPassword), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::readFile(iniPath(folders)).contains(ircPassword), 20000);
+    QCOMPARE(process.state(), QProcess::Running);
+    const QByteArray running = test::readFile(iniPath(folders));
+
+    // A killed run has no shutdown save to rely on.
+    process.kill();
+    QVERIFY(process.waitForFinished(20000));
+    const QByteArray afterKill = test::readFile(iniPath(folders));
+
+    for (const QByteArray& ini : {running, afterKill}) {
+        QVERIFY2(!ini.contains(clusterPassword), ini.constData());
+        QVERIFY2(!ini.contains(ircPassword), ini.constData());
+        QCOMPARE(ini.count("secretbox:") + ini.count("secret-service:"), 2);
+    }
+}
+
 void TestHeadless::missingCallsignEndsWithClearMessage()
 {
     test::TempFolders folders;
     QProcess process;
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForFinished(20000));
     QVERIFY(process.exitCode() != 0);
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("callsign")));
@@ -114,8 +182,7 @@ void TestHeadless::missingDxccDatabaseEndsTheRun()
     environment.insert(QStringLiteral("TALLYBURN_DATA_DIR"),
                        folders.dir.path() + QStringLiteral("/nothing-shipped"));
     process.setProcessEnvironment(environment);
-    process.start(executable(), {QStringLiteral("--headless"), QStringLiteral("--home"), folders.home(),
-                                 QStringLiteral("--config-dir"), folders.configRoot()});
+    startHeadless(process, folders);
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 3);
@@ -123,6 +190,36 @@ void TestHeadless::missingDxccDatabaseEndsTheRun()
     QVERIFY2(err.contains(QStringLiteral("Terminating: ") + folders.home()
                           + QStringLiteral("/Databases/DXCC.db is missing!")),
              qPrintable(err));
+}
+
+void TestHeadless::nodeThatClosesIsReportedOnStandardError()
+{
+    test::ScriptedNode node;
+    node.setGreeting("Welcome to the test node\r\n");
+    test::TempFolders folders;
+    test::writeFile(iniPath(folders), QStringLiteral("[General]\nCallsign=QA1BC\nOperatorLocation=5\n"
+                                                     "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\n"
+                                                     "ClusterHost0=127.0.0.1\nClusterPort0=%1\n")
+                                              .arg(node.port())
+                                              .toUtf8()
+                                          + test::kEphemeralWebPortIni);
+    QProcess process;
+    startHeadless(process, folders);
+    QVERIFY(process.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 20000);
+
+    node.closeClient(0);
+    QString err;
+    const QString expected = QStringLiteral("Tallyburn: cluster 0: Connection closed by 127.0.0.1 @ ");
+    QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(process.readAllStandardError())).contains(expected),
+                             20000);
+    QCOMPARE(err.count(expected), 1);
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    // A node that closes is no error of the program's.
+    QVERIFY(!QFile::exists(folders.home() + QStringLiteral("/ErrorLog.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)

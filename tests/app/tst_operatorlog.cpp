@@ -88,7 +88,8 @@ void TestOperatorLog::newEntriesCarryTheLogsAwardState()
 
     test::TempFolders folders;
     test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                    "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n");
+                    QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n")
+                        + test::kEphemeralWebPortIni);
     const QString adif = folders.dir.path() + QStringLiteral("/export.adi");
     test::writeFile(adif, Export);
     QProcess import;

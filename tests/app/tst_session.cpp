@@ -58,7 +58,8 @@ struct KnownOperatorRun {
     explicit KnownOperatorRun(const QDateTime& now) : clock(now)
     {
         test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                        "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n");
+                        QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n")
+                            + test::kEphemeralWebPortIni);
         session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock,
                                             messages, prompts);
     }
@@ -89,6 +90,9 @@ void TestSession::startupAndShutdownRunInTheirOrder()
     prompts.origin = 5;
     QList<int> startup;
     QList<int> shutdown;
+    // A first run: nothing set but where the web server listens.
+    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                    test::kEphemeralWebPortIni);
     {
         Session session({folders.home(), folders.configRoot()}, clock, messages, prompts);
         connect(&session, &Session::startupStepReached, this,
@@ -138,8 +142,8 @@ void TestSession::firstRunAsksCallsignThenHostsThenLocation()
     QFETCH(QString, callsign);
     QFETCH(int, location);
     test::TempFolders folders;
-    if (!ini.isEmpty())
-        test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"), ini);
+    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                    ini + test::kEphemeralWebPortIni);
     ManualClock clock(at(12, 0));
     CollectedMessages messages;
     RecordingPrompts prompts;

@@ -3,6 +3,8 @@
 #include "common/ProgramFolders.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
 
@@ -14,6 +16,7 @@ private Q_SLOTS:
     void newProgramFolderGetsEveryShippedFile_data();
     void newProgramFolderGetsEveryShippedFile();
     void operatorsCopyIsKept();
+    void firstStartCopiesOnlyTheShippedFiles();
 };
 
 void TestShippedData::newProgramFolderGetsEveryShippedFile_data()
@@ -45,6 +48,33 @@ void TestShippedData::operatorsCopyIsKept()
     QVERIFY(!copied.contains(QStringLiteral("BandModes.txt")));
     QCOMPARE(test::readFile(folders.home() + QStringLiteral("/BandModes.txt")),
              QByteArray("1800,2000,CW,160M\n"));
+}
+
+void TestShippedData::firstStartCopiesOnlyTheShippedFiles()
+{
+    // The program runs from its build tree here, where the shipped data sits among the build's
+    // own files: build rules, tools and their leftovers must not reach the program folder.
+    test::TempFolders folders;
+    qunsetenv("TALLYBURN_DATA_DIR");
+    QCOMPARE(QFileInfo(ShippedData::folder()).canonicalFilePath(),
+             QFileInfo(QStringLiteral(TALLYBURN_BUILD_DATA)).canonicalFilePath());
+    QStringList failures;
+    QStringList copied = ShippedData::copyMissingInto(folders.home(), &failures);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char(' '))));
+    QStringList shipped = QStringLiteral(TALLYBURN_SHIPPED_FILES).split(QLatin1Char(','));
+    copied.sort();
+    shipped.sort();
+    QCOMPARE(copied, shipped);
+    QDirIterator everything(folders.home(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+    QStringList present;
+    while (everything.hasNext()) {
+        const QFileInfo entry(everything.next());
+        if (entry.isFile())
+            present << QDir(folders.home()).relativeFilePath(entry.filePath());
+    }
+    present.sort();
+    QCOMPARE(present, shipped);
 }
 
 QTEST_GUILESS_MAIN(TestShippedData)

@@ -62,6 +62,18 @@ void ScriptedNode::onNewConnection()
     }
 }
 
+void ScriptedNode::stopListening()
+{
+    m_port = m_server.serverPort();
+    m_server.close();
+}
+
+void ScriptedNode::listenAgain()
+{
+    if (!m_server.listen(QHostAddress::LocalHost, m_port))
+        qFatal("scripted node cannot listen again: %s", qPrintable(m_server.errorString()));
+}
+
 QByteArray ScriptedNode::received(int client) const
 {
     if (client < 0 || client >= connectionCount())

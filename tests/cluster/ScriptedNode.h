@@ -25,7 +25,7 @@ public:
     explicit ScriptedNode(Mode mode = Mode::Accepting, QObject* parent = nullptr);
     ~ScriptedNode() override;
 
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_server.isListening() ? m_server.serverPort() : m_port; }
     // Sent to every client as soon as it has connected.
     void setGreeting(QByteArray bytes) { m_greeting = std::move(bytes); }
     // Sent on the first connection only.
@@ -33,6 +33,10 @@ public:
     // Sent whenever a client's received bytes end with `trigger` (a reply to a keep-alive).
     void setReply(QByteArray trigger, QByteArray reply);
     void resumeAccepting() { m_server.resumeAccepting(); }
+    // A node that restarts: while it is away connections to its port are refused; it comes
+    // back on the same port.
+    void stopListening();
+    void listenAgain();
 
     int connectionCount() const { return static_cast<int>(m_clients.size()); }
     QByteArray received(int client) const;
@@ -65,6 +69,7 @@ private:
     void pumpFlood(int client);
 
     QTcpServer m_server;
+    quint16 m_port = 0; // kept while not listening
     QByteArray m_greeting;
     QByteArray m_firstGreeting;
     QByteArray m_replyTrigger;

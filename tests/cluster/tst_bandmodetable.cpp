@@ -43,7 +43,7 @@ BandModeEntry entry(qint32 low, qint32 high, const char* mode, const char* band)
 
 QString shippedFile()
 {
-    return qEnvironmentVariable("TALLYBURN_BINARY_DIR") + QStringLiteral("/data/BandModes.txt");
+    return qEnvironmentVariable("TALLYBURN_BUILD_DATA_DIR") + QStringLiteral("/BandModes.txt");
 }
 
 } // namespace

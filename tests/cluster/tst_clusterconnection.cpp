@@ -60,7 +60,11 @@ private Q_SLOTS:
     void illegalPort_data();
     void illegalPort();
     void nodeThatClosesIsAPeerClose();
+    void restartedNodeIsBackAtTheNextTickWithoutALogLine();
+    void reconnectionThatFailsIsLoggedOncePerOutage();
     void nodeThatFloodsIsReadThrough();
+    void handlerThatTakesPartHoldsTheNodeBack();
+    void heldBytesOfANodeThatClosedAreStillHandedOn();
     void handlerFailureIsLoggedAndReadingGoesOn();
     void hostNamesAreLookedUp();
     void emptyHostIsASocketError();
@@ -104,6 +108,7 @@ void TestClusterConnection::makeLink(int slot)
         m_largestPiece = std::max(m_largestPiece, bytes.size());
         if (m_touchOnText && !bytes.isEmpty())
             m_link->touchLink();
+        return bytes.size();
     });
     m_link->open();
 }
@@ -323,7 +328,7 @@ void TestClusterConnection::refusedPortIsRetriedEveryTick()
     m_link->connectClicked();
     QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 4, kLongWait);
     QCOMPARE(errors.first().first().toString(),
-             QStringLiteral("Winsock Error - Connection refused @ 05-Mar-2024 1307\r\n"));
+             QStringLiteral("Network Error - Connection refused @ 05-Mar-2024 1307\r\n"));
     QCOMPARE(m_link->linkState(), LinkState::Idle);
     QCOMPARE(m_link->linkTicks(), 0);
     QVERIFY(m_link->isLinkTimerActive());
@@ -528,11 +533,86 @@ void TestClusterConnection::nodeThatClosesIsAPeerClose()
     node.closeClient(0);
     QTRY_VERIFY(m_link->isConnectShowing());
     QCOMPARE(m_handed, QByteArray("73 de NODE-2\r\n"));
-    QCOMPARE(errors.count(), 0);
+    // Seen at once and said once, in the pane; no socket error line, nothing in the log.
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().toString(),
+             QStringLiteral("Connection closed by 127.0.0.1 @ 05-Mar-2024 1307\r\n"));
     QCOMPARE(m_link->socketStateName(), QStringLiteral("closed"));
     QVERIFY(m_link->caption().contains(stateCaption(QStringLiteral("closed"))));
-    QCOMPARE(m_link->linkState(), LinkState::Alive);
+    // The next tick connects again instead of waiting for the keep-alive probe.
+    QCOMPARE(m_link->linkState(), LinkState::Idle);
     QVERIFY(m_link->isLinkTimerActive());
+    QVERIFY(!m_rig->log.hasLogged());
+}
+
+void TestClusterConnection::restartedNodeIsBackAtTheNextTickWithoutALogLine()
+{
+    ScriptedNode node;
+    node.setGreeting("Welcome to NODE-2\r\n");
+    m_rig->configureSlot(0, node.port());
+    row().userName = QStringLiteral("K1TBN");
+    m_link->connectClicked();
+    QTRY_COMPARE(m_link->linkState(), LinkState::Alive);
+    m_link->setLinkInterval(kFastTick);
+    QSignalSpy errors(m_link.get(), &ClusterConnection::errorMessageLine);
+    QSignalSpy status(m_link.get(), &ClusterConnection::statusLine);
+
+    // The node goes down and is up again before the supervisor's next tick.
+    node.closeClient(0);
+    QTRY_COMPARE(m_link->linkState(), LinkState::Idle);
+    QCOMPARE(node.connectionCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 2, kLongWait);
+    QTRY_COMPARE(m_link->linkState(), LinkState::Alive);
+    QTRY_COMPARE(node.received(1), QByteArray("K1TBN\r\n"));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().toString(),
+             QStringLiteral("Connection closed by 127.0.0.1 @ 05-Mar-2024 1307\r\n"));
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().first().toString(),
+             QStringLiteral("Connected again to 127.0.0.1 @ 05-Mar-2024 1307\r\n"));
+    QVERIFY(m_link->caption().contains(stateCaption(QStringLiteral("connected"))));
+    QVERIFY(!m_link->isConnectShowing());
+    // A routine restart raises no error note.
+    QVERIFY(!m_rig->log.hasLogged());
+}
+
+void TestClusterConnection::reconnectionThatFailsIsLoggedOncePerOutage()
+{
+    ScriptedNode node;
+    node.setGreeting("Welcome to NODE-2\r\n");
+    m_rig->configureSlot(0, node.port());
+    m_link->connectClicked();
+    QTRY_COMPARE(m_link->linkState(), LinkState::Alive);
+    m_link->setLinkInterval(kFastTick);
+    QSignalSpy errors(m_link.get(), &ClusterConnection::errorMessageLine);
+    QSignalSpy status(m_link.get(), &ClusterConnection::statusLine);
+    const QByteArray logged = "in module ClusterUI.MakeConnection: cluster 0 lost its link to 127.0.0.1 port "
+                              + QByteArray::number(node.port())
+                              + " and cannot connect again (Connection refused)";
+
+    for (int outage = 1; outage <= 2; ++outage) {
+        errors.clear();
+        node.stopListening();
+        node.closeClient(node.connectionCount() - 1);
+        // Attempt after attempt is refused; each shows in the pane, the log has the first.
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 4, kLongWait);
+        QCOMPARE(errors.first().first().toString(),
+                 QStringLiteral("Connection closed by 127.0.0.1 @ 05-Mar-2024 ")
+                     + (outage == 1 ? u"1307" : u"1308") + u"\r\n");
+        QVERIFY(errors.last().first().toString().startsWith(
+            QStringLiteral("Network Error - Connection refused")));
+        QCOMPARE(m_rig->logText().count(logged), outage);
+        QCOMPARE(m_link->linkState(), LinkState::Idle);
+
+        const int before = node.connectionCount();
+        node.listenAgain();
+        QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), before + 1, kLongWait);
+        QTRY_COMPARE(m_link->linkState(), LinkState::Alive);
+        QCOMPARE(status.count(), outage);
+        QCOMPARE(m_rig->logText().count(logged), outage);
+        // The next outage comes after the error log's minute of folding repeats.
+        m_rig->clock.advanceSeconds(61);
+    }
 }
 
 void TestClusterConnection::nodeThatFloodsIsReadThrough()
@@ -548,6 +628,7 @@ void TestClusterConnection::nodeThatFloodsIsReadThrough()
         handed += bytes.size();
         largest = std::max(largest, bytes.size());
         m_link->touchLink();
+        return bytes.size();
     });
     ScriptedNode node;
     QSignalSpy accepted(&node, &ScriptedNode::clientConnected);
@@ -565,6 +646,78 @@ void TestClusterConnection::nodeThatFloodsIsReadThrough()
     QTRY_COMPARE(node.received(0), kMark);
 }
 
+void TestClusterConnection::handlerThatTakesPartHoldsTheNodeBack()
+{
+    // A parser whose queue is full takes some bytes of a chunk, then nothing until resumed.
+    qint64 handed = 0;
+    bool intact = true;
+    qsizetype allowance = 1000;
+    m_link->setIncomingTextHandler([&](const QByteArray& bytes) {
+        const qsizetype take = std::min(allowance, bytes.size());
+        for (qsizetype i = 0; i < take; ++i)
+            intact = intact && static_cast<unsigned char>(bytes[i]) == (handed + i) % 251;
+        handed += take;
+        allowance -= take;
+        m_link->touchLink();
+        return take;
+    });
+    ScriptedNode node;
+    QSignalSpy accepted(&node, &ScriptedNode::clientConnected);
+    connectAndWaitLoggedIn(node);
+    QVERIFY(accepted.count() == 1 || accepted.wait());
+
+    constexpr qint64 total = 32LL * 1024 * 1024;
+    node.flood(0, total);
+    QTRY_COMPARE(handed, qint64(1000));
+    QTRY_VERIFY(m_link->isReadingHeld());
+    // The node keeps writing until the kernel's buffers are full, far short of the whole flood.
+    QTest::qWait(300);
+    QCOMPARE(handed, qint64(1000));
+    QVERIFY2(node.flooded(0) < total, qPrintable(QString::number(node.flooded(0))));
+
+    // Ticks while held find a live link: however long the wait for room, a keep-alive probe
+    // never runs out and no reconnection throws the waiting lines away.
+    QSignalSpy accepts(&node, &ScriptedNode::clientConnected);
+    m_link->setLinkInterval(kFastTick);
+    QVERIFY(!accepts.wait(60 * kFastTick));
+    QCOMPARE(node.connectionCount(), 1);
+    QVERIFY(m_link->isReadingHeld());
+    m_link->setLinkInterval(ClusterConnection::kDefaultLinkInterval);
+    allowance = 1 << 30;
+    m_link->resumeReading();
+    QTRY_COMPARE_WITH_TIMEOUT(handed, total, 60000);
+    QVERIFY(intact);
+    QVERIFY(!m_link->isReadingHeld());
+    QCOMPARE(node.connectionCount(), 1);
+    QCOMPARE(m_link->linkState(), LinkState::Alive);
+}
+
+void TestClusterConnection::heldBytesOfANodeThatClosedAreStillHandedOn()
+{
+    bool full = true;
+    m_link->setIncomingTextHandler([&](const QByteArray& bytes) -> qsizetype {
+        if (full)
+            return 0;
+        m_handed += bytes;
+        return bytes.size();
+    });
+    ScriptedNode node;
+    QSignalSpy accepted(&node, &ScriptedNode::clientConnected);
+    connectAndWaitLoggedIn(node);
+    QVERIFY(accepted.count() == 1 || accepted.wait());
+
+    QByteArray lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    node.send(0, lines);
+    node.closeClient(0);
+    QTRY_VERIFY(m_link->isReadingHeld());
+    full = false;
+    m_link->resumeReading();
+    QTRY_COMPARE(m_handed, lines);
+    QTRY_COMPARE(m_link->socketStateName(), QStringLiteral("closed"));
+}
+
 void TestClusterConnection::handlerFailureIsLoggedAndReadingGoesOn()
 {
     int calls = 0;
@@ -573,6 +726,7 @@ void TestClusterConnection::handlerFailureIsLoggedAndReadingGoesOn()
         m_handed += bytes;
         if (calls == 1)
             throw std::runtime_error("parser fell over");
+        return bytes.size();
     });
     ScriptedNode node;
     QSignalSpy accepted(&node, &ScriptedNode::clientConnected);
@@ -611,7 +765,7 @@ void TestClusterConnection::emptyHostIsASocketError()
     m_link->connectClicked();
     QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(errors.first().first().toString(),
-             QStringLiteral("Winsock Error - Host not found @ 05-Mar-2024 1307\r\n"));
+             QStringLiteral("Network Error - Host not found @ 05-Mar-2024 1307\r\n"));
     QVERIFY(m_link->isConnectShowing());
     QVERIFY(m_link->isLinkTimerActive());
     QCOMPARE(m_link->socketStateNumber(), 0);

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void wcyReachesThePropagationOnlyWhenTaken();
     void testMessageThroughTheTextEntry();
     void hostileBytesNeverBreakTheIntake();
+    void noRoomStopsBeforeTheNextLine();
+    void typedTestMessageIsTakenWhole();
 };
 
 void TestClusterIncoming::chunksMakeLines_data()
@@ -219,7 +221,9 @@ void TestClusterIncoming::floodWithoutCarriageReturnIsBounded()
     QCOMPARE(f.spots.size(), 1);
     QCOMPARE(f.errorLines().size(), 1);
 
-    // the next connection's flood is reported again
+    // the next connection's flood is reported again (a minute later: within one, the log
+    // would fold the same line into a count)
+    f.clock.advanceSeconds(61);
     f.incoming.startConnection();
     f.incoming.processIncoming(QByteArrayView(flood));
     QCOMPARE(f.errorLines().size(), 2);
@@ -358,6 +362,53 @@ void TestClusterIncoming::hostileBytesNeverBreakTheIntake()
         QVERIFY(f.locale.parseSpotDate(spot.date).isValid());
         QVERIFY(!spot.notes.isEmpty());
     }
+}
+
+void TestClusterIncoming::noRoomStopsBeforeTheNextLine()
+{
+    IntakeFixture f;
+    int room = 2;
+    f.incoming.setRoomCheck([&room] { return room > 0; });
+    f.incoming.setSpotSink([&](const SpotRequest& r) {
+        f.spots << r;
+        --room;
+    });
+    const QByteArray first = "DX de W3LPL:     14025.0  JA1AA   up 2    1234Z\r\n";
+    const QByteArray second = "DX de W3LPL:     14026.0  JA1BB   up 2    1234Z\r\n";
+    const QByteArray third = "DX de W3LPL:     14027.0  JA1CC   up 2    1234Z\r\n";
+    const QByteArray chat = "To ALL de K1TTT: hello\r\n";
+    const QByteArray chunk = first + second + chat + third + "DX de W3LPL:  140";
+
+    // Room for two: it stops right after the second spot line, the chat line included in what
+    // waits, so that the pane and the queue keep the node's order.
+    const qsizetype taken = f.incoming.processIncoming(QByteArrayView(chunk));
+    // A carriage return ends a line; its line feed waits with the rest and is dropped then.
+    QCOMPARE(taken, first.size() + second.size() - 1);
+    QCOMPARE(f.spots.size(), 2);
+    QCOMPARE(f.lines.size(), 2);
+
+    // Still full: nothing is taken, not even the chat line.
+    QCOMPARE(f.incoming.processIncoming(QByteArrayView(chunk).sliced(taken)), qsizetype(0));
+    QCOMPARE(f.lines.size(), 2);
+
+    room = 5;
+    const QByteArrayView rest = QByteArrayView(chunk).sliced(taken);
+    QCOMPARE(f.incoming.processIncoming(rest), rest.size());
+    QCOMPARE(f.spots.size(), 3);
+    QCOMPARE(f.spots.at(2).callsign, QStringLiteral("JA1CC"));
+    QCOMPARE(f.lines.size(), 4);
+    QCOMPARE(f.lines.at(2), QString::fromLatin1(chat));
+    // The unfinished line was taken into the assembler and waits for its end.
+    QCOMPARE(f.incoming.pendingLineSize(), qsizetype(17));
+}
+
+void TestClusterIncoming::typedTestMessageIsTakenWhole()
+{
+    IntakeFixture f;
+    f.incoming.setRoomCheck([] { return false; });
+    f.incoming.processIncoming(QStringLiteral("DX de W3LPL:     14025.0  JA1AA   up 2    1234Z\r\n"
+                                              "DX de W3LPL:     14026.0  JA1BB   up 2    1234Z\r\n"));
+    QCOMPARE(f.spots.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestClusterIncoming)

@@ -19,16 +19,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -132,6 +135,8 @@ private Q_SLOTS:
     void saveRemembersTheSlotFolder();
     void paneMenuVariants();
     void receivePaneIsCapped();
+    void receivePaneFollowsNewLinesUnlessScrolledUp();
+    void defaultWindowShowsASpotLineInAFixedPitchFont();
     void windowPlaceIsRestoredAndClamped();
     void placeAndTextsKeepTheirSettingsKeys();
     void closeBoxDisablesTheSlot();
@@ -399,6 +404,65 @@ void TestClusterWindow::receivePaneIsCapped()
     QVERIFY(!w.receivePane()->toPlainText().startsWith(QStringLiteral("line 0\n")));
 }
 
+void TestClusterWindow::receivePaneFollowsNewLinesUnlessScrolledUp()
+{
+    WindowRig w;
+    ClusterWindow& ui = w.make();
+    QPlainTextEdit* pane = w.receivePane();
+    QScrollBar* bar = pane->verticalScrollBar();
+    // The first lines of a session arrive before the window is on the screen.
+    for (int i = 0; i < 40; ++i)
+        w.incoming.processIncoming(QStringLiteral("before %1\r\n").arg(i));
+    ui.resize(500, 300);
+    ui.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ui));
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    for (int i = 0; i < 60; ++i) {
+        w.incoming.processIncoming(QStringLiteral("DX de W3LPL:  14025.0  JA%1XYZ  cq  1234Z\r\n").arg(i));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+    const QTextBlock bottom = pane->cursorForPosition(QPoint(2, pane->viewport()->height() - 4)).block();
+    QVERIFY2(bottom.blockNumber() >= pane->document()->blockCount() - 3, qPrintable(bottom.text()));
+
+    // Scrolled up to read: new lines leave the view there.
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int reading = bar->value();
+    QVERIFY(reading < bar->maximum());
+    for (int i = 0; i < 20; ++i) {
+        w.incoming.processIncoming(QStringLiteral("later %1\r\n").arg(i));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(bar->value(), reading);
+
+    // Back at the end, the pane follows again.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    for (int i = 0; i < 20; ++i) {
+        w.incoming.processIncoming(QStringLiteral("again %1\r\n").arg(i));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestClusterWindow::defaultWindowShowsASpotLineInAFixedPitchFont()
+{
+    WindowRig w;
+    ClusterWindow& ui = w.make();
+    QPlainTextEdit* pane = w.receivePane();
+    QVERIFY2(QFontInfo(pane->font()).fixedPitch(), qPrintable(QFontInfo(pane->font()).family()));
+    ui.show(); // never placed or sized before
+    QVERIFY(QTest::qWaitForWindowExposed(&ui));
+    const QString line =
+        QStringLiteral("DX de W3LPL:     14025.0  JA1XYZ       cq up 2 worked before             1234Z");
+    w.incoming.processIncoming(line + QStringLiteral("\r\n"));
+    QTRY_COMPARE(pane->document()->blockCount(), 2);
+    // One line, not wrapped, and wholly in view.
+    QCOMPARE(pane->document()->findBlockByNumber(0).layout()->lineCount(), 1);
+    QVERIFY2(pane->fontMetrics().horizontalAdvance(line) < pane->viewport()->width(),
+             qPrintable(QString::number(pane->viewport()->width())));
+}
+
 void TestClusterWindow::windowPlaceIsRestoredAndClamped()
 {
     WindowRig w;
@@ -478,6 +542,10 @@ void TestClusterWindow::generatorRowsPersistAndFeedSlotZero()
         MessageGeneratorWindow generator(w.settings, w.incoming);
         generator.present();
         QCOMPARE(generator.windowTitle(), QStringLiteral("Message Generator"));
+        // Opened wholly on the screen.
+        QVERIFY(QTest::qWaitForWindowExposed(&generator));
+        const QRect area = generator.screen()->availableGeometry();
+        QTRY_VERIFY(area.contains(generator.frameGeometry()));
         auto* box = generator.findChild<QLineEdit*>(QStringLiteral("messageEdit3"));
         auto* send = generator.findChild<QPushButton*>(QStringLiteral("sendButton3"));
         QCOMPARE(send->text(), QStringLiteral("Send"));

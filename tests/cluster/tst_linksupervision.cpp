@@ -331,10 +331,10 @@ void TestLinkSupervision::socketErrorLine_data()
 
     QTest::newRow("refused") << "Connection refused"
                              << QDateTime(QDate(2024, 3, 5), QTime(13, 7, 42), Qt::UTC)
-                             << "Winsock Error - Connection refused @ 05-Mar-2024 1307\r\n";
+                             << "Network Error - Connection refused @ 05-Mar-2024 1307\r\n";
     QTest::newRow("from local time") << "Host not found"
                                      << QDateTime(QDate(2024, 1, 1), QTime(0, 30), QTimeZone(3600))
-                                     << "Winsock Error - Host not found @ 31-Dec-2023 2330\r\n";
+                                     << "Network Error - Host not found @ 31-Dec-2023 2330\r\n";
 }
 
 void TestLinkSupervision::socketErrorLine()

@@ -106,7 +106,7 @@ void TestConfiguration::emptyStoreGivesTheDefaults()
     QCOMPARE(m_parameters->irc.password, QStringLiteral("lanmor"));
     QVERIFY(m_parameters->showTooltips);
     QVERIFY(!m_parameters->showSlashedZero);
-    QCOMPARE(m_parameters->webServerPort, std::optional<int>(80));
+    QCOMPARE(m_parameters->webServerPort, std::optional<int>(8080));
     QVERIFY(!m_log->hasLogged());
 }
 
@@ -152,7 +152,9 @@ void TestConfiguration::clusterAndIrcRowsRoundTrip()
                                   QStringLiteral("Ann"),
                                   QStringLiteral("irc-pw"),
                                   false,
-                                  true};
+                                  true,
+                                  QStringList{QStringLiteral("RELAY"), QStringLiteral("DXS")},
+                                  QStringLiteral("Q7DX")};
     m_configuration->saveClusterSettings();
 
     ParameterSet loaded;
@@ -180,6 +182,8 @@ void TestConfiguration::clusterAndIrcRowsRoundTrip()
     QCOMPARE(loaded.irc.password, QStringLiteral("irc-pw"));
     QVERIFY(!loaded.irc.enabled);
     QVERIFY(loaded.irc.autoConnect);
+    QCOMPARE(loaded.irc.botNicks, (QStringList{QStringLiteral("RELAY"), QStringLiteral("DXS")}));
+    QCOMPARE(loaded.irc.botCallsign, QStringLiteral("Q7DX"));
 }
 
 void TestConfiguration::checkStatesAreStoredAsDigits()

@@ -21,6 +21,7 @@
 #include "support/ExplanationProbe.h"
 #include "view/DisplayModel.h"
 #include "view/SpotColors.h"
+#include "web/WebServer.h"
 #include <QLabel>
 
 #include <QApplication>
@@ -70,16 +71,21 @@ private Q_SLOTS:
     void selectPutsThePathnameAndOpens();
     void pruneDeletesBeforeTheRetentionDate();
     void pruneRefusesAnIllegalDate();
+    void pruneTakesAnIsoDateAndSaysWhatItRemoved();
     void clearAsksFirst();
     void digitalDxccBoxCountsDataSpotsAsRtty();
     void closingHidesAndSaves();
     void showConfigPlacesAndPicksTheTab();
+    void openButtonRestsWhileItsFileIsOpen();
+    void helpBrowserIsSaved();
+    void labelsStandOnTheirFieldsAndNumberBoxesFitTheirDigits();
     void testBoxShowsAndHidesTheGenerator();
     void browserSelectFillsThePathname();
     void colorButtonsApplyTheSelectedColor();
     void resetRestoresTheFactoryColors();
     void fontSelectorOpensOneChooserAndApplies();
     void fontSliderSetsTheSize();
+    void restartListensOnTheTypedPortAndShowsWhere();
 };
 
 void TestConfigWindow::windowHasItsTabsAndCaption()
@@ -351,6 +357,56 @@ void TestConfigWindow::createThenOpen()
     QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("unable to open spot database: ") + junk});
 }
 
+void TestConfigWindow::openButtonRestsWhileItsFileIsOpen()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    auto* pathname = rig.find<QLineEdit>(QStringLiteral("spotDatabasePathnameEdit"));
+    auto* open = rig.find<QPushButton>(QStringLiteral("spotDatabaseOpenButton"));
+    QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
+    QVERIFY(!open->isEnabled()); // opened at start-up
+    pathname->setText(rig.folders.home() + QStringLiteral("/Other.db"));
+    QVERIFY(open->isEnabled());
+    open->click();
+    QVERIFY(rig.session->spotStore().isSpotDatabaseOpen());
+    QVERIFY(!open->isEnabled());
+}
+
+void TestConfigWindow::helpBrowserIsSaved()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    rig.config->showConfig(ConfigurationWindow::General);
+    rig.find<QLineEdit>(QStringLiteral("browserPathnameEdit"))->setText(QStringLiteral("/usr/bin/true"));
+    rig.config->close();
+    QCOMPARE(rig.session->settings().get(settings::helpBrowser()), QStringLiteral("/usr/bin/true"));
+}
+
+void TestConfigWindow::labelsStandOnTheirFieldsAndNumberBoxesFitTheirDigits()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    rig.config->showConfig(ConfigurationWindow::SpotSources);
+    QVERIFY(QTest::qWaitForWindowExposed(rig.config.get()));
+    auto* telnet = rig.find<QGroupBox>(QStringLiteral("telnetFrame"));
+    QLabel* hostLabel = nullptr;
+    for (QLabel* label : telnet->findChildren<QLabel*>())
+        if (label->text() == u"Host address")
+            hostLabel = label;
+    QVERIFY(hostLabel);
+    auto* host = rig.find<QLineEdit>(QStringLiteral("hostNameEdit0"));
+    const int gap = host->mapTo(telnet, QPoint(0, 0)).y() - hostLabel->geometry().bottom();
+    QVERIFY2(gap >= 0 && gap <= 12, qPrintable(QString::number(gap)));
+    auto* next = rig.find<QLineEdit>(QStringLiteral("hostNameEdit1"));
+    QVERIFY(next->mapTo(telnet, QPoint(0, 0)).y() - host->mapTo(telnet, QPoint(0, 0)).y()
+            <= 2 * host->height());
+
+    const int digit = host->fontMetrics().horizontalAdvance(u'0');
+    for (const char* name : {"hostPortEdit0", "spotAgeConstraintEdit", "freqFilterRangeEdit",
+                             "spotCombinationTimeConstraintEdit", "webServerPortEdit", "webSpotCountEdit"}) {
+        auto* box = rig.find<QLineEdit>(QString::fromLatin1(name));
+        QVERIFY2(box->width() <= 12 * digit, name);
+        QVERIFY2(box->width() >= 5 * digit, name);
+    }
+}
+
 void TestConfigWindow::createFailureShowsTheMessage()
 {
     ConfigTestRig rig(at(21, 12, 0));
@@ -416,6 +472,31 @@ void TestConfigWindow::pruneRefusesAnIllegalDate()
     rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("yesterday"));
     rig.find<QPushButton>(QStringLiteral("pruneButton"))->click();
     QCOMPARE(rig.messages.texts, QStringList{QStringLiteral("illegal prune retention date")});
+}
+
+void TestConfigWindow::pruneTakesAnIsoDateAndSaysWhatItRemoved()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    Session& session = *rig.session;
+    for (const char* call : {"QA1BC", "QA2BC"})
+        session.spotQueue().enqueueSpot(
+            QString::fromLatin1(call), QStringLiteral("14025.0"), QStringLiteral("1200Z"),
+            rig.clock.utcNow().date().toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
+            QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("NA-E"),
+            QString());
+    QTRY_COMPARE(session.displayModel().rowCount(), 2);
+    auto* result = rig.find<QLabel>(QStringLiteral("pruneResultLabel"));
+    QVERIFY(result->text().isEmpty());
+    rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("2026-12-21"));
+    rig.find<QPushButton>(QStringLiteral("pruneButton"))->click();
+    QCOMPARE(session.displayModel().rowCount(), 2); // nothing before the day
+    QCOMPARE(result->text(), QStringLiteral("0 entries removed"));
+    rig.find<QLineEdit>(QStringLiteral("pruneDateEdit"))->setText(QStringLiteral("2026-12-22"));
+    rig.find<QPushButton>(QStringLiteral("pruneButton"))->click();
+    QCOMPARE(session.displayModel().rowCount(), 0);
+    QCOMPARE(result->text(), QStringLiteral("2 entries removed"));
+    QVERIFY(rig.messages.texts.isEmpty());
+    QCOMPARE(rig.config->cursor().shape(), Qt::ArrowCursor); // the hourglass is gone again
 }
 
 void TestConfigWindow::clearAsksFirst()
@@ -668,6 +749,33 @@ void TestConfigWindow::fontSliderSetsTheSize()
     rig.find<QSlider>(QStringLiteral("clusterKeyboardFontSizeSlider"))->setValue(12);
     QCOMPARE(styles.count(), 1);
     QCOMPARE(styles.at(0).at(0).value<PaneStyle>().keyboardFont.pointSize, 12);
+}
+
+void TestConfigWindow::restartListensOnTheTypedPortAndShowsWhere()
+{
+    ConfigTestRig rig(at(21, 12, 0));
+    WebServer& server = rig.session->webServer();
+    QVERIFY(server.isListening());
+    auto* status = rig.find<QLabel>(QStringLiteral("webServerStatusLabel"));
+    QVERIFY(status);
+    QCOMPARE(status->text(), QStringLiteral("Listening on port %1").arg(server.port()));
+
+    // A port another program holds: the message, and the reason beside the port box.
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::Any, 0));
+    auto* port = rig.find<QLineEdit>(QStringLiteral("webServerPortEdit"));
+    port->setText(QString::number(occupant.serverPort()));
+    rig.find<QPushButton>(QStringLiteral("restartWebButton"))->click();
+    QVERIFY(!server.isListening());
+    QCOMPARE(rig.messages.texts.size(), 1);
+    QVERIFY(rig.messages.texts.first().contains(QString::number(occupant.serverPort())));
+    QCOMPARE(status->text(), rig.messages.texts.first());
+
+    const quint16 free = occupant.serverPort();
+    occupant.close();
+    rig.find<QPushButton>(QStringLiteral("restartWebButton"))->click();
+    QCOMPARE(server.port(), free);
+    QCOMPARE(status->text(), QStringLiteral("Listening on port %1").arg(free));
 }
 
 QTEST_MAIN(TestConfigWindow)

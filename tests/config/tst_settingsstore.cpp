@@ -257,7 +257,7 @@ void TestSettingsStore::tableDefaults_data()
     QTest::newRow("WCY propagation") << settings::clusterWcyPropagation() << "0";
     QTest::newRow("irc enabled") << settings::ircEnabled() << "1";
     QTest::newRow("irc password") << settings::ircPassword() << "lanmor";
-    QTest::newRow("web port") << settings::webServerPort() << "80";
+    QTest::newRow("web port") << settings::webServerPort() << "8080";
     QTest::newRow("cluster window left") << settings::clusterWindowGeometry("Left", 2, "100") << "-1";
     QTest::newRow("cluster window width") << settings::clusterWindowGeometry("Width", 2, "640") << "640";
     QTest::newRow("dxcc database") << settings::dxccDatabasePathname(home) << home + "/Databases/DXCC.db";

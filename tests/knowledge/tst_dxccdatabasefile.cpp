@@ -112,12 +112,11 @@ void TestDxccDatabaseFile::downloadLocationIsOurSetting()
 
 void TestDxccDatabaseFile::theBuildShipsADatabaseThatFirstStartCopies()
 {
-    // This test runs from the build tree, so the build tree's data folder is the shipped one.
+    // This test runs from the build tree, so the build tree's shipped-data folder is the shipped one.
     const QString shipped = ShippedData::folder() + QStringLiteral("/Databases/DXCC.db");
     QVERIFY2(QFileInfo(shipped).isFile(), qPrintable(shipped));
     QCOMPARE(QFileInfo(ShippedData::folder()).canonicalFilePath(),
-             QFileInfo(qEnvironmentVariable("TALLYBURN_BINARY_DIR") + QStringLiteral("/data"))
-                 .canonicalFilePath());
+             QFileInfo(qEnvironmentVariable("TALLYBURN_BUILD_DATA_DIR")).canonicalFilePath());
 
     LoggedFolder folder;
     QStringList failures;

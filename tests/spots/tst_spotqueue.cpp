@@ -55,6 +55,7 @@ private Q_SLOTS:
     void reentrantTickFindsBusy();
     void longBurstIsSplitIntoPassesInOrder();
     void resetEmptiesTheRing();
+    void sourceThatWaitsForRoomLosesNothing();
 };
 
 void TestSpotQueue::overflowDropsThe257thAndKeepsOrder()
@@ -164,6 +165,43 @@ void TestSpotQueue::resetEmptiesTheRing()
     QSignalSpy drained(&sink, &ListSink::drained);
     QVERIFY(drained.wait(2000));
     QCOMPARE(sink.recorded, QStringList{QStringLiteral("QA42")});
+}
+
+void TestSpotQueue::sourceThatWaitsForRoomLosesNothing()
+{
+    // A source with far more than a ring's worth at once, as a socket read can hold: it takes
+    // the next item only while there is room and goes on when the queue says so.
+    SpotFixture f(false);
+    ListSink sink;
+    f.queue.setSink(&sink);
+    QList<int> passSizes;
+    int passStart = 0;
+    connect(&sink, &ListSink::drained, this, [&] {
+        passSizes << int(sink.recorded.size()) - passStart;
+        passStart = int(sink.recorded.size());
+    });
+    constexpr int total = 1000;
+    int next = 0;
+    const auto feed = [&] {
+        while (next < total && f.queue.hasRoom())
+            f.queue.enqueueSpot(named(next++));
+    };
+    connect(&f.queue, &SpotQueue::roomAvailable, this, feed);
+    feed();
+    QCOMPARE(next, SpotQueue::SlotCount);
+    QVERIFY(!f.queue.hasRoom());
+
+    QTRY_COMPARE(sink.recorded.size(), total);
+    QStringList expected;
+    for (int i = 0; i < total; ++i)
+        expected << QStringLiteral("QA%1").arg(i);
+    QCOMPARE(sink.recorded, expected);
+    QVERIFY(!f.errorLog().contains(QStringLiteral("queue overflow")));
+    // One pass at a time, none bigger than the ring: each is one transaction.
+    QVERIFY(passSizes.size() >= total / SpotQueue::SlotCount);
+    for (int size : std::as_const(passSizes))
+        QVERIFY2(size <= SpotQueue::SlotCount, qPrintable(QString::number(size)));
+    QVERIFY(f.queue.hasRoom());
 }
 
 QTEST_GUILESS_MAIN(TestSpotQueue)

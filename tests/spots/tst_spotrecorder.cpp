@@ -50,10 +50,12 @@ private Q_SLOTS:
     void failureIsLoggedInTheWordsOfTheFailingStatement_data();
     void failureIsLoggedInTheWordsOfTheFailingStatement();
     void refusedBeginSaysWhy();
+    void spotsWithoutADatabaseFoldIntoOneLine();
     void localButtonEnqueuesOperatorsNote();
     void localNoteBand_data();
     void localNoteBand();
     void defaultAnnotationWithoutLog();
+    void fullDiskKeepsWhatIsStoredAndRecoversWhenSpaceReturns();
 };
 
 void TestSpotRecorder::laterReportCombinesIntoFirstEntry()
@@ -557,6 +559,23 @@ void TestSpotRecorder::refusedBeginSaysWhy()
              qPrintable(log));
 }
 
+// A run whose spot database could not be opened goes on receiving spots: the log gets one
+// line and a count a minute, not a line per spot.
+void TestSpotRecorder::spotsWithoutADatabaseFoldIntoOneLine()
+{
+    SpotFixture f(false);
+    for (int i = 0; i < 50; ++i)
+        f.record(SpotFixture::spot(QStringLiteral("QA%1BC").arg(i % 10), QStringLiteral("14025"),
+                                   QStringLiteral("1500Z")));
+    const QString text = QStringLiteral("no spot database is open; spots are not recorded");
+    QCOMPARE(f.errorLog().count(text), 1);
+    f.clock.advanceSeconds(61);
+    f.log.logShutdown();
+    const QString log = f.errorLog();
+    QVERIFY2(log.contains(text + QStringLiteral(" (repeated 49 times)")), qPrintable(log));
+    QCOMPARE(log.count(text), 2);
+}
+
 void TestSpotRecorder::localButtonEnqueuesOperatorsNote()
 {
     SpotFixture f;
@@ -639,6 +658,70 @@ void TestSpotRecorder::defaultAnnotationWithoutLog()
     QCOMPARE(LogDatabaseModule::awardBandIndex(QStringLiteral("2M")), 13);
     QVERIFY(!closedLog.awardSought(-1));
     QCOMPARE(siblings.plotFullCalls.first().first(), QStringLiteral("?"));
+}
+
+void TestSpotRecorder::fullDiskKeepsWhatIsStoredAndRecoversWhenSpaceReturns()
+{
+    SpotFixture f;
+    const auto scalar = [&f](const QString& sql) {
+        QSqlQuery q(f.store.database());
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    };
+    const auto drained = [&f] { return f.queue.waitingCount() == 0 && !f.queue.isBusy(); };
+    // Fed as a socket source is: only while the queue has room.
+    const auto feed = [&](const QList<SpotRequest>& requests) {
+        qsizetype next = 0;
+        const auto more = [&] {
+            while (next < requests.size() && f.queue.hasRoom())
+                f.queue.enqueueSpot(requests.at(next++));
+        };
+        const QMetaObject::Connection room = connect(&f.queue, &SpotQueue::roomAvailable, this, more);
+        more();
+        QTRY_VERIFY(next == requests.size() && drained());
+        disconnect(room);
+    };
+    const auto comment = [](int i) { return QStringLiteral("comment %1 ").arg(i).leftJustified(30, u'x'); };
+    for (int i = 0; i < 20; ++i)
+        f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA%1").arg(i), QStringLiteral("14025"),
+                                              QStringLiteral("1500Z"), comment(i)));
+    QTRY_COMPARE(f.store.entryCount(), 20);
+
+    // The disk is full: the file cannot grow by a single page.
+    const int pages = scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    QCOMPARE(scalar(QStringLiteral("PRAGMA max_page_count=%1").arg(pages)).toInt(), pages);
+    QList<SpotRequest> burst;
+    for (int i = 20; i < 700; ++i)
+        burst << SpotFixture::spot(QStringLiteral("QB%1").arg(i), QStringLiteral("7025"),
+                                   QStringLiteral("1500Z"), comment(i));
+    feed(burst);
+    QVERIFY2(f.errorLog().contains(QStringLiteral("full")), qPrintable(f.errorLog().left(600)));
+    QCOMPARE(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    // What was stored before is all there, and the store's own count agrees with the file.
+    const qint64 stored = scalar(QStringLiteral("SELECT count(*) FROM Spots")).toLongLong();
+    QCOMPARE(f.store.entryCount(), stored);
+    QVERIFY(stored >= 20 && stored < 700);
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(scalar(QStringLiteral("SELECT Notes FROM Spots WHERE Callsign = 'QA%1'").arg(i)).toString(),
+                 comment(i));
+
+    // Space returns: recording goes on, new entries and combinations with old ones alike.
+    QVERIFY(scalar(QStringLiteral("PRAGMA max_page_count=1000000")).toInt() >= 1000000);
+    f.clock.advanceSeconds(60);
+    f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QA3"), QStringLiteral("14025"),
+                                          QStringLiteral("1501Z"), QStringLiteral("back again")));
+    for (int i = 0; i < 5; ++i)
+        f.queue.enqueueSpot(SpotFixture::spot(QStringLiteral("QC%1").arg(i), QStringLiteral("21025"),
+                                              QStringLiteral("1501Z")));
+    QTRY_VERIFY(drained());
+    QCOMPARE(f.store.entryCount(), stored + 5);
+    QCOMPARE(scalar(QStringLiteral("SELECT Notes FROM Spots WHERE Callsign = 'QA3'")).toString(),
+             QStringLiteral("back again"));
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Spots WHERE Callsign LIKE 'QC%'")).toInt(), 5);
+
+    f.store.closeSpotDatabase();
+    f.store.openSpotdatabase(f.dbPath());
+    QCOMPARE(f.store.entryCount(), stored + 5);
+    QCOMPARE(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(TestSpotRecorder)

@@ -2,6 +2,7 @@
 
 #include "spots/SpotStoreTexts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -77,6 +78,9 @@ private Q_SLOTS:
     void openMissingFileIsSilent();
     void badFilesAreRefusedAndProgramCarriesOn_data();
     void badFilesAreRefusedAndProgramCarriesOn();
+    void fileLockedAtStartOpensOnceFreed_data();
+    void fileLockedAtStartOpensOnceFreed();
+    void closingEndsTheWaitForALockedFile();
     void nineteenFieldTableIsUpgraded();
     void entryCounterRestartsFromEntryCount();
     void originFlagField_data();
@@ -207,6 +211,83 @@ void TestSpotStore::badFilesAreRefusedAndProgramCarriesOn()
     locker.reset();
     f.store.openSpotdatabase(f.dbPath());
     QVERIFY(f.store.isSpotDatabaseOpen());
+}
+
+void TestSpotStore::fileLockedAtStartOpensOnceFreed_data()
+{
+    QTest::addColumn<QString>("kind");
+    // A program writing to our WAL file, and one holding an older journal file exclusively
+    // (nothing at all can be read from it then).
+    QTest::newRow("writer") << "writer";
+    QTest::newRow("exclusive") << "exclusive";
+}
+
+void TestSpotStore::fileLockedAtStartOpensOnceFreed()
+{
+    QFETCH(QString, kind);
+    SpotFixture f(false);
+    QDir().mkpath(f.folders.home() + QStringLiteral("/Databases"));
+    std::unique_ptr<RawDb> locker;
+    if (kind == QLatin1String("writer")) {
+        QVERIFY(f.store.createSpotDatabase(f.dbPath()));
+        locker = std::make_unique<RawDb>(f.dbPath(), QStringLiteral("locker"));
+        QVERIFY(locker->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(locker->exec(QStringLiteral("INSERT INTO Spots (Callsign) VALUES ('QA1AA')")));
+    } else {
+        locker = std::make_unique<RawDb>(f.dbPath(), QStringLiteral("locker"));
+        QStringList columns;
+        for (int i = 0; i < SpotFieldCount; ++i)
+            columns << spotschema::columnDefinition(static_cast<SpotField>(i));
+        QVERIFY(
+            locker->exec(QStringLiteral("CREATE TABLE Spots (%1)").arg(columns.join(QStringLiteral(", ")))));
+        QVERIFY(locker->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+        QVERIFY(locker->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(locker->exec(QStringLiteral("INSERT INTO Spots (Callsign) VALUES ('QA1AA')")));
+    }
+    f.store.setLockRetryInterval(20);
+    QSignalSpy waiting(&f.store, &SpotStore::waitingForUnlockChanged);
+    QSignalSpy reset(&f.store, &SpotStore::entriesReset);
+
+    f.store.openSpotdatabaseWhenUnlocked(f.dbPath());
+    QVERIFY(!f.store.isSpotDatabaseOpen());
+    QVERIFY(f.store.isWaitingForUnlock());
+    QCOMPARE(waiting.size(), 1);
+    QVERIFY(!f.recorder.canDrain());
+    // Retries go on quietly.
+    QTest::qWait(200);
+    QCOMPARE(f.errorLog().count(QStringLiteral("program error")), 1);
+    QVERIFY(f.errorLog().contains(QStringLiteral(
+        "program error 5 in module SpotDatabaseModule.OpenSpotdatabase: another program holds the spot "
+        "database locked")));
+
+    // What the other program wrote is there when the file opens.
+    QVERIFY(locker->exec(QStringLiteral("COMMIT")));
+    locker.reset();
+    QTRY_VERIFY(f.store.isSpotDatabaseOpen());
+    QVERIFY(!f.store.isWaitingForUnlock());
+    QCOMPARE(waiting.size(), 2);
+    QVERIFY(reset.size() >= 1);
+    QVERIFY(f.recorder.canDrain());
+    QCOMPARE(f.store.entryCount(), 1);
+    QCOMPARE(f.errorLog().count(QStringLiteral("program error")), 1);
+    QVERIFY(f.errorLog().contains(QStringLiteral(" opened after a wait of ")));
+}
+
+void TestSpotStore::closingEndsTheWaitForALockedFile()
+{
+    SpotFixture f(false);
+    QDir().mkpath(f.folders.home() + QStringLiteral("/Databases"));
+    QVERIFY(f.store.createSpotDatabase(f.dbPath()));
+    RawDb locker(f.dbPath(), QStringLiteral("locker"));
+    QVERIFY(locker.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    f.store.setLockRetryInterval(20);
+    f.store.openSpotdatabaseWhenUnlocked(f.dbPath());
+    QVERIFY(f.store.isWaitingForUnlock());
+    f.store.closeSpotDatabase();
+    QVERIFY(!f.store.isWaitingForUnlock());
+    QVERIFY(locker.exec(QStringLiteral("COMMIT")));
+    QTest::qWait(100);
+    QVERIFY(!f.store.isSpotDatabaseOpen());
 }
 
 void TestSpotStore::nineteenFieldTableIsUpgraded()

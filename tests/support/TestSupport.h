@@ -14,6 +14,10 @@ struct TempFolders {
     TempFolders();
 };
 
+// Settings for a run's web server to listen on a port of the system's choosing, so that
+// runs side by side (parallel tests, other checkouts) never compete for the configured one.
+inline constexpr char kEphemeralWebPortIni[] = "[WebServer]\nWebServerPort=0\n";
+
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 

@@ -25,7 +25,7 @@ struct GuiSessionFixture {
     explicit GuiSessionFixture(const QByteArray& extraIni = {})
     {
         writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                  "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n" + extraIni);
+                  "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n" + extraIni + kEphemeralWebPortIni);
         restart();
     }
 

@@ -12,7 +12,8 @@ MainWindowRun::MainWindowRun(const TempFolders& folders, const QByteArray& extra
 {
     const QString ini = folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini");
     if (!QFile::exists(ini))
-        writeFile(ini, QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n") + extraIni);
+        writeFile(ini, QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=1\n") + extraIni
+                           + kEphemeralWebPortIni);
     session = std::make_unique<Session>(ProgramFolders{folders.home(), folders.configRoot()}, clock, messages,
                                         prompts, &opener);
 }

@@ -11,6 +11,8 @@
 #include "view/ui/FirstRunDialogs.h"
 #include "view/ui/OriginDialog.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +53,7 @@ void chooseAreaAndOk(QWidget& window, int area)
 class TestFirstRun : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void welcomeWindowsAreWideEnoughForTheirTitle();
     void callsignWindowHasItsControlsAndNoCloseBox();
     void callsignOkWithAnEmptyBoxKeepsItOpen();
     void callsignCannotBeDismissed();
@@ -206,6 +209,9 @@ void TestFirstRun::originChosenByOptionOrByItsName()
 void TestFirstRun::firstRunAsksCallsignThenFillsHostsThenAsksLocation()
 {
     test::TempFolders folders;
+    // A first run: nothing set but where the web server listens.
+    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                    test::kEphemeralWebPortIni);
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(12, 0), Qt::UTC));
     CollectedMessages messages;
     FirstRunDialogs prompts;
@@ -248,7 +254,8 @@ void TestFirstRun::knownCallsignWithoutLocationAsksOnlyTheLocation()
 {
     test::TempFolders folders;
     test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
-                    "[General]\nCallsign=W1XYZ\nOperatorLocation=0\n");
+                    QByteArray("[General]\nCallsign=W1XYZ\nOperatorLocation=0\n")
+                        + test::kEphemeralWebPortIni);
     ManualClock clock(QDateTime(QDate(2026, 12, 21), QTime(12, 0), Qt::UTC));
     CollectedMessages messages;
     FirstRunDialogs prompts;
@@ -265,6 +272,23 @@ void TestFirstRun::knownCallsignWithoutLocationAsksOnlyTheLocation()
                                     QStringLiteral("ClusterHost0"), QString()),
              QString());
     session.shutdown();
+}
+
+void TestFirstRun::welcomeWindowsAreWideEnoughForTheirTitle()
+{
+    // Fixed in size, they would otherwise have the title cut to "Welc... urn!".
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Welcome to Tallyburn!"));
+    CallsignDialog callsign;
+    OriginDialog origin;
+    for (QDialog* dialog : {static_cast<QDialog*>(&callsign), static_cast<QDialog*>(&origin)}) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY2(dialog->width() >= title + 3 * QFontMetrics(bold).height(),
+                 qPrintable(dialog->objectName()));
+        dialog->hide();
+    }
 }
 
 QTEST_MAIN(TestFirstRun)

@@ -151,13 +151,25 @@ void TestGridTexts::displayFormats()
 
 void TestGridTexts::defaultWidths()
 {
-    // The larger of the name length and the field size, plus one.
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Callsign), 14);  // Text(13)
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Frequency), 10); // double: 8 < 9
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::SpotTime), 9);   // time: 8 = 8
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Index), 6);      // long: 4 < 5
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::Notes), 31);     // Text(30)
-    QCOMPARE(SpotGridColumns::defaultWidthInCharacters(SpotField::CountryProgress), 16);
+    // What a default width is measured from: the caption and the widest expected values.
+    const QLocale en(QLocale::English, QLocale::UnitedKingdom);
+    for (int c = 0; c < SpotFieldCount; ++c) {
+        const auto field = static_cast<SpotField>(c);
+        const QStringList samples = SpotGridColumns::widthSamples(field, en);
+        QCOMPARE(samples.first(), SpotGridColumns::caption(field));
+        QVERIFY2(samples.size() > 1, qPrintable(samples.first()));
+    }
+    const QStringList times = SpotGridColumns::widthSamples(SpotField::SpotTime, en);
+    // Every month as this locale writes it ("Sept" in British English).
+    for (int month = 1; month <= 12; ++month)
+        QVERIFY(times.contains(
+            SpotGridColumns::timeText(QDateTime(QDate(2028, month, 28), QTime(23, 58), Qt::UTC), en)));
+    QVERIFY(
+        SpotGridColumns::widthSamples(SpotField::Frequency, en).contains(QStringLiteral("  10,368,888.8")));
+    QVERIFY(SpotGridColumns::widthSamples(SpotField::Mode, en).contains(QStringLiteral("RTTY")));
+    QVERIFY(SpotGridColumns::widthSamples(SpotField::Origin, en).contains(QStringLiteral("NA-W")));
+    QVERIFY(SpotGridColumns::widthSamples(SpotField::Callsign, en).contains(QString(13, u'A')));
+    QVERIFY(SpotGridColumns::widthSamples(SpotField::Notes, en).contains(QString(30, u'A')));
 }
 
 void TestGridTexts::layoutRoundTripsAndResolvesBadPositions()

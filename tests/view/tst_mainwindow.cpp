@@ -104,7 +104,10 @@ private Q_SLOTS:
     void helpButtonOpensTheIndexPage();
     void configAndFilterWindowButtonsAsk();
     void columnLayoutPersistsAcrossARestart();
+    void defaultColumnsShowTheirValuesWhole();
     void windowSnapsBackBelowSixRows();
+    void currentEntryStaysInViewWhenTheWindowShrinks();
+    void keyboardStartsInTheCallsignBox();
     void windowPlaceIsRestoredWithinTheScreen();
 };
 
@@ -744,11 +747,12 @@ void TestMainWindow::columnLayoutPersistsAcrossARestart()
         MainWindowRun run(folders);
         QVERIFY(run.start());
         QHeaderView* header = run.window->grid()->horizontalHeader();
-        const int a = run.window->grid()->fontMetrics().horizontalAdvance(u'A');
-        // The default width: one "A" per character of the larger of name and size, plus one.
+        const QFontMetrics metrics(run.window->grid()->font());
+        // The default width holds the caption and the widest expected value whole.
         for (int c = 0; c < SpotFieldCount; ++c)
-            QCOMPARE(header->sectionSize(c),
-                     a * SpotGridColumns::defaultWidthInCharacters(static_cast<SpotField>(c)));
+            for (const QString& sample :
+                 SpotGridColumns::widthSamples(static_cast<SpotField>(c), run.session->locale().locale()))
+                QVERIFY2(header->sectionSize(c) >= metrics.horizontalAdvance(sample) + 6, qPrintable(sample));
         QVERIFY(header->sectionsMovable());
         header->moveSection(header->visualIndex(int(SpotField::Callsign)), 5);
         header->resizeSection(int(SpotField::Notes), 123);
@@ -773,6 +777,30 @@ void TestMainWindow::columnLayoutPersistsAcrossARestart()
                  QStringLiteral("0"));
 }
 
+void TestMainWindow::defaultColumnsShowTheirValuesWhole()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.clock.set(QDateTime(QDate(2026, 9, 28), QTime(23, 58), Qt::UTC));
+    run.spot(QStringLiteral("VP2EAA"), QStringLiteral("1296123.4"), QStringLiteral("2358"),
+             QStringLiteral("RTTY"), QStringLiteral("up 2 QSX 1296125 tnx for new one"));
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 1);
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+    QTableView* grid = run.window->grid();
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < SpotFieldCount; ++c) {
+        const QModelIndex cell = grid->model()->index(0, c);
+        const QString text = cell.data().toString();
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        // Nothing is cut to "21-Dec-…", "RT…" or ".astOrigi".
+        QVERIFY2(grid->fontMetrics().horizontalAdvance(text) + 6 <= header->sectionSize(c), qPrintable(text));
+        QVERIFY2(header->fontMetrics().horizontalAdvance(caption) + 6 <= header->sectionSize(c),
+                 qPrintable(caption));
+    }
+}
+
 void TestMainWindow::windowSnapsBackBelowSixRows()
 {
     test::TempFolders folders;
@@ -789,6 +817,38 @@ void TestMainWindow::windowSnapsBackBelowSixRows()
     const QString savedHeight =
         run.session->settings().get(settings::windowGeometry("SpotDatabaseUI", "Height", {}));
     QCOMPARE(savedHeight, QString::number(run.window->height()));
+}
+
+void TestMainWindow::currentEntryStaysInViewWhenTheWindowShrinks()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    for (int i = 0; i < 40; ++i)
+        addEntry(*run.session, QStringLiteral("QA%1BC").arg(i), {});
+    QTRY_COMPARE(run.session->displayModel().rowCount(), 40);
+    run.window->resize(1000, 700);
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+    QTableView* grid = run.window->grid();
+    run.find<QAbstractButton>(QStringLiteral("lastSpotButton"))->click();
+    QTRY_COMPARE(grid->currentIndex().row(), 39);
+    QTRY_VERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    run.window->resize(1000, 420);
+    QTRY_VERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+}
+
+void TestMainWindow::keyboardStartsInTheCallsignBox()
+{
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.window->show();
+    run.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), run.find<QWidget>(QStringLiteral("callsignEdit")));
+    for (const char* box : {"sfiEdit", "aIndexEdit", "kIndexEdit"})
+        QCOMPARE(run.find<QWidget>(QString::fromLatin1(box))->focusPolicy(), Qt::ClickFocus);
 }
 
 void TestMainWindow::windowPlaceIsRestoredWithinTheScreen()

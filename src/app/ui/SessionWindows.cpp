@@ -2,7 +2,11 @@
 
 #include "app/CommandServer.h"
 #include "app/Session.h"
+#include "cluster/ui/ClusterWindow.h"
 #include "view/ui/FilterWindows.h"
+#include "web/WebServer.h"
+
+#include <QApplication>
 
 namespace tallyburn::sessionwindows {
 
@@ -39,7 +43,17 @@ std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* main
 void connectMainWindow(Session& session, MainWindow& window)
 {
     QObject::connect(&session, &Session::clockTicked, &window, &MainWindow::updateMainCaption);
-    QObject::connect(&window, &MainWindow::closing, &session, &Session::shutdown);
+    QObject::connect(&window, &MainWindow::closing, &session, [&session, &window] {
+        session.shutdown();
+        // The run is over with its shutdown: a window left open would act on the closed
+        // database and save over the shutdown's own saves. They are hidden, not closed, so
+        // their close handlers save nothing more; the event loop then ends the program.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* other : windows)
+            if (other != &window && other->isVisible())
+                other->hide();
+        QCoreApplication::quit();
+    });
     QObject::connect(&session.commandServer(), &CommandServer::spotStationRequested, &window,
                      &MainWindow::setCallsign);
     // The need colours follow the awards sought and the log, which the grid reads as it paints.
@@ -51,6 +65,43 @@ void connectMainWindow(Session& session, MainWindow& window)
         else if (step == Session::ShutdownStep::MainWindowPosition)
             window.saveWindowPlace();
     });
+}
+
+void connectConfigurationWindow(Session& session, MainWindow& window, ConfigurationWindow& config)
+{
+    QObject::connect(&window, &MainWindow::configRequested, &config,
+                     [&config] { config.showConfig(ConfigurationWindow::SpotDatabase); });
+    QObject::connect(&config, &ConfigurationWindow::spotGridFontChanged, &window, &MainWindow::setGridFont);
+    QObject::connect(&session, &Session::shutdownStepReached, &config, [&config](Session::ShutdownStep step) {
+        if (step != Session::ShutdownStep::TestGenerator)
+            return;
+        config.saveConfiguration();
+        config.allowClose();
+    });
+}
+
+void connectClusterWindow(Session& session, ConfigurationWindow& config, ClusterWindow& cluster)
+{
+    QObject::connect(&cluster, &ClusterWindow::configurationRequested, &config,
+                     &ConfigurationWindow::showConfig);
+    QObject::connect(&config, &ConfigurationWindow::clusterStyleChanged, &cluster,
+                     &ClusterWindow::applyStyle);
+    QObject::connect(&session, &Session::shutdownStepReached, &cluster,
+                     [&cluster](Session::ShutdownStep step) {
+                         if (step != Session::ShutdownStep::TestGenerator)
+                             return;
+                         cluster.saveWindowPlace();
+                         cluster.allowClose();
+                     });
+}
+
+void connectWebServer(Session& session, ConfigurationWindow& window)
+{
+    WebServer& server = session.webServer();
+    QObject::connect(&window, &ConfigurationWindow::webRestartRequested, &server,
+                     &WebServer::restartWithNewPort);
+    QObject::connect(&server, &WebServer::statusChanged, &window, &ConfigurationWindow::showWebServerStatus);
+    window.showWebServerStatus(server.statusText());
 }
 
 } // namespace tallyburn::sessionwindows

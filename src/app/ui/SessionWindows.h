@@ -7,6 +7,7 @@
 
 namespace tallyburn {
 
+class ClusterWindow;
 class FilterWindows;
 class Session;
 
@@ -22,8 +23,22 @@ ConfigurationWindow::Services configurationWindowServices(Session& session);
 std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* mainWindow);
 
 // The caption follows the clock; closing the window ends the run, whose shutdown saves the
-// grid layout and the window's place at their steps.
+// grid layout and the window's place at their steps, and then every other window of the
+// run goes away with it.
 void connectMainWindow(Session& session, MainWindow& window);
+
+// The main window's Config button opens the configuration window on its "Spot Database"
+// tab, the grid follows the font chosen there, and the shutdown saves the window's fields and
+// place at its first step, while every window still has its place.
+void connectConfigurationWindow(Session& session, MainWindow& window, ConfigurationWindow& config);
+
+// A cluster window's Config button opens the configuration window, it follows the pane style
+// chosen there, and the shutdown saves its place at its first step.
+void connectClusterWindow(Session& session, ConfigurationWindow& config, ClusterWindow& cluster);
+
+// The Restart button listens on the port configured now; the web frame shows where the
+// server listens, or why it cannot.
+void connectWebServer(Session& session, ConfigurationWindow& window);
 
 } // namespace sessionwindows
 } // namespace tallyburn

@@ -26,9 +26,11 @@ void ClusterIncoming::setSpotQueue(SpotQueue* queue)
 {
     if (!queue) {
         m_spotSink = nullptr;
+        m_hasRoom = nullptr;
         return;
     }
-    m_spotSink = [queue](const SpotRequest& request) { queue->enqueueSpot(request); };
+    m_spotSink = [queue, this](const SpotRequest& request) { queue->enqueueNetworkSpot(request, m_locale); };
+    m_hasRoom = [queue] { return queue->hasRoom(); };
 }
 
 void ClusterIncoming::setPropagation(Propagation* propagation)
@@ -60,18 +62,22 @@ void ClusterIncoming::processIncoming(const QString& text)
         const char16_t code = text.at(i).unicode();
         bytes[i] = code > 0xFF ? char(0x80) : char(code); // 0x80 is shown as "*"
     }
-    processIncoming(QByteArrayView(bytes));
-}
-
-void ClusterIncoming::processIncoming(QByteArrayView bytes)
-{
     if (bytes.isEmpty())
         return;
     Q_EMIT textArrived();
-    handleChunk(bytes);
+    // The operator typed it and will not type it again: it cannot wait, as a socket can.
+    handleChunk(QByteArrayView(bytes), Intake::Whole);
 }
 
-void ClusterIncoming::handleChunk(QByteArrayView bytes)
+qsizetype ClusterIncoming::processIncoming(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    Q_EMIT textArrived();
+    return handleChunk(bytes, Intake::WhileRoom);
+}
+
+qsizetype ClusterIncoming::handleChunk(QByteArrayView bytes, Intake intake)
 {
     const ParameterSet& p = m_parameters;
     ParseContext context;
@@ -86,7 +92,14 @@ void ClusterIncoming::handleChunk(QByteArrayView bytes)
     context.originOf = m_originOf;
 
     qsizetype pos = 0;
-    while (std::optional<LineAssembler::Line> line = m_assembler.take(bytes, pos)) {
+    // Each line gives at most one spot, so room for one is enough to take the next line.
+    const auto mayTakeLine = [&] { return intake == Intake::Whole || !m_hasRoom || m_hasRoom(); };
+    while (pos < bytes.size()) {
+        if (!mayTakeLine())
+            return pos;
+        std::optional<LineAssembler::Line> line = m_assembler.take(bytes, pos);
+        if (!line)
+            break;
         if (line->cut) {
             // Not a line a node would send; shown so the operator sees what arrives, but
             // not parsed: its end is arbitrary and may split a spot.
@@ -107,7 +120,7 @@ void ClusterIncoming::handleChunk(QByteArrayView bytes)
             // The rest of the chunk goes with the failing line; the next chunk starts afresh.
             m_assembler.clear();
             m_log.logError(kTypeMismatch, kProcedure, parsed.failure);
-            return;
+            return bytes.size();
         }
         if (parsed.propagation && m_propagationSink)
             m_propagationSink(*parsed.propagation);
@@ -115,6 +128,7 @@ void ClusterIncoming::handleChunk(QByteArrayView bytes)
             m_spotSink(*parsed.spot);
         Q_EMIT lineReceived(parsed.text, parsed.role);
     }
+    return bytes.size();
 }
 
 } // namespace tallyburn

@@ -31,6 +31,7 @@ public:
     using SpotSinkFunction = std::function<void(const SpotRequest&)>;
     using PropagationSinkFunction = std::function<void(const PropagationReport&)>;
     using OriginLookup = std::function<QString(const QString& spotter)>;
+    using RoomCheck = std::function<bool()>;
 
     // The operator's callsign and area and the slot's caption are read from parameters at
     // each chunk, so an edit in the configuration window applies at once.
@@ -41,15 +42,21 @@ public:
 
     void setSpotSink(SpotSinkFunction sink) { m_spotSink = std::move(sink); }
     void setPropagationSink(PropagationSinkFunction sink) { m_propagationSink = std::move(sink); }
-    // Conveniences for the usual sinks; the objects must outlive this one.
+    // Whether the spot sink can take another spot now; without one it always can.
+    void setRoomCheck(RoomCheck hasRoom) { m_hasRoom = std::move(hasRoom); }
+    // Conveniences for the usual sinks; the objects must outlive this one. The queue is also
+    // the room check.
     void setSpotQueue(SpotQueue* queue);
     void setPropagation(Propagation* propagation);
     // The origin area label of a spotting station; without one every spotter is from "?".
     void setOriginLookup(OriginLookup lookup) { m_originOf = std::move(lookup); }
 
-    // Every chunk of received bytes. An empty chunk does nothing at all.
-    void processIncoming(QByteArrayView bytes);
-    // A typed test message: characters beyond 8 bits arrive as "*".
+    // Every chunk of received bytes; returns how many of them it took. It stops before a
+    // line when the spot sink has no room, and the caller hands the rest again once there is
+    // (SpotQueue::roomAvailable), so that no spot is dropped and the order holds. An empty
+    // chunk does nothing at all.
+    qsizetype processIncoming(QByteArrayView bytes);
+    // A typed test message, taken whole: characters beyond 8 bits arrive as "*".
     void processIncoming(const QString& text);
 
     // A new connection begins: an unfinished line of the last one is dropped and a flood
@@ -68,7 +75,8 @@ Q_SIGNALS:
     void lineReceived(const QString& text, tallyburn::PaneColorRole role);
 
 private:
-    void handleChunk(QByteArrayView bytes);
+    enum class Intake { Whole, WhileRoom };
+    qsizetype handleChunk(QByteArrayView bytes, Intake intake);
 
     int m_slot;
     const ParameterSet& m_parameters;
@@ -80,6 +88,7 @@ private:
     SpotSinkFunction m_spotSink;
     PropagationSinkFunction m_propagationSink;
     OriginLookup m_originOf;
+    RoomCheck m_hasRoom;
     bool m_floodReported = false;
 };
 

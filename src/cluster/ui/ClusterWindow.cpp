@@ -14,6 +14,7 @@
 #include "common/UserMessages.h"
 #include "common/WindowPlacement.h"
 #include "common/ui/ColorConversion.h"
+#include "common/ui/WindowFrame.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -33,7 +34,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextStream>
@@ -74,6 +74,9 @@ ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming
     displayNormalMacros();
     onConnectShowing(m_connection.isConnectShowing());
     setWindowTitle(m_connection.caption());
+    // Never sized before: wide enough for a spot line in the pane's font (a window left to
+    // size itself takes at most two thirds of the screen, which cuts the line).
+    resize(sizeHint().boundedTo(WindowFrame::availableArea(*this).size()));
 }
 
 ClusterWindow::~ClusterWindow() = default;
@@ -184,6 +187,9 @@ void ClusterWindow::wire()
     connect(&m_connection, &ClusterConnection::textTransmitted, this, &ClusterWindow::echoTransmitted);
     connect(&m_connection, &ClusterConnection::errorMessageLine, this,
             [this](const QString& line) { appendLine(line, PaneColorRole::ErrorMessage); });
+    // The cluster panes have no colour of their own for news about the link.
+    connect(&m_connection, &ClusterConnection::statusLine, this,
+            [this](const QString& line) { appendLine(line, PaneColorRole::Received); });
     connect(&m_connection, &ClusterConnection::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_connection, &ClusterConnection::connectShowingChanged, this, &ClusterWindow::onConnectShowing);
     connect(&m_connection, &ClusterConnection::openChanged, this, &ClusterWindow::onOpenChanged);
@@ -459,18 +465,18 @@ void ClusterWindow::showAtSavedPlace()
                             settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()));
     };
     setWindowState(Qt::WindowNoState);
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect screenArea = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const std::optional<int> left = value("Left");
-    const std::optional<int> top = value("Top");
-    // -1 is the mark of a place never saved: the window stays where it is.
-    if (left && top && *left != -1 && *top != -1)
-        move(WindowPlacement::clampToScreen(*left, screenArea.width()),
-             WindowPlacement::clampToScreen(*top, screenArea.height()));
+    const QRect screenArea = WindowFrame::screenArea(*this);
     const std::optional<int> height = value("Height");
     const std::optional<int> width = value("Width");
     if (height && width && *height > 0 && *width > 0)
         resize(*width, *height);
+    const std::optional<int> left = value("Left");
+    const std::optional<int> top = value("Top");
+    // -1 is the mark of a place never saved: the window stays where it is. The place is the
+    // frame's, after the size, so the whole frame is kept on the screen.
+    if (left && top && *left != -1 && *top != -1)
+        WindowFrame::placeAt(*this, QPoint(WindowPlacement::clampToScreen(*left, screenArea.width()),
+                                           WindowPlacement::clampToScreen(*top, screenArea.height())));
     rememberNormalPlace();
     m_placed = true;
     switch (value("WindowState").value_or(0)) {
@@ -491,7 +497,7 @@ void ClusterWindow::rememberNormalPlace()
 {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    m_normalPos = pos();
+    m_normalPos = WindowFrame::place(*this);
     m_normalSize = size();
 }
 

@@ -1,6 +1,7 @@
 #include "cluster/ui/MessageGeneratorWindow.h"
 
 #include "cluster/parsing/ClusterIncoming.h"
+#include "common/ui/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -36,6 +37,12 @@ MessageGeneratorWindow::MessageGeneratorWindow(SettingsStore& store, ClusterInco
 
 void MessageGeneratorWindow::present()
 {
+    // Its place is not kept between runs: at its first showing it goes where the whole
+    // window is on the screen, rather than wherever the window manager finds room.
+    if (!m_placed) {
+        WindowFrame::placeAt(*this, QPoint(40, 40));
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();

@@ -36,6 +36,7 @@ protected:
 private:
     MessageGeneratorTexts m_texts;
     std::array<QLineEdit*, MessageGeneratorTexts::kRows> m_boxes{};
+    bool m_placed = false;
 };
 
 } // namespace tallyburn

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -17,22 +18,51 @@ ReceivePane::ReceivePane(QWidget* parent) : QPlainTextEdit(parent)
     setMaximumBlockCount(kMaxLines);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The range grows after the text is laid out, often later than the insertion (and a
+    // hidden pane lays out only when shown): the end is kept in view whenever it moves.
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { followIfFollowing(); });
+    // The operator's scrolling (wheel, arrows, page steps, the slider) decides whether the pane
+    // follows: the position it leads to is known before the view moves there.
+    connect(bar, &QScrollBar::actionTriggered, this,
+            [this, bar] { m_following = bar->sliderPosition() >= bar->maximum(); });
+    connect(bar, &QScrollBar::sliderMoved, this,
+            [this, bar](int position) { m_following = position >= bar->maximum(); });
+}
+
+QSize ReceivePane::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int margins = 2 * (frameWidth() + int(document()->documentMargin()));
+    return QSize(metrics.horizontalAdvance(QString(kLineCharacters, u'0')) + margins
+                     + verticalScrollBar()->sizeHint().width(),
+                 16 * metrics.lineSpacing() + margins);
+}
+
+void ReceivePane::followIfFollowing()
+{
+    if (!m_following)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void ReceivePane::insertAtEnd(const QString& text, const QColor& color)
 {
     if (text.isEmpty())
         return;
-    QScrollBar* bar = verticalScrollBar();
-    const bool following = bar->value() == bar->maximum();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat format;
     format.setForeground(color);
+    // The insertion moves the view as it likes (the pane's own cursor at the end drags it
+    // along): the operator's reading place is put back, or the end shown when following.
+    QScrollBar* bar = verticalScrollBar();
+    const int readingAt = bar->value();
     cursor.insertText(text, format);
-    // The operator scrolled back to read: leave the view there.
-    if (following)
-        bar->setValue(bar->maximum());
+    if (!m_following)
+        bar->setValue(readingAt);
+    followIfFollowing();
 }
 
 void ReceivePane::appendText(const QString& text, const QColor& color)

@@ -8,6 +8,9 @@ namespace tallyburn {
 // It keeps the newest kMaxLines lines and drops the oldest beyond them, so a window left
 // running for days on a busy node holds a bounded amount of text.
 //
+// The newest line stays in view unless the operator has scrolled up to read; scrolling back
+// to the end follows new text again.
+//
 // A drag copies the selection to the clipboard unless Alt was held when the button went
 // down; a double-click asks for the line under the mouse; the right button asks for the
 // pane menu, after which clicks are ignored until the next left press.
@@ -16,7 +19,13 @@ class ReceivePane : public QPlainTextEdit {
 public:
     static constexpr int kMaxLines = 10000;
 
+    // Node lines are up to this many characters wide (a spot line with its time is 75).
+    static constexpr int kLineCharacters = 80;
+
     explicit ReceivePane(QWidget* parent = nullptr);
+
+    // Room for one node line in the pane's font, and a screenful of them.
+    QSize sizeHint() const override;
 
     // text may end with CR LF, which becomes the pane's own line end.
     void appendText(const QString& text, const QColor& color);
@@ -39,10 +48,13 @@ protected:
 
 private:
     void insertAtEnd(const QString& text, const QColor& color);
+    void followIfFollowing();
 
     int m_clickedPosition = 0;
     bool m_altAtPress = false;
     bool m_ignoreClicks = false;
+    // The view shows the end; cleared when the operator scrolls up, set again at the end.
+    bool m_following = true;
 };
 
 } // namespace tallyburn

@@ -16,6 +16,11 @@ sqlite3* sqliteHandleOf(const QSqlDatabase& database)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+bool sqliteInTransaction(sqlite3* db)
+{
+    return db && sqlite3_get_autocommit(db) == 0;
+}
+
 SqliteStatement::~SqliteStatement()
 {
     finalize();

@@ -13,6 +13,10 @@ namespace tallyburn {
 // SQLite one. The driver keeps owning it.
 sqlite3* sqliteHandleOf(const QSqlDatabase& database);
 
+// Whether a transaction is open on the connection. The engine may end one by itself when a
+// write fails (a full disk, an I/O error), and the next statement then commits on its own.
+bool sqliteInTransaction(sqlite3* db);
+
 // One prepared statement, used straight on the engine. The hot paths (every spot's search,
 // fetch and write, the log and DXCC lookups) run thousands of times a second; the driver's
 // generic result set rebuilds a field description per execution and converts every column

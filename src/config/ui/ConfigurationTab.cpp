@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 
 namespace tallyburn {
 
@@ -28,6 +29,9 @@ QLineEdit* ConfigurationTab::addNumericEdit(const QString& name, const QString& 
 {
     QLineEdit* box = addLineEdit(name, text, explanation);
     box->setValidator(m_digits);
+    // A number of a few digits in a box as wide as the window reads as a text field.
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QString(kNumberDigits, u'0'))
+                         + box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2 + 12);
     if (backspace == Backspace::Discarded)
         box->installEventFilter(this);
     return box;

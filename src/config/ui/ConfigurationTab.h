@@ -19,6 +19,8 @@ public:
 
 protected:
     enum class Backspace { Accepted, Discarded };
+    // Digits a number box is wide enough for: a port (65535) or a limit in minutes.
+    static constexpr int kNumberDigits = 6;
 
     QLineEdit* addLineEdit(const QString& name, const QString& text, const QString& explanation);
     // A box that takes the digits 0-9 only (typed or pasted), and Backspace where accepted.

@@ -1,6 +1,7 @@
 #include "config/ui/ConfigurationWindow.h"
 
 #include "common/WindowPlacement.h"
+#include "common/ui/WindowFrame.h"
 #include "config/ConfigurationStore.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
@@ -11,7 +12,6 @@
 #include "config/ui/SpotSourcesTab.h"
 
 #include <QCloseEvent>
-#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -81,13 +81,13 @@ ConfigurationWindow::ConfigurationWindow(const Services& services, UserMessages&
     connect(m_displayFontsTab, &DisplayFontsTab::spotGridFontChanged, this,
             &ConfigurationWindow::spotGridFontChanged);
     m_tabs->addTab(m_displayFontsTab, QStringLiteral("Display Fonts"));
-    auto* databaseTab = new SpotDatabaseTab({services.parameters, services.settings, services.locale,
-                                             services.configuration, services.desktop, services.home,
-                                             services.spotStore, services.maintenance, services.log},
-                                            messages, *m_dialogs, this);
-    connect(databaseTab, &SpotDatabaseTab::webRestartRequested, this,
+    m_databaseTab = new SpotDatabaseTab({services.parameters, services.settings, services.locale,
+                                         services.configuration, services.desktop, services.home,
+                                         services.spotStore, services.maintenance, services.log},
+                                        messages, *m_dialogs, this);
+    connect(m_databaseTab, &SpotDatabaseTab::webRestartRequested, this,
             &ConfigurationWindow::webRestartRequested);
-    m_tabs->addTab(databaseTab, QStringLiteral("Spot Database"));
+    m_tabs->addTab(m_databaseTab, QStringLiteral("Spot Database"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
 
@@ -100,6 +100,11 @@ ConfigurationWindow::~ConfigurationWindow() = default;
 void ConfigurationWindow::setMessageGenerator(MessageGeneratorWindow* generator)
 {
     m_generalTab->setMessageGenerator(generator);
+}
+
+void ConfigurationWindow::showWebServerStatus(const QString& text)
+{
+    m_databaseTab->showWebServerStatus(text);
 }
 
 QColor ConfigurationWindow::selectedColor() const
@@ -125,6 +130,7 @@ void ConfigurationWindow::showConfig(int tab)
     }
     setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     restorePlace();
+    m_shown = true;
     show();
     raise();
     activateWindow();
@@ -135,14 +141,17 @@ void ConfigurationWindow::restorePlace()
     const std::optional<int> left =
         m_settings.integer(settings::configWindowPosition(QStringLiteral("Left")));
     const std::optional<int> top = m_settings.integer(settings::configWindowPosition(QStringLiteral("Top")));
-    const QScreen* screen = this->screen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    QPoint place = pos();
+    // -1 (never saved) leaves the place to the window manager, which keeps a new window on
+    // the screen.
+    if ((!left || *left == -1) && (!top || *top == -1))
+        return;
+    const QRect area = WindowFrame::screenArea(*this);
+    QPoint place = WindowFrame::place(*this);
     if (left && *left != -1)
         place.setX(WindowPlacement::clampToScreen(*left, area.width()));
     if (top && *top != -1)
         place.setY(WindowPlacement::clampToScreen(*top, area.height()));
-    move(place);
+    WindowFrame::placeAt(*this, place);
 }
 
 void ConfigurationWindow::saveConfiguration()
@@ -153,8 +162,12 @@ void ConfigurationWindow::saveConfiguration()
     const Qt::WindowStates state = windowState();
     if (state & (Qt::WindowMinimized | Qt::WindowMaximized))
         setWindowState(Qt::WindowNoState);
-    m_settings.saveInteger(settings::configWindowPosition(QStringLiteral("Left")), x());
-    m_settings.saveInteger(settings::configWindowPosition(QStringLiteral("Top")), y());
+    // A window never shown this run has no place of its own: the stored one stands.
+    if (m_shown) {
+        const QPoint place = WindowFrame::place(*this);
+        m_settings.saveInteger(settings::configWindowPosition(QStringLiteral("Left")), place.x());
+        m_settings.saveInteger(settings::configWindowPosition(QStringLiteral("Top")), place.y());
+    }
     if (state != windowState())
         setWindowState(state);
     m_configuration.saveGeneralSettings();

@@ -24,6 +24,7 @@ class MessageGeneratorWindow;
 class ParameterSet;
 class SettingsStore;
 class SpotColors;
+class SpotDatabaseTab;
 class SpotMaintenance;
 class SpotStore;
 class UserMessages;
@@ -72,6 +73,9 @@ public:
     // The "Test" box of the General tab shows and hides it.
     void setMessageGenerator(MessageGeneratorWindow* generator);
 
+    // Where the web server listens, or why it cannot, under the web frame's port.
+    void showWebServerStatus(const QString& text);
+
     QColor selectedColor() const;
     // A file or font chooser of one of the tabs is open.
     bool isDialogBusy() const;
@@ -98,8 +102,10 @@ private:
     QTabWidget* m_tabs = nullptr;
     GeneralTab* m_generalTab = nullptr;
     DisplayFontsTab* m_displayFontsTab = nullptr;
+    SpotDatabaseTab* m_databaseTab = nullptr;
 
     bool m_closingAllowed = false;
+    bool m_shown = false;
 };
 
 } // namespace tallyburn

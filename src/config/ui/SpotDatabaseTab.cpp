@@ -19,10 +19,31 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tallyburn {
+
+namespace {
+
+// The hourglass over the configuration window while the database works.
+class BusyPointer {
+public:
+    explicit BusyPointer(QWidget* window) : m_window(window) { m_window->setCursor(Qt::WaitCursor); }
+    ~BusyPointer()
+    {
+        if (m_window)
+            m_window->unsetCursor();
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
 
 SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& messages, ConfigDialogs& dialogs,
                                  QWidget* parent)
@@ -105,6 +126,8 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     fileLayout->addWidget(select);
     fileLayout->addWidget(m_openButton);
     updateOpenCreateButton();
+    // The file in the box is the one open: the button has nothing to do until the box changes.
+    m_openButton->setEnabled(!m_services.spotStore.isSpotDatabaseOpen());
     connect(m_pathname, &QLineEdit::textChanged, this, &SpotDatabaseTab::onPathnameChanged);
     connect(select, &QPushButton::clicked, this, &SpotDatabaseTab::selectSpotDatabase);
     connect(m_openButton, &QPushButton::clicked, this, &SpotDatabaseTab::openOrCreateSpotDatabase);
@@ -116,7 +139,7 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     // Recording changes the count too, and an open of another file.
     connect(&m_services.spotStore, &SpotStore::entryCountChanged, m_sizeFrame,
             [this](qint64 count) { m_sizeFrame->setTitle(spotDatabaseSizeCaption(count)); });
-    auto* sizeLayout = new QHBoxLayout(m_sizeFrame);
+    auto* sizeLayout = new QVBoxLayout(m_sizeFrame);
     m_pruneDate = addLineEdit(
         QStringLiteral("pruneDateEdit"), QString(),
         QStringLiteral("entries with LastTimes older than this date will be deleted if you click Prune"));
@@ -126,10 +149,16 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
                                          QStringLiteral("click to clear the database"));
     connect(pruneButton, &QPushButton::clicked, this, &SpotDatabaseTab::prune);
     connect(clearButton, &QPushButton::clicked, this, &SpotDatabaseTab::clearDatabase);
-    sizeLayout->addWidget(new QLabel(QStringLiteral("Prune retention date"), m_sizeFrame));
-    sizeLayout->addWidget(m_pruneDate, 1);
-    sizeLayout->addWidget(pruneButton);
-    sizeLayout->addWidget(clearButton);
+    auto* pruneRow = new QHBoxLayout;
+    pruneRow->addWidget(new QLabel(QStringLiteral("Prune retention date"), m_sizeFrame));
+    pruneRow->addWidget(m_pruneDate, 1);
+    pruneRow->addWidget(pruneButton);
+    pruneRow->addWidget(clearButton);
+    sizeLayout->addLayout(pruneRow);
+    // What the last Prune did: the size caption alone does not say a click was taken.
+    m_pruneResult = new QLabel(m_sizeFrame);
+    m_pruneResult->setObjectName(QStringLiteral("pruneResultLabel"));
+    sizeLayout->addWidget(m_pruneResult);
     layout->addWidget(m_sizeFrame);
 
     auto* web = new QGroupBox(QStringLiteral("Web Server"), this);
@@ -141,6 +170,10 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     connect(port, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_parameters.webServerPort = parseDigits(text); });
     webForm->addRow(QStringLiteral("Port"), port);
+    m_webStatus = new QLabel(web);
+    m_webStatus->setObjectName(QStringLiteral("webServerStatusLabel"));
+    m_webStatus->setWordWrap(true);
+    webForm->addRow(m_webStatus);
     QLineEdit* count =
         addNumericEdit(QStringLiteral("webSpotCountEdit"), numberText(m_parameters.webSpotCount),
                        QStringLiteral("number of spots shown on generated web page"), Backspace::Discarded);
@@ -162,6 +195,12 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     layout->addWidget(addHelpButton(QStringLiteral("databaseHelpButton"), m_services.desktop,
                                     QStringLiteral("ConfigurationDatabase.htm")),
                       0, Qt::AlignRight);
+    layout->addStretch(1);
+}
+
+void SpotDatabaseTab::showWebServerStatus(const QString& text)
+{
+    m_webStatus->setText(text);
 }
 
 void SpotDatabaseTab::updateOpenCreateButton()
@@ -207,19 +246,32 @@ void SpotDatabaseTab::openOrCreateSpotDatabase()
         m_messages.showMessage(QStringLiteral("unable to open spot database: ") + pathname);
     m_sizeFrame->setTitle(m_services.maintenance.sizeCaption());
     updateOpenCreateButton();
+    m_openButton->setEnabled(!store.isSpotDatabaseOpen());
     m_parameters.notifyChanged();
 }
 
 void SpotDatabaseTab::prune()
 {
-    // The maintenance tells the operator about an unreadable date itself.
-    m_services.maintenance.prune(m_pruneDate->text());
+    m_pruneResult->clear();
+    MaintenanceResult result;
+    {
+        const BusyPointer busy(window());
+        // The maintenance tells the operator about an unreadable date itself.
+        result = m_services.maintenance.prune(m_pruneDate->text());
+    }
+    if (result.done())
+        m_pruneResult->setText(result.entries == 1
+                                   ? QStringLiteral("1 entry removed")
+                                   : QStringLiteral("%1 entries removed").arg(result.entries));
 }
 
 void SpotDatabaseTab::clearDatabase()
 {
-    if (m_dialogs.confirm(window(), QStringLiteral("Clear the Spot Database?")))
-        m_services.maintenance.clearDatabase();
+    if (!m_dialogs.confirm(window(), QStringLiteral("Clear the Spot Database?")))
+        return;
+    m_pruneResult->clear();
+    const BusyPointer busy(window());
+    m_services.maintenance.clearDatabase();
 }
 
 } // namespace tallyburn

@@ -3,6 +3,7 @@
 #include "config/ui/ConfigurationTab.h"
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -45,6 +46,8 @@ public:
 
     // The Open/Create button of the spot database frame.
     void openOrCreateSpotDatabase();
+    // Under the web frame's port: where the server listens, or why it cannot.
+    void showWebServerStatus(const QString& text);
 
 Q_SIGNALS:
     // The Restart button of the web frame.
@@ -66,6 +69,8 @@ private:
     QPushButton* m_openButton = nullptr;
     QGroupBox* m_sizeFrame = nullptr;
     QLineEdit* m_pruneDate = nullptr;
+    QLabel* m_pruneResult = nullptr;
+    QLabel* m_webStatus = nullptr;
 };
 
 } // namespace tallyburn

@@ -45,8 +45,9 @@ DoubleClickLineEdit* loginBox(QWidget* parent, const QString& name, const QStrin
 
 void addColumnLabels(QGridLayout* grid, QWidget* parent, const QStringList& labels)
 {
+    // Each label stands on its column's fields, not spread apart from them.
     for (int c = 0; c < labels.size(); ++c)
-        grid->addWidget(new QLabel(labels.at(c), parent), 0, c);
+        grid->addWidget(new QLabel(labels.at(c), parent), 0, c, Qt::AlignLeft | Qt::AlignBottom);
 }
 
 } // namespace
@@ -99,7 +100,6 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
                            i == 0 ? QStringLiteral("Port used by this Telnet DX Cluster (default is 23)")
                                   : QStringLiteral("Telnet port"),
                            Backspace::Accepted);
-        port->setMaximumWidth(70);
         connect(port, &QLineEdit::textChanged, this, [this, i](const QString& text) {
             m_parameters.clusters[size_t(i)].hostPort = settingvalues::parseDigits(text);
         });
@@ -225,6 +225,8 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
     layout->addWidget(addHelpButton(QStringLiteral("sourcesHelpButton"), desktop,
                                     QStringLiteral("ConfigurationSources.htm")),
                       0, Qt::AlignRight);
+    // The tab is as tall as the tallest tab: the room left over goes below the frames.
+    layout->addStretch(1);
 }
 
 void SpotSourcesTab::onUserNameChanged(int row, const QString& text)

@@ -1,5 +1,7 @@
 #include "view/ui/CallsignDialog.h"
 
+#include "common/ui/WindowFrame.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,8 @@ CallsignDialog::CallsignDialog(QWidget* parent)
     layout->addWidget(m_callsignEdit);
     layout->addWidget(m_okButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // A fixed size of its own would cut the title to "Welc... urn!".
+    prompt->setMinimumWidth(WindowFrame::titleWidth(*this) - 2 * layout->contentsMargins().left());
 }
 
 void CallsignDialog::onOk()

@@ -44,6 +44,14 @@ QString settingsNameOf(FilterKind kind)
     return QStringLiteral("OriginFilterUI");
 }
 
+// Never placed before: one step apart each, over the main window's grid, so that the three
+// do not hide one another.
+QPoint defaultPlaceOf(FilterKind kind)
+{
+    const int step = 40 * static_cast<int>(kind);
+    return QPoint(80 + step, 140 + step);
+}
+
 Qt::WindowFlags windowFlagsOf(FilterKind kind)
 {
     if (kind == FilterKind::Mode)
@@ -62,7 +70,8 @@ FilterWindow::FilterWindow(FilterKind kind, FilterState& state, SettingsStore& s
     setObjectName(objectNameOf(kind));
     setWindowTitle(m_set.windowTitle);
     buildControls();
-    WindowPositionStore::restore(*this, m_settingsName, m_settings, /*resizable=*/false);
+    WindowPositionStore::restore(*this, m_settingsName, m_settings, defaultPlaceOf(kind),
+                                 /*resizable=*/false);
 }
 
 void FilterWindow::buildControls()

@@ -70,6 +70,8 @@ QLineEdit* indexBox(const QString& name, const QString& tip)
     box->setObjectName(name);
     box->setToolTip(tip);
     box->setReadOnly(true);
+    // Shown, not typed into: the keyboard starts in the callsign box, and Tab passes these by.
+    box->setFocusPolicy(Qt::ClickFocus);
     box->setAlignment(Qt::AlignRight);
     box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     return box;
@@ -105,7 +107,7 @@ MainWindow::MainWindow(const Services& services, SiblingLinks& siblings, QWidget
     connect(&m_layoutSaveTimer, &QTimer::timeout, this, &MainWindow::saveGridLayout);
 
     resize(1000, 480);
-    WindowPositionStore::restore(*this, windowSettingsName(), m_services.settings);
+    WindowPositionStore::restore(*this, windowSettingsName(), m_services.settings, QPoint(0, 0));
     showFilterCaption();
     showSortField();
     m_positioner->makeCurrent(m_services.displayModel.currentRowAfterRequery());
@@ -331,7 +333,22 @@ QToolButton* MainWindow::navigationButton(const QString& name, int how, int stan
 
 int MainWindow::defaultColumnWidth(SpotField field) const
 {
-    return m_grid->fontMetrics().horizontalAdvance(u'A') * SpotGridColumns::defaultWidthInCharacters(field);
+    // The widest of the caption and the values, with the cell's and the header's margins.
+    const QFontMetrics cells(m_grid->font());
+    const QFontMetrics captions(m_grid->horizontalHeader()->font());
+    const QStringList samples = SpotGridColumns::widthSamples(field, m_services.locale.locale());
+    int widest = captions.horizontalAdvance(samples.first())
+                 + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_grid->horizontalHeader());
+    for (const QString& sample : samples)
+        widest = std::max(widest, cells.horizontalAdvance(sample));
+    return widest + cellMargin();
+}
+
+int MainWindow::cellMargin() const
+{
+    // The text of a cell stands this far in from each side (QCommonStyle's item view margin),
+    // plus a pixel for the grid line.
+    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 1;
 }
 
 void MainWindow::formatSpotGrid()
@@ -612,6 +629,9 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     if (m_ownResize || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         return;
     keepRowsVisible();
+    // A smaller grid must still show the current entry.
+    if (m_grid->currentIndex().isValid())
+        m_grid->scrollTo(m_grid->currentIndex(), QAbstractItemView::EnsureVisible);
     WindowPositionStore::save(*this, windowSettingsName(), m_services.settings);
 }
 

@@ -108,6 +108,7 @@ private:
 
     void formatSpotGrid();
     int defaultColumnWidth(SpotField field) const;
+    int cellMargin() const;
     void showPropagation();
     void followSiblingLinks();
 

@@ -6,7 +6,8 @@ class QWidget;
 
 namespace tallyburn {
 
-// The GUI's messages: a modal box titled with the product name and an OK button.
+// The GUI's messages: a modal box titled with the product name and an OK button, over the
+// window the operator is working in (the given parent when none is active).
 class MessageBoxMessages final : public UserMessages {
 public:
     explicit MessageBoxMessages(QWidget* parent = nullptr) : m_parent(parent) {}

@@ -1,5 +1,7 @@
 #include "view/ui/OriginDialog.h"
 
+#include "common/ui/WindowFrame.h"
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
@@ -64,6 +66,8 @@ OriginDialog::OriginDialog(QWidget* parent)
     layout->addLayout(options);
     layout->addWidget(m_okButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // A size of its own would cut the title to "Welc... urn!".
+    prompt->setMinimumWidth(WindowFrame::titleWidth(*this) - 2 * layout->contentsMargins().left());
 }
 
 QRadioButton* OriginDialog::option(int area) const

@@ -1,11 +1,10 @@
 #include "view/ui/WindowPositionStore.h"
 
 #include "common/WindowPlacement.h"
+#include "common/ui/WindowFrame.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 namespace tallyburn {
@@ -30,30 +29,25 @@ int readInt(const SettingsStore& settings, const QString& settingsName, const QS
     return ok ? value : current;
 }
 
-QRect screenGeometry(const QWidget& window)
-{
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-}
-
 } // namespace
 
 void WindowPositionStore::restore(QWidget& window, const QString& settingsName, const SettingsStore& settings,
-                                  bool resizable)
+                                  QPoint defaultPlace, bool resizable)
 {
     window.setWindowState(window.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    const QRect screen = screenGeometry(window);
+    const QRect screen = WindowFrame::screenArea(window);
     const int left = WindowPlacement::clampToScreen(
-        readInt(settings, settingsName, QStringLiteral("Left"), window.x()), screen.width());
+        readInt(settings, settingsName, QStringLiteral("Left"), defaultPlace.x()), screen.width());
     const int top = WindowPlacement::clampToScreen(
-        readInt(settings, settingsName, QStringLiteral("Top"), window.y()), screen.height());
-    window.move(screen.x() + left, screen.y() + top);
+        readInt(settings, settingsName, QStringLiteral("Top"), defaultPlace.y()), screen.height());
     if (resizable) {
         const int width = readInt(settings, settingsName, QStringLiteral("Width"), window.width());
         const int height = readInt(settings, settingsName, QStringLiteral("Height"), window.height());
         if (width > 0 && height > 0)
             window.resize(width, height);
     }
+    // After the size: the whole frame is kept on the screen.
+    WindowFrame::placeAt(window, QPoint(left, top));
     switch (
         readInt(settings, settingsName, QStringLiteral("WindowState"), stateNumber(window.windowState()))) {
     case 1:
@@ -72,8 +66,11 @@ void WindowPositionStore::save(const QWidget& window, const QString& settingsNam
     settings.save(settings::windowGeometry(settingsName, QStringLiteral("WindowState"), {}),
                   QString::number(stateNumber(window.windowState())));
     const bool normal = stateNumber(window.windowState()) == 0;
-    const QRect screen = screenGeometry(window);
-    const QPoint place = (normal ? window.pos() : window.normalGeometry().topLeft()) - screen.topLeft();
+    // The normal geometry is the client area's: its frame has the margins of the frame now.
+    const QPoint frameMargin = window.geometry().topLeft() - window.frameGeometry().topLeft();
+    const QPoint place =
+        normal ? WindowFrame::place(window)
+               : window.normalGeometry().topLeft() - frameMargin - WindowFrame::screenArea(window).topLeft();
     const QSize size = normal ? window.size() : window.normalGeometry().size();
     settings.save(settings::windowGeometry(settingsName, QStringLiteral("Left"), {}),
                   QString::number(place.x()));
