@@ -33,6 +33,7 @@ private Q_SLOTS:
     void mapsNamesToTheBus_data();
     void mapsNamesToTheBus();
     void transceiverLinkFollowsTheRadio();
+    void busNameLosingItsOwnerClosesTheLink_data();
     void busNameLosingItsOwnerClosesTheLink();
     void siblingMissingAnItemStaysDown();
     void siblingStartingWithinTheRetryIsLinked();
@@ -96,8 +97,16 @@ void TestDBusSiblingLinks::transceiverLinkFollowsTheRadio()
     QVERIFY(readouts.count() >= 2);
 }
 
+void TestDBusSiblingLinks::busNameLosingItsOwnerClosesTheLink_data()
+{
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("switched off") << false;
+    QTest::newRow("closed by its operator") << true;
+}
+
 void TestDBusSiblingLinks::busNameLosingItsOwnerClosesTheLink()
 {
+    QFETCH(bool, quits);
     FakeSibling tolvane(address());
     QVERIFY(tolvane.start("CI-V Tolvane", kTransceiverItems));
     FakeSibling brinmark(address());
@@ -107,7 +116,10 @@ void TestDBusSiblingLinks::busNameLosingItsOwnerClosesTheLink()
     QTRY_COMPARE(links.linkedCodes(), "TLV,BRM");
 
     QSignalSpy changes(&links, &SiblingLinks::linkChanged);
-    tolvane.stop();
+    if (quits)
+        QVERIFY(tolvane.quit());
+    else
+        tolvane.stop();
     // Well before the retry would run: the closure itself is the signal.
     QTRY_VERIFY_WITH_TIMEOUT(!links.isLinkUp(Sibling::TransceiverControl), 4000);
     QCOMPARE(changes.count(), 1);

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <csignal>
+
 namespace tallyburn::test {
 
 // A free loopback port, as the system hands one out.
@@ -50,6 +52,11 @@ public:
         m_process.kill();
         m_process.waitForFinished(20000);
     }
+
+    // Stops the process without ending it, as a rigctld stuck on a serial line that no longer
+    // answers: connections stay open and nothing is read or answered; resume() lets it go on.
+    void pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
 
     // Asks rigctld as a second client would (the operator's other program turning the dial).
     // rigctld now and then drops a connection as it is made: asked again then.

@@ -41,6 +41,20 @@ public:
         m_process.write(QStringLiteral("set %1 %2\n").arg(item, value).toUtf8());
     }
 
+    // Executes a command on a topic of another program of the bus (the application's name
+    // without blanks) and waits for the answer: "accepted",
+    // "refused", or "failed" when the call did not arrive.
+    QString call(const QString& application, const QString& topic, const QString& command)
+    {
+        const qsizetype before = answers().size();
+        m_process.write(QStringLiteral("call %1 %2 %3\n").arg(application, topic, command).toUtf8());
+        // The answer may come from this very process: its event loop has to run meanwhile.
+        const bool answered = QTest::qWaitFor(
+            [&] { return answers().size() > before || m_process.state() == QProcess::NotRunning; }, 20000);
+        const QStringList all = answers();
+        return answered && all.size() > before ? all.last() : QString();
+    }
+
     // The commands executed on it, "<topic> <command>" each, in order.
     QStringList executed()
     {
@@ -65,6 +79,13 @@ public:
         return items;
     }
 
+    // Asks it to end, as a sibling closed by its operator ends; true once it has.
+    bool quit()
+    {
+        m_process.write("quit\n");
+        return m_process.waitForFinished(20000) && m_process.exitStatus() == QProcess::NormalExit;
+    }
+
     // Ends it as a sibling that is switched off would end: its name leaves the bus.
     void stop()
     {
@@ -75,6 +96,17 @@ public:
     }
 
 private:
+    QStringList answers()
+    {
+        readLines();
+        QStringList found;
+        for (const QString& line : std::as_const(m_lines)) {
+            if (line.startsWith(QLatin1String("answer ")))
+                found << line.mid(7);
+        }
+        return found;
+    }
+
     void readLines()
     {
         while (m_process.canReadLine())

@@ -6,12 +6,17 @@
 //
 // Standard output: "ready" once the name is owned, then "request <topic> <item>" for each
 // item asked for and "execute <topic> <command>" for each command. Standard input: "set <topic>/<item>
-// <value>" changes an item (ItemChanged goes out), "quit" ends the program.
+// <value>" changes an item (ItemChanged goes out); "call <application> <topic> <command>" executes a
+// command on another program's topic, as the logger sends this program "updateprogress", and writes
+// "answer accepted", "answer refused" or "answer failed"; "quit" ends the program.
 
 #include "links/LinkTopic.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QMap>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -88,6 +93,29 @@ int main(int argc, char** argv)
                 const QString rest = line.mid(4);
                 const qsizetype space = rest.indexOf(u' ');
                 setItem(rest.left(space), space < 0 ? QString() : rest.mid(space + 1));
+            } else if (line.startsWith(QLatin1String("call "))) {
+                // The application's name may hold blanks ("CI-V Tolvane"): it is written with
+                // "_" for each, as on the bus.
+                const QStringList parts = line.mid(5).split(u' ');
+                if (parts.size() < 3)
+                    continue;
+                QDBusMessage call = QDBusMessage::createMethodCall(
+                    LinkTopic::busName(parts.at(0)), LinkTopic::objectPath(parts.at(1)),
+                    LinkTopic::interfaceName(), QStringLiteral("Execute"));
+                call.setAutoStartService(false);
+                call << QStringList(parts.mid(2)).join(u' ');
+                auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), &app);
+                QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &app,
+                                 [&out](QDBusPendingCallWatcher* answered) {
+                                     const QDBusPendingReply<bool> reply = *answered;
+                                     out << "answer "
+                                         << (reply.isError() ? "failed"
+                                             : reply.value() ? "accepted"
+                                                             : "refused")
+                                         << '\n';
+                                     out.flush();
+                                     answered->deleteLater();
+                                 });
             }
         }
     });
