@@ -2,6 +2,8 @@
 
 #include "common/LocaleInfo.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace tallyburn {
@@ -187,7 +189,7 @@ void RigctldTransceiver::tune(const QString& frequencyText, const QString& mode)
 {
     if (!m_up)
         return;
-    const std::optional<double> kHz = m_locale.parseUserNumber(frequencyText.trimmed());
+    const std::optional<double> kHz = kilohertzOf(frequencyText);
     if (!kHz || *kHz <= 0 || *kHz > 1e8)
         return;
     QByteArray commands = "F " + QByteArray::number(std::llround(*kHz * 1000.0)) + '\n';
@@ -195,6 +197,23 @@ void RigctldTransceiver::tune(const QString& frequencyText, const QString& mode)
         commands += "M " + rig->toLatin1() + " 0\n";
     m_tune = commands;
     poll();
+}
+
+std::optional<double> RigctldTransceiver::kilohertzOf(const QString& frequencyText) const
+{
+    // The grid writes the operator's decimal separator and drops its thousands separators
+    // before it tunes; a cluster pane hands on the node's text, which always has a point. So
+    // either is the decimal separator here, and nothing groups thousands: read as a number of
+    // the operator's notation, "14025.5" would be 140255 kHz where the separator is a comma.
+    QString plain = frequencyText.trimmed();
+    plain.replace(m_locale.decimalSeparator(), u'.');
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double kHz = c.toDouble(plain, &ok);
+    if (!ok || !std::isfinite(kHz))
+        return std::nullopt;
+    return kHz;
 }
 
 std::optional<QString> RigctldTransceiver::rigMode(const QString& spotMode, double kHz)

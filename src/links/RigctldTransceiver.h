@@ -41,9 +41,10 @@ public:
     // The radio's mode as rigctld names it ("CW", "USB", "PKTUSB"); empty while down.
     QString modeText() const { return m_up ? m_mode : QString(); }
 
-    // Tunes the radio: frequencyText in kHz as the grid shows it, mode as the band plan names
-    // it. A mode the radio has no counterpart for, or refuses, leaves its mode as it is. Only
-    // the latest request waits while the radio is busy.
+    // Tunes the radio: frequencyText in kHz as the grid shows it (without thousands
+    // separators) or as a cluster node writes it, mode as the band plan names it. A mode the
+    // radio has no counterpart for, or refuses, leaves its mode as it is. Only the latest
+    // request waits while the radio is busy.
     void tune(const QString& frequencyText, const QString& mode);
 
     // The rigctld mode for a spot's mode; nothing when there is none (frequency only).
@@ -60,6 +61,8 @@ private:
         int linesLeft;
     };
 
+    // The kHz of a frequency handed to tune(); nothing when it is no number.
+    std::optional<double> kilohertzOf(const QString& frequencyText) const;
     void connectNow();
     void onConnected();
     void onReadyRead();

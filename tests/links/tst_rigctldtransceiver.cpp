@@ -93,26 +93,37 @@ void TestRigctldTransceiver::tunesTheRadio_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("rigFrequency");
     QTest::addColumn<QString>("rigMode");
+    QTest::addColumn<bool>("german");
     QTest::newRow("CW") << "  14025.0"
                         << "CW"
                         << "14025000"
-                        << "CW";
+                        << "CW" << false;
     QTest::newRow("USB") << "14205.5"
                          << "USB"
                          << "14205500"
-                         << "USB";
+                         << "USB" << false;
     QTest::newRow("PSK") << "14070.2"
                          << "PSK"
                          << "14070200"
-                         << "PKTUSB";
+                         << "PKTUSB" << false;
     QTest::newRow("RTTY") << "7040.0"
                           << "RTTY"
                           << "7040000"
-                          << "RTTY";
+                          << "RTTY" << false;
     QTest::newRow("frequency only") << "10136.0"
                                     << "FT8"
                                     << "10136000"
-                                    << "FM";
+                                    << "FM" << false;
+    // The grid writes the operator's decimal comma; a cluster pane hands on the node's point,
+    // which is no thousands separator there.
+    QTest::newRow("grid with a decimal comma") << "  14025,5"
+                                               << "CW"
+                                               << "14025500"
+                                               << "CW" << true;
+    QTest::newRow("pane line with a decimal comma") << "14025.5"
+                                                    << "CW"
+                                                    << "14025500"
+                                                    << "CW" << true;
 }
 
 void TestRigctldTransceiver::tunesTheRadio()
@@ -121,11 +132,13 @@ void TestRigctldTransceiver::tunesTheRadio()
     QFETCH(QString, mode);
     QFETCH(QString, rigFrequency);
     QFETCH(QString, rigMode);
+    QFETCH(bool, german);
+    const LocaleInfo locale(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
     const quint16 port = freePort();
     DummyRig rig(port);
     QVERIFY2(rig.start(), "rigctld -m 1 did not start (Debian package libhamlib-utils)");
     QCOMPARE(rig.ask("M FM 0", 1), QStringList{"RPRT 0"});
-    RigctldTransceiver transceiver(m_locale);
+    RigctldTransceiver transceiver(locale);
     transceiver.start("127.0.0.1", port);
     QTRY_VERIFY(transceiver.isUp());
     transceiver.tune(frequencyText, mode);
