@@ -1,6 +1,6 @@
 // The main window and a cluster window over the session's own sibling links: the radio through
 // a real rigctld (Hamlib's dummy radio), a rigctld that stops answering or answers slowly, and
-// a logging program on the session bus that commands this program.
+// a logging and a prefix-display program on the session bus.
 #include "MainWindowRun.h"
 
 #include "app/ui/SessionWindows.h"
@@ -325,18 +325,23 @@ void TestSiblingWindows::loggerCommandsReachTheWindow()
     FakeSibling brinmark(m_bus->address());
     QVERIFY(brinmark.start("Brinmark", {"DDEClient/RequestDDEConnection=RequestDDEConnection",
                                         "DDEServer/DDECommand=DDECommand"}));
+    FakeSibling orlinde(m_bus->address());
+    QVERIFY(orlinde.start("Orlinde", {"DDEServer/SpotPrefix=", "DDEServer/DDECommand=DDECommand"}));
     TempFolders folders;
     SiblingRun run(folders, {});
     QVERIFY(run.start());
     // Told that this program runs, and linked to.
     QTRY_VERIFY(brinmark.executed().contains("DDEClient 004start"));
-    QTRY_VERIFY(run.run.window->windowTitle().contains("[BRM]"));
+    QTRY_VERIFY(run.run.window->windowTitle().contains("[BRM,ORL]"));
     // Without the transceiver program the radio's buttons stay off.
     QVERIFY(run.radioButtonsDisabled());
 
     run.spot("F5ZZZ", "1830.0", "160M", "CW");
     QTRY_VERIFY(run.rowOf("F5ZZZ") == 0);
     QCOMPARE(run.entryOf("F5ZZZ").text(SpotField::DXCCPrefix), "F");
+    // The prefix display heard of the new entry.
+    QTRY_VERIFY(orlinde.executed().filter("DDEServer 003plotfullcall<prefix:1>F<band:4>160M<mode:2>CW").size()
+                == 1);
 
     QCOMPARE(brinmark.call("Tallyburn", "DDEServer", "001spotstation<call:5>QA1BC"), "accepted");
     QCOMPARE(run.callsignEdit()->text(), "QA1BC");
