@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTcpServer>
@@ -205,6 +206,7 @@ private Q_SLOTS:
     void radioFollowsTheWindowsAndTheButtonsFollowTheLink();
     void stoppedRigctldNeverBlocksTheWindow();
     void slowRadioNeverStallsTheWindow();
+    void transceiverProgramStartingLaterIsLinked();
     void loggerCommandsReachTheWindow();
 
 private:
@@ -318,6 +320,44 @@ void TestSiblingWindows::slowRadioNeverStallsTheWindow()
     // Slow is not gone: the link stayed up all along.
     QVERIFY(links.isEmpty());
     QVERIFY(run.radioButtonsEnabled());
+}
+
+void TestSiblingWindows::transceiverProgramStartingLaterIsLinked()
+{
+    TempFolders folders;
+    SiblingRun run(folders, {});
+    QVERIFY(run.start());
+    QVERIFY(run.radioButtonsDisabled());
+    QVERIFY(!run.run.window->windowTitle().contains(u'['));
+    run.spot("QA1BC", "14025.0", "20M", "CW");
+    QTRY_VERIFY(run.rowOf("QA1BC") == 0);
+
+    // The transceiver program starts after this program and says so.
+    FakeSibling tolvane(m_bus->address());
+    QVERIFY(tolvane.start("CI-V Tolvane", {"CIV_TolvaneUI/FreqDisplay=7010.5", "DDEServer/Mode=LSB",
+                                           "DDEServer/DDECommand=DDECommand"}));
+    QCOMPARE(tolvane.call("Tallyburn", "DDEClient", "000start"), "accepted");
+    QTRY_VERIFY(run.radioButtonsEnabled());
+    QTRY_VERIFY(run.run.window->windowTitle().contains("[TLV]"));
+    QCOMPARE(run.links().transceiverFrequencyText(), "7010.5");
+
+    // Its dial, as it announces it.
+    tolvane.set("CIV_TolvaneUI/FreqDisplay", "14030.0");
+    tolvane.set("DDEServer/Mode", "CW");
+    QTRY_COMPARE(run.links().transceiverModeText(), "CW");
+    QCOMPARE(run.links().transceiverFrequencyText(), "14030.0");
+
+    // A picked entry tunes it.
+    run.clickRow(0);
+    QTRY_VERIFY(!tolvane.executed()
+                     .filter(QRegularExpression("^DDEServer 000xcvrfreqmode<xcvrfreq:\\d+> *"
+                                                "14025\\.0<xcvrmode:2>CW$"))
+                     .isEmpty());
+
+    // Switched off: the buttons go at once.
+    tolvane.stop();
+    QTRY_VERIFY(run.radioButtonsDisabled());
+    QVERIFY(!run.run.window->windowTitle().contains("TLV"));
 }
 
 void TestSiblingWindows::loggerCommandsReachTheWindow()
