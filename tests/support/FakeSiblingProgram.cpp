@@ -54,10 +54,10 @@ int main(int argc, char** argv)
         }
         return topic;
     };
-    const auto setItem = [&](const QString& spec, const QString& value) {
-        const qsizetype slash = spec.indexOf(u'/');
+    const auto setItem = [&](const QString& topicItem, const QString& value) {
+        const qsizetype slash = topicItem.indexOf(u'/');
         if (slash > 0)
-            topicNamed(spec.left(slash))->setItem(spec.mid(slash + 1), value);
+            topicNamed(topicItem.left(slash))->setItem(topicItem.mid(slash + 1), value);
     };
     for (const QString& argument : std::as_const(arguments)) {
         const qsizetype equals = argument.indexOf(u'=');
