@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qtkeychain-qt6-dev libsodium-dev libsqlite3-dev
   dbus sqlite3 curl chromium gnome-keyring
-  hamradio-files
+  hamradio-files libhamlib-utils
   fonts-dejavu-core xdg-utils
   xvfb openbox x11-utils xdotool wmctrl desktop-file-utils appstream
   clang-format codespell

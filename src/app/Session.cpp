@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include "app/CommandServer.h"
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterServices.h"
 #include "cluster/ClusterSubsystem.h"
@@ -24,7 +25,8 @@
 #include "knowledge/dxcc/DxccResolver.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "knowledge/log/LogSpotAnnotator.h"
-#include "links/NoSiblingLinks.h"
+#include "links/DBusSiblingLinks.h"
+#include "links/RigctldTransceiver.h"
 #include "macros/ExpansionEngine.h"
 #include "macros/MacroStore.h"
 #include "macros/MessageExpansionErrors.h"
@@ -81,12 +83,13 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
 
     m_spotStore = std::make_unique<SpotStore>(*m_errorLog);
     m_spotParameters = std::make_unique<ParameterSetSpotParameters>(*m_parameters);
-    // Until the program speaks to its siblings no link comes up: the Freq, Telnet and Local
-    // buttons stay disabled and nothing is sent.
-    m_siblingLinks = std::make_unique<NoSiblingLinks>();
+    // The siblings are reached over the session bus; until the links step of the start-up
+    // every link is down, so the Freq, Telnet and Local buttons start disabled.
+    m_dbusLinks = std::make_unique<DBusSiblingLinks>(QDBusConnection::sessionBus());
+    m_siblingLinks = m_dbusLinks.get();
     m_dxcc = std::make_unique<DxccResolver>(*m_errorLog, *m_siblingLinks);
     // The prefix-display program shares its SpotPrefix with the resolver.
-    connect(m_siblingLinks.get(), &SiblingLinks::spotPrefixAnnounced, this,
+    connect(m_siblingLinks, &SiblingLinks::spotPrefixAnnounced, this,
             [this](const QString& prefix) { m_dxcc->setSpotPrefix(prefix); });
     m_log = std::make_unique<LogDatabaseModule>(*m_settings, *m_errorLog);
     m_annotator = std::make_unique<LogSpotAnnotator>(*m_log, m_dxcc.get());
@@ -96,6 +99,8 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     m_queue->setSink(m_recorder.get());
     m_maintenance =
         std::make_unique<SpotMaintenance>(*m_spotStore, *m_locale, m_messages, *m_errorLog, m_queue.get());
+    m_commandServer = std::make_unique<CommandServer>(QDBusConnection::sessionBus(), *m_log, *m_maintenance,
+                                                      *m_dbusLinks, *m_errorLog);
     m_filters = std::make_unique<FilterState>();
     m_spotColors = std::make_unique<SpotColors>(*m_settings);
     m_model = std::make_unique<DisplayModel>(QSqlDatabase(), m_errorLog.get());
@@ -225,7 +230,13 @@ bool Session::start()
     step(StartupStep::Tooltips);
     step(StartupStep::OriginNames);
     step(StartupStep::TransceiverButtons);
+    m_commandServer->offerClientTopic();
+    chooseTransceiverSource();
+    m_dbusLinks->initialize();
+    if (m_rigctld)
+        m_rigctld->start(m_settings->get(settings::rigctldHost()).trimmed(), m_rigctldPort);
     step(StartupStep::SiblingLinks);
+    m_commandServer->start();
     step(StartupStep::CommandServer);
     if (m_spotStore->isSpotDatabaseOpen())
         m_model->setSortOrder(SpotField::LastTime);
@@ -265,6 +276,20 @@ bool Session::loadConfiguration()
     m_desktop->setHelpBrowser(m_parameters->browserPathname);
     m_parameters->notifyChanged();
     return true;
+}
+
+void Session::chooseTransceiverSource()
+{
+    const QString source = m_settings->get(settings::transceiverSource()).trimmed().toLower();
+    if (source == u"rigctld") {
+        bool ok = false;
+        const int port = m_settings->get(settings::rigctldPort()).trimmed().toInt(&ok);
+        m_rigctldPort = ok && port > 0 && port <= 65535 ? quint16(port) : quint16(4532);
+        m_rigctld = std::make_unique<RigctldTransceiver>(*m_locale);
+        m_dbusLinks->setTransceiverSource(DBusSiblingLinks::TransceiverSource::Rigctld, m_rigctld.get());
+    } else if (source == u"none") {
+        m_dbusLinks->setTransceiverSource(DBusSiblingLinks::TransceiverSource::None);
+    }
 }
 
 void Session::startClusterSubsystem()
@@ -349,6 +374,9 @@ void Session::shutdown()
     step(ShutdownStep::TestGenerator);
     saveFilters();
     step(ShutdownStep::SaveFilters);
+    m_commandServer->stop();
+    if (m_rigctld)
+        m_rigctld->stop();
     step(ShutdownStep::SiblingLinks);
     m_clusters->shutdown();
     m_irc->shutdown();

@@ -37,6 +37,9 @@ class ParameterSetSpotParameters;
 class PasswordVault;
 class Propagation;
 class SettingsStore;
+class CommandServer;
+class DBusSiblingLinks;
+class RigctldTransceiver;
 class SiblingLinks;
 class SpotMaintenance;
 class SpotColors;
@@ -134,6 +137,8 @@ public:
     // The links to the sibling programs: the recorder and the resolver use them, and so do
     // the windows.
     SiblingLinks& siblingLinks() { return *m_siblingLinks; }
+    // What the siblings may ask of this program.
+    CommandServer& commandServer() { return *m_commandServer; }
     // The spot page's HTTP server, listening from the WebServer step to the shutdown.
     WebServer& webServer() { return *m_webServer; }
     // What slot 0..3 receives, as lines for its pane and spots for the queue.
@@ -163,6 +168,8 @@ private:
     void step(StartupStep s) { Q_EMIT startupStepReached(s); }
     void step(ShutdownStep s) { Q_EMIT shutdownStepReached(s); }
     bool loadConfiguration();
+    // The transceiver source of the settings, before the links open.
+    void chooseTransceiverSource();
     bool openDxccDatabase();
     void startClusterSubsystem();
     void prepareSpotDatabaseFile();
@@ -188,13 +195,18 @@ private:
     std::unique_ptr<MacroStore> m_macros;
     std::unique_ptr<SpotStore> m_spotStore;
     std::unique_ptr<ParameterSetSpotParameters> m_spotParameters;
-    std::unique_ptr<SiblingLinks> m_siblingLinks;
+    // Before the links, which read it until they go.
+    std::unique_ptr<RigctldTransceiver> m_rigctld;
+    quint16 m_rigctldPort = 4532;
+    std::unique_ptr<DBusSiblingLinks> m_dbusLinks;
+    SiblingLinks* m_siblingLinks = nullptr;
     std::unique_ptr<DxccResolver> m_dxcc;
     std::unique_ptr<LogDatabaseModule> m_log;
     std::unique_ptr<LogSpotAnnotator> m_annotator;
     std::unique_ptr<SpotRecorder> m_recorder;
     std::unique_ptr<SpotQueue> m_queue;
     std::unique_ptr<SpotMaintenance> m_maintenance;
+    std::unique_ptr<CommandServer> m_commandServer;
     std::unique_ptr<FilterState> m_filters;
     std::unique_ptr<SpotColors> m_spotColors;
     std::unique_ptr<DisplayModel> m_model;

@@ -326,6 +326,21 @@ Setting dxccDatabaseDownloadLocation()
             "https://www.country-files.com/ the file cty.dat and running tallyburn --import-cty cty.dat"));
 }
 
+Setting transceiverSource()
+{
+    return own("Transceiver", QStringLiteral("Source"), QStringLiteral("sibling"));
+}
+
+Setting rigctldHost()
+{
+    return own("Transceiver", QStringLiteral("RigctldHost"), QStringLiteral("127.0.0.1"));
+}
+
+Setting rigctldPort()
+{
+    return own("Transceiver", QStringLiteral("RigctldPort"), QStringLiteral("4532"));
+}
+
 Setting dxccDatabasePathname(const QString& programFolder)
 {
     return Setting{kPrefixDisplayApplication, QStringLiteral("DXCCDatabase"),

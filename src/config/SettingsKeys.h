@@ -113,6 +113,12 @@ Setting windowGeometry(const QString& formName, const QString& what, const QStri
 // the terminating message.
 Setting dxccDatabaseDownloadLocation();
 
+// "Transceiver": where the radio is read and tuned. Source is "none", "sibling" (the suite's
+// transceiver program) or "rigctld" (Hamlib's daemon at RigctldHost:RigctldPort).
+Setting transceiverSource();
+Setting rigctldHost();
+Setting rigctldPort();
+
 // Values owned by sibling programs.
 Setting dxccDatabasePathname(const QString& programFolder);
 Setting logPathname();

@@ -30,7 +30,8 @@ bool MainWindowRun::start(int clockIntervalMs)
     session->setClockInterval(clockIntervalMs);
     if (!session->start())
         return false;
-    window = std::make_unique<MainWindow>(sessionwindows::mainWindowServices(*session), siblings);
+    SiblingLinks& links = sessionLinks ? session->siblingLinks() : static_cast<SiblingLinks&>(siblings);
+    window = std::make_unique<MainWindow>(sessionwindows::mainWindowServices(*session), links);
     sessionwindows::connectMainWindow(*session, *window);
     return true;
 }

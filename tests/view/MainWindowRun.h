@@ -25,6 +25,9 @@ struct MainWindowRun {
     ManualClock clock;
     std::unique_ptr<Session> session;
     ManualSiblingLinks siblings;
+    // The window follows the session's own links (the session bus, rigctld) instead of
+    // `siblings`; set before start().
+    bool sessionLinks = false;
     std::unique_ptr<MainWindow> window;
 
     // extraIni is appended to the settings file on the first run of these folders.

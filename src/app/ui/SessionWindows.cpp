@@ -1,5 +1,6 @@
 #include "app/ui/SessionWindows.h"
 
+#include "app/CommandServer.h"
 #include "app/Session.h"
 #include "cluster/ui/ClusterWindow.h"
 #include "irc/ui/IrcWindow.h"
@@ -56,6 +57,11 @@ void connectMainWindow(Session& session, MainWindow& window)
                 other->hide();
         QCoreApplication::quit();
     });
+    QObject::connect(&session.commandServer(), &CommandServer::spotStationRequested, &window,
+                     &MainWindow::setCallsign);
+    // The need colours follow the awards sought and the log, which the grid reads as it paints.
+    QObject::connect(&session.commandServer(), &CommandServer::gridRepaintRequested, &window,
+                     [&window] { window.update(); });
     QObject::connect(&session, &Session::shutdownStepReached, &window, [&window](Session::ShutdownStep step) {
         if (step == Session::ShutdownStep::GridLayout)
             window.saveGridLayout();
