@@ -165,6 +165,9 @@ bool CommandServer::executeServerCommand(const QString& command)
         m_maintenance.updateAwardProgress(record.recordField(1).value, record.recordField(2).value,
                                           record.recordField(3).value, record.recordField(4).value,
                                           record.recordField(5).value);
+        // The logging program has just logged a QSO: new entries of the station read it
+        // without waiting for the file's next check.
+        m_log.refreshLog();
         return true;
     }
     if (const auto arguments = argumentsOf(command, QLatin1String("spotstation"))) {
