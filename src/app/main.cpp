@@ -198,6 +198,7 @@ int runWithWindows(const ProgramFolders& folders)
     const auto macroWindow = sessionwindows::makeMacroWindow(session, files);
     for (const auto& cluster : clusterWindows)
         sessionwindows::connectMacroWindow(session, *macroWindow, *cluster);
+    sessionwindows::connectMacroWindow(session, *macroWindow, ircWindow);
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);
 

@@ -14,6 +14,8 @@
 #include "irc/IrcConnection.h"
 #include "irc/ui/IrcWindow.h"
 #include "macros/ExpansionEngine.h"
+#include "macros/MacroStore.h"
+#include "macros/ui/MacroWindow.h"
 #include "support/CollectedExpansionErrors.h"
 #include "support/CollectedMessages.h"
 #include "support/IrcTestBot.h"
@@ -25,6 +27,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -152,6 +155,7 @@ private Q_SLOTS:
     void changedColourAppliesToLaterLines();
     void doubleClickPicksThePartnerAndPrivateChatArrives();
     void macroButtonSendsItsExpandedLine();
+    void macroWindowRelabelsAndCtrlOpensIt();
     void windowPlaceRoundTrip();
     void visibilityFollowsIrcEnabled();
     void pasteAndFileGoThroughTheKeyboardRules();
@@ -274,6 +278,44 @@ void TestIrcWindow::macroButtonSendsItsExpandedLine()
     QVERIFY(ui.isAltBankShowing());
     QTest::keyClick(w.transmitPane(), Qt::Key_F6);
     QTRY_VERIFY_WITH_TIMEOUT(bot.hasLineContaining("PRIVMSG K1CHAT :alt two"), kWait);
+}
+
+void TestIrcWindow::macroWindowRelabelsAndCtrlOpensIt()
+{
+    WindowRig w;
+    MacroStore macros(w.settings, w.log);
+    IrcWindow& ui = w.make();
+    MacroWindow macroWindow(MacroWindow::Services{macros, w.settings, w.desktop, w.files, w.folders.home()});
+    // As the program wires them.
+    QObject::connect(&macros, &MacroStore::titleChanged, &ui, &IrcWindow::showMacroTitle);
+    QObject::connect(&ui, &IrcWindow::macroEditRequested, &macroWindow, &MacroWindow::editMacro);
+
+    // A title typed in the macro window shows on the button of the bank showing, and the
+    // other bank's waits until its bank shows.
+    macros.setTitle(0, QStringLiteral("DX"));
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("DX"));
+    ui.displayAltMacros();
+    macros.setTitle(8, QStringLiteral("Bye"));
+    macros.setTitle(1, QStringLiteral("WWV"));
+    QCOMPARE(w.find<QPushButton>("macroButton0")->text(), QStringLiteral("Bye"));
+    QCOMPARE(w.find<QPushButton>("macroButton1")->text(), QString());
+    QCOMPARE(w.find<QLabel>("macroLabel0")->text(), QStringLiteral("ALT F5"));
+
+    // Ctrl with a key or a button opens the normal bank's macro, whichever bank shows, and
+    // sends nothing.
+    QVERIFY(!macroWindow.isVisible());
+    const QString shown = w.receivePane()->toPlainText();
+    QTest::keyClick(w.transmitPane(), Qt::Key_F7, Qt::ControlModifier);
+    QVERIFY(macroWindow.isVisible());
+    QCOMPARE(macroWindow.focusWidget(),
+             macroWindow.findChild<QWidget*>(QStringLiteral("macroContentsEdit2")));
+    QTest::mouseClick(w.find<QPushButton>("macroButton3"), Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(macroWindow.focusWidget(),
+             macroWindow.findChild<QWidget*>(QStringLiteral("macroContentsEdit3")));
+    QCOMPARE(w.receivePane()->toPlainText(), shown);
+    QVERIFY(w.transmitPane()->toPlainText().isEmpty());
+    ui.displayNormalMacros();
+    QCOMPARE(w.find<QPushButton>("macroButton1")->text(), QStringLiteral("WWV"));
 }
 
 void TestIrcWindow::windowPlaceRoundTrip()

@@ -119,6 +119,12 @@ void connectMacroWindow(Session& session, MacroWindow& macros, ClusterWindow& cl
     QObject::connect(&cluster, &ClusterWindow::macroEditRequested, &macros, &MacroWindow::editMacro);
 }
 
+void connectMacroWindow(Session& session, MacroWindow& macros, IrcWindow& irc)
+{
+    QObject::connect(&session.macros(), &MacroStore::titleChanged, &irc, &IrcWindow::showMacroTitle);
+    QObject::connect(&irc, &IrcWindow::macroEditRequested, &macros, &MacroWindow::editMacro);
+}
+
 void connectIrcWindow(Session& session, ConfigurationWindow& config, IrcWindow& irc)
 {
     QObject::connect(&irc, &IrcWindow::configurationRequested, &config, &ConfigurationWindow::showConfig);

@@ -46,6 +46,8 @@ std::unique_ptr<MacroWindow> makeMacroWindow(Session& session, FileChooser& file
 // The cluster window's buttons follow title changes of the bank it shows, and Ctrl with a
 // macro key or button opens the macro window at that normal-bank macro.
 void connectMacroWindow(Session& session, MacroWindow& macros, ClusterWindow& cluster);
+// The same for the IRC window.
+void connectMacroWindow(Session& session, MacroWindow& macros, IrcWindow& irc);
 
 // The IRC window's Config button opens the configuration window, it follows the IRC colours
 // and fonts chosen there, and the shutdown saves its place at its first step.

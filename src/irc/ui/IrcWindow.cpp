@@ -251,8 +251,9 @@ void IrcWindow::wire()
             displayNormalMacros();
     });
     connect(m_transmitPane, &KeyboardPane::macroKeyStruck, this, [this](int key, bool withControl) {
-        // Ctrl opens the macro on the macro window, which is not part of the program yet.
-        if (!withControl)
+        if (withControl)
+            Q_EMIT macroEditRequested(key);
+        else
             invokeMacro(key);
     });
     connect(m_transmitPane, &KeyboardPane::menuRequested, this,
@@ -263,8 +264,9 @@ void IrcWindow::wire()
     });
     connect(m_macroButtons, &QButtonGroup::idClicked, this, [this](int key) {
         if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
-            return; // editing in the macro window: not part of the program yet
-        invokeMacro(key);
+            Q_EMIT macroEditRequested(key);
+        else
+            invokeMacro(key);
     });
     connect(m_altCheck, &QCheckBox::clicked, this, [this] {
         if (m_altBank)
@@ -397,6 +399,14 @@ void IrcWindow::displayAltMacros()
         m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k + MacroBank::kBankSize));
         m_macroButtons->button(k)->setText(m_macros.title(k + MacroBank::kBankSize));
     }
+}
+
+void IrcWindow::showMacroTitle(int index, const QString& title)
+{
+    const int bankStart = m_altBank ? MacroBank::kBankSize : 0;
+    if (index < bankStart || index >= bankStart + MacroBank::kBankSize)
+        return;
+    m_macroButtons->button(index - bankStart)->setText(title);
 }
 
 void IrcWindow::invokeMacro(int key)

@@ -81,6 +81,8 @@ public:
     void displayNormalMacros();
     void displayAltMacros();
     void invokeMacro(int key);
+    // A macro's title changed (index 0..15): the button shows it when its bank is showing.
+    void showMacroTitle(int index, const QString& title);
     void clearReceivePane();
     void saveFile();
     void transmitClipboard();
@@ -90,6 +92,9 @@ public:
 Q_SIGNALS:
     // The Config button: the configuration window is wanted, on its "Display Fonts" tab.
     void configurationRequested(int tab);
+    // Ctrl with a macro key or button: the macro window, at the normal bank's macro `key`,
+    // whichever bank is showing.
+    void macroEditRequested(int key);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
