@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, and runs every one of them, seeded from fuzz/corpus/<target>.
 #
 #   scripts/fuzz.sh [seconds]   each target for that many seconds (default 60), all at once
-#   scripts/fuzz.sh --runs N    each target for N generated inputs after its seeds
+#   scripts/fuzz.sh --runs N    each target for N inputs in all, its seeds and kept corpus first
 #
 # New inputs that widen coverage are kept in <build>/corpus/<target>; a crash, a leak, a
 # sanitizer report or a broken invariant stops that target, leaves the input as
@@ -42,9 +42,15 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/artifacts" "$build/logs"
+# Every target of fuzz/ runs; one without seeds is a mistake, not a target to pass over.
 targets=()
-for seeds in "$here"/fuzz/corpus/*/; do
-  targets+=("$(basename "$seeds")")
+for source in "$here"/fuzz/fuzz_*.cpp; do
+  t=$(basename "$source" .cpp)
+  if [ ! -d "$here/fuzz/corpus/$t" ] || [ ! -x "$build/fuzz/$t" ]; then
+    echo "fuzz: $t has no seed folder fuzz/corpus/$t or was not built (tallyburn_fuzzer in fuzz/CMakeLists.txt)" >&2
+    exit 1
+  fi
+  targets+=("$t")
 done
 
 pids=()
