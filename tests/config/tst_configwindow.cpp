@@ -341,6 +341,12 @@ void TestConfigWindow::transceiverBoxesFollowTheSourceAndTakePortsOnly()
     QTest::keyClick(host, Qt::Key_Return);
     QCOMPARE(fields.rigctldHost, QStringLiteral("localhost:4602"));
     QCOMPARE(settings.get(settings::rigctldHost()), QStringLiteral("localhost:4602"));
+    // An address whose port is none is kept for the operator to mend, and said why in the log.
+    host->selectAll();
+    QTest::keyClicks(host, QStringLiteral("localhost:99999"));
+    QTest::keyClick(host, Qt::Key_Return);
+    QCOMPARE(fields.rigctldHost, QStringLiteral("localhost:99999"));
+    QVERIFY(test::readFile(rig.folders.home() + QStringLiteral("/ErrorLog.txt")).contains("localhost:99999"));
 
     source->setCurrentIndex(source->findText(QStringLiteral("Transceiver program of the suite")));
     QCOMPARE(fields.source, TransceiverFields::Source::Sibling);

@@ -451,6 +451,10 @@ void TestSiblingWindows::sourceChosenInTheConfigurationWindowTakesOverAtOnce()
     QTRY_COMPARE(run.links().transceiverFrequencyText(), "3525.00");
     QVERIFY(run.radioButtonsEnabled());
     QVERIFY(run.run.window->windowTitle().contains("[TLV]"));
+    // Other settings changing leave the radio's link as it is.
+    QSignalSpy links(&run.links(), &SiblingLinks::linkChanged);
+    run.run.session->parameters().notifyChanged();
+    QVERIFY(links.isEmpty());
     const int sentToTolvane = tolvane.executed().size();
     run.clickRow(run.rowOf("QA1BC"));
     QTRY_COMPARE(rig.ask("f", 1), QStringList{"14025000"});
