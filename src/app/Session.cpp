@@ -10,6 +10,7 @@
 #include "common/Clock.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
+#include "common/HostEndpoint.h"
 #include "common/LocaleInfo.h"
 #include "common/ProgramFolders.h"
 #include "common/UserMessages.h"
@@ -55,6 +56,8 @@ namespace {
 constexpr int ExitNoOperator = 2;
 // Exit code of a run that ended because the DXCC database is missing.
 constexpr int ExitNoDxccDatabase = 3;
+// Error number of a rigctld address that names no host or no port.
+constexpr int kIllegalRigctldAddress = 380;
 
 } // namespace
 
@@ -231,10 +234,13 @@ bool Session::start()
     step(StartupStep::OriginNames);
     step(StartupStep::TransceiverButtons);
     m_commandServer->offerClientTopic();
-    chooseTransceiverSource();
+    applyTransceiverSource();
     m_dbusLinks->initialize();
-    if (m_rigctld)
-        m_rigctld->start(m_settings->get(settings::rigctldHost()).trimmed(), m_rigctldPort);
+    // From here on a source chosen in the configuration window is taken at once.
+    connect(m_parameters.get(), &ParameterSet::changed, this, [this] {
+        if (isRunning())
+            applyTransceiverSource();
+    });
     step(StartupStep::SiblingLinks);
     m_commandServer->start();
     step(StartupStep::CommandServer);
@@ -272,24 +278,50 @@ bool Session::loadConfiguration()
     m_configuration->loadFilterParameters();
     m_configuration->loadDisplayParameters();
     m_configuration->loadSpotDatabasePathname();
+    m_configuration->loadTransceiverSettings();
     prepareSpotDatabaseFile();
     m_desktop->setHelpBrowser(m_parameters->browserPathname);
     m_parameters->notifyChanged();
     return true;
 }
 
-void Session::chooseTransceiverSource()
+void Session::applyTransceiverSource()
 {
-    const QString source = m_settings->get(settings::transceiverSource()).trimmed().toLower();
-    if (source == u"rigctld") {
-        bool ok = false;
-        const int port = m_settings->get(settings::rigctldPort()).trimmed().toInt(&ok);
-        m_rigctldPort = ok && port > 0 && port <= 65535 ? quint16(port) : quint16(4532);
-        m_rigctld = std::make_unique<RigctldTransceiver>(*m_locale);
-        m_dbusLinks->setTransceiverSource(DBusSiblingLinks::TransceiverSource::Rigctld, m_rigctld.get());
-    } else if (source == u"none") {
-        m_dbusLinks->setTransceiverSource(DBusSiblingLinks::TransceiverSource::None);
+    const TransceiverFields wanted = m_parameters->transceiver;
+    if (m_appliedTransceiver && *m_appliedTransceiver == wanted)
+        return;
+    const bool change = m_appliedTransceiver.has_value();
+    m_appliedTransceiver = wanted;
+
+    std::unique_ptr<RigctldTransceiver> rig;
+    std::optional<HostEndpoint> endpoint;
+    if (wanted.source == TransceiverFields::Source::Rigctld) {
+        endpoint = hostEndpointOf(wanted.rigctldHost, quint16(wanted.rigctldPort));
+        if (!endpoint || endpoint->host.isEmpty()) {
+            m_errorLog->logError(kIllegalRigctldAddress, QStringLiteral("Session.ApplyTransceiverSource"),
+                                 QStringLiteral("rigctld host \"%1\" is no host or host:port; the radio is "
+                                                "not linked")
+                                     .arg(wanted.rigctldHost));
+            endpoint.reset();
+        } else {
+            rig = std::make_unique<RigctldTransceiver>(*m_locale);
+        }
     }
+    using LinkSource = DBusSiblingLinks::TransceiverSource;
+    LinkSource source = LinkSource::Sibling;
+    if (wanted.source == TransceiverFields::Source::None)
+        source = LinkSource::None;
+    else if (wanted.source == TransceiverFields::Source::Rigctld)
+        source = LinkSource::Rigctld;
+    // The links let go of the old radio before it goes, so that nobody hears it fall.
+    m_dbusLinks->setTransceiverSource(source, rig.get());
+    if (m_rigctld)
+        m_rigctld->stop();
+    m_rigctld = std::move(rig);
+    if (m_rigctld)
+        m_rigctld->start(endpoint->host, endpoint->port);
+    if (change)
+        m_configuration->saveTransceiverSettings();
 }
 
 void Session::startClusterSubsystem()

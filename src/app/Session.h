@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ProgramFolders.h"
+#include "config/ParameterSet.h"
 
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <array>
 
 #include <memory>
+#include <optional>
 
 namespace tallyburn {
 
@@ -168,8 +170,11 @@ private:
     void step(StartupStep s) { Q_EMIT startupStepReached(s); }
     void step(ShutdownStep s) { Q_EMIT shutdownStepReached(s); }
     bool loadConfiguration();
-    // The transceiver source of the settings, before the links open.
-    void chooseTransceiverSource();
+    // Links the radio through the transceiver source of the parameters (at the links step
+    // and whenever the configuration changes it afterwards): the old source's link is torn
+    // down, the new one opened, and a changed choice saved. Nothing happens while the
+    // source, host and port stay as they are.
+    void applyTransceiverSource();
     bool openDxccDatabase();
     void startClusterSubsystem();
     void prepareSpotDatabaseFile();
@@ -197,7 +202,8 @@ private:
     std::unique_ptr<ParameterSetSpotParameters> m_spotParameters;
     // Before the links, which read it until they go.
     std::unique_ptr<RigctldTransceiver> m_rigctld;
-    quint16 m_rigctldPort = 4532;
+    // The source, host and port the links follow now; empty before the links step.
+    std::optional<TransceiverFields> m_appliedTransceiver;
     std::unique_ptr<DBusSiblingLinks> m_dbusLinks;
     SiblingLinks* m_siblingLinks = nullptr;
     std::unique_ptr<DxccResolver> m_dxcc;

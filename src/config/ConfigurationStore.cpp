@@ -258,6 +258,50 @@ void ConfigurationStore::saveClusterSettings()
     m_store.save(settings::ircBotCallsign(), irc.botCallsign);
 }
 
+void ConfigurationStore::loadTransceiverSettings()
+{
+    static const char* const procedure = "Config.LoadTransceiverSettings";
+    using Source = TransceiverFields::Source;
+    TransceiverFields& transceiver = m_parameters.transceiver;
+    const QString source = m_store.get(settings::transceiverSource()).trimmed().toLower();
+    if (source == u"none") {
+        transceiver.source = Source::None;
+    } else if (source == u"rigctld") {
+        transceiver.source = Source::Rigctld;
+    } else {
+        transceiver.source = Source::Sibling;
+        if (source != u"sibling")
+            logError(
+                kTypeMismatch, procedure,
+                QStringLiteral("Transceiver/Source holds \"%1\", not none, sibling or rigctld").arg(source));
+    }
+    transceiver.rigctldHost = m_store.get(settings::rigctldHost()).trimmed();
+    const QString portText = m_store.get(settings::rigctldPort());
+    const std::optional<int> port = settingvalues::parseDigits(portText.trimmed());
+    if (port && *port > 0 && *port <= 65535) {
+        transceiver.rigctldPort = *port;
+    } else {
+        transceiver.rigctldPort = settings::rigctldPort().defaultValue.toInt();
+        logError(
+            kTypeMismatch, procedure,
+            QStringLiteral("Transceiver/RigctldPort holds \"%1\", not a port from 1 to 65535").arg(portText));
+    }
+    m_parameters.notifyChanged();
+}
+
+void ConfigurationStore::saveTransceiverSettings()
+{
+    const TransceiverFields& transceiver = m_parameters.transceiver;
+    QString source = QStringLiteral("sibling");
+    if (transceiver.source == TransceiverFields::Source::None)
+        source = QStringLiteral("none");
+    else if (transceiver.source == TransceiverFields::Source::Rigctld)
+        source = QStringLiteral("rigctld");
+    m_store.save(settings::transceiverSource(), source);
+    m_store.save(settings::rigctldHost(), transceiver.rigctldHost);
+    m_store.saveInteger(settings::rigctldPort(), transceiver.rigctldPort);
+}
+
 void ConfigurationStore::setupDefaultHost(int row, const QString& address, int port, const QString& caption,
                                           const QString& user, const QString& password,
                                           const QString& command)

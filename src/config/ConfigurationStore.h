@@ -51,6 +51,12 @@ public:
     void loadClusterSettings();
     void saveClusterSettings();
 
+    // Section "Transceiver": the source, rigctld's host and port. A source that is none of
+    // "none", "sibling" and "rigctld" is the sibling; a port that is none falls back to 4532.
+    // Both are logged.
+    void loadTransceiverSettings();
+    void saveTransceiverSettings();
+
     void setupDefaultHost(int row, const QString& address, int port, const QString& caption,
                           const QString& user, const QString& password, const QString& command);
     void setupDefaultHosts();

@@ -40,6 +40,17 @@ struct IrcFields {
     bool useTls = false;
 };
 
+// Where the radio is read and tuned: nowhere, the suite's transceiver program, or Hamlib's
+// rigctld at rigctldHost (which may name its own port, "host:port") and rigctldPort.
+struct TransceiverFields {
+    enum class Source { None, Sibling, Rigctld };
+    Source source = Source::Sibling;
+    QString rigctldHost = QStringLiteral("127.0.0.1");
+    int rigctldPort = 4532;
+
+    bool operator==(const TransceiverFields&) const = default;
+};
+
 // The live parameters the configuration window edits and every other part reads at the
 // moment of use, so that an edit takes effect at its next use. The settings layer turns the
 // stored and typed texts into these values (config/SettingValues.h). A number field is
@@ -66,6 +77,7 @@ public:
     int outgoingSpots = 0;
     bool wcyPropagation = false; // WCY bulletins update SFI, A and K like WWV ones
     IrcFields irc;
+    TransceiverFields transceiver;
     bool showTooltips = true;
     bool showSlashedZero = false;
     bool testEnable = false;

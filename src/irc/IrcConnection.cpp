@@ -6,6 +6,7 @@
 #include "cluster/parsing/Propagation.h"
 #include "common/Clock.h"
 #include "common/ErrorLog.h"
+#include "common/HostEndpoint.h"
 #include "common/UserMessages.h"
 #include "common/Version.h"
 #include "config/ParameterSet.h"
@@ -34,34 +35,10 @@ QByteArray eightBit(const QString& text)
 
 std::optional<IrcEndpoint> ircEndpointOf(const QString& hostSetting, quint16 defaultPort)
 {
-    const QString setting = hostSetting.trimmed();
-    QString host = setting;
-    QString portText;
-    if (setting.startsWith(u'[')) {
-        const qsizetype close = setting.indexOf(u']');
-        if (close < 0)
-            return IrcEndpoint{setting, defaultPort};
-        host = setting.mid(1, close - 1);
-        const QString after = setting.mid(close + 1);
-        if (!after.isEmpty()) {
-            if (!after.startsWith(u':'))
-                return std::nullopt;
-            portText = after.mid(1);
-        }
-    } else if (setting.count(u':') == 1) {
-        const qsizetype colon = setting.indexOf(u':');
-        host = setting.left(colon);
-        portText = setting.mid(colon + 1);
-    }
-    IrcEndpoint endpoint{host, defaultPort};
-    if (!portText.isNull()) {
-        bool ok = false;
-        const uint port = portText.toUInt(&ok);
-        if (!ok || port == 0 || port > 65535)
-            return std::nullopt;
-        endpoint.port = quint16(port);
-    }
-    return endpoint;
+    const std::optional<HostEndpoint> endpoint = hostEndpointOf(hostSetting, defaultPort);
+    if (!endpoint)
+        return std::nullopt;
+    return IrcEndpoint{endpoint->host, endpoint->port};
 }
 
 IrcConnection::IrcConnection(const IrcServices& services, QObject* parent)

@@ -118,6 +118,7 @@ QList<DBusSiblingLinks::Link> DBusSiblingLinks::linksOf(Sibling sibling)
 
 void DBusSiblingLinks::initialize()
 {
+    m_initialized = true;
     m_retryTimer.stop();
     for (State& state : m_states) {
         ++state.attempt;
@@ -129,8 +130,12 @@ void DBusSiblingLinks::initialize()
 
 void DBusSiblingLinks::setTransceiverSource(TransceiverSource source, RigctldTransceiver* rig)
 {
+    const bool wasUp = isLinkUp(Sibling::TransceiverControl);
+    const QString frequency = transceiverFrequencyText();
+    const QString mode = transceiverModeText();
     if (m_rig)
         disconnect(m_rig, nullptr, this, nullptr);
+    const TransceiverSource previous = m_source;
     m_source = rig ? source : (source == TransceiverSource::Rigctld ? TransceiverSource::None : source);
     m_rig = m_source == TransceiverSource::Rigctld ? rig : nullptr;
     if (m_rig) {
@@ -138,6 +143,26 @@ void DBusSiblingLinks::setTransceiverSource(TransceiverSource source, RigctldTra
                 [this](bool up) { Q_EMIT linkChanged(Sibling::TransceiverControl, up); });
         connect(m_rig, &RigctldTransceiver::readoutChanged, this, &SiblingLinks::transceiverReadoutChanged);
     }
+    if (previous == TransceiverSource::Sibling && m_source != TransceiverSource::Sibling) {
+        // The transceiver program's link is let go: answers still on their way and a pending
+        // retry belong to it and are dropped.
+        State& state = m_states[size_t(Sibling::TransceiverControl)];
+        ++state.attempt;
+        state.connected = false;
+        state.answersMissing = 0;
+        state.retrying = false;
+        state.retryPending = false;
+        m_frequency.clear();
+        m_mode.clear();
+    }
+    // Whoever follows the link learns of the switch as of any other change of it.
+    const bool up = isLinkUp(Sibling::TransceiverControl);
+    if (up != wasUp)
+        Q_EMIT linkChanged(Sibling::TransceiverControl, up);
+    if (up != wasUp || frequency != transceiverFrequencyText() || mode != transceiverModeText())
+        Q_EMIT transceiverReadoutChanged();
+    if (m_initialized && m_source == TransceiverSource::Sibling && previous != TransceiverSource::Sibling)
+        connectSibling(Sibling::TransceiverControl);
 }
 
 void DBusSiblingLinks::connectSibling(Sibling sibling)

@@ -41,9 +41,11 @@ public:
     // Opens the links of one sibling again (also when it announces its start); the answer
     // comes later through linkChanged. This program's own number and others do nothing.
     void connectSibling(Sibling sibling);
-    // Chosen before initialize(). With rigctld the transceiver link is the rigctld
-    // connection's (rig, which the caller owns and starts); the suite's transceiver program
-    // is then not asked.
+    // With rigctld the transceiver link is the rigctld connection's (rig, which the caller
+    // owns, starts and stops; it must stay alive until another source is set); the suite's
+    // transceiver program is then not asked. May change at any time: the link of the old
+    // source is let go, linkChanged and transceiverReadoutChanged tell of the new one's state,
+    // and after initialize() the transceiver program, when chosen, is asked at once.
     void setTransceiverSource(TransceiverSource source, RigctldTransceiver* rig = nullptr);
 
     bool isLinkUp(Sibling sibling) const override;
@@ -101,6 +103,7 @@ private:
     QString m_mode;
     TransceiverSource m_source = TransceiverSource::Sibling;
     RigctldTransceiver* m_rig = nullptr;
+    bool m_initialized = false;
 };
 
 } // namespace tallyburn

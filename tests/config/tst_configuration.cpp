@@ -37,6 +37,10 @@ private Q_SLOTS:
     void numbersAreSavedAsTheyAreRead();
     void operatorLocationName_data();
     void operatorLocationName();
+    void transceiverKeysRoundTrip_data();
+    void transceiverKeysRoundTrip();
+    void badTransceiverValuesFallBackAndAreLogged_data();
+    void badTransceiverValuesFallBackAndAreLogged();
 
 private:
     std::unique_ptr<test::TempFolders> m_folders;
@@ -425,6 +429,69 @@ void TestConfiguration::operatorLocationName()
     QFETCH(QString, name);
     m_parameters->operatorLocation = location;
     QCOMPARE(m_configuration->operatorLocationName(), name);
+}
+
+void TestConfiguration::transceiverKeysRoundTrip_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("storedSource");
+    QTest::newRow("none") << int(TransceiverFields::Source::None) << "127.0.0.1" << 4532 << "none";
+    QTest::newRow("sibling") << int(TransceiverFields::Source::Sibling) << "radio.local" << 4533 << "sibling";
+    QTest::newRow("rigctld host:port")
+        << int(TransceiverFields::Source::Rigctld) << "shack.example.org:4600" << 65535 << "rigctld";
+}
+
+void TestConfiguration::transceiverKeysRoundTrip()
+{
+    QFETCH(int, source);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, storedSource);
+    m_parameters->transceiver = {static_cast<TransceiverFields::Source>(source), host, port};
+    m_configuration->saveTransceiverSettings();
+    QCOMPARE(m_store->get(settings::transceiverSource()), storedSource);
+    QCOMPARE(m_store->get(settings::rigctldHost()), host);
+    QCOMPARE(m_store->get(settings::rigctldPort()), QString::number(port));
+
+    ParameterSet loaded;
+    ConfigurationStore again(*m_store, *m_vault, loaded, m_locale, m_folders->home(), m_log.get());
+    again.loadTransceiverSettings();
+    QCOMPARE(int(loaded.transceiver.source), source);
+    QCOMPARE(loaded.transceiver.rigctldHost, host);
+    QCOMPARE(loaded.transceiver.rigctldPort, port);
+    QVERIFY(!m_log->hasLogged());
+}
+
+void TestConfiguration::badTransceiverValuesFallBackAndAreLogged_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown source") << "Source"
+                                    << "hamlib";
+    QTest::newRow("port not a number") << "RigctldPort"
+                                       << "45x2";
+    QTest::newRow("port zero") << "RigctldPort"
+                               << "0";
+    QTest::newRow("port too big") << "RigctldPort"
+                                  << "70000";
+}
+
+void TestConfiguration::badTransceiverValuesFallBackAndAreLogged()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QVERIFY(m_store->save(QStringLiteral("Tallyburn"), QStringLiteral("Transceiver"), key, text));
+    m_parameters->transceiver = {TransceiverFields::Source::None, QStringLiteral("x"), 1};
+    m_configuration->loadTransceiverSettings();
+    // The factory values, where the run could otherwise link to nothing at all.
+    if (key == u"Source")
+        QCOMPARE(m_parameters->transceiver.source, TransceiverFields::Source::Sibling);
+    else
+        QCOMPARE(m_parameters->transceiver.rigctldPort, 4532);
+    QVERIFY(m_log->hasLogged());
+    QVERIFY(test::readFile(m_log->pathname()).contains(text.toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(TestConfiguration)

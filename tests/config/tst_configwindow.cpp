@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -34,6 +35,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void enablingAClusterRowOpensItsSlotAndAutoConnects();
     void outgoingSpotsOptionsAreExclusive();
     void ircBoxesFollowAndSetTheIrcParameters();
+    void transceiverBoxesFollowTheSourceAndTakePortsOnly();
     void wcyBoxDecidesWhetherWcyBulletinsAreTaken();
     void openCreateButtonFollowsThePathname();
     void createThenOpen();
@@ -296,6 +299,59 @@ void TestConfigWindow::ircBoxesFollowAndSetTheIrcParameters()
     QVERIFY(!enabled->isChecked());
     enabled->click();
     QVERIFY(p.irc.enabled);
+}
+
+void TestConfigWindow::transceiverBoxesFollowTheSourceAndTakePortsOnly()
+{
+    ConfigTestRig rig(at(21, 12, 0), "[Transceiver]\nSource=none\nRigctldPort=4533\n");
+    const TransceiverFields& fields = rig.session->parameters().transceiver;
+    SettingsStore& settings = rig.session->settings();
+    auto* source = rig.find<QComboBox>(QStringLiteral("transceiverSourceCombo"));
+    auto* host = rig.find<QLineEdit>(QStringLiteral("rigctldHostEdit"));
+    auto* port = rig.find<QSpinBox>(QStringLiteral("rigctldPortSpin"));
+    QVERIFY(source && host && port);
+    QCOMPARE(source->currentText(), QStringLiteral("None"));
+    QCOMPARE(host->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(port->value(), 4533);
+    QVERIFY(!host->isEnabled() && !port->isEnabled());
+
+    // Chosen, taken and saved at once; the address boxes are for rigctld alone.
+    source->setCurrentIndex(source->findText(QStringLiteral("rigctld")));
+    QCOMPARE(fields.source, TransceiverFields::Source::Rigctld);
+    QCOMPARE(settings.get(settings::transceiverSource()), QStringLiteral("rigctld"));
+    QVERIFY(host->isEnabled() && port->isEnabled());
+
+    // Letters never reach the port, nor does a number past the last port.
+    port->setFocus();
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("4a6-0 1"));
+    QTest::keyClick(port, Qt::Key_Return);
+    QCOMPARE(port->value(), 4601);
+    QCOMPARE(fields.rigctldPort, 4601);
+    QCOMPARE(settings.get(settings::rigctldPort()), QStringLiteral("4601"));
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("70000"));
+    QTest::keyClick(port, Qt::Key_Return);
+    QVERIFY(port->value() >= 1 && port->value() <= 65535);
+    QCOMPARE(fields.rigctldPort, port->value());
+
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, QStringLiteral("localhost:4602"));
+    QTest::keyClick(host, Qt::Key_Return);
+    QCOMPARE(fields.rigctldHost, QStringLiteral("localhost:4602"));
+    QCOMPARE(settings.get(settings::rigctldHost()), QStringLiteral("localhost:4602"));
+    // An address whose port is none is kept for the operator to mend, and said why in the log.
+    host->selectAll();
+    QTest::keyClicks(host, QStringLiteral("localhost:99999"));
+    QTest::keyClick(host, Qt::Key_Return);
+    QCOMPARE(fields.rigctldHost, QStringLiteral("localhost:99999"));
+    QVERIFY(test::readFile(rig.folders.home() + QStringLiteral("/ErrorLog.txt")).contains("localhost:99999"));
+
+    source->setCurrentIndex(source->findText(QStringLiteral("Transceiver program of the suite")));
+    QCOMPARE(fields.source, TransceiverFields::Source::Sibling);
+    QCOMPARE(settings.get(settings::transceiverSource()), QStringLiteral("sibling"));
+    QVERIFY(!host->isEnabled() && !port->isEnabled());
 }
 
 void TestConfigWindow::outgoingSpotsOptionsAreExclusive()

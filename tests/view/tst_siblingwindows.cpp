@@ -10,6 +10,8 @@
 #include "cluster/ui/ClusterWindow.h"
 #include "cluster/ui/DialogFileChooser.h"
 #include "config/PrivateSessionBus.h"
+#include "config/ui/ConfigurationWindow.h"
+#include "config/ui/StandardConfigDialogs.h"
 #include "links/RigctldTransceiver.h"
 #include "links/SiblingLinks.h"
 #include "links/TaggedRecord.h"
@@ -19,11 +21,13 @@
 #include "support/FakeSibling.h"
 #include "view/DisplayModel.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTest>
@@ -208,6 +212,7 @@ private Q_SLOTS:
     void slowRadioNeverStallsTheWindow();
     void transceiverProgramStartingLaterIsLinked();
     void loggerCommandsReachTheWindow();
+    void sourceChosenInTheConfigurationWindowTakesOverAtOnce();
 
 private:
     std::unique_ptr<PrivateSessionBus> m_bus;
@@ -410,6 +415,78 @@ void TestSiblingWindows::loggerCommandsReachTheWindow()
     QVERIFY(brinmark.quit());
     QTRY_VERIFY(!run.run.window->windowTitle().contains("BRM"));
     QVERIFY(!run.links().isLinkUp(SiblingLinks::Sibling::Logger));
+}
+
+void TestSiblingWindows::sourceChosenInTheConfigurationWindowTakesOverAtOnce()
+{
+    FakeSibling tolvane(m_bus->address());
+    QVERIFY(tolvane.start("CI-V Tolvane", {"CIV_TolvaneUI/FreqDisplay=7010.5", "DDEServer/Mode=LSB",
+                                           "DDEServer/DDECommand=DDECommand"}));
+    const quint16 port = freePort();
+    DummyRig rig(port);
+    QVERIFY2(rig.start(), "rigctld -m 1 did not start (Debian package libhamlib-utils)");
+    QCOMPARE(rig.ask("F 3525000", 1), QStringList{"RPRT 0"});
+    TempFolders folders;
+    SiblingRun run(folders, {});
+    QVERIFY(run.start());
+    StandardConfigDialogs dialogs; // never asked here
+    ConfigurationWindow config(sessionwindows::configurationWindowServices(*run.run.session),
+                               run.run.messages, dialogs);
+    config.showConfig(ConfigurationWindow::SpotSources);
+    auto* source = config.findChild<QComboBox*>("transceiverSourceCombo");
+    auto* host = config.findChild<QLineEdit*>("rigctldHostEdit");
+    auto* portSpin = config.findChild<QSpinBox*>("rigctldPortSpin");
+    QVERIFY(source && host && portSpin);
+    QTRY_VERIFY(run.radioButtonsEnabled()); // the transceiver program, by default
+    run.spot("QA1BC", "14025.0", "20M", "CW");
+    run.spot("QA3CD", "7012.0", "40M", "CW");
+    QTRY_VERIFY(run.rowOf("QA1BC") >= 0 && run.rowOf("QA3CD") >= 0);
+
+    // rigctld chosen, its address typed as host:port: no restart, the radio is linked.
+    source->setCurrentIndex(source->findText("rigctld"));
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, "127.0.0.1:" + QString::number(port));
+    QTest::keyClick(host, Qt::Key_Return);
+    QTRY_COMPARE(run.links().transceiverFrequencyText(), "3525.00");
+    QVERIFY(run.radioButtonsEnabled());
+    QVERIFY(run.run.window->windowTitle().contains("[TLV]"));
+    // Other settings changing leave the radio's link as it is.
+    QSignalSpy links(&run.links(), &SiblingLinks::linkChanged);
+    run.run.session->parameters().notifyChanged();
+    QVERIFY(links.isEmpty());
+    const int sentToTolvane = tolvane.executed().size();
+    run.clickRow(run.rowOf("QA1BC"));
+    QTRY_COMPARE(rig.ask("f", 1), QStringList{"14025000"});
+    QCOMPARE(rig.ask("m", 2).value(0), "CW");
+    // The transceiver program is let go: its dial is not read, and nothing goes to it.
+    tolvane.set("CIV_TolvaneUI/FreqDisplay", "21030.0");
+    QTRY_COMPARE(run.links().transceiverFrequencyText(), "14025.00");
+    QCOMPARE(tolvane.executed().size(), sentToTolvane);
+    QVERIFY(readFile(folders.configRoot() + "/Corvalet/Tallyburn.ini").contains("source=rigctld"));
+
+    // None: the buttons and the caption drop the link, and a click tunes nothing.
+    source->setCurrentIndex(source->findText("None"));
+    QVERIFY(run.radioButtonsDisabled());
+    QVERIFY(!run.run.window->windowTitle().contains("TLV"));
+    QCOMPARE(run.links().transceiverFrequencyText(), QString());
+    QVERIFY(!host->isEnabled() && !portSpin->isEnabled());
+    run.clickRow(run.rowOf("QA3CD"));
+    QCOMPARE(run.callsignEdit()->text(), "QA3CD");
+    QCOMPARE(rig.ask("f", 1), QStringList{"14025000"});
+    QCOMPARE(tolvane.executed().size(), sentToTolvane);
+
+    // Back to the transceiver program: asked at once, and tuned by the next click.
+    source->setCurrentIndex(source->findText("Transceiver program of the suite"));
+    QTRY_VERIFY(run.radioButtonsEnabled());
+    QCOMPARE(run.links().transceiverFrequencyText(), "21030.0");
+    run.clickRow(run.rowOf("QA3CD"));
+    QTRY_VERIFY(!tolvane.executed()
+                     .filter(QRegularExpression("^DDEServer 000xcvrfreqmode<xcvrfreq:\\d+> *"
+                                                "7012\\.0<xcvrmode:2>CW$"))
+                     .isEmpty());
+    QCOMPARE(rig.ask("f", 1), QStringList{"14025000"});
+    config.allowClose();
 }
 
 QTEST_MAIN(TestSiblingWindows)

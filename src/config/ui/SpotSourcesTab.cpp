@@ -6,12 +6,14 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace tallyburn {
@@ -234,12 +236,77 @@ SpotSourcesTab::SpotSourcesTab(ParameterSet& parameters, ClusterSubsystem& clust
     connect(ircTls, &QCheckBox::toggled, this, [this](bool checked) { m_parameters.irc.useTls = checked; });
     ircGrid->addWidget(ircTls, 1, 7);
     layout->addWidget(irc);
+    layout->addWidget(makeTransceiverFrame());
 
     layout->addWidget(addHelpButton(QStringLiteral("sourcesHelpButton"), desktop,
                                     QStringLiteral("ConfigurationSources.htm")),
                       0, Qt::AlignRight);
     // The tab is as tall as the tallest tab: the room left over goes below the frames.
     layout->addStretch(1);
+}
+
+QGroupBox* SpotSourcesTab::makeTransceiverFrame()
+{
+    using Source = TransceiverFields::Source;
+    const TransceiverFields& fields = m_parameters.transceiver;
+    auto* frame = new QGroupBox(QStringLiteral("Transceiver"), this);
+    frame->setObjectName(QStringLiteral("transceiverFrame"));
+    auto* grid = new QGridLayout(frame);
+
+    auto* source = new QComboBox(frame);
+    source->setObjectName(QStringLiteral("transceiverSourceCombo"));
+    source->setToolTip(
+        QStringLiteral("where the radio's frequency and mode are read and the radio is tuned"));
+    // The item data is the source, so the order of the items is free.
+    source->addItem(QStringLiteral("None"), int(Source::None));
+    source->addItem(QStringLiteral("Transceiver program of the suite"), int(Source::Sibling));
+    source->addItem(QStringLiteral("rigctld"), int(Source::Rigctld));
+    source->setCurrentIndex(source->findData(int(fields.source)));
+    grid->addWidget(new QLabel(QStringLiteral("Source"), frame), 0, 0);
+    grid->addWidget(source, 1, 0);
+
+    m_rigctldHost = addLineEdit(
+        QStringLiteral("rigctldHostEdit"), fields.rigctldHost,
+        QStringLiteral("internet address of the computer running rigctld (host:port names its port too)"));
+    grid->addWidget(new QLabel(QStringLiteral("rigctld host address"), frame), 0, 1);
+    grid->addWidget(m_rigctldHost, 1, 1);
+
+    m_rigctldPort = new QSpinBox(frame);
+    m_rigctldPort->setObjectName(QStringLiteral("rigctldPortSpin"));
+    m_rigctldPort->setToolTip(QStringLiteral("TCP port rigctld listens on (default is 4532)"));
+    m_rigctldPort->setRange(1, 65535);
+    m_rigctldPort->setValue(fields.rigctldPort);
+    // Taken when the operator is done with it (Enter, leaving the box, the arrows), not at
+    // every digit: each change opens a new connection to rigctld.
+    m_rigctldPort->setKeyboardTracking(false);
+    grid->addWidget(new QLabel(QStringLiteral("Port"), frame), 0, 2);
+    grid->addWidget(m_rigctldPort, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    const auto showSource = [this](Source chosen) {
+        m_rigctldHost->setEnabled(chosen == Source::Rigctld);
+        m_rigctldPort->setEnabled(chosen == Source::Rigctld);
+    };
+    showSource(fields.source);
+    // The session links the radio anew as soon as the parameters change.
+    connect(source, &QComboBox::currentIndexChanged, this, [this, source, showSource] {
+        const auto chosen = static_cast<Source>(source->currentData().toInt());
+        showSource(chosen);
+        m_parameters.transceiver.source = chosen;
+        m_parameters.notifyChanged();
+    });
+    connect(m_rigctldHost, &QLineEdit::editingFinished, this, [this] {
+        const QString host = m_rigctldHost->text().trimmed();
+        if (host == m_parameters.transceiver.rigctldHost)
+            return;
+        m_parameters.transceiver.rigctldHost = host;
+        m_parameters.notifyChanged();
+    });
+    connect(m_rigctldPort, &QSpinBox::valueChanged, this, [this](int port) {
+        m_parameters.transceiver.rigctldPort = port;
+        m_parameters.notifyChanged();
+    });
+    return frame;
 }
 
 void SpotSourcesTab::onUserNameChanged(int row, const QString& text)

@@ -4,7 +4,9 @@
 
 #include <array>
 
+class QGroupBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace tallyburn {
 
@@ -12,7 +14,8 @@ class ClusterSubsystem;
 class DesktopShell;
 class ParameterSet;
 
-// The "Spot Sources" tab of the configuration window: the four Telnet cluster rows and IRC.
+// The "Spot Sources" tab of the configuration window: the four Telnet cluster rows, IRC, and
+// where the radio is read and tuned.
 class SpotSourcesTab : public ConfigurationTab {
     Q_OBJECT
 public:
@@ -21,10 +24,13 @@ public:
 
 private:
     void onUserNameChanged(int row, const QString& text);
+    QGroupBox* makeTransceiverFrame();
 
     ParameterSet& m_parameters;
     ClusterSubsystem& m_clusters;
     std::array<QLineEdit*, 4> m_passwords{};
+    QLineEdit* m_rigctldHost = nullptr;
+    QSpinBox* m_rigctldPort = nullptr;
 };
 
 } // namespace tallyburn
