@@ -115,6 +115,9 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     });
     connect(m_spotStore.get(), &SpotStore::entryAdded, m_model.get(), &DisplayModel::onEntryAdded);
     connect(m_spotStore.get(), &SpotStore::entryChanged, m_model.get(), &DisplayModel::onEntryChanged);
+    connect(m_spotStore.get(), &SpotStore::noticesAboutToBePublished, m_model.get(),
+            &DisplayModel::beginBatch);
+    connect(m_spotStore.get(), &SpotStore::noticesPublished, m_model.get(), &DisplayModel::endBatch);
     // The grid reads through the store's connection: it lets go before the store closes it,
     // and shows the rows again once a database is open.
     connect(m_spotStore.get(), &SpotStore::aboutToClose, this,

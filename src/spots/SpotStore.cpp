@@ -605,8 +605,12 @@ void SpotStore::publishAll(std::vector<Notice>& notices)
 {
     std::vector<Notice> now;
     now.swap(notices);
+    if (now.empty())
+        return;
+    Q_EMIT noticesAboutToBePublished();
     for (Notice& n : now)
         n();
+    Q_EMIT noticesPublished();
 }
 
 SpotStore::Result SpotStore::addEntry(SpotRecord& record)

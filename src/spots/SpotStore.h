@@ -158,6 +158,10 @@ Q_SIGNALS:
     void entryAdded(const tallyburn::SpotRecord& record);
     void entryChanged(const tallyburn::SpotRecord& before, const tallyburn::SpotRecord& after);
     void entriesReset();
+    // Around the notices of one committed change (a whole drain pass, or one maintenance
+    // action): whoever shows them can gather the pass into few updates.
+    void noticesAboutToBePublished();
+    void noticesPublished();
     // The connection is about to go: whoever reads through it must let go of it now.
     void aboutToClose();
     void entryCountChanged(qint64 count);

@@ -41,6 +41,7 @@ DisplayModel::~DisplayModel() = default;
 
 void DisplayModel::setDatabase(const QSqlDatabase& database)
 {
+    dropPending();
     beginResetModel();
     m_pointQuery.reset();
     forgetKeys();
@@ -80,6 +81,7 @@ bool DisplayModel::setSortField(SpotField field)
 {
     if (!isSortField(field))
         return false;
+    flushPending();
     if (field != m_sortField) {
         forgetKeys();
         // The packed keys belong to the old order; until the next requery the rows are
@@ -121,6 +123,8 @@ bool DisplayModel::requery()
     rowIds.shrink_to_fit();
     timeKeys.shrink_to_fit();
 
+    // The read holds every committed entry, the pending ones too.
+    dropPending();
     beginResetModel();
     m_rowIds.swap(rowIds);
     m_timeKeyed = timeKeyed;
@@ -471,9 +475,80 @@ int DisplayModel::locate(const SpotRecord& record) const
     return rowOfRowId(record.rowId);
 }
 
+int DisplayModel::compareKeys(const SortKey& a, qint64 aRowId, const SortKey& b, qint64 bRowId) const
+{
+    const int c = m_timeKeyed ? timekey::compare(a.packed, a.stored, b.packed, b.stored)
+                              : spotorder::compareStored(m_sortField, a.stored, b.stored);
+    if (c != 0)
+        return c;
+    return aRowId < bRowId ? -1 : (aRowId > bRowId ? 1 : 0);
+}
+
+bool DisplayModel::holdForTail(const SpotRecord& entry, const SortKey& key)
+{
+    if (!m_batching)
+        return false;
+    if (!m_pendingTail.empty()) {
+        if (compareKeys(key, entry.rowId, m_pendingKeys.back(), m_pendingTail.back().rowId) > 0) {
+            m_pendingTail.push_back(entry);
+            m_pendingKeys.push_back(key);
+            return true;
+        }
+        // It belongs among rows already shown or held: the run so far goes out first.
+        flushPending();
+        return false;
+    }
+    if (rowCount() > 0 && compareWithRow(key, entry.rowId, rowCount() - 1) <= 0)
+        return false;
+    m_pendingTail.push_back(entry);
+    m_pendingKeys.push_back(key);
+    return true;
+}
+
+void DisplayModel::flushPending()
+{
+    if (m_pendingTail.empty())
+        return;
+    const int first = rowCount();
+    const int count = static_cast<int>(m_pendingTail.size());
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    m_rowIds.reserve(m_rowIds.size() + m_pendingTail.size());
+    if (m_timeKeyed)
+        m_timeKeys.reserve(m_rowIds.capacity());
+    for (int i = 0; i < count; ++i) {
+        const SpotRecord& entry = m_pendingTail[size_t(i)];
+        m_rowIds.push_back(entry.rowId);
+        if (m_timeKeyed)
+            m_timeKeys.push_back(0);
+        setTimeKey(first + i, m_pendingKeys[size_t(i)]);
+        remember(entry);
+    }
+    dropPending();
+    endInsertRows();
+}
+
+void DisplayModel::dropPending()
+{
+    m_pendingTail.clear();
+    m_pendingKeys.clear();
+}
+
+void DisplayModel::beginBatch()
+{
+    m_batching = true;
+}
+
+void DisplayModel::endBatch()
+{
+    m_batching = false;
+    flushPending();
+}
+
 void DisplayModel::insertRow(const SpotRecord& entry)
 {
     const SortKey key = sortKeyOf(entry);
+    if (holdForTail(entry, key))
+        return;
     const int pos = insertionPosition(key, entry.rowId);
     if (pos < rowCount() && m_rowIds[static_cast<size_t>(pos)] == entry.rowId) {
         setTimeKey(pos, key);
@@ -498,6 +573,8 @@ void DisplayModel::onEntryAdded(const SpotRecord& entry)
 
 void DisplayModel::onEntryChanged(const SpotRecord& before, const SpotRecord& after)
 {
+    // The changed entry may be one held back, and the rows it moves among must be complete.
+    flushPending();
     const int oldPos = m_filter.matches(before) ? locate(before) : -1;
     const bool stays = m_filter.matches(after);
     m_cache.remove(before.rowId);

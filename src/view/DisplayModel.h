@@ -90,6 +90,11 @@ public Q_SLOTS:
     void onEntryAdded(const SpotRecord& entry);
     void onEntryChanged(const SpotRecord& before, const SpotRecord& after);
     void onEntriesReset();
+    // Around the notices of one drain pass. Entries added in between that belong after the
+    // last row reach the views as one ranged insertion when the pass ends (or before any
+    // other change), instead of one insertion each; until then the rows read as before.
+    void beginBatch();
+    void endBatch();
 
 Q_SIGNALS:
     void requeried();
@@ -122,6 +127,12 @@ private:
     void eraseRow(int pos);
     void forgetTimeKeys();
     void remember(const SpotRecord& entry) const;
+    // Negative when (a, aRowId) sorts before (b, bRowId).
+    int compareKeys(const SortKey& a, qint64 aRowId, const SortKey& b, qint64 bRowId) const;
+    // True when the entry was held back to join the pending run at the end.
+    bool holdForTail(const SpotRecord& entry, const SortKey& key);
+    void flushPending();
+    void dropPending();
     void logSqlError(const QString& procedure, const QSqlQuery& query) const;
 
     QSqlDatabase m_database;
@@ -142,6 +153,10 @@ private:
     mutable QHash<qint64, QVariant> m_keys;
     mutable std::unique_ptr<QSqlQuery> m_keyQuery;
     static constexpr int KeyCacheCapacity = 4096;
+    // Inside a batch: entries that sort after every row, in order, not yet in m_rowIds.
+    bool m_batching = false;
+    std::vector<SpotRecord> m_pendingTail;
+    std::vector<SortKey> m_pendingKeys;
 };
 
 } // namespace tallyburn

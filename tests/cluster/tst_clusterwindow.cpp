@@ -137,6 +137,7 @@ class TestClusterWindow : public QObject {
 private Q_SLOTS:
     void controlsCarryTheirNamesCaptionsAndTips();
     void linesAreColouredByRole();
+    void chunkOfLinesIsOneEdit();
     void echoShowsSlashedZerosAndHonoursBackspace();
     void enterSendsAndCtrlEnterEmpties();
     void doubleClickOnMessageNumberReadsIt();
@@ -197,6 +198,28 @@ void TestClusterWindow::linesAreColouredByRole()
     QCOMPARE(colorOfLine(w.receivePane(), 0), QColor(Qt::black));
     QCOMPARE(colorOfLine(w.receivePane(), 1), QColor(255, 0, 255));
     QCOMPARE(w.receivePane()->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+void TestClusterWindow::chunkOfLinesIsOneEdit()
+{
+    WindowRig w;
+    w.make();
+    QSignalSpy edits(w.receivePane()->document(), &QTextDocument::contentsChange);
+    QString chunk;
+    for (int i = 0; i < 200; ++i)
+        chunk += i % 2 ? QStringLiteral("DX de W3LPL:  14025.0  JA%1XYZ  cq  1234Z\r\n").arg(i)
+                       : QStringLiteral("line %1\r\n").arg(i);
+    w.incoming.processIncoming(chunk);
+    QCOMPARE(edits.count(), 1);
+    // Every line shown, in order and in the colour of its kind.
+    QCOMPARE(w.receivePane()->document()->blockCount(), 201); // and the empty line after the last
+    for (int i = 0; i < 200; ++i) {
+        QCOMPARE(w.receivePane()->document()->findBlockByNumber(i).text().contains(QString::number(i)), true);
+        QCOMPARE(colorOfLine(w.receivePane(), i), i % 2 ? QColor(255, 0, 255) : QColor(Qt::black));
+    }
+    // A line that comes on its own still shows at once.
+    w.incoming.processIncoming(QStringLiteral("last\r\n"));
+    QCOMPARE(w.receivePane()->document()->findBlockByNumber(200).text(), QStringLiteral("last"));
 }
 
 void TestClusterWindow::echoShowsSlashedZerosAndHonoursBackspace()

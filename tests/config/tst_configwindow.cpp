@@ -71,6 +71,7 @@ private Q_SLOTS:
     void wcyBoxDecidesWhetherWcyBulletinsAreTaken();
     void openCreateButtonFollowsThePathname();
     void createThenOpen();
+    void sizeCaptionCountsABurst();
     void createFailureShowsTheMessage();
     void selectPutsThePathnameAndOpens();
     void pruneDeletesBeforeTheRetentionDate();
@@ -595,6 +596,29 @@ void TestConfigWindow::clearAsksFirst()
     QCOMPARE(session.displayModel().rowCount(), 0);
     QCOMPARE(rig.find<QGroupBox>(QStringLiteral("sizeLimitFrame"))->title(),
              QStringLiteral("Size Limit (current size: 0 entries)"));
+}
+
+void TestConfigWindow::sizeCaptionCountsABurst()
+{
+    ConfigTestRig rig(at(21, 14, 31));
+    Session& session = *rig.session;
+    auto* frame = rig.find<QGroupBox>(QStringLiteral("sizeLimitFrame"));
+    QSignalSpy passes(&session.spotStore(), &SpotStore::noticesPublished);
+    // More than a pass holds, queued whenever there is room.
+    constexpr int Burst = 300;
+    for (int i = 0; i < Burst; ++i) {
+        if (!session.spotQueue().hasRoom())
+            QTRY_VERIFY(session.spotQueue().hasRoom());
+        session.spotQueue().enqueueSpot(
+            QStringLiteral("QA%1BC").arg(i), QStringLiteral("14025.0"), QStringLiteral("1430Z"),
+            QDate(2026, 12, 21).toString(session.spotDatePattern()), QStringLiteral("K1ABC"),
+            QStringLiteral("NODE"), QStringLiteral("20M"), QStringLiteral("CW"), QStringLiteral("NA-E"),
+            QString());
+    }
+    QTRY_COMPARE(session.displayModel().rowCount(), Burst);
+    QVERIFY(passes.count() >= 2);
+    // Right after the last pass the caption counts every entry.
+    QCOMPARE(frame->title(), QStringLiteral("Size Limit (current size: 300 entries)"));
 }
 
 void TestConfigWindow::digitalDxccBoxCountsDataSpotsAsRtty()

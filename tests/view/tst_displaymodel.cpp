@@ -112,6 +112,9 @@ private Q_SLOTS:
     void requeryOrder();
     void incrementalEqualsRequery_data();
     void incrementalEqualsRequery();
+    void batchedPassesEqualRequery_data() { incrementalEqualsRequery_data(); }
+    void batchedPassesEqualRequery();
+    void passOfNewEntriesIsOneInsertion();
     void oddStoredTimes_data();
     void oddStoredTimes();
     void rolesAndHeaders();
@@ -254,6 +257,115 @@ void DisplayModelTest::incrementalEqualsRequery()
         QVERIFY(moves.count() > 0);
     for (int row = 0; row < model.rowCount(); ++row)
         QCOMPARE(model.recordAt(row), oracle.recordAt(row));
+}
+
+void DisplayModelTest::batchedPassesEqualRequery()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, sort);
+    test::SpotTestDatabase db;
+    QVERIFY(db.isOpen());
+    const quint32 seed = quint32(qHash(QByteArray(QTest::currentDataTag())))
+                         ^ quint32(qEnvironmentVariableIntValue("TALLYBURN_TEST_SEED"));
+    SpotStream stream(seed);
+    std::vector<SpotRecord> entries;
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back(stream.newEntry());
+        QVERIFY(db.insert(entries.back()));
+    }
+
+    DisplayModel model(db.database());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(model.setSortField(SpotField(sort)));
+    QVERIFY(model.applyFilter(filter));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    DisplayModel oracle(db.database());
+    QVERIFY(oracle.setSortField(SpotField(sort)));
+    QVERIFY(oracle.setFilterExpression(filter));
+
+    // Passes of a few to many notices, mostly new entries, some changes among them.
+    for (int pass = 0; pass < 30; ++pass) {
+        model.beginBatch();
+        const int notices = 1 + stream.below(40);
+        for (int i = 0; i < notices; ++i) {
+            if (stream.chance(80)) {
+                entries.push_back(stream.newEntry());
+                QVERIFY(db.insert(entries.back()));
+                model.onEntryAdded(entries.back());
+            } else {
+                SpotRecord& entry = entries[size_t(stream.below(int(entries.size())))];
+                const SpotRecord before = entry;
+                stream.change(entry);
+                QVERIFY(db.update(entry));
+                model.onEntryChanged(before, entry);
+            }
+        }
+        model.endBatch();
+        QVERIFY(oracle.requery());
+        if (rowIdsOf(model) != rowIdsOf(oracle))
+            QFAIL(qPrintable(QStringLiteral("views differ after pass %1 (seed %2)").arg(pass).arg(seed)));
+    }
+    QCOMPARE(resets.count(), 0);
+    for (int row = 0; row < model.rowCount(); ++row)
+        QCOMPARE(model.recordAt(row), oracle.recordAt(row));
+}
+
+void DisplayModelTest::passOfNewEntriesIsOneInsertion()
+{
+    test::SpotTestDatabase db;
+    QVERIFY(db.isOpen());
+    auto entryAt = [](int minute, int n) {
+        SpotRecord r;
+        r.set(SpotField::Callsign, QStringLiteral("QA%1").arg(n));
+        r.set(SpotField::FirstTime, utc("2004-01-01T00:00:00").addSecs(60 * minute));
+        r.set(SpotField::LastTime, utc("2004-01-01T00:00:00").addSecs(60 * minute));
+        r.set(SpotField::SpotTime, utc("2004-01-01T00:00:00").addSecs(60 * minute));
+        return r;
+    };
+    for (int i = 0; i < 20; ++i) {
+        SpotRecord r = entryAt(i, i);
+        QVERIFY(db.insert(r));
+    }
+    DisplayModel model(db.database());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(model.applyFilter(allBoxes));
+    QCOMPARE(model.rowCount(), 20);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    // 300 new entries in one pass, the newest last (two of them at the same minute).
+    model.beginBatch();
+    for (int i = 0; i < 300; ++i) {
+        SpotRecord r = entryAt(20 + i / 2, 100 + i);
+        QVERIFY(db.insert(r));
+        model.onEntryAdded(r);
+    }
+    // Until the pass ends the rows are those the views were told of.
+    QCOMPARE(model.rowCount(), 20);
+    QCOMPARE(inserted.count(), 0);
+    model.endBatch();
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 20);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 319);
+
+    DisplayModel oracle(db.database());
+    QVERIFY(oracle.applyFilter(allBoxes));
+    QCOMPARE(rowIdsOf(model), rowIdsOf(oracle));
+    QCOMPARE(model.data(model.index(319, int(SpotField::Callsign))).toString(), QStringLiteral("QA399"));
+
+    // An entry that belongs among the shown rows ends the run before it: two ranges, in order.
+    inserted.clear();
+    model.beginBatch();
+    SpotRecord newest = entryAt(500, 1000);
+    QVERIFY(db.insert(newest));
+    model.onEntryAdded(newest);
+    SpotRecord older = entryAt(5, 1001);
+    QVERIFY(db.insert(older));
+    model.onEntryAdded(older);
+    model.endBatch();
+    QCOMPARE(inserted.count(), 2);
+    QVERIFY(oracle.requery());
+    QCOMPARE(rowIdsOf(model), rowIdsOf(oracle));
 }
 
 void DisplayModelTest::oddStoredTimes_data()

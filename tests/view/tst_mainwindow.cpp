@@ -10,6 +10,7 @@
 #include "common/Version.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "spots/SpotQueue.h"
 #include "spots/SpotStore.h"
 #include "view/DisplayModel.h"
 #include "view/FilterState.h"
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void busyFlagIgnoresAClickDuringARunningOne();
     void gridFollowsNewEntriesAtTheNewestRow();
     void gridKeepsTheOperatorsRowOtherwise();
+    void burstShowsEveryEntryInOrder_data();
+    void burstShowsEveryEntryInOrder();
     void clickingAnEntryTunesAndLooksUp();
     void telnetSpotsThroughTheOutgoingCluster();
     void localButtonRecordsANote();
@@ -589,6 +592,69 @@ void TestMainWindow::gridKeepsTheOperatorsRowOtherwise()
     QCOMPARE(currentRowId(run), reading);
     QCOMPARE(grid->currentIndex().row(), 11);
     QCOMPARE(grid->visualRect(grid->currentIndex()).y(), y);
+}
+
+void TestMainWindow::burstShowsEveryEntryInOrder_data()
+{
+    QTest::addColumn<int>("readingRow"); // -1: the operator follows the newest row
+    QTest::newRow("following") << -1;
+    QTest::newRow("reading") << 12;
+}
+
+void TestMainWindow::burstShowsEveryEntryInOrder()
+{
+    QFETCH(int, readingRow);
+    test::TempFolders folders;
+    MainWindowRun run(folders);
+    QVERIFY(run.start());
+    run.window->resize(1000, 420);
+    run.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+    QTableView* grid = run.window->grid();
+    DisplayModel& model = run.session->displayModel();
+    for (int i = 0; i < 30; ++i)
+        run.spot(QStringLiteral("QA%1BC").arg(i), QString::number(14000 + 3 * i) + QStringLiteral(".0"),
+                 QStringLiteral("1430"));
+    QTRY_COMPARE(model.rowCount(), 30);
+    qint64 reading = -1;
+    int y = 0;
+    if (readingRow >= 0) {
+        grid->verticalScrollBar()->setValue(10);
+        grid->setCurrentIndex(grid->model()->index(readingRow, 0));
+        reading = currentRowId(run);
+        y = grid->visualRect(grid->currentIndex()).y();
+    }
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy passes(&run.session->spotStore(), &SpotStore::noticesPublished);
+
+    // More than one pass holds: the queue is filled whenever it has room, as a node's
+    // stream fills it.
+    constexpr int Burst = 300;
+    SpotQueue& queue = run.session->spotQueue();
+    for (int i = 0; i < Burst; ++i) {
+        if (!queue.hasRoom())
+            QTRY_VERIFY(queue.hasRoom());
+        run.spot(QStringLiteral("QC%1DE").arg(i), QString::number(7000 + i) + QStringLiteral(".0"),
+                 QStringLiteral("1430"));
+    }
+    QTRY_COMPARE(model.rowCount(), 30 + Burst);
+    // Each pass reached the grid as one range of new rows, not one row a spot.
+    QVERIFY(passes.count() >= 2);
+    QCOMPARE(inserted.count(), passes.count());
+    for (int i = 0; i < Burst; ++i)
+        QCOMPARE(cell(grid, 30 + i, SpotField::Callsign), QStringLiteral("QC%1DE").arg(i));
+    if (readingRow >= 0) {
+        QCOMPARE(currentRowId(run), reading);
+        QCOMPARE(grid->currentIndex().row(), readingRow);
+        QCOMPARE(grid->visualRect(grid->currentIndex()).y(), y);
+    } else {
+        QCOMPARE(grid->currentIndex().row(), 30 + Burst - 1);
+    }
+    // Repaints held during the burst are let go at the next display tick, and what is
+    // painted then shows the newest row when following.
+    QTRY_VERIFY(grid->updatesEnabled());
+    if (readingRow < 0)
+        QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->model()->index(329, 0))));
 }
 
 void TestMainWindow::clickingAnEntryTunesAndLooksUp()

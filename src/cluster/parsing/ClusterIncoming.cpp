@@ -67,6 +67,7 @@ void ClusterIncoming::processIncoming(const QString& text)
     Q_EMIT textArrived();
     // The operator typed it and will not type it again: it cannot wait, as a socket can.
     handleChunk(QByteArrayView(bytes), Intake::Whole);
+    Q_EMIT chunkHandled();
 }
 
 qsizetype ClusterIncoming::processIncoming(QByteArrayView bytes)
@@ -74,7 +75,9 @@ qsizetype ClusterIncoming::processIncoming(QByteArrayView bytes)
     if (bytes.isEmpty())
         return 0;
     Q_EMIT textArrived();
-    return handleChunk(bytes, Intake::WhileRoom);
+    const qsizetype taken = handleChunk(bytes, Intake::WhileRoom);
+    Q_EMIT chunkHandled();
+    return taken;
 }
 
 qsizetype ClusterIncoming::handleChunk(QByteArrayView bytes, Intake intake)

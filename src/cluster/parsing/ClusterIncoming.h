@@ -73,6 +73,8 @@ Q_SIGNALS:
     void textArrived();
     // One received line for the receive pane, terminator included, in the colour of its kind.
     void lineReceived(const QString& text, tallyburn::PaneColorRole role);
+    // The chunk that textArrived announced is handled: its lines can be shown together.
+    void chunkHandled();
 
 private:
     enum class Intake { Whole, WhileRoom };

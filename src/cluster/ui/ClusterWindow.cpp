@@ -184,6 +184,8 @@ void ClusterWindow::buildControls()
 void ClusterWindow::wire()
 {
     connect(&m_incoming, &ClusterIncoming::lineReceived, this, &ClusterWindow::appendLine);
+    connect(&m_incoming, &ClusterIncoming::textArrived, m_receivePane, &ReceivePane::beginBatch);
+    connect(&m_incoming, &ClusterIncoming::chunkHandled, m_receivePane, &ReceivePane::endBatch);
     connect(&m_connection, &ClusterConnection::textTransmitted, this, &ClusterWindow::echoTransmitted);
     connect(&m_connection, &ClusterConnection::errorMessageLine, this,
             [this](const QString& line) { appendLine(line, PaneColorRole::ErrorMessage); });

@@ -18,6 +18,7 @@ ReceivePane::ReceivePane(QWidget* parent) : QPlainTextEdit(parent)
     setMaximumBlockCount(kMaxLines);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_repaints = new RepaintLimiter(*this, RepaintLimiter::DefaultIntervalMs, this);
     // The range grows after the text is laid out, often later than the insertion (and a
     // hidden pane lays out only when shown): the end is kept in view whenever it moves.
     QScrollBar* bar = verticalScrollBar();
@@ -70,11 +71,59 @@ void ReceivePane::appendText(const QString& text, const QColor& color)
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     plain.remove(u'\r');
-    insertAtEnd(plain, color);
+    if (!m_batching) {
+        m_repaints->noteChange();
+        insertAtEnd(plain, color);
+        return;
+    }
+    if (plain.isEmpty())
+        return;
+    if (!m_pending.empty() && m_pending.back().color == color)
+        m_pending.back().text += plain;
+    else
+        m_pending.push_back(Run{std::move(plain), color});
+}
+
+void ReceivePane::beginBatch()
+{
+    m_batching = true;
+}
+
+void ReceivePane::endBatch()
+{
+    m_batching = false;
+    flushBatch();
+}
+
+void ReceivePane::flushBatch()
+{
+    if (m_pending.empty())
+        return;
+    m_repaints->noteChange();
+    std::vector<Run> runs;
+    runs.swap(m_pending);
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    QScrollBar* bar = verticalScrollBar();
+    const int readingAt = bar->value();
+    // One edit: the document lays out and announces the change once for the whole chunk.
+    cursor.beginEditBlock();
+    for (const Run& run : runs) {
+        QTextCharFormat format;
+        format.setForeground(run.color);
+        cursor.insertText(run.text, format);
+    }
+    cursor.endEditBlock();
+    if (!m_following)
+        bar->setValue(readingAt);
+    followIfFollowing();
 }
 
 void ReceivePane::appendEcho(const QString& text, const QColor& color)
 {
+    // What came before is shown before the echo.
+    flushBatch();
+    m_repaints->noteChange();
     QString run;
     for (const QChar ch : text) {
         if (ch != QChar(8)) {

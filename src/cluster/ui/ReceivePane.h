@@ -1,6 +1,11 @@
 #pragma once
 
+#include "common/ui/RepaintLimiter.h"
+
+#include <QColor>
 #include <QPlainTextEdit>
+
+#include <vector>
 
 namespace tallyburn {
 
@@ -34,6 +39,11 @@ public:
 
     int clickedPosition() const { return m_clickedPosition; }
 
+    // Between these, appended text is gathered and goes into the document as one edit when
+    // the batch ends, so a chunk of many lines costs one layout, not one a line.
+    void beginBatch();
+    void endBatch();
+
 Q_SIGNALS:
     void lineDoubleClicked(int position);
     // A click is over (and the selection copied, if any): the focus goes back to the transmit pane.
@@ -49,12 +59,21 @@ protected:
 private:
     void insertAtEnd(const QString& text, const QColor& color);
     void followIfFollowing();
+    void flushBatch();
 
     int m_clickedPosition = 0;
     bool m_altAtPress = false;
     bool m_ignoreClicks = false;
     // The view shows the end; cleared when the operator scrolls up, set again at the end.
     bool m_following = true;
+    struct Run {
+        QString text;
+        QColor color;
+    };
+    bool m_batching = false;
+    std::vector<Run> m_pending;
+    // The pane is painted at most at a display rate while text pours in.
+    RepaintLimiter* m_repaints = nullptr;
 };
 
 } // namespace tallyburn

@@ -136,9 +136,21 @@ SpotDatabaseTab::SpotDatabaseTab(const Services& services, UserMessages& message
     m_sizeFrame = new QGroupBox(m_services.maintenance.sizeCaption(), this);
     m_sizeFrame->setObjectName(QStringLiteral("sizeLimitFrame"));
     connect(&m_services.maintenance, &SpotMaintenance::sizeCaptionUpdated, m_sizeFrame, &QGroupBox::setTitle);
-    // Recording changes the count too, and an open of another file.
-    connect(&m_services.spotStore, &SpotStore::entryCountChanged, m_sizeFrame,
-            [this](qint64 count) { m_sizeFrame->setTitle(spotDatabaseSizeCaption(count)); });
+    // Recording changes the count too, and an open of another file. A drain pass announces
+    // each entry; the caption takes the pass's last count once, when the pass is over.
+    connect(&m_services.spotStore, &SpotStore::noticesAboutToBePublished, m_sizeFrame,
+            [this] { m_countInPass.emplace(-1); });
+    connect(&m_services.spotStore, &SpotStore::entryCountChanged, m_sizeFrame, [this](qint64 count) {
+        if (m_countInPass)
+            *m_countInPass = count;
+        else
+            m_sizeFrame->setTitle(spotDatabaseSizeCaption(count));
+    });
+    connect(&m_services.spotStore, &SpotStore::noticesPublished, m_sizeFrame, [this] {
+        const std::optional<qint64> count = std::exchange(m_countInPass, std::nullopt);
+        if (count && *count >= 0)
+            m_sizeFrame->setTitle(spotDatabaseSizeCaption(*count));
+    });
     auto* sizeLayout = new QVBoxLayout(m_sizeFrame);
     m_pruneDate = addLineEdit(
         QStringLiteral("pruneDateEdit"), QString(),

@@ -2,6 +2,8 @@
 
 #include "config/ui/ConfigurationTab.h"
 
+#include <optional>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -68,6 +70,8 @@ private:
     QLineEdit* m_pathname = nullptr;
     QPushButton* m_openButton = nullptr;
     QGroupBox* m_sizeFrame = nullptr;
+    // Inside a drain pass: the newest count announced (-1 for none yet).
+    std::optional<qint64> m_countInPass;
     QLineEdit* m_pruneDate = nullptr;
     QLabel* m_pruneResult = nullptr;
     QLabel* m_webStatus = nullptr;

@@ -9,6 +9,7 @@
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "common/Version.h"
+#include "common/ui/RepaintLimiter.h"
 #include "config/ParameterSet.h"
 #include "knowledge/log/LogDatabaseModule.h"
 #include "links/SiblingLinks.h"
@@ -163,6 +164,9 @@ void MainWindow::buildControls()
     // The area flag columns (UN, NAE, ...) are a few letters wide by the width rule.
     header->setMinimumSectionSize(m_grid->fontMetrics().horizontalAdvance(u'A'));
     m_positioner = new SpotGridPositioner(*m_grid, m_services.displayModel, this);
+    m_gridRepaints = new RepaintLimiter(*m_grid, RepaintLimiter::DefaultIntervalMs, this);
+    connect(&m_services.spotStore, &SpotStore::noticesAboutToBePublished, m_gridRepaints,
+            &RepaintLimiter::noteChange);
     formatSpotGrid();
     const auto layoutChangedByUser = [this] {
         if (!m_applyingLayout)

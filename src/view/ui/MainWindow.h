@@ -35,6 +35,7 @@ class SpotParameters;
 class SpotQueue;
 class SpotStore;
 class SiblingLinks;
+class RepaintLimiter;
 class SpotGridPositioner;
 class SpotGridProxy;
 
@@ -142,6 +143,8 @@ private:
     QTableView* m_grid = nullptr;
     SpotGridProxy* m_proxy = nullptr;
     SpotGridPositioner* m_positioner = nullptr;
+    // Recording changes the grid at most at a display rate.
+    RepaintLimiter* m_gridRepaints = nullptr;
     QRadioButton* m_sortFirstRadio = nullptr;
     QRadioButton* m_sortLastRadio = nullptr;
     QRadioButton* m_sortCallRadio = nullptr;
