@@ -7,7 +7,9 @@
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/ui/FileChooser.h"
 #include "cluster/ui/KeyboardPane.h"
+#include "cluster/ui/MacroFrame.h"
 #include "cluster/ui/PaneLook.h"
+#include "cluster/ui/PaneMenu.h"
 #include "cluster/ui/ReceivePane.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
@@ -18,21 +20,16 @@
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "macros/ExpansionEngine.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
+#include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -61,7 +58,7 @@ std::optional<int> storedNumber(const SettingsStore& store, const Setting& setti
 
 ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming& incoming, QWidget* parent)
     : QWidget(parent, Qt::Window), m_slot(slot), m_services(services),
-      m_connection(services.clusters.connection(slot)), m_incoming(incoming), m_macros(services.settings),
+      m_connection(services.clusters.connection(slot)), m_incoming(incoming),
       m_style(PaneStyle::load(services.settings))
 {
     setObjectName(QStringLiteral("clusterWindow%1").arg(slot));
@@ -71,7 +68,6 @@ ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming
     buildControls();
     wire();
     applyStyle(m_style);
-    displayNormalMacros();
     onConnectShowing(m_connection.isConnectShowing());
     setWindowTitle(m_connection.caption());
     // Never sized before: wide enough for a spot line in the pane's font (a window left to
@@ -97,33 +93,7 @@ void ClusterWindow::buildControls()
     m_clearButton->setToolTip(QStringLiteral("click to  clear the transmit pane"));
     m_clearButton->setFocusPolicy(Qt::NoFocus);
 
-    auto* macroFrame = new QGroupBox(QStringLiteral("Macros"), this);
-    macroFrame->setObjectName(QStringLiteral("macroFrame"));
-    auto* macroGrid = new QGridLayout(macroFrame);
-    m_macroButtons = new QButtonGroup(this);
-    for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        auto* label = new QLabel(macroFrame);
-        label->setObjectName(QStringLiteral("macroLabel%1").arg(k));
-        label->setAlignment(Qt::AlignCenter);
-        auto* button = new QPushButton(macroFrame);
-        button->setObjectName(QStringLiteral("macroButton%1").arg(k));
-        button->setToolTip(
-            QStringLiteral("click or strike function key to invoke macro; hold control key to edit macro"));
-        button->setFocusPolicy(Qt::NoFocus);
-        macroGrid->addWidget(label, 0, k);
-        macroGrid->addWidget(button, 1, k);
-        m_macroLabels[size_t(k)] = label;
-        m_macroButtons->addButton(button, k);
-    }
-    auto* altLabel = new QLabel(QStringLiteral("ALT"), macroFrame);
-    altLabel->setObjectName(QStringLiteral("altLabel"));
-    altLabel->setAlignment(Qt::AlignCenter);
-    m_altCheck = new QCheckBox(macroFrame);
-    m_altCheck->setObjectName(QStringLiteral("altCheck"));
-    m_altCheck->setToolTip(QStringLiteral("click to select or deselect the second bank of macros"));
-    m_altCheck->setFocusPolicy(Qt::NoFocus);
-    macroGrid->addWidget(altLabel, 0, MacroBank::kBankSize);
-    macroGrid->addWidget(m_altCheck, 1, MacroBank::kBankSize, Qt::AlignCenter);
+    m_macroFrame = new MacroFrame(m_services.settings, m_services.expansion, this);
 
     m_connectButton = new QPushButton(QStringLiteral("Connect"), this);
     m_connectButton->setObjectName(QStringLiteral("connectButton"));
@@ -153,7 +123,7 @@ void ClusterWindow::buildControls()
     keyboardRow->addWidget(m_clearButton);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(macroFrame, 1);
+    bottom->addWidget(m_macroFrame, 1);
     bottom->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);
@@ -161,17 +131,7 @@ void ClusterWindow::buildControls()
     layout->addLayout(keyboardRow);
     layout->addLayout(bottom);
 
-    m_menu = new QMenu(QStringLiteral("Pane actions"), this);
-    m_menu->setObjectName(QStringLiteral("paneMenu"));
-    m_pasteAction = m_menu->addAction(QStringLiteral("Paste (transmit from clipboard)"));
-    m_pasteAction->setObjectName(QStringLiteral("pasteAction"));
-    m_saveAction = m_menu->addAction(QStringLiteral("Save to file"));
-    m_saveAction->setObjectName(QStringLiteral("saveAction"));
-    m_separator = m_menu->addSeparator();
-    m_clearAction = m_menu->addAction(QStringLiteral("Clear receive pane"));
-    m_clearAction->setObjectName(QStringLiteral("clearAction"));
-    m_transmitFileAction = m_menu->addAction(QStringLiteral("Transmit from file"));
-    m_transmitFileAction->setObjectName(QStringLiteral("transmitFileAction"));
+    m_menu = new PaneMenu(this);
 
     connect(helpButton, &QPushButton::clicked, this, [this] {
         m_services.desktop.invokeHelp(kHelpPage);
@@ -204,37 +164,16 @@ void ClusterWindow::wire()
     });
 
     connect(m_transmitPane, &KeyboardPane::enterStruck, this, &ClusterWindow::transmitKeyboard);
-    connect(m_transmitPane, &KeyboardPane::altHeldChanged, this, [this](bool held) {
-        if (held)
-            displayAltMacros();
-        else
-            displayNormalMacros();
-    });
-    connect(m_transmitPane, &KeyboardPane::macroKeyStruck, this, [this](int key, bool withControl) {
-        if (withControl)
-            Q_EMIT macroEditRequested(key);
-        else
-            invokeMacro(key);
-    });
+    m_macroFrame->followKeyboard(*m_transmitPane);
     connect(m_transmitPane, &KeyboardPane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(false)->popup(at); });
     connect(m_clearButton, &QPushButton::clicked, this, [this] {
         m_transmitPane->clear();
         focusKeyboard();
     });
-    connect(m_macroButtons, &QButtonGroup::idClicked, this, [this](int key) {
-        if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
-            Q_EMIT macroEditRequested(key);
-        else
-            invokeMacro(key);
-    });
-    connect(m_altCheck, &QCheckBox::clicked, this, [this] {
-        if (m_altBank)
-            displayNormalMacros();
-        else
-            displayAltMacros();
-        focusKeyboard();
-    });
+    connect(m_macroFrame, &MacroFrame::macroInvoked, this, &ClusterWindow::invokeMacro);
+    connect(m_macroFrame, &MacroFrame::macroEditRequested, this, &ClusterWindow::macroEditRequested);
+    connect(m_macroFrame, &MacroFrame::bankToggled, this, &ClusterWindow::focusKeyboard);
 
     connect(m_receivePane, &ReceivePane::lineDoubleClicked, this, [this](int position) {
         selectClickedLine(position);
@@ -244,10 +183,10 @@ void ClusterWindow::wire()
     connect(m_receivePane, &ReceivePane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(true)->popup(at); });
 
-    connect(m_pasteAction, &QAction::triggered, this, &ClusterWindow::transmitClipboard);
-    connect(m_saveAction, &QAction::triggered, this, &ClusterWindow::saveFile);
-    connect(m_clearAction, &QAction::triggered, this, &ClusterWindow::clearReceivePane);
-    connect(m_transmitFileAction, &QAction::triggered, this, &ClusterWindow::transmitFile);
+    connect(m_menu->pasteAction(), &QAction::triggered, this, &ClusterWindow::transmitClipboard);
+    connect(m_menu->saveAction(), &QAction::triggered, this, &ClusterWindow::saveFile);
+    connect(m_menu->clearAction(), &QAction::triggered, this, &ClusterWindow::clearReceivePane);
+    connect(m_menu->transmitFileAction(), &QAction::triggered, this, &ClusterWindow::transmitFile);
 
     connect(&m_pump, &TransferPump::textTyped, m_transmitPane, &KeyboardPane::appendAtEnd);
     connect(&m_pump, &TransferPump::lineEnded, this, &ClusterWindow::transmitKeyboard);
@@ -316,52 +255,32 @@ void ClusterWindow::focusKeyboard()
     m_transmitPane->setFocus(Qt::OtherFocusReason);
 }
 
-QString ClusterWindow::macroTitle(int index) const
-{
-    return m_macros.title(index);
-}
-
 void ClusterWindow::displayNormalMacros()
 {
-    m_altBank = false;
-    m_altCheck->setChecked(false);
-    for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k));
-        m_macroButtons->button(k)->setText(macroTitle(k));
-    }
+    m_macroFrame->displayNormalMacros();
 }
 
 void ClusterWindow::displayAltMacros()
 {
-    m_altBank = true;
-    m_altCheck->setChecked(true);
-    for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k + MacroBank::kBankSize));
-        m_macroButtons->button(k)->setText(macroTitle(k + MacroBank::kBankSize));
-    }
+    m_macroFrame->displayAltMacros();
+}
+
+bool ClusterWindow::isAltBankShowing() const
+{
+    return m_macroFrame->isAltBankShowing();
 }
 
 void ClusterWindow::showMacroTitle(int index, const QString& title)
 {
-    const int bankStart = m_altBank ? MacroBank::kBankSize : 0;
-    if (index < bankStart || index >= bankStart + MacroBank::kBankSize)
-        return;
-    m_macroButtons->button(index - bankStart)->setText(title);
+    m_macroFrame->showMacroTitle(index, title);
 }
 
 void ClusterWindow::invokeMacro(int key)
 {
-    if (key < 0 || key >= MacroBank::kBankSize)
+    const std::optional<QString> line = m_macroFrame->expandedLine(key);
+    if (!line)
         return;
-    const int index = key + (m_altBank ? MacroBank::kBankSize : 0);
-    const QString expanded = m_services.expansion.expandMacroContents(index + 1, m_macros.contents(index));
-    // A macro is one line: its control characters would break the node's line.
-    QString line;
-    line.reserve(expanded.size());
-    for (const QChar ch : expanded)
-        if (ch.unicode() >= 32)
-            line += ch;
-    m_connection.transmit(line);
+    m_connection.transmit(*line);
     focusKeyboard();
 }
 
@@ -380,16 +299,7 @@ void ClusterWindow::selectClickedLine(int position)
 
 QMenu* ClusterWindow::preparePaneMenu(bool fromReceivePane)
 {
-    m_pasteAction->setVisible(!fromReceivePane);
-    m_transmitFileAction->setVisible(!fromReceivePane);
-    m_saveAction->setVisible(fromReceivePane);
-    m_clearAction->setVisible(fromReceivePane);
-    m_separator->setVisible(fromReceivePane);
-    m_saveAction->setText(fromReceivePane ? QStringLiteral("Save receive pane to file")
-                                          : QStringLiteral("Save to file"));
-    m_clearAction->setText(fromReceivePane ? QStringLiteral("Clear receive pane ")
-                                           : QStringLiteral("Clear receive pane"));
-    return m_menu;
+    return m_menu->prepare(fromReceivePane);
 }
 
 void ClusterWindow::clearReceivePane()

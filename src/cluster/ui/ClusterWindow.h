@@ -3,18 +3,11 @@
 #include "cluster/panes/PaneStyle.h"
 #include "cluster/panes/TransferPump.h"
 #include "cluster/parsing/ClusterLineParser.h"
-#include "macros/MacroBank.h"
 
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
 
-#include <array>
-
-class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -29,6 +22,8 @@ class ErrorLog;
 class ExpansionEngine;
 class FileChooser;
 class KeyboardPane;
+class MacroFrame;
+class PaneMenu;
 class ParameterSet;
 class ReceivePane;
 class SettingsStore;
@@ -74,7 +69,7 @@ public:
     // The configuration window changed the colours or fonts.
     void applyStyle(const PaneStyle& style);
 
-    bool isAltBankShowing() const { return m_altBank; }
+    bool isAltBankShowing() const;
     bool isTransferBusy() const { return m_pump.isBusy(); }
     TransferPump& transferPump() { return m_pump; }
     // The pane menu prepared as the receive pane (true) or transmit pane (false) shows it.
@@ -116,35 +111,25 @@ private:
     void rememberNormalPlace();
     void fitKeyboardHeight();
     void focusKeyboard();
-    QString macroTitle(int index) const;
 
     const int m_slot;
     Services m_services;
     ClusterConnection& m_connection;
     ClusterIncoming& m_incoming;
-    MacroBank m_macros;
     PaneStyle m_style;
     TransferPump m_pump;
 
     ReceivePane* m_receivePane = nullptr;
     KeyboardPane* m_transmitPane = nullptr;
     QPushButton* m_clearButton = nullptr;
-    std::array<QLabel*, MacroBank::kBankSize> m_macroLabels{};
-    QButtonGroup* m_macroButtons = nullptr; // by key 0..7 of the bank showing
-    QCheckBox* m_altCheck = nullptr;
+    MacroFrame* m_macroFrame = nullptr;
     QPushButton* m_connectButton = nullptr;
     QPushButton* m_disconnectButton = nullptr;
-    QMenu* m_menu = nullptr;
-    QAction* m_pasteAction = nullptr;
-    QAction* m_saveAction = nullptr;
-    QAction* m_separator = nullptr;
-    QAction* m_clearAction = nullptr;
-    QAction* m_transmitFileAction = nullptr;
+    PaneMenu* m_menu = nullptr;
 
     QPoint m_normalPos;
     QSize m_normalSize;
     bool m_placed = false;
-    bool m_altBank = false;
     bool m_closingAllowed = false;
 };
 

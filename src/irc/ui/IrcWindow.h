@@ -3,18 +3,12 @@
 #include "cluster/panes/PaneStyle.h"
 #include "cluster/panes/TransferPump.h"
 #include "irc/IrcLineInterpreter.h"
-#include "macros/MacroBank.h"
 
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
 
-#include <array>
-
-class QAction;
-class QButtonGroup;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -27,6 +21,8 @@ class ExpansionEngine;
 class FileChooser;
 class IrcConnection;
 class KeyboardPane;
+class MacroFrame;
+class PaneMenu;
 class ParameterSet;
 class ReceivePane;
 class SettingsStore;
@@ -73,7 +69,7 @@ public:
     void reloadStyle();
     void applyStyle(const PaneStyle& style);
 
-    bool isAltBankShowing() const { return m_altBank; }
+    bool isAltBankShowing() const;
     TransferPump& transferPump() { return m_pump; }
     QMenu* preparePaneMenu(bool fromReceivePane);
 
@@ -115,7 +111,6 @@ private:
     QColor roleColor(IrcPaneRole role) const;
 
     Services m_services;
-    MacroBank m_macros;
     PaneStyle m_style;
     TransferPump m_pump;
 
@@ -124,22 +119,14 @@ private:
     QPushButton* m_clearButton = nullptr;
     QCheckBox* m_privateCheck = nullptr;
     QLineEdit* m_privateDestEdit = nullptr;
-    std::array<QLabel*, MacroBank::kBankSize> m_macroLabels{};
-    QButtonGroup* m_macroButtons = nullptr; // by key 0..7 of the bank showing
-    QCheckBox* m_altCheck = nullptr;
+    MacroFrame* m_macroFrame = nullptr;
     QPushButton* m_connectButton = nullptr;
     QPushButton* m_disconnectButton = nullptr;
-    QMenu* m_menu = nullptr;
-    QAction* m_pasteAction = nullptr;
-    QAction* m_saveAction = nullptr;
-    QAction* m_separator = nullptr;
-    QAction* m_clearAction = nullptr;
-    QAction* m_transmitFileAction = nullptr;
+    PaneMenu* m_menu = nullptr;
 
     QPoint m_normalPos;
     QSize m_normalSize;
     bool m_placed = false;
-    bool m_altBank = false;
     bool m_closingAllowed = false;
 };
 
