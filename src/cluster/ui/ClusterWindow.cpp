@@ -11,10 +11,10 @@
 #include "cluster/ui/PaneLook.h"
 #include "cluster/ui/PaneMenu.h"
 #include "cluster/ui/ReceivePane.h"
+#include "cluster/ui/SavedWindowPlace.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
 #include "common/UserMessages.h"
-#include "common/WindowPlacement.h"
 #include "common/ui/ColorConversion.h"
 #include "common/ui/WindowFrame.h"
 #include "config/ParameterSet.h"
@@ -46,20 +46,14 @@ constexpr int kFileError = 75;
 const QString kTextFilter = QStringLiteral("Text (*.txt)");
 const QString kTextSuffix = QStringLiteral(".txt");
 
-std::optional<int> storedNumber(const SettingsStore& store, const Setting& setting)
-{
-    bool ok = false;
-    const int value =
-        store.get(setting.application, setting.section, setting.key, QString()).trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 } // namespace
 
 ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming& incoming, QWidget* parent)
     : QWidget(parent, Qt::Window), m_slot(slot), m_services(services),
       m_connection(services.clusters.connection(slot)), m_incoming(incoming),
-      m_style(PaneStyle::load(services.settings))
+      m_style(PaneStyle::load(services.settings)),
+      m_place(*this, services.settings,
+              [slot](const QString& what) { return settings::clusterWindowGeometry(what, slot, QString()); })
 {
     setObjectName(QStringLiteral("clusterWindow%1").arg(slot));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -379,76 +373,25 @@ void ClusterWindow::onOpenChanged(bool open)
 
 void ClusterWindow::showAtSavedPlace()
 {
-    const SettingsStore& store = m_services.settings;
-    const auto value = [&](const char* what) {
-        return storedNumber(store,
-                            settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()));
-    };
-    setWindowState(Qt::WindowNoState);
-    const QRect screenArea = WindowFrame::screenArea(*this);
-    const std::optional<int> height = value("Height");
-    const std::optional<int> width = value("Width");
-    if (height && width && *height > 0 && *width > 0)
-        resize(*width, *height);
-    const std::optional<int> left = value("Left");
-    const std::optional<int> top = value("Top");
-    // -1 is the mark of a place never saved: the window stays where it is. The place is the
-    // frame's, after the size, so the whole frame is kept on the screen.
-    if (left && top && *left != -1 && *top != -1)
-        WindowFrame::placeAt(*this, QPoint(WindowPlacement::clampToScreen(*left, screenArea.width()),
-                                           WindowPlacement::clampToScreen(*top, screenArea.height())));
-    rememberNormalPlace();
-    m_placed = true;
-    switch (value("WindowState").value_or(0)) {
-    case 1:
-        showMinimized();
-        break;
-    case 2:
-        showMaximized();
-        break;
-    default:
-        show();
-        break;
-    }
+    m_place.show();
     focusKeyboard();
-}
-
-void ClusterWindow::rememberNormalPlace()
-{
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    m_normalPos = WindowFrame::place(*this);
-    m_normalSize = size();
 }
 
 void ClusterWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    rememberNormalPlace();
+    m_place.rememberNormalPlace();
 }
 
 void ClusterWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    rememberNormalPlace();
+    m_place.rememberNormalPlace();
 }
 
 void ClusterWindow::saveWindowPlace()
 {
-    if (!m_placed)
-        return; // never shown this run: the stored place is still the right one
-    SettingsStore& store = m_services.settings;
-    const auto save = [&](const char* what, int number) {
-        store.save(settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()),
-                   QString::number(number));
-    };
-    const Qt::WindowStates state = windowState();
-    save("WindowState", state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);
-    // The normal place, so that a window saved maximised comes back to it when restored.
-    save("Left", m_normalPos.x());
-    save("Top", m_normalPos.y());
-    save("Height", m_normalSize.height());
-    save("Width", m_normalSize.width());
+    m_place.save();
 }
 
 void ClusterWindow::closeEvent(QCloseEvent* event)

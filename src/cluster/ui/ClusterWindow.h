@@ -3,9 +3,8 @@
 #include "cluster/panes/PaneStyle.h"
 #include "cluster/panes/TransferPump.h"
 #include "cluster/parsing/ClusterLineParser.h"
+#include "cluster/ui/SavedWindowPlace.h"
 
-#include <QPoint>
-#include <QSize>
 #include <QWidget>
 
 class QMenu;
@@ -108,7 +107,6 @@ private:
     void onConnectShowing(bool connectShowing);
     void onOpenChanged(bool open);
     void showAtSavedPlace();
-    void rememberNormalPlace();
     void fitKeyboardHeight();
     void focusKeyboard();
 
@@ -118,6 +116,7 @@ private:
     ClusterIncoming& m_incoming;
     PaneStyle m_style;
     TransferPump m_pump;
+    SavedWindowPlace m_place;
 
     ReceivePane* m_receivePane = nullptr;
     KeyboardPane* m_transmitPane = nullptr;
@@ -127,9 +126,6 @@ private:
     QPushButton* m_disconnectButton = nullptr;
     PaneMenu* m_menu = nullptr;
 
-    QPoint m_normalPos;
-    QSize m_normalSize;
-    bool m_placed = false;
     bool m_closingAllowed = false;
 };
 

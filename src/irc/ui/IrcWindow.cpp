@@ -6,10 +6,10 @@
 #include "cluster/ui/PaneLook.h"
 #include "cluster/ui/PaneMenu.h"
 #include "cluster/ui/ReceivePane.h"
+#include "cluster/ui/SavedWindowPlace.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
 #include "common/UserMessages.h"
-#include "common/WindowPlacement.h"
 #include "common/ui/ColorConversion.h"
 #include "common/ui/WindowFrame.h"
 #include "config/ParameterSet.h"
@@ -45,14 +45,6 @@ namespace {
 constexpr int kFileError = 75;
 const QString kTextFilter = QStringLiteral("Text (*.txt)");
 const QString kTextSuffix = QStringLiteral(".txt");
-
-std::optional<int> storedNumber(const SettingsStore& store, const Setting& setting)
-{
-    bool ok = false;
-    const int value =
-        store.get(setting.application, setting.section, setting.key, QString()).trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
 
 PaneFontSpec readFont(const SettingsStore& store, const QString& prefix)
 {
@@ -91,7 +83,9 @@ PaneStyle IrcWindow::loadStyle(const SettingsStore& store)
 }
 
 IrcWindow::IrcWindow(const Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_services(services), m_style(loadStyle(services.settings))
+    : QWidget(parent, Qt::Window), m_services(services), m_style(loadStyle(services.settings)),
+      m_place(*this, services.settings,
+              [](const QString& what) { return settings::ircWindowGeometry(what, QString()); })
 {
     setObjectName(QStringLiteral("ircWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -429,75 +423,25 @@ void IrcWindow::onConnectShowing(bool connectShowing)
 
 void IrcWindow::showAtSavedPlace()
 {
-    const SettingsStore& store = m_services.settings;
-    const auto value = [&](const char* what) {
-        return storedNumber(store, settings::ircWindowGeometry(QString::fromLatin1(what), QString()));
-    };
-    setWindowState(Qt::WindowNoState);
-    const QRect screenArea = WindowFrame::screenArea(*this);
-    const std::optional<int> height = value("Height");
-    const std::optional<int> width = value("Width");
-    if (height && width && *height > 0 && *width > 0)
-        resize(*width, *height);
-    const std::optional<int> left = value("Left");
-    const std::optional<int> top = value("Top");
-    // -1 is the mark of a place never saved: the window stays where it is. The place is the
-    // frame's, after the size, so the whole frame is kept on the screen.
-    if (left && top && *left != -1 && *top != -1)
-        WindowFrame::placeAt(*this, QPoint(WindowPlacement::clampToScreen(*left, screenArea.width()),
-                                           WindowPlacement::clampToScreen(*top, screenArea.height())));
-    rememberNormalPlace();
-    m_placed = true;
-    switch (value("WindowState").value_or(0)) {
-    case 1:
-        showMinimized();
-        break;
-    case 2:
-        showMaximized();
-        break;
-    default:
-        show();
-        break;
-    }
+    m_place.show();
     focusKeyboard();
-}
-
-void IrcWindow::rememberNormalPlace()
-{
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    m_normalPos = WindowFrame::place(*this);
-    m_normalSize = size();
 }
 
 void IrcWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    rememberNormalPlace();
+    m_place.rememberNormalPlace();
 }
 
 void IrcWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    rememberNormalPlace();
+    m_place.rememberNormalPlace();
 }
 
 void IrcWindow::saveWindowPlace()
 {
-    if (!m_placed)
-        return; // never shown this run: the stored place is still the right one
-    SettingsStore& store = m_services.settings;
-    const auto save = [&](const char* what, int number) {
-        store.save(settings::ircWindowGeometry(QString::fromLatin1(what), QString()),
-                   QString::number(number));
-    };
-    const Qt::WindowStates state = windowState();
-    save("WindowState", state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);
-    // The normal place, so that a window saved maximised comes back to it when restored.
-    save("Left", m_normalPos.x());
-    save("Top", m_normalPos.y());
-    save("Height", m_normalSize.height());
-    save("Width", m_normalSize.width());
+    m_place.save();
 }
 
 void IrcWindow::closeEvent(QCloseEvent* event)

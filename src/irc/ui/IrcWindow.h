@@ -2,10 +2,9 @@
 
 #include "cluster/panes/PaneStyle.h"
 #include "cluster/panes/TransferPump.h"
+#include "cluster/ui/SavedWindowPlace.h"
 #include "irc/IrcLineInterpreter.h"
 
-#include <QPoint>
-#include <QSize>
 #include <QWidget>
 
 class QCheckBox;
@@ -105,7 +104,6 @@ private:
     void onConnectShowing(bool connectShowing);
     void followEnabled();
     void showAtSavedPlace();
-    void rememberNormalPlace();
     void fitKeyboardHeight();
     void focusKeyboard();
     QColor roleColor(IrcPaneRole role) const;
@@ -113,6 +111,7 @@ private:
     Services m_services;
     PaneStyle m_style;
     TransferPump m_pump;
+    SavedWindowPlace m_place;
 
     ReceivePane* m_receivePane = nullptr;
     KeyboardPane* m_transmitPane = nullptr;
@@ -124,9 +123,6 @@ private:
     QPushButton* m_disconnectButton = nullptr;
     PaneMenu* m_menu = nullptr;
 
-    QPoint m_normalPos;
-    QSize m_normalSize;
-    bool m_placed = false;
     bool m_closingAllowed = false;
 };
 
