@@ -7,6 +7,7 @@
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/ui/FileChooser.h"
 #include "cluster/ui/KeyboardPane.h"
+#include "cluster/ui/KeyboardRow.h"
 #include "cluster/ui/MacroFrame.h"
 #include "cluster/ui/PaneLook.h"
 #include "cluster/ui/PaneMenu.h"
@@ -26,7 +27,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -77,15 +77,8 @@ void ClusterWindow::buildControls()
     m_receivePane->setObjectName(QStringLiteral("receivePane"));
     m_receivePane->setToolTip(QStringLiteral("information received"));
 
-    m_transmitPane = new KeyboardPane(this);
-    m_transmitPane->setObjectName(QStringLiteral("transmitPane"));
-    m_transmitPane->setToolTip(
-        QStringLiteral("Enter information to be transmitted, then strike the Enter key to tranmit it"));
-
-    m_clearButton = new QPushButton(QStringLiteral("X"), this);
-    m_clearButton->setObjectName(QStringLiteral("clearTransmitPaneButton"));
-    m_clearButton->setToolTip(QStringLiteral("click to  clear the transmit pane"));
-    m_clearButton->setFocusPolicy(Qt::NoFocus);
+    m_keyboardRow = new KeyboardRow(this);
+    m_transmitPane = m_keyboardRow->pane();
 
     m_macroFrame = new MacroFrame(m_services.settings, m_services.expansion, this);
 
@@ -111,18 +104,13 @@ void ClusterWindow::buildControls()
     buttons->addWidget(helpButton, 1, 0);
     buttons->addWidget(configButton, 2, 0);
 
-    auto* keyboardRow = new QHBoxLayout;
-    keyboardRow->setSpacing(0);
-    keyboardRow->addWidget(m_transmitPane, 1);
-    keyboardRow->addWidget(m_clearButton);
-
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_macroFrame, 1);
     bottom->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_receivePane, 1);
-    layout->addLayout(keyboardRow);
+    layout->addWidget(m_keyboardRow);
     layout->addLayout(bottom);
 
     m_menu = new PaneMenu(this);
@@ -161,10 +149,7 @@ void ClusterWindow::wire()
     m_macroFrame->followKeyboard(*m_transmitPane);
     connect(m_transmitPane, &KeyboardPane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(false)->popup(at); });
-    connect(m_clearButton, &QPushButton::clicked, this, [this] {
-        m_transmitPane->clear();
-        focusKeyboard();
-    });
+    connect(m_keyboardRow, &KeyboardRow::cleared, this, &ClusterWindow::focusKeyboard);
     connect(m_macroFrame, &MacroFrame::macroInvoked, this, &ClusterWindow::invokeMacro);
     connect(m_macroFrame, &MacroFrame::macroEditRequested, this, &ClusterWindow::macroEditRequested);
     connect(m_macroFrame, &MacroFrame::bankToggled, this, &ClusterWindow::focusKeyboard);
@@ -204,21 +189,7 @@ void ClusterWindow::applyStyle(const PaneStyle& style)
     display.setColor(QPalette::Text, toQColor(style.colorOf(PaneColorRole::Received)));
     m_receivePane->setPalette(display);
     m_receivePane->setFont(fontFromSpec(style.paneFont));
-
-    QPalette keyboard = m_transmitPane->palette();
-    keyboard.setColor(QPalette::Base, toQColor(style.keyboardBackgroundColor));
-    keyboard.setColor(QPalette::Text, toQColor(style.keyboardColor));
-    m_transmitPane->setPalette(keyboard);
-    m_transmitPane->setFont(fontFromSpec(style.keyboardFont));
-    fitKeyboardHeight();
-}
-
-void ClusterWindow::fitKeyboardHeight()
-{
-    // One line of the transmit font with room for the frame; the clear button a square beside it.
-    const int height = QFontMetrics(m_transmitPane->font()).height() + 12;
-    m_transmitPane->setFixedHeight(height);
-    m_clearButton->setFixedSize(height, height);
+    m_keyboardRow->applyStyle(style);
 }
 
 void ClusterWindow::appendLine(const QString& text, PaneColorRole role)

@@ -21,6 +21,7 @@ class ErrorLog;
 class ExpansionEngine;
 class FileChooser;
 class KeyboardPane;
+class KeyboardRow;
 class MacroFrame;
 class PaneMenu;
 class ParameterSet;
@@ -107,7 +108,6 @@ private:
     void onConnectShowing(bool connectShowing);
     void onOpenChanged(bool open);
     void showAtSavedPlace();
-    void fitKeyboardHeight();
     void focusKeyboard();
 
     const int m_slot;
@@ -120,7 +120,7 @@ private:
 
     ReceivePane* m_receivePane = nullptr;
     KeyboardPane* m_transmitPane = nullptr;
-    QPushButton* m_clearButton = nullptr;
+    KeyboardRow* m_keyboardRow = nullptr;
     MacroFrame* m_macroFrame = nullptr;
     QPushButton* m_connectButton = nullptr;
     QPushButton* m_disconnectButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "cluster/ui/FileChooser.h"
 #include "cluster/ui/KeyboardPane.h"
+#include "cluster/ui/KeyboardRow.h"
 #include "cluster/ui/MacroFrame.h"
 #include "cluster/ui/PaneLook.h"
 #include "cluster/ui/PaneMenu.h"
@@ -25,7 +26,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -107,15 +107,8 @@ void IrcWindow::buildControls()
     m_receivePane->setObjectName(QStringLiteral("receivePane"));
     m_receivePane->setToolTip(QStringLiteral("information received"));
 
-    m_transmitPane = new KeyboardPane(this);
-    m_transmitPane->setObjectName(QStringLiteral("transmitPane"));
-    m_transmitPane->setToolTip(
-        QStringLiteral("Enter information to be transmitted, then strike the Enter key to tranmit it"));
-
-    m_clearButton = new QPushButton(QStringLiteral("X"), this);
-    m_clearButton->setObjectName(QStringLiteral("clearTransmitPaneButton"));
-    m_clearButton->setToolTip(QStringLiteral("click to  clear the transmit pane"));
-    m_clearButton->setFocusPolicy(Qt::NoFocus);
+    m_keyboardRow = new KeyboardRow(this);
+    m_transmitPane = m_keyboardRow->pane();
 
     m_privateCheck = new QCheckBox(QStringLiteral("Private"), this);
     m_privateCheck->setObjectName(QStringLiteral("privateCheck"));
@@ -149,11 +142,6 @@ void IrcWindow::buildControls()
     buttons->addWidget(helpButton, 1, 0);
     buttons->addWidget(configButton, 2, 0);
 
-    auto* keyboardRow = new QHBoxLayout;
-    keyboardRow->setSpacing(0);
-    keyboardRow->addWidget(m_transmitPane, 1);
-    keyboardRow->addWidget(m_clearButton);
-
     auto* privateRow = new QHBoxLayout;
     privateRow->addWidget(m_privateCheck);
     privateRow->addWidget(m_privateDestEdit, 1);
@@ -164,7 +152,7 @@ void IrcWindow::buildControls()
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_receivePane, 1);
-    layout->addLayout(keyboardRow);
+    layout->addWidget(m_keyboardRow);
     layout->addLayout(privateRow);
     layout->addLayout(bottom);
 
@@ -200,10 +188,7 @@ void IrcWindow::wire()
     m_macroFrame->followKeyboard(*m_transmitPane);
     connect(m_transmitPane, &KeyboardPane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(false)->popup(at); });
-    connect(m_clearButton, &QPushButton::clicked, this, [this] {
-        m_transmitPane->clear();
-        focusKeyboard();
-    });
+    connect(m_keyboardRow, &KeyboardRow::cleared, this, &IrcWindow::focusKeyboard);
     connect(m_macroFrame, &MacroFrame::macroInvoked, this, &IrcWindow::invokeMacro);
     connect(m_macroFrame, &MacroFrame::macroEditRequested, this, &IrcWindow::macroEditRequested);
     connect(m_macroFrame, &MacroFrame::bankToggled, this, &IrcWindow::focusKeyboard);
@@ -259,21 +244,7 @@ void IrcWindow::applyStyle(const PaneStyle& style)
     display.setColor(QPalette::Text, toQColor(style.roleColors[size_t(slotOf(IrcPaneRole::Received))]));
     m_receivePane->setPalette(display);
     m_receivePane->setFont(fontFromSpec(style.paneFont));
-
-    QPalette keyboard = m_transmitPane->palette();
-    keyboard.setColor(QPalette::Base, toQColor(style.keyboardBackgroundColor));
-    keyboard.setColor(QPalette::Text, toQColor(style.keyboardColor));
-    m_transmitPane->setPalette(keyboard);
-    m_transmitPane->setFont(fontFromSpec(style.keyboardFont));
-    fitKeyboardHeight();
-}
-
-void IrcWindow::fitKeyboardHeight()
-{
-    // One line of the transmit font with room for the frame; the clear button a square beside it.
-    const int height = QFontMetrics(m_transmitPane->font()).height() + 12;
-    m_transmitPane->setFixedHeight(height);
-    m_clearButton->setFixedSize(height, height);
+    m_keyboardRow->applyStyle(style);
 }
 
 QColor IrcWindow::roleColor(IrcPaneRole role) const

@@ -20,6 +20,7 @@ class ExpansionEngine;
 class FileChooser;
 class IrcConnection;
 class KeyboardPane;
+class KeyboardRow;
 class MacroFrame;
 class PaneMenu;
 class ParameterSet;
@@ -104,7 +105,6 @@ private:
     void onConnectShowing(bool connectShowing);
     void followEnabled();
     void showAtSavedPlace();
-    void fitKeyboardHeight();
     void focusKeyboard();
     QColor roleColor(IrcPaneRole role) const;
 
@@ -115,7 +115,7 @@ private:
 
     ReceivePane* m_receivePane = nullptr;
     KeyboardPane* m_transmitPane = nullptr;
-    QPushButton* m_clearButton = nullptr;
+    KeyboardRow* m_keyboardRow = nullptr;
     QCheckBox* m_privateCheck = nullptr;
     QLineEdit* m_privateDestEdit = nullptr;
     MacroFrame* m_macroFrame = nullptr;
