@@ -11,6 +11,7 @@
 #include "cluster/ui/MacroFrame.h"
 #include "cluster/ui/PaneLook.h"
 #include "cluster/ui/PaneMenu.h"
+#include "cluster/ui/PaneTransfers.h"
 #include "cluster/ui/ReceivePane.h"
 #include "cluster/ui/SavedWindowPlace.h"
 #include "common/DesktopShell.h"
@@ -23,30 +24,17 @@
 #include "config/SettingsStore.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <optional>
 
 namespace tallyburn {
-
-namespace {
-
-constexpr int kFileError = 75;
-const QString kTextFilter = QStringLiteral("Text (*.txt)");
-const QString kTextSuffix = QStringLiteral(".txt");
-
-} // namespace
 
 ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming& incoming, QWidget* parent)
     : QWidget(parent, Qt::Window), m_slot(slot), m_services(services),
@@ -114,6 +102,13 @@ void ClusterWindow::buildControls()
     layout->addLayout(bottom);
 
     m_menu = new PaneMenu(this);
+    m_transfers =
+        std::make_unique<PaneTransfers>(*this, *m_receivePane, *m_transmitPane, m_pump,
+                                        PaneTransfers::Services{m_services.settings, m_services.files,
+                                                                m_services.errorLog, m_services.messages},
+                                        PaneTransfers::Keys{settings::clusterSaveFileDirectory(m_slot),
+                                                            settings::clusterTransmitFileDirectory(m_slot),
+                                                            QStringLiteral("ClusterDisplayModule")});
 
     connect(helpButton, &QPushButton::clicked, this, [this] {
         m_services.desktop.invokeHelp(kHelpPage);
@@ -167,12 +162,7 @@ void ClusterWindow::wire()
     connect(m_menu->clearAction(), &QAction::triggered, this, &ClusterWindow::clearReceivePane);
     connect(m_menu->transmitFileAction(), &QAction::triggered, this, &ClusterWindow::transmitFile);
 
-    connect(&m_pump, &TransferPump::textTyped, m_transmitPane, &KeyboardPane::appendAtEnd);
     connect(&m_pump, &TransferPump::lineEnded, this, &ClusterWindow::transmitKeyboard);
-    connect(&m_pump, &TransferPump::readFailed, this, [this](const QString& description) {
-        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.TransmitFile"),
-                                     description);
-    });
 }
 
 void ClusterWindow::start()
@@ -275,55 +265,17 @@ void ClusterWindow::clearReceivePane()
 
 void ClusterWindow::saveFile()
 {
-    const Setting folderSetting = settings::clusterSaveFileDirectory(m_slot);
-    const QString chosen =
-        m_services.files.saveFileName(this, QStringLiteral("Save text to selected file"),
-                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
-    if (chosen.isEmpty())
-        return;
-    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
-    QFile file(chosen);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"),
-                                     file.errorString());
-        return;
-    }
-    QTextStream out(&file);
-    out << m_receivePane->toPlainText();
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.flush())
-        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"),
-                                     file.errorString());
+    m_transfers->saveFile();
 }
 
 void ClusterWindow::transmitClipboard()
 {
-    if (m_pump.isBusy())
-        return;
-    m_transmitPane->moveCursor(QTextCursor::End);
-    m_pump.startPaste(QGuiApplication::clipboard()->text());
+    m_transfers->transmitClipboard();
 }
 
 void ClusterWindow::transmitFile()
 {
-    if (m_pump.isBusy())
-        return;
-    const Setting folderSetting = settings::clusterTransmitFileDirectory(m_slot);
-    const QString chosen =
-        m_services.files.openFileName(this, QStringLiteral("Transmit contents of selected file"),
-                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
-    if (chosen.isEmpty())
-        return;
-    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
-    // A paste may have begun while the dialog was up.
-    if (m_pump.isBusy())
-        return;
-    auto file = std::make_unique<QFile>(chosen);
-    if (!QFileInfo(chosen).isFile() || !file->open(QIODevice::ReadOnly)) {
-        m_services.messages.showMessage(QStringLiteral("unable to open selected file"));
-        return;
-    }
-    m_pump.startFile(std::move(file));
+    m_transfers->transmitFile();
 }
 
 void ClusterWindow::onConnectShowing(bool connectShowing)

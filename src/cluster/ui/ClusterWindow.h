@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QMenu;
 class QPushButton;
 
@@ -24,6 +26,7 @@ class KeyboardPane;
 class KeyboardRow;
 class MacroFrame;
 class PaneMenu;
+class PaneTransfers;
 class ParameterSet;
 class ReceivePane;
 class SettingsStore;
@@ -125,6 +128,7 @@ private:
     QPushButton* m_connectButton = nullptr;
     QPushButton* m_disconnectButton = nullptr;
     PaneMenu* m_menu = nullptr;
+    std::unique_ptr<PaneTransfers> m_transfers;
 
     bool m_closingAllowed = false;
 };

@@ -6,6 +6,7 @@
 #include "cluster/ui/MacroFrame.h"
 #include "cluster/ui/PaneLook.h"
 #include "cluster/ui/PaneMenu.h"
+#include "cluster/ui/PaneTransfers.h"
 #include "cluster/ui/ReceivePane.h"
 #include "cluster/ui/SavedWindowPlace.h"
 #include "common/DesktopShell.h"
@@ -22,18 +23,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -41,10 +37,6 @@
 namespace tallyburn {
 
 namespace {
-
-constexpr int kFileError = 75;
-const QString kTextFilter = QStringLiteral("Text (*.txt)");
-const QString kTextSuffix = QStringLiteral(".txt");
 
 PaneFontSpec readFont(const SettingsStore& store, const QString& prefix)
 {
@@ -157,6 +149,12 @@ void IrcWindow::buildControls()
     layout->addLayout(bottom);
 
     m_menu = new PaneMenu(this);
+    m_transfers = std::make_unique<PaneTransfers>(
+        *this, *m_receivePane, *m_transmitPane, m_pump,
+        PaneTransfers::Services{m_services.settings, m_services.files, m_services.errorLog,
+                                m_services.messages},
+        PaneTransfers::Keys{settings::ircSaveFileDirectory(), settings::ircTransmitFileDirectory(),
+                            QStringLiteral("IRCDisplayModule")});
 
     connect(helpButton, &QPushButton::clicked, this, [this] {
         m_services.desktop.invokeHelp(kHelpPage);
@@ -206,12 +204,7 @@ void IrcWindow::wire()
     connect(m_menu->clearAction(), &QAction::triggered, this, &IrcWindow::clearReceivePane);
     connect(m_menu->transmitFileAction(), &QAction::triggered, this, &IrcWindow::transmitFile);
 
-    connect(&m_pump, &TransferPump::textTyped, m_transmitPane, &KeyboardPane::appendAtEnd);
     connect(&m_pump, &TransferPump::lineEnded, this, &IrcWindow::transmitKeyboard);
-    connect(&m_pump, &TransferPump::readFailed, this, [this](const QString& description) {
-        m_services.errorLog.logError(kFileError, QStringLiteral("IRCDisplayModule.TransmitFile"),
-                                     description);
-    });
 }
 
 void IrcWindow::start()
@@ -335,55 +328,17 @@ void IrcWindow::clearReceivePane()
 
 void IrcWindow::saveFile()
 {
-    const Setting folderSetting = settings::ircSaveFileDirectory();
-    const QString chosen =
-        m_services.files.saveFileName(this, QStringLiteral("Save text to selected file"),
-                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
-    if (chosen.isEmpty())
-        return;
-    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
-    QFile file(chosen);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        m_services.errorLog.logError(kFileError, QStringLiteral("IRCDisplayModule.SaveFile"),
-                                     file.errorString());
-        return;
-    }
-    QTextStream out(&file);
-    out << m_receivePane->toPlainText();
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.flush())
-        m_services.errorLog.logError(kFileError, QStringLiteral("IRCDisplayModule.SaveFile"),
-                                     file.errorString());
+    m_transfers->saveFile();
 }
 
 void IrcWindow::transmitClipboard()
 {
-    if (m_pump.isBusy())
-        return;
-    m_transmitPane->moveCursor(QTextCursor::End);
-    m_pump.startPaste(QGuiApplication::clipboard()->text());
+    m_transfers->transmitClipboard();
 }
 
 void IrcWindow::transmitFile()
 {
-    if (m_pump.isBusy())
-        return;
-    const Setting folderSetting = settings::ircTransmitFileDirectory();
-    const QString chosen =
-        m_services.files.openFileName(this, QStringLiteral("Transmit contents of selected file"),
-                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
-    if (chosen.isEmpty())
-        return;
-    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
-    // A paste may have begun while the dialog was up.
-    if (m_pump.isBusy())
-        return;
-    auto file = std::make_unique<QFile>(chosen);
-    if (!QFileInfo(chosen).isFile() || !file->open(QIODevice::ReadOnly)) {
-        m_services.messages.showMessage(QStringLiteral("unable to open selected file"));
-        return;
-    }
-    m_pump.startFile(std::move(file));
+    m_transfers->transmitFile();
 }
 
 void IrcWindow::onConnectShowing(bool connectShowing)

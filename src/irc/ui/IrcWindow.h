@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QLineEdit;
 class QMenu;
@@ -23,6 +25,7 @@ class KeyboardPane;
 class KeyboardRow;
 class MacroFrame;
 class PaneMenu;
+class PaneTransfers;
 class ParameterSet;
 class ReceivePane;
 class SettingsStore;
@@ -122,6 +125,7 @@ private:
     QPushButton* m_connectButton = nullptr;
     QPushButton* m_disconnectButton = nullptr;
     PaneMenu* m_menu = nullptr;
+    std::unique_ptr<PaneTransfers> m_transfers;
 
     bool m_closingAllowed = false;
 };
