@@ -7,62 +7,41 @@
 #include "cluster/parsing/ClusterIncoming.h"
 #include "cluster/ui/FileChooser.h"
 #include "cluster/ui/KeyboardPane.h"
+#include "cluster/ui/KeyboardRow.h"
+#include "cluster/ui/MacroFrame.h"
 #include "cluster/ui/PaneLook.h"
+#include "cluster/ui/PaneMenu.h"
+#include "cluster/ui/PaneTransfers.h"
 #include "cluster/ui/ReceivePane.h"
+#include "cluster/ui/SavedWindowPlace.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
 #include "common/UserMessages.h"
-#include "common/WindowPlacement.h"
 #include "common/ui/ColorConversion.h"
 #include "common/ui/WindowFrame.h"
 #include "config/ParameterSet.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
-#include "macros/ExpansionEngine.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QClipboard>
+#include <QAction>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QFontMetrics>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <optional>
 
 namespace tallyburn {
 
-namespace {
-
-constexpr int kFileError = 75;
-const QString kTextFilter = QStringLiteral("Text (*.txt)");
-const QString kTextSuffix = QStringLiteral(".txt");
-
-std::optional<int> storedNumber(const SettingsStore& store, const Setting& setting)
-{
-    bool ok = false;
-    const int value =
-        store.get(setting.application, setting.section, setting.key, QString()).trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-} // namespace
-
 ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming& incoming, QWidget* parent)
     : QWidget(parent, Qt::Window), m_slot(slot), m_services(services),
-      m_connection(services.clusters.connection(slot)), m_incoming(incoming), m_macros(services.settings),
-      m_style(PaneStyle::load(services.settings))
+      m_connection(services.clusters.connection(slot)), m_incoming(incoming),
+      m_style(PaneStyle::load(services.settings)),
+      m_place(*this, services.settings,
+              [slot](const QString& what) { return settings::clusterWindowGeometry(what, slot, QString()); })
 {
     setObjectName(QStringLiteral("clusterWindow%1").arg(slot));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -71,7 +50,6 @@ ClusterWindow::ClusterWindow(int slot, const Services& services, ClusterIncoming
     buildControls();
     wire();
     applyStyle(m_style);
-    displayNormalMacros();
     onConnectShowing(m_connection.isConnectShowing());
     setWindowTitle(m_connection.caption());
     // Never sized before: wide enough for a spot line in the pane's font (a window left to
@@ -87,43 +65,10 @@ void ClusterWindow::buildControls()
     m_receivePane->setObjectName(QStringLiteral("receivePane"));
     m_receivePane->setToolTip(QStringLiteral("information received"));
 
-    m_transmitPane = new KeyboardPane(this);
-    m_transmitPane->setObjectName(QStringLiteral("transmitPane"));
-    m_transmitPane->setToolTip(
-        QStringLiteral("Enter information to be transmitted, then strike the Enter key to tranmit it"));
+    m_keyboardRow = new KeyboardRow(this);
+    m_transmitPane = m_keyboardRow->pane();
 
-    m_clearButton = new QPushButton(QStringLiteral("X"), this);
-    m_clearButton->setObjectName(QStringLiteral("clearTransmitPaneButton"));
-    m_clearButton->setToolTip(QStringLiteral("click to  clear the transmit pane"));
-    m_clearButton->setFocusPolicy(Qt::NoFocus);
-
-    auto* macroFrame = new QGroupBox(QStringLiteral("Macros"), this);
-    macroFrame->setObjectName(QStringLiteral("macroFrame"));
-    auto* macroGrid = new QGridLayout(macroFrame);
-    m_macroButtons = new QButtonGroup(this);
-    for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        auto* label = new QLabel(macroFrame);
-        label->setObjectName(QStringLiteral("macroLabel%1").arg(k));
-        label->setAlignment(Qt::AlignCenter);
-        auto* button = new QPushButton(macroFrame);
-        button->setObjectName(QStringLiteral("macroButton%1").arg(k));
-        button->setToolTip(
-            QStringLiteral("click or strike function key to invoke macro; hold control key to edit macro"));
-        button->setFocusPolicy(Qt::NoFocus);
-        macroGrid->addWidget(label, 0, k);
-        macroGrid->addWidget(button, 1, k);
-        m_macroLabels[size_t(k)] = label;
-        m_macroButtons->addButton(button, k);
-    }
-    auto* altLabel = new QLabel(QStringLiteral("ALT"), macroFrame);
-    altLabel->setObjectName(QStringLiteral("altLabel"));
-    altLabel->setAlignment(Qt::AlignCenter);
-    m_altCheck = new QCheckBox(macroFrame);
-    m_altCheck->setObjectName(QStringLiteral("altCheck"));
-    m_altCheck->setToolTip(QStringLiteral("click to select or deselect the second bank of macros"));
-    m_altCheck->setFocusPolicy(Qt::NoFocus);
-    macroGrid->addWidget(altLabel, 0, MacroBank::kBankSize);
-    macroGrid->addWidget(m_altCheck, 1, MacroBank::kBankSize, Qt::AlignCenter);
+    m_macroFrame = new MacroFrame(m_services.settings, m_services.expansion, this);
 
     m_connectButton = new QPushButton(QStringLiteral("Connect"), this);
     m_connectButton->setObjectName(QStringLiteral("connectButton"));
@@ -147,31 +92,23 @@ void ClusterWindow::buildControls()
     buttons->addWidget(helpButton, 1, 0);
     buttons->addWidget(configButton, 2, 0);
 
-    auto* keyboardRow = new QHBoxLayout;
-    keyboardRow->setSpacing(0);
-    keyboardRow->addWidget(m_transmitPane, 1);
-    keyboardRow->addWidget(m_clearButton);
-
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(macroFrame, 1);
+    bottom->addWidget(m_macroFrame, 1);
     bottom->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_receivePane, 1);
-    layout->addLayout(keyboardRow);
+    layout->addWidget(m_keyboardRow);
     layout->addLayout(bottom);
 
-    m_menu = new QMenu(QStringLiteral("Pane actions"), this);
-    m_menu->setObjectName(QStringLiteral("paneMenu"));
-    m_pasteAction = m_menu->addAction(QStringLiteral("Paste (transmit from clipboard)"));
-    m_pasteAction->setObjectName(QStringLiteral("pasteAction"));
-    m_saveAction = m_menu->addAction(QStringLiteral("Save to file"));
-    m_saveAction->setObjectName(QStringLiteral("saveAction"));
-    m_separator = m_menu->addSeparator();
-    m_clearAction = m_menu->addAction(QStringLiteral("Clear receive pane"));
-    m_clearAction->setObjectName(QStringLiteral("clearAction"));
-    m_transmitFileAction = m_menu->addAction(QStringLiteral("Transmit from file"));
-    m_transmitFileAction->setObjectName(QStringLiteral("transmitFileAction"));
+    m_menu = new PaneMenu(this);
+    m_transfers =
+        std::make_unique<PaneTransfers>(*this, *m_receivePane, *m_transmitPane, m_pump,
+                                        PaneTransfers::Services{m_services.settings, m_services.files,
+                                                                m_services.errorLog, m_services.messages},
+                                        PaneTransfers::Keys{settings::clusterSaveFileDirectory(m_slot),
+                                                            settings::clusterTransmitFileDirectory(m_slot),
+                                                            QStringLiteral("ClusterDisplayModule")});
 
     connect(helpButton, &QPushButton::clicked, this, [this] {
         m_services.desktop.invokeHelp(kHelpPage);
@@ -206,37 +143,13 @@ void ClusterWindow::wire()
     });
 
     connect(m_transmitPane, &KeyboardPane::enterStruck, this, &ClusterWindow::transmitKeyboard);
-    connect(m_transmitPane, &KeyboardPane::altHeldChanged, this, [this](bool held) {
-        if (held)
-            displayAltMacros();
-        else
-            displayNormalMacros();
-    });
-    connect(m_transmitPane, &KeyboardPane::macroKeyStruck, this, [this](int key, bool withControl) {
-        if (withControl)
-            Q_EMIT macroEditRequested(key);
-        else
-            invokeMacro(key);
-    });
+    m_macroFrame->followKeyboard(*m_transmitPane);
     connect(m_transmitPane, &KeyboardPane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(false)->popup(at); });
-    connect(m_clearButton, &QPushButton::clicked, this, [this] {
-        m_transmitPane->clear();
-        focusKeyboard();
-    });
-    connect(m_macroButtons, &QButtonGroup::idClicked, this, [this](int key) {
-        if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
-            Q_EMIT macroEditRequested(key);
-        else
-            invokeMacro(key);
-    });
-    connect(m_altCheck, &QCheckBox::clicked, this, [this] {
-        if (m_altBank)
-            displayNormalMacros();
-        else
-            displayAltMacros();
-        focusKeyboard();
-    });
+    connect(m_keyboardRow, &KeyboardRow::cleared, this, &ClusterWindow::focusKeyboard);
+    connect(m_macroFrame, &MacroFrame::macroInvoked, this, &ClusterWindow::invokeMacro);
+    connect(m_macroFrame, &MacroFrame::macroEditRequested, this, &ClusterWindow::macroEditRequested);
+    connect(m_macroFrame, &MacroFrame::bankToggled, this, &ClusterWindow::focusKeyboard);
 
     connect(m_receivePane, &ReceivePane::lineDoubleClicked, this, [this](int position) {
         selectClickedLine(position);
@@ -246,17 +159,12 @@ void ClusterWindow::wire()
     connect(m_receivePane, &ReceivePane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(true)->popup(at); });
 
-    connect(m_pasteAction, &QAction::triggered, this, &ClusterWindow::transmitClipboard);
-    connect(m_saveAction, &QAction::triggered, this, &ClusterWindow::saveFile);
-    connect(m_clearAction, &QAction::triggered, this, &ClusterWindow::clearReceivePane);
-    connect(m_transmitFileAction, &QAction::triggered, this, &ClusterWindow::transmitFile);
+    connect(m_menu->pasteAction(), &QAction::triggered, this, &ClusterWindow::transmitClipboard);
+    connect(m_menu->saveAction(), &QAction::triggered, this, &ClusterWindow::saveFile);
+    connect(m_menu->clearAction(), &QAction::triggered, this, &ClusterWindow::clearReceivePane);
+    connect(m_menu->transmitFileAction(), &QAction::triggered, this, &ClusterWindow::transmitFile);
 
-    connect(&m_pump, &TransferPump::textTyped, m_transmitPane, &KeyboardPane::appendAtEnd);
     connect(&m_pump, &TransferPump::lineEnded, this, &ClusterWindow::transmitKeyboard);
-    connect(&m_pump, &TransferPump::readFailed, this, [this](const QString& description) {
-        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.TransmitFile"),
-                                     description);
-    });
 }
 
 void ClusterWindow::start()
@@ -273,21 +181,7 @@ void ClusterWindow::applyStyle(const PaneStyle& style)
     display.setColor(QPalette::Text, toQColor(style.colorOf(PaneColorRole::Received)));
     m_receivePane->setPalette(display);
     m_receivePane->setFont(fontFromSpec(style.paneFont));
-
-    QPalette keyboard = m_transmitPane->palette();
-    keyboard.setColor(QPalette::Base, toQColor(style.keyboardBackgroundColor));
-    keyboard.setColor(QPalette::Text, toQColor(style.keyboardColor));
-    m_transmitPane->setPalette(keyboard);
-    m_transmitPane->setFont(fontFromSpec(style.keyboardFont));
-    fitKeyboardHeight();
-}
-
-void ClusterWindow::fitKeyboardHeight()
-{
-    // One line of the transmit font with room for the frame; the clear button a square beside it.
-    const int height = QFontMetrics(m_transmitPane->font()).height() + 12;
-    m_transmitPane->setFixedHeight(height);
-    m_clearButton->setFixedSize(height, height);
+    m_keyboardRow->applyStyle(style);
 }
 
 void ClusterWindow::appendLine(const QString& text, PaneColorRole role)
@@ -318,52 +212,32 @@ void ClusterWindow::focusKeyboard()
     m_transmitPane->setFocus(Qt::OtherFocusReason);
 }
 
-QString ClusterWindow::macroTitle(int index) const
-{
-    return m_macros.title(index);
-}
-
 void ClusterWindow::displayNormalMacros()
 {
-    m_altBank = false;
-    m_altCheck->setChecked(false);
-    for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k));
-        m_macroButtons->button(k)->setText(macroTitle(k));
-    }
+    m_macroFrame->displayNormalMacros();
 }
 
 void ClusterWindow::displayAltMacros()
 {
-    m_altBank = true;
-    m_altCheck->setChecked(true);
-    for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k + MacroBank::kBankSize));
-        m_macroButtons->button(k)->setText(macroTitle(k + MacroBank::kBankSize));
-    }
+    m_macroFrame->displayAltMacros();
+}
+
+bool ClusterWindow::isAltBankShowing() const
+{
+    return m_macroFrame->isAltBankShowing();
 }
 
 void ClusterWindow::showMacroTitle(int index, const QString& title)
 {
-    const int bankStart = m_altBank ? MacroBank::kBankSize : 0;
-    if (index < bankStart || index >= bankStart + MacroBank::kBankSize)
-        return;
-    m_macroButtons->button(index - bankStart)->setText(title);
+    m_macroFrame->showMacroTitle(index, title);
 }
 
 void ClusterWindow::invokeMacro(int key)
 {
-    if (key < 0 || key >= MacroBank::kBankSize)
+    const std::optional<QString> line = m_macroFrame->expandedLine(key);
+    if (!line)
         return;
-    const int index = key + (m_altBank ? MacroBank::kBankSize : 0);
-    const QString expanded = m_services.expansion.expandMacroContents(index + 1, m_macros.contents(index));
-    // A macro is one line: its control characters would break the node's line.
-    QString line;
-    line.reserve(expanded.size());
-    for (const QChar ch : expanded)
-        if (ch.unicode() >= 32)
-            line += ch;
-    m_connection.transmit(line);
+    m_connection.transmit(*line);
     focusKeyboard();
 }
 
@@ -382,16 +256,7 @@ void ClusterWindow::selectClickedLine(int position)
 
 QMenu* ClusterWindow::preparePaneMenu(bool fromReceivePane)
 {
-    m_pasteAction->setVisible(!fromReceivePane);
-    m_transmitFileAction->setVisible(!fromReceivePane);
-    m_saveAction->setVisible(fromReceivePane);
-    m_clearAction->setVisible(fromReceivePane);
-    m_separator->setVisible(fromReceivePane);
-    m_saveAction->setText(fromReceivePane ? QStringLiteral("Save receive pane to file")
-                                          : QStringLiteral("Save to file"));
-    m_clearAction->setText(fromReceivePane ? QStringLiteral("Clear receive pane ")
-                                           : QStringLiteral("Clear receive pane"));
-    return m_menu;
+    return m_menu->prepare(fromReceivePane);
 }
 
 void ClusterWindow::clearReceivePane()
@@ -402,55 +267,17 @@ void ClusterWindow::clearReceivePane()
 
 void ClusterWindow::saveFile()
 {
-    const Setting folderSetting = settings::clusterSaveFileDirectory(m_slot);
-    const QString chosen =
-        m_services.files.saveFileName(this, QStringLiteral("Save text to selected file"),
-                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
-    if (chosen.isEmpty())
-        return;
-    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
-    QFile file(chosen);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"),
-                                     file.errorString());
-        return;
-    }
-    QTextStream out(&file);
-    out << m_receivePane->toPlainText();
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.flush())
-        m_services.errorLog.logError(kFileError, QStringLiteral("ClusterDisplayModule.SaveFile"),
-                                     file.errorString());
+    m_transfers->saveFile();
 }
 
 void ClusterWindow::transmitClipboard()
 {
-    if (m_pump.isBusy())
-        return;
-    m_transmitPane->moveCursor(QTextCursor::End);
-    m_pump.startPaste(QGuiApplication::clipboard()->text());
+    m_transfers->transmitClipboard();
 }
 
 void ClusterWindow::transmitFile()
 {
-    if (m_pump.isBusy())
-        return;
-    const Setting folderSetting = settings::clusterTransmitFileDirectory(m_slot);
-    const QString chosen =
-        m_services.files.openFileName(this, QStringLiteral("Transmit contents of selected file"),
-                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
-    if (chosen.isEmpty())
-        return;
-    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
-    // A paste may have begun while the dialog was up.
-    if (m_pump.isBusy())
-        return;
-    auto file = std::make_unique<QFile>(chosen);
-    if (!QFileInfo(chosen).isFile() || !file->open(QIODevice::ReadOnly)) {
-        m_services.messages.showMessage(QStringLiteral("unable to open selected file"));
-        return;
-    }
-    m_pump.startFile(std::move(file));
+    m_transfers->transmitFile();
 }
 
 void ClusterWindow::onConnectShowing(bool connectShowing)
@@ -471,76 +298,25 @@ void ClusterWindow::onOpenChanged(bool open)
 
 void ClusterWindow::showAtSavedPlace()
 {
-    const SettingsStore& store = m_services.settings;
-    const auto value = [&](const char* what) {
-        return storedNumber(store,
-                            settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()));
-    };
-    setWindowState(Qt::WindowNoState);
-    const QRect screenArea = WindowFrame::screenArea(*this);
-    const std::optional<int> height = value("Height");
-    const std::optional<int> width = value("Width");
-    if (height && width && *height > 0 && *width > 0)
-        resize(*width, *height);
-    const std::optional<int> left = value("Left");
-    const std::optional<int> top = value("Top");
-    // -1 is the mark of a place never saved: the window stays where it is. The place is the
-    // frame's, after the size, so the whole frame is kept on the screen.
-    if (left && top && *left != -1 && *top != -1)
-        WindowFrame::placeAt(*this, QPoint(WindowPlacement::clampToScreen(*left, screenArea.width()),
-                                           WindowPlacement::clampToScreen(*top, screenArea.height())));
-    rememberNormalPlace();
-    m_placed = true;
-    switch (value("WindowState").value_or(0)) {
-    case 1:
-        showMinimized();
-        break;
-    case 2:
-        showMaximized();
-        break;
-    default:
-        show();
-        break;
-    }
+    m_place.show();
     focusKeyboard();
-}
-
-void ClusterWindow::rememberNormalPlace()
-{
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    m_normalPos = WindowFrame::place(*this);
-    m_normalSize = size();
 }
 
 void ClusterWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    rememberNormalPlace();
+    m_place.rememberNormalPlace();
 }
 
 void ClusterWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    rememberNormalPlace();
+    m_place.rememberNormalPlace();
 }
 
 void ClusterWindow::saveWindowPlace()
 {
-    if (!m_placed)
-        return; // never shown this run: the stored place is still the right one
-    SettingsStore& store = m_services.settings;
-    const auto save = [&](const char* what, int number) {
-        store.save(settings::clusterWindowGeometry(QString::fromLatin1(what), m_slot, QString()),
-                   QString::number(number));
-    };
-    const Qt::WindowStates state = windowState();
-    save("WindowState", state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);
-    // The normal place, so that a window saved maximised comes back to it when restored.
-    save("Left", m_normalPos.x());
-    save("Top", m_normalPos.y());
-    save("Height", m_normalSize.height());
-    save("Width", m_normalSize.width());
+    m_place.save();
 }
 
 void ClusterWindow::closeEvent(QCloseEvent* event)

@@ -3,18 +3,12 @@
 #include "cluster/panes/PaneStyle.h"
 #include "cluster/panes/TransferPump.h"
 #include "cluster/parsing/ClusterLineParser.h"
-#include "macros/MacroBank.h"
+#include "cluster/ui/SavedWindowPlace.h"
 
-#include <QPoint>
-#include <QSize>
 #include <QWidget>
 
-#include <array>
+#include <memory>
 
-class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -29,6 +23,10 @@ class ErrorLog;
 class ExpansionEngine;
 class FileChooser;
 class KeyboardPane;
+class KeyboardRow;
+class MacroFrame;
+class PaneMenu;
+class PaneTransfers;
 class ParameterSet;
 class ReceivePane;
 class SettingsStore;
@@ -74,7 +72,7 @@ public:
     // The configuration window changed the colours or fonts.
     void applyStyle(const PaneStyle& style);
 
-    bool isAltBankShowing() const { return m_altBank; }
+    bool isAltBankShowing() const;
     bool isTransferBusy() const { return m_pump.isBusy(); }
     TransferPump& transferPump() { return m_pump; }
     // The pane menu prepared as the receive pane (true) or transmit pane (false) shows it.
@@ -113,38 +111,25 @@ private:
     void onConnectShowing(bool connectShowing);
     void onOpenChanged(bool open);
     void showAtSavedPlace();
-    void rememberNormalPlace();
-    void fitKeyboardHeight();
     void focusKeyboard();
-    QString macroTitle(int index) const;
 
     const int m_slot;
     Services m_services;
     ClusterConnection& m_connection;
     ClusterIncoming& m_incoming;
-    MacroBank m_macros;
     PaneStyle m_style;
     TransferPump m_pump;
+    SavedWindowPlace m_place;
 
     ReceivePane* m_receivePane = nullptr;
     KeyboardPane* m_transmitPane = nullptr;
-    QPushButton* m_clearButton = nullptr;
-    std::array<QLabel*, MacroBank::kBankSize> m_macroLabels{};
-    QButtonGroup* m_macroButtons = nullptr; // by key 0..7 of the bank showing
-    QCheckBox* m_altCheck = nullptr;
+    KeyboardRow* m_keyboardRow = nullptr;
+    MacroFrame* m_macroFrame = nullptr;
     QPushButton* m_connectButton = nullptr;
     QPushButton* m_disconnectButton = nullptr;
-    QMenu* m_menu = nullptr;
-    QAction* m_pasteAction = nullptr;
-    QAction* m_saveAction = nullptr;
-    QAction* m_separator = nullptr;
-    QAction* m_clearAction = nullptr;
-    QAction* m_transmitFileAction = nullptr;
+    PaneMenu* m_menu = nullptr;
+    std::unique_ptr<PaneTransfers> m_transfers;
 
-    QPoint m_normalPos;
-    QSize m_normalSize;
-    bool m_placed = false;
-    bool m_altBank = false;
     bool m_closingAllowed = false;
 };
 

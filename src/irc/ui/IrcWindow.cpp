@@ -2,12 +2,16 @@
 
 #include "cluster/ui/FileChooser.h"
 #include "cluster/ui/KeyboardPane.h"
+#include "cluster/ui/KeyboardRow.h"
+#include "cluster/ui/MacroFrame.h"
 #include "cluster/ui/PaneLook.h"
+#include "cluster/ui/PaneMenu.h"
+#include "cluster/ui/PaneTransfers.h"
 #include "cluster/ui/ReceivePane.h"
+#include "cluster/ui/SavedWindowPlace.h"
 #include "common/DesktopShell.h"
 #include "common/ErrorLog.h"
 #include "common/UserMessages.h"
-#include "common/WindowPlacement.h"
 #include "common/ui/ColorConversion.h"
 #include "common/ui/WindowFrame.h"
 #include "config/ParameterSet.h"
@@ -15,27 +19,17 @@
 #include "config/SettingsStore.h"
 #include "irc/IrcColorText.h"
 #include "irc/IrcConnection.h"
-#include "macros/ExpansionEngine.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QFontMetrics>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -43,18 +37,6 @@
 namespace tallyburn {
 
 namespace {
-
-constexpr int kFileError = 75;
-const QString kTextFilter = QStringLiteral("Text (*.txt)");
-const QString kTextSuffix = QStringLiteral(".txt");
-
-std::optional<int> storedNumber(const SettingsStore& store, const Setting& setting)
-{
-    bool ok = false;
-    const int value =
-        store.get(setting.application, setting.section, setting.key, QString()).trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
 
 PaneFontSpec readFont(const SettingsStore& store, const QString& prefix)
 {
@@ -93,8 +75,9 @@ PaneStyle IrcWindow::loadStyle(const SettingsStore& store)
 }
 
 IrcWindow::IrcWindow(const Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_services(services), m_macros(services.settings),
-      m_style(loadStyle(services.settings))
+    : QWidget(parent, Qt::Window), m_services(services), m_style(loadStyle(services.settings)),
+      m_place(*this, services.settings,
+              [](const QString& what) { return settings::ircWindowGeometry(what, QString()); })
 {
     setObjectName(QStringLiteral("ircWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -103,8 +86,6 @@ IrcWindow::IrcWindow(const Services& services, QWidget* parent)
     buildControls();
     wire();
     applyStyle(m_style);
-    // The titles of the normal bank from the start: buttons without titles tell nothing.
-    displayNormalMacros();
     onConnectShowing(m_services.connection.isConnectShowing());
     setWindowTitle(m_services.connection.caption());
     resize(sizeHint().boundedTo(WindowFrame::availableArea(*this).size()));
@@ -118,15 +99,8 @@ void IrcWindow::buildControls()
     m_receivePane->setObjectName(QStringLiteral("receivePane"));
     m_receivePane->setToolTip(QStringLiteral("information received"));
 
-    m_transmitPane = new KeyboardPane(this);
-    m_transmitPane->setObjectName(QStringLiteral("transmitPane"));
-    m_transmitPane->setToolTip(
-        QStringLiteral("Enter information to be transmitted, then strike the Enter key to tranmit it"));
-
-    m_clearButton = new QPushButton(QStringLiteral("X"), this);
-    m_clearButton->setObjectName(QStringLiteral("clearTransmitPaneButton"));
-    m_clearButton->setToolTip(QStringLiteral("click to  clear the transmit pane"));
-    m_clearButton->setFocusPolicy(Qt::NoFocus);
+    m_keyboardRow = new KeyboardRow(this);
+    m_transmitPane = m_keyboardRow->pane();
 
     m_privateCheck = new QCheckBox(QStringLiteral("Private"), this);
     m_privateCheck->setObjectName(QStringLiteral("privateCheck"));
@@ -136,33 +110,7 @@ void IrcWindow::buildControls()
     m_privateDestEdit->setObjectName(QStringLiteral("privateDestEdit"));
     m_privateDestEdit->setToolTip(QStringLiteral("user with whom you wish to converse in private"));
 
-    auto* macroFrame = new QGroupBox(QStringLiteral("Macros"), this);
-    macroFrame->setObjectName(QStringLiteral("macroFrame"));
-    auto* macroGrid = new QGridLayout(macroFrame);
-    m_macroButtons = new QButtonGroup(this);
-    for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        auto* label = new QLabel(macroFrame);
-        label->setObjectName(QStringLiteral("macroLabel%1").arg(k));
-        label->setAlignment(Qt::AlignCenter);
-        auto* button = new QPushButton(macroFrame);
-        button->setObjectName(QStringLiteral("macroButton%1").arg(k));
-        button->setToolTip(
-            QStringLiteral("click or strike function key to invoke macro; hold control key to edit macro"));
-        button->setFocusPolicy(Qt::NoFocus);
-        macroGrid->addWidget(label, 0, k);
-        macroGrid->addWidget(button, 1, k);
-        m_macroLabels[size_t(k)] = label;
-        m_macroButtons->addButton(button, k);
-    }
-    auto* altLabel = new QLabel(QStringLiteral("ALT"), macroFrame);
-    altLabel->setObjectName(QStringLiteral("altLabel"));
-    altLabel->setAlignment(Qt::AlignCenter);
-    m_altCheck = new QCheckBox(macroFrame);
-    m_altCheck->setObjectName(QStringLiteral("altCheck"));
-    m_altCheck->setToolTip(QStringLiteral("click to select or deselect the second bank of macros"));
-    m_altCheck->setFocusPolicy(Qt::NoFocus);
-    macroGrid->addWidget(altLabel, 0, MacroBank::kBankSize);
-    macroGrid->addWidget(m_altCheck, 1, MacroBank::kBankSize, Qt::AlignCenter);
+    m_macroFrame = new MacroFrame(m_services.settings, m_services.expansion, this);
 
     m_connectButton = new QPushButton(QStringLiteral("Connect"), this);
     m_connectButton->setObjectName(QStringLiteral("connectButton"));
@@ -186,36 +134,27 @@ void IrcWindow::buildControls()
     buttons->addWidget(helpButton, 1, 0);
     buttons->addWidget(configButton, 2, 0);
 
-    auto* keyboardRow = new QHBoxLayout;
-    keyboardRow->setSpacing(0);
-    keyboardRow->addWidget(m_transmitPane, 1);
-    keyboardRow->addWidget(m_clearButton);
-
     auto* privateRow = new QHBoxLayout;
     privateRow->addWidget(m_privateCheck);
     privateRow->addWidget(m_privateDestEdit, 1);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(macroFrame, 1);
+    bottom->addWidget(m_macroFrame, 1);
     bottom->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_receivePane, 1);
-    layout->addLayout(keyboardRow);
+    layout->addWidget(m_keyboardRow);
     layout->addLayout(privateRow);
     layout->addLayout(bottom);
 
-    m_menu = new QMenu(QStringLiteral("Pane actions"), this);
-    m_menu->setObjectName(QStringLiteral("paneMenu"));
-    m_pasteAction = m_menu->addAction(QStringLiteral("Paste (transmit from clipboard)"));
-    m_pasteAction->setObjectName(QStringLiteral("pasteAction"));
-    m_saveAction = m_menu->addAction(QStringLiteral("Save to file"));
-    m_saveAction->setObjectName(QStringLiteral("saveAction"));
-    m_separator = m_menu->addSeparator();
-    m_clearAction = m_menu->addAction(QStringLiteral("Clear receive pane"));
-    m_clearAction->setObjectName(QStringLiteral("clearAction"));
-    m_transmitFileAction = m_menu->addAction(QStringLiteral("Transmit from file"));
-    m_transmitFileAction->setObjectName(QStringLiteral("transmitFileAction"));
+    m_menu = new PaneMenu(this);
+    m_transfers = std::make_unique<PaneTransfers>(
+        *this, *m_receivePane, *m_transmitPane, m_pump,
+        PaneTransfers::Services{m_services.settings, m_services.files, m_services.errorLog,
+                                m_services.messages},
+        PaneTransfers::Keys{settings::ircSaveFileDirectory(), settings::ircTransmitFileDirectory(),
+                            QStringLiteral("IRCDisplayModule")});
 
     connect(helpButton, &QPushButton::clicked, this, [this] {
         m_services.desktop.invokeHelp(kHelpPage);
@@ -244,37 +183,13 @@ void IrcWindow::wire()
     });
 
     connect(m_transmitPane, &KeyboardPane::enterStruck, this, &IrcWindow::transmitKeyboard);
-    connect(m_transmitPane, &KeyboardPane::altHeldChanged, this, [this](bool held) {
-        if (held)
-            displayAltMacros();
-        else
-            displayNormalMacros();
-    });
-    connect(m_transmitPane, &KeyboardPane::macroKeyStruck, this, [this](int key, bool withControl) {
-        if (withControl)
-            Q_EMIT macroEditRequested(key);
-        else
-            invokeMacro(key);
-    });
+    m_macroFrame->followKeyboard(*m_transmitPane);
     connect(m_transmitPane, &KeyboardPane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(false)->popup(at); });
-    connect(m_clearButton, &QPushButton::clicked, this, [this] {
-        m_transmitPane->clear();
-        focusKeyboard();
-    });
-    connect(m_macroButtons, &QButtonGroup::idClicked, this, [this](int key) {
-        if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
-            Q_EMIT macroEditRequested(key);
-        else
-            invokeMacro(key);
-    });
-    connect(m_altCheck, &QCheckBox::clicked, this, [this] {
-        if (m_altBank)
-            displayNormalMacros();
-        else
-            displayAltMacros();
-        focusKeyboard();
-    });
+    connect(m_keyboardRow, &KeyboardRow::cleared, this, &IrcWindow::focusKeyboard);
+    connect(m_macroFrame, &MacroFrame::macroInvoked, this, &IrcWindow::invokeMacro);
+    connect(m_macroFrame, &MacroFrame::macroEditRequested, this, &IrcWindow::macroEditRequested);
+    connect(m_macroFrame, &MacroFrame::bankToggled, this, &IrcWindow::focusKeyboard);
 
     connect(m_receivePane, &ReceivePane::lineDoubleClicked, this, [this](int position) {
         selectClickedLine(position);
@@ -284,17 +199,12 @@ void IrcWindow::wire()
     connect(m_receivePane, &ReceivePane::menuRequested, this,
             [this](const QPoint& at) { preparePaneMenu(true)->popup(at); });
 
-    connect(m_pasteAction, &QAction::triggered, this, &IrcWindow::transmitClipboard);
-    connect(m_saveAction, &QAction::triggered, this, &IrcWindow::saveFile);
-    connect(m_clearAction, &QAction::triggered, this, &IrcWindow::clearReceivePane);
-    connect(m_transmitFileAction, &QAction::triggered, this, &IrcWindow::transmitFile);
+    connect(m_menu->pasteAction(), &QAction::triggered, this, &IrcWindow::transmitClipboard);
+    connect(m_menu->saveAction(), &QAction::triggered, this, &IrcWindow::saveFile);
+    connect(m_menu->clearAction(), &QAction::triggered, this, &IrcWindow::clearReceivePane);
+    connect(m_menu->transmitFileAction(), &QAction::triggered, this, &IrcWindow::transmitFile);
 
-    connect(&m_pump, &TransferPump::textTyped, m_transmitPane, &KeyboardPane::appendAtEnd);
     connect(&m_pump, &TransferPump::lineEnded, this, &IrcWindow::transmitKeyboard);
-    connect(&m_pump, &TransferPump::readFailed, this, [this](const QString& description) {
-        m_services.errorLog.logError(kFileError, QStringLiteral("IRCDisplayModule.TransmitFile"),
-                                     description);
-    });
 }
 
 void IrcWindow::start()
@@ -327,21 +237,7 @@ void IrcWindow::applyStyle(const PaneStyle& style)
     display.setColor(QPalette::Text, toQColor(style.roleColors[size_t(slotOf(IrcPaneRole::Received))]));
     m_receivePane->setPalette(display);
     m_receivePane->setFont(fontFromSpec(style.paneFont));
-
-    QPalette keyboard = m_transmitPane->palette();
-    keyboard.setColor(QPalette::Base, toQColor(style.keyboardBackgroundColor));
-    keyboard.setColor(QPalette::Text, toQColor(style.keyboardColor));
-    m_transmitPane->setPalette(keyboard);
-    m_transmitPane->setFont(fontFromSpec(style.keyboardFont));
-    fitKeyboardHeight();
-}
-
-void IrcWindow::fitKeyboardHeight()
-{
-    // One line of the transmit font with room for the frame; the clear button a square beside it.
-    const int height = QFontMetrics(m_transmitPane->font()).height() + 12;
-    m_transmitPane->setFixedHeight(height);
-    m_clearButton->setFixedSize(height, height);
+    m_keyboardRow->applyStyle(style);
 }
 
 QColor IrcWindow::roleColor(IrcPaneRole role) const
@@ -383,46 +279,30 @@ void IrcWindow::focusKeyboard()
 
 void IrcWindow::displayNormalMacros()
 {
-    m_altBank = false;
-    m_altCheck->setChecked(false);
-    for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k));
-        m_macroButtons->button(k)->setText(m_macros.title(k));
-    }
+    m_macroFrame->displayNormalMacros();
 }
 
 void IrcWindow::displayAltMacros()
 {
-    m_altBank = true;
-    m_altCheck->setChecked(true);
-    for (int k = 0; k < MacroBank::kBankSize; ++k) {
-        m_macroLabels[size_t(k)]->setText(MacroBank::macroName(k + MacroBank::kBankSize));
-        m_macroButtons->button(k)->setText(m_macros.title(k + MacroBank::kBankSize));
-    }
+    m_macroFrame->displayAltMacros();
+}
+
+bool IrcWindow::isAltBankShowing() const
+{
+    return m_macroFrame->isAltBankShowing();
 }
 
 void IrcWindow::showMacroTitle(int index, const QString& title)
 {
-    const int bankStart = m_altBank ? MacroBank::kBankSize : 0;
-    if (index < bankStart || index >= bankStart + MacroBank::kBankSize)
-        return;
-    m_macroButtons->button(index - bankStart)->setText(title);
+    m_macroFrame->showMacroTitle(index, title);
 }
 
 void IrcWindow::invokeMacro(int key)
 {
-    if (key < 0 || key >= MacroBank::kBankSize)
+    const std::optional<QString> line = m_macroFrame->expandedLine(key);
+    if (!line)
         return;
-    const int index = key + (m_altBank ? MacroBank::kBankSize : 0);
-    const QString expanded = m_services.expansion.expandMacroContents(index + 1, m_macros.contents(index));
-    // A macro is one protocol line: a line end inside it would let the rest pass for a
-    // command of its own.
-    QString line;
-    line.reserve(expanded.size());
-    for (const QChar ch : expanded)
-        if (ch.unicode() >= 32)
-            line += ch;
-    m_services.connection.transmit(line);
+    m_services.connection.transmit(*line);
     focusKeyboard();
 }
 
@@ -437,16 +317,7 @@ void IrcWindow::selectClickedLine(int position)
 
 QMenu* IrcWindow::preparePaneMenu(bool fromReceivePane)
 {
-    m_pasteAction->setVisible(!fromReceivePane);
-    m_transmitFileAction->setVisible(!fromReceivePane);
-    m_saveAction->setVisible(fromReceivePane);
-    m_clearAction->setVisible(fromReceivePane);
-    m_separator->setVisible(fromReceivePane);
-    m_saveAction->setText(fromReceivePane ? QStringLiteral("Save receive pane to file")
-                                          : QStringLiteral("Save to file"));
-    m_clearAction->setText(fromReceivePane ? QStringLiteral("Clear receive pane ")
-                                           : QStringLiteral("Clear receive pane"));
-    return m_menu;
+    return m_menu->prepare(fromReceivePane);
 }
 
 void IrcWindow::clearReceivePane()
@@ -457,55 +328,17 @@ void IrcWindow::clearReceivePane()
 
 void IrcWindow::saveFile()
 {
-    const Setting folderSetting = settings::ircSaveFileDirectory();
-    const QString chosen =
-        m_services.files.saveFileName(this, QStringLiteral("Save text to selected file"),
-                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
-    if (chosen.isEmpty())
-        return;
-    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
-    QFile file(chosen);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        m_services.errorLog.logError(kFileError, QStringLiteral("IRCDisplayModule.SaveFile"),
-                                     file.errorString());
-        return;
-    }
-    QTextStream out(&file);
-    out << m_receivePane->toPlainText();
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.flush())
-        m_services.errorLog.logError(kFileError, QStringLiteral("IRCDisplayModule.SaveFile"),
-                                     file.errorString());
+    m_transfers->saveFile();
 }
 
 void IrcWindow::transmitClipboard()
 {
-    if (m_pump.isBusy())
-        return;
-    m_transmitPane->moveCursor(QTextCursor::End);
-    m_pump.startPaste(QGuiApplication::clipboard()->text());
+    m_transfers->transmitClipboard();
 }
 
 void IrcWindow::transmitFile()
 {
-    if (m_pump.isBusy())
-        return;
-    const Setting folderSetting = settings::ircTransmitFileDirectory();
-    const QString chosen =
-        m_services.files.openFileName(this, QStringLiteral("Transmit contents of selected file"),
-                                      m_services.settings.get(folderSetting), kTextFilter, kTextSuffix);
-    if (chosen.isEmpty())
-        return;
-    m_services.settings.save(folderSetting, QFileInfo(chosen).absolutePath());
-    // A paste may have begun while the dialog was up.
-    if (m_pump.isBusy())
-        return;
-    auto file = std::make_unique<QFile>(chosen);
-    if (!QFileInfo(chosen).isFile() || !file->open(QIODevice::ReadOnly)) {
-        m_services.messages.showMessage(QStringLiteral("unable to open selected file"));
-        return;
-    }
-    m_pump.startFile(std::move(file));
+    m_transfers->transmitFile();
 }
 
 void IrcWindow::onConnectShowing(bool connectShowing)
@@ -516,75 +349,25 @@ void IrcWindow::onConnectShowing(bool connectShowing)
 
 void IrcWindow::showAtSavedPlace()
 {
-    const SettingsStore& store = m_services.settings;
-    const auto value = [&](const char* what) {
-        return storedNumber(store, settings::ircWindowGeometry(QString::fromLatin1(what), QString()));
-    };
-    setWindowState(Qt::WindowNoState);
-    const QRect screenArea = WindowFrame::screenArea(*this);
-    const std::optional<int> height = value("Height");
-    const std::optional<int> width = value("Width");
-    if (height && width && *height > 0 && *width > 0)
-        resize(*width, *height);
-    const std::optional<int> left = value("Left");
-    const std::optional<int> top = value("Top");
-    // -1 is the mark of a place never saved: the window stays where it is. The place is the
-    // frame's, after the size, so the whole frame is kept on the screen.
-    if (left && top && *left != -1 && *top != -1)
-        WindowFrame::placeAt(*this, QPoint(WindowPlacement::clampToScreen(*left, screenArea.width()),
-                                           WindowPlacement::clampToScreen(*top, screenArea.height())));
-    rememberNormalPlace();
-    m_placed = true;
-    switch (value("WindowState").value_or(0)) {
-    case 1:
-        showMinimized();
-        break;
-    case 2:
-        showMaximized();
-        break;
-    default:
-        show();
-        break;
-    }
+    m_place.show();
     focusKeyboard();
-}
-
-void IrcWindow::rememberNormalPlace()
-{
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    m_normalPos = WindowFrame::place(*this);
-    m_normalSize = size();
 }
 
 void IrcWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    rememberNormalPlace();
+    m_place.rememberNormalPlace();
 }
 
 void IrcWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    rememberNormalPlace();
+    m_place.rememberNormalPlace();
 }
 
 void IrcWindow::saveWindowPlace()
 {
-    if (!m_placed)
-        return; // never shown this run: the stored place is still the right one
-    SettingsStore& store = m_services.settings;
-    const auto save = [&](const char* what, int number) {
-        store.save(settings::ircWindowGeometry(QString::fromLatin1(what), QString()),
-                   QString::number(number));
-    };
-    const Qt::WindowStates state = windowState();
-    save("WindowState", state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);
-    // The normal place, so that a window saved maximised comes back to it when restored.
-    save("Left", m_normalPos.x());
-    save("Top", m_normalPos.y());
-    save("Height", m_normalSize.height());
-    save("Width", m_normalSize.width());
+    m_place.save();
 }
 
 void IrcWindow::closeEvent(QCloseEvent* event)

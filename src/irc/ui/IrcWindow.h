@@ -2,19 +2,14 @@
 
 #include "cluster/panes/PaneStyle.h"
 #include "cluster/panes/TransferPump.h"
+#include "cluster/ui/SavedWindowPlace.h"
 #include "irc/IrcLineInterpreter.h"
-#include "macros/MacroBank.h"
 
-#include <QPoint>
-#include <QSize>
 #include <QWidget>
 
-#include <array>
+#include <memory>
 
-class QAction;
-class QButtonGroup;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -27,6 +22,10 @@ class ExpansionEngine;
 class FileChooser;
 class IrcConnection;
 class KeyboardPane;
+class KeyboardRow;
+class MacroFrame;
+class PaneMenu;
+class PaneTransfers;
 class ParameterSet;
 class ReceivePane;
 class SettingsStore;
@@ -73,7 +72,7 @@ public:
     void reloadStyle();
     void applyStyle(const PaneStyle& style);
 
-    bool isAltBankShowing() const { return m_altBank; }
+    bool isAltBankShowing() const;
     TransferPump& transferPump() { return m_pump; }
     QMenu* preparePaneMenu(bool fromReceivePane);
 
@@ -109,37 +108,25 @@ private:
     void onConnectShowing(bool connectShowing);
     void followEnabled();
     void showAtSavedPlace();
-    void rememberNormalPlace();
-    void fitKeyboardHeight();
     void focusKeyboard();
     QColor roleColor(IrcPaneRole role) const;
 
     Services m_services;
-    MacroBank m_macros;
     PaneStyle m_style;
     TransferPump m_pump;
+    SavedWindowPlace m_place;
 
     ReceivePane* m_receivePane = nullptr;
     KeyboardPane* m_transmitPane = nullptr;
-    QPushButton* m_clearButton = nullptr;
+    KeyboardRow* m_keyboardRow = nullptr;
     QCheckBox* m_privateCheck = nullptr;
     QLineEdit* m_privateDestEdit = nullptr;
-    std::array<QLabel*, MacroBank::kBankSize> m_macroLabels{};
-    QButtonGroup* m_macroButtons = nullptr; // by key 0..7 of the bank showing
-    QCheckBox* m_altCheck = nullptr;
+    MacroFrame* m_macroFrame = nullptr;
     QPushButton* m_connectButton = nullptr;
     QPushButton* m_disconnectButton = nullptr;
-    QMenu* m_menu = nullptr;
-    QAction* m_pasteAction = nullptr;
-    QAction* m_saveAction = nullptr;
-    QAction* m_separator = nullptr;
-    QAction* m_clearAction = nullptr;
-    QAction* m_transmitFileAction = nullptr;
+    PaneMenu* m_menu = nullptr;
+    std::unique_ptr<PaneTransfers> m_transfers;
 
-    QPoint m_normalPos;
-    QSize m_normalSize;
-    bool m_placed = false;
-    bool m_altBank = false;
     bool m_closingAllowed = false;
 };
 
