@@ -1,3 +1,4 @@
+#include "alerts/AlertEngine.h"
 #include "app/Session.h"
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
@@ -131,6 +132,14 @@ int runHeadless(const ProgramFolders& folders)
                          std::fprintf(stderr, "Tallyburn: IRC: %s\n", qPrintable(line.trimmed()));
                          std::fflush(stderr);
                      });
+
+    // Without a desktop, what the alert rules fire is printed, one line a notice.
+    QObject::connect(&session.alerts(), &AlertEngine::alertFired, &session, [](const AlertNotice& notice) {
+        if (!(notice.actions & AlertRule::Notification))
+            return;
+        std::fprintf(stdout, "%s\n", notice.line().toUtf8().constData());
+        std::fflush(stdout);
+    });
 
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &session, [&session] {
         session.shutdown();
