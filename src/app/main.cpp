@@ -1,4 +1,5 @@
 #include "alerts/AlertEngine.h"
+#include "alerts/DesktopNotifier.h"
 #include "app/Session.h"
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
@@ -163,6 +164,13 @@ int runWithWindows(const ProgramFolders& folders)
 
     MainWindow window(sessionwindows::mainWindowServices(session), session.siblingLinks());
     sessionwindows::connectMainWindow(session, window);
+
+    DesktopNotifier notifier(QDBusConnection::sessionBus(), session.errorLog());
+    QObject::connect(&session.alerts(), &AlertEngine::alertFired, &notifier,
+                     [&notifier](const AlertNotice& notice) {
+                         if (notice.actions & AlertRule::Notification)
+                             notifier.show(notice);
+                     });
     messages.setParent(&window);
 
     // The four cluster windows exist for the whole run; each shows while its slot is open.
