@@ -164,6 +164,7 @@ int runWithWindows(const ProgramFolders& folders)
 
     MainWindow window(sessionwindows::mainWindowServices(session), session.siblingLinks());
     sessionwindows::connectMainWindow(session, window);
+    sessionwindows::connectAlertRules(session, window);
 
     DesktopNotifier notifier(QDBusConnection::sessionBus(), session.errorLog());
     QObject::connect(&session.alerts(), &AlertEngine::alertFired, &notifier,

@@ -1,11 +1,13 @@
 #include "alerts/AlertMatchCounter.h"
 #include "alerts/ui/AlertRuleDialog.h"
+#include "alerts/ui/AlertRulesDialog.h"
 #include "view/SpotTestDatabase.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void countsMatchesWhileTyping();
     void refusesExpressionThatDoesNotParse();
     void givesBackTheEditedRule();
+    void listAddsEditsAndRemovesRules();
 
 private:
     std::unique_ptr<test::SpotTestDatabase> m_db;
@@ -126,6 +129,54 @@ void TestAlertRuleDialog::givesBackTheEditedRule()
     expected.enabled = false;
     expected.actions = AlertRule::Notification | AlertRule::Mark;
     QCOMPARE(dialog.rule(), expected);
+}
+
+void TestAlertRuleDialog::listAddsEditsAndRemovesRules()
+{
+    AlertRule first;
+    first.name = QStringLiteral("6M");
+    first.expression = QStringLiteral("Band = '6M'");
+    AlertMatchCounter counter(m_db->database());
+    AlertRulesDialog dialog({first}, [&counter](const FilterExpression& e) { return counter.count(e); });
+    dialog.show();
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("rulesList"));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 1);
+
+    // Add: the rule dialog opens, shows its count, and OK puts the rule in the list.
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("addButton")), Qt::LeftButton);
+    auto* ruleDialog = dialog.findChild<AlertRuleDialog*>(QStringLiteral("alertRuleDialog"));
+    QVERIFY(ruleDialog);
+    ruleDialog->findChild<QLineEdit*>(QStringLiteral("nameEdit"))->setText(QStringLiteral("new country"));
+    QTest::keyClicks(ruleDialog->findChild<QLineEdit*>(QStringLiteral("expressionEdit")),
+                     QStringLiteral("CountryProgress = 'U'"));
+    QTRY_COMPARE(ruleDialog->findChild<QLabel*>(QStringLiteral("matchCountLabel"))->text(),
+                 QStringLiteral("matches now: 2 entries"));
+    ruleDialog->accept();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(dialog.rules().back().name, QStringLiteral("new country"));
+    QCOMPARE(dialog.rules().back().expression, QStringLiteral("CountryProgress = 'U'"));
+    QTRY_VERIFY(!dialog.findChild<AlertRuleDialog*>(QStringLiteral("alertRuleDialog")));
+
+    // Edit the first: a refused expression leaves the rule as it was.
+    list->setCurrentRow(0);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("editButton")), Qt::LeftButton);
+    ruleDialog = dialog.findChild<AlertRuleDialog*>(QStringLiteral("alertRuleDialog"));
+    QVERIFY(ruleDialog);
+    ruleDialog->findChild<QLineEdit*>(QStringLiteral("expressionEdit"))->setText(QStringLiteral("Band ="));
+    ruleDialog->accept();
+    QVERIFY(ruleDialog->isVisible());
+    ruleDialog->findChild<QLineEdit*>(QStringLiteral("expressionEdit"))
+        ->setText(QStringLiteral("Band = '2M'"));
+    ruleDialog->accept();
+    QCOMPARE(dialog.rules().front().expression, QStringLiteral("Band = '2M'"));
+
+    // Remove the first.
+    list->setCurrentRow(0);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("removeButton")), Qt::LeftButton);
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(dialog.rules().size(), size_t(1));
+    QCOMPARE(dialog.rules().front().name, QStringLiteral("new country"));
 }
 
 QTEST_MAIN(TestAlertRuleDialog)
