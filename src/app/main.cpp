@@ -28,6 +28,7 @@
 #include <vector>
 
 #ifdef TALLYBURN_WITH_GUI
+#include "alerts/ui/AlertSound.h"
 #include "app/ui/SessionWindows.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/parsing/BandModeTable.h"
@@ -167,10 +168,13 @@ int runWithWindows(const ProgramFolders& folders)
     sessionwindows::connectAlertRules(session, window);
 
     DesktopNotifier notifier(QDBusConnection::sessionBus(), session.errorLog());
+    AlertSound sound(folders.home + QStringLiteral("/Sounds/Alert.wav"), session.errorLog());
     QObject::connect(&session.alerts(), &AlertEngine::alertFired, &notifier,
-                     [&notifier](const AlertNotice& notice) {
+                     [&notifier, &sound](const AlertNotice& notice) {
                          if (notice.actions & AlertRule::Notification)
                              notifier.show(notice);
+                         if (notice.actions & AlertRule::Sound)
+                             sound.play();
                      });
     messages.setParent(&window);
 
