@@ -5,13 +5,17 @@
 #include "alerts/ui/AlertRulesDialog.h"
 #include "app/ui/SessionWindows.h"
 #include "spots/SpotStore.h"
+#include "view/DisplayModel.h"
 #include "view/GuiSessionFixture.h"
+#include "view/ui/MainWindow.h"
+#include "view/ui/SpotGridProxy.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using namespace tallyburn;
@@ -21,6 +25,7 @@ class TestAlertRuleSession : public QObject {
 
 private Q_SLOTS:
     void rulesEditedInTheDialogAreSavedAndFired();
+    void gridMarksEntriesOfMarkingRules();
 };
 
 void TestAlertRuleSession::rulesEditedInTheDialogAreSavedAndFired()
@@ -60,6 +65,42 @@ void TestAlertRuleSession::rulesEditedInTheDialogAreSavedAndFired()
     QCOMPARE(reread.size(), size_t(2));
     QCOMPARE(reread[1].name, QStringLiteral("JA"));
     QCOMPARE(reread[1].expression, QStringLiteral("Callsign = 'JA1XYZ' OR Callsign = 'JA2ABC'"));
+}
+
+void TestAlertRuleSession::gridMarksEntriesOfMarkingRules()
+{
+    test::GuiSessionFixture run("[Alerts]\nRuleCount=1\nRule0Name=JA\nRule0Expression=Callsign = 'JA1XYZ'\n"
+                                "Rule0Actions=mark\n");
+    QVERIFY(run.session->start());
+    Session& session = *run.session;
+    MainWindow window(sessionwindows::mainWindowServices(session), session.siblingLinks());
+    sessionwindows::connectMainWindow(session, window);
+    sessionwindows::connectAlertRules(session, window);
+    window.show();
+    run.spot(QStringLiteral("JA1XYZ"), QStringLiteral("14025.0"), QStringLiteral("20M"), QStringLiteral("CW"),
+             QStringLiteral("EU"));
+    run.spot(QStringLiteral("VU2TMP"), QStringLiteral("14029.0"), QStringLiteral("20M"), QStringLiteral("CW"),
+             QStringLiteral("EU"));
+    DisplayModel& model = session.displayModel();
+    QTRY_COMPARE(model.rowCount(), 2);
+    QAbstractItemModel* grid = window.grid()->model();
+    const auto background = [&](const QString& call) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.recordAt(row)->text(SpotField::Callsign) == call)
+                return grid->data(grid->index(row, int(SpotField::Callsign)), Qt::BackgroundRole);
+        }
+        return QVariant(QStringLiteral("no row"));
+    };
+    QCOMPARE(background(QStringLiteral("JA1XYZ")).value<QColor>(), SpotGridProxy::kMarkColor);
+    QVERIFY(!background(QStringLiteral("VU2TMP")).isValid());
+
+    // A rule that stops marking takes its marks off the grid, repainting the row.
+    QSignalSpy repaints(grid, &QAbstractItemModel::dataChanged);
+    std::vector<AlertRule> rules = session.alerts().rules();
+    rules[0].actions = AlertRule::Notification;
+    session.alerts().setRules(rules);
+    QCOMPARE(repaints.size(), 1);
+    QVERIFY(!background(QStringLiteral("JA1XYZ")).isValid());
 }
 
 QTEST_MAIN(TestAlertRuleSession)

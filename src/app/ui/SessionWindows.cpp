@@ -12,12 +12,14 @@
 #include "macros/ui/MacroWindow.h"
 #include "spots/SpotStore.h"
 #include "view/ui/FilterWindows.h"
+#include "view/ui/SpotGridProxy.h"
 #include "web/WebServer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 #include <QSqlDatabase>
+#include <QTableView>
 
 namespace tallyburn::sessionwindows {
 
@@ -181,6 +183,13 @@ void connectAlertRules(Session& session, MainWindow& window)
     window.addAction(action);
     QObject::connect(action, &QAction::triggered, &window,
                      [&session, &window] { openAlertRules(session, &window); });
+
+    auto* proxy = qobject_cast<SpotGridProxy*>(window.grid()->model());
+    if (!proxy)
+        return;
+    AlertEngine& alerts = session.alerts();
+    proxy->setRowMarker([&alerts](qint64 rowId) { return alerts.isMarked(rowId); });
+    QObject::connect(&alerts, &AlertEngine::markChanged, proxy, &SpotGridProxy::markChanged);
 }
 
 } // namespace tallyburn::sessionwindows
