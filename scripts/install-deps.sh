@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev
   qtkeychain-qt6-dev libsodium-dev libsqlite3-dev
   dbus sqlite3 curl chromium gnome-keyring
   hamradio-files libhamlib-utils

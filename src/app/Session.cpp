@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "alerts/AlertEngine.h"
+#include "alerts/AlertRule.h"
 #include "app/CommandServer.h"
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterServices.h"
@@ -118,6 +120,10 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
     connect(m_spotStore.get(), &SpotStore::noticesAboutToBePublished, m_model.get(),
             &DisplayModel::beginBatch);
     connect(m_spotStore.get(), &SpotStore::noticesPublished, m_model.get(), &DisplayModel::endBatch);
+    m_alerts = std::make_unique<AlertEngine>(m_clock);
+    connect(m_spotStore.get(), &SpotStore::entryAdded, m_alerts.get(), &AlertEngine::onEntryAdded);
+    connect(m_spotStore.get(), &SpotStore::entryChanged, m_alerts.get(), &AlertEngine::onEntryChanged);
+    connect(m_spotStore.get(), &SpotStore::entriesReset, m_alerts.get(), &AlertEngine::onEntriesReset);
     // The grid reads through the store's connection: it lets go before the store closes it,
     // and shows the rows again once a database is open.
     connect(m_spotStore.get(), &SpotStore::aboutToClose, this,
@@ -209,6 +215,8 @@ bool Session::start()
 
     m_spotDatePattern = m_locale->spotDatePattern();
     m_model->setSpotDatePattern(m_spotDatePattern);
+    m_alerts->setSpotDatePattern(m_spotDatePattern);
+    m_alerts->setRules(AlertRuleStore(*m_settings).load());
     m_filters->applyMain(FilterState::noMainFilter());
     m_spotColors->loadSpotColors();
     m_propagation->loadPropagation();

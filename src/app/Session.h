@@ -39,6 +39,7 @@ class ParameterSetSpotParameters;
 class PasswordVault;
 class Propagation;
 class SettingsStore;
+class AlertEngine;
 class CommandServer;
 class DBusSiblingLinks;
 class RigctldTransceiver;
@@ -154,6 +155,9 @@ public:
 
     // The combined filter (main filter and the three window filters) on the grid.
     GridFilter& gridFilter() { return *m_gridFilter; }
+    // The alert rules of section [Alerts], fired on every recorded or changed entry; a run
+    // connects what it fires to the desktop's notifications or to standard output.
+    AlertEngine& alerts() { return *m_alerts; }
 
     void setClockInterval(int ms) { m_clockTimer.setInterval(ms); }
 
@@ -217,6 +221,7 @@ private:
     std::unique_ptr<SpotColors> m_spotColors;
     std::unique_ptr<DisplayModel> m_model;
     std::unique_ptr<GridFilter> m_gridFilter;
+    std::unique_ptr<AlertEngine> m_alerts;
     std::unique_ptr<BandModeTable> m_bandModes;
     std::unique_ptr<Propagation> m_propagation;
     std::unique_ptr<ClusterSubsystem> m_clusters;

@@ -1,3 +1,5 @@
+#include "alerts/AlertEngine.h"
+#include "alerts/DesktopNotifier.h"
 #include "app/Session.h"
 #include "cluster/ClusterConnection.h"
 #include "cluster/ClusterSubsystem.h"
@@ -26,6 +28,7 @@
 #include <vector>
 
 #ifdef TALLYBURN_WITH_GUI
+#include "alerts/ui/AlertSound.h"
 #include "app/ui/SessionWindows.h"
 #include "cluster/panes/ClickedLineDispatcher.h"
 #include "cluster/parsing/BandModeTable.h"
@@ -132,6 +135,14 @@ int runHeadless(const ProgramFolders& folders)
                          std::fflush(stderr);
                      });
 
+    // Without a desktop, what the alert rules fire is printed, one line a notice.
+    QObject::connect(&session.alerts(), &AlertEngine::alertFired, &session, [](const AlertNotice& notice) {
+        if (!(notice.actions & AlertRule::Notification))
+            return;
+        std::fprintf(stdout, "%s\n", notice.line().toUtf8().constData());
+        std::fflush(stdout);
+    });
+
     QObject::connect(&terminations, &TerminationSignals::terminationRequested, &session, [&session] {
         session.shutdown();
         QCoreApplication::exit(0);
@@ -154,6 +165,17 @@ int runWithWindows(const ProgramFolders& folders)
 
     MainWindow window(sessionwindows::mainWindowServices(session), session.siblingLinks());
     sessionwindows::connectMainWindow(session, window);
+    sessionwindows::connectAlertRules(session, window);
+
+    DesktopNotifier notifier(QDBusConnection::sessionBus(), session.errorLog());
+    AlertSound sound(folders.home + QStringLiteral("/Sounds/Alert.wav"), session.errorLog());
+    QObject::connect(&session.alerts(), &AlertEngine::alertFired, &notifier,
+                     [&notifier, &sound](const AlertNotice& notice) {
+                         if (notice.actions & AlertRule::Notification)
+                             notifier.show(notice);
+                         if (notice.actions & AlertRule::Sound)
+                             sound.play();
+                     });
     messages.setParent(&window);
 
     // The four cluster windows exist for the whole run; each shows while its slot is open.

@@ -4,6 +4,7 @@
 #include "support/NgircdServer.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void missingDxccDatabaseEndsTheRun();
     void nodeThatClosesIsReportedOnStandardError();
     void untrustedTlsIrcServerIsRefusedOnStandardError();
+    void firedAlertsArePrintedOnStandardOutput();
 };
 
 namespace {
@@ -250,6 +252,45 @@ void TestHeadless::untrustedTlsIrcServerIsRefusedOnStandardError()
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitCode(), 0);
     QVERIFY2(!err.contains(QLatin1String("lanmor")), qPrintable(err));
+}
+
+void TestHeadless::firedAlertsArePrintedOnStandardOutput()
+{
+    test::ScriptedNode node;
+    test::TempFolders folders;
+    test::writeFile(iniPath(folders), QStringLiteral("[General]\nCallsign=QA1BC\nOperatorLocation=5\n"
+                                                     "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\n"
+                                                     "ClusterHost0=127.0.0.1\nClusterPort0=%1\n"
+                                                     "[Alerts]\nRuleCount=2\nRule0Name=JA on 20M\n"
+                                                     "Rule0Expression=Callsign = 'JA1XYZ' AND Band = '20M'\n"
+                                                     "Rule1Name=marks only\nRule1Expression=TRUE\n"
+                                                     "Rule1Actions=mark\n")
+                                              .arg(node.port())
+                                              .toUtf8()
+                                          + test::kEphemeralWebPortIni);
+    QProcess process;
+    startHeadless(process, folders);
+    QVERIFY(process.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 20000);
+    // The spots are of this very minute, so that the run's own clock keeps them.
+    const QByteArray minute = QDateTime::currentDateTimeUtc().toString(QStringLiteral("HHmm")).toLatin1();
+    node.send(0, "\r\nHello QA1BC, this is TESTNODE\r\n"
+                 "DX de DL1ABC:     14025.0  JA1XYZ       up 2                          "
+                     + minute
+                     + "Z\r\n"
+                       "DX de DL1ABC:     14029.0  VU2TMP       cq                            "
+                     + minute + "Z\r\n");
+    QString out;
+    const QString expected = QStringLiteral("Tallyburn: alert: JA on 20M: JA1XYZ on 14025.0 kHz, JA\n");
+    QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(process.readAllStandardOutput())).contains(expected),
+                             20000);
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    out += QString::fromUtf8(process.readAllStandardOutput());
+    // Once, and nothing for the rule that only marks.
+    QCOMPARE(out.count(QStringLiteral("Tallyburn: alert: ")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)

@@ -20,14 +20,14 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 fail() { echo "check-install: $*" >&2; exit 1; }
 for file in bin/tallyburn \
             share/tallyburn/BandModes.txt share/tallyburn/Help/index.htm share/tallyburn/Databases/DXCC.db \
-            share/tallyburn/Scripts/ClusterCommands.txt \
+            share/tallyburn/Scripts/ClusterCommands.txt share/tallyburn/Sounds/Alert.wav \
             share/applications/org.corvalet.Tallyburn.desktop \
             share/icons/hicolor/scalable/apps/org.corvalet.Tallyburn.svg \
             share/metainfo/org.corvalet.Tallyburn.metainfo.xml; do
   [ -s "$prefix/$file" ] || fail "$file was not installed"
 done
 # Only shipped data under share/tallyburn: no build rules or tools.
-extra=$(cd "$prefix/share/tallyburn" && find . -type f | grep -v -E '^\./(BandModes\.txt|Help/[^/]+|Databases/DXCC\.db|Scripts/[^/]+\.txt)$' || true)
+extra=$(cd "$prefix/share/tallyburn" && find . -type f | grep -v -E '^\./(BandModes\.txt|Help/[^/]+|Databases/DXCC\.db|Scripts/[^/]+\.txt|Sounds/[^/]+\.wav)$' || true)
 [ -z "$extra" ] || fail "not shipped data in share/tallyburn: $extra"
 
 desktop-file-validate "$prefix/share/applications/org.corvalet.Tallyburn.desktop"
@@ -42,7 +42,7 @@ case "$out" in
   W1AW$'\t'K$'\t'*) ;;
   *) fail "the installed program did not resolve W1AW: $out" ;;
 esac
-for file in BandModes.txt Help/index.htm Databases/DXCC.db Scripts/ClusterCommands.txt; do
+for file in BandModes.txt Help/index.htm Databases/DXCC.db Scripts/ClusterCommands.txt Sounds/Alert.wav; do
   [ -s "$home/$file" ] || fail "the installed program did not copy $file into its program folder"
 done
 "$prefix/bin/tallyburn" --version >/dev/null

@@ -1,15 +1,25 @@
 #include "app/ui/SessionWindows.h"
 
+#include "alerts/AlertEngine.h"
+#include "alerts/AlertMatchCounter.h"
+#include "alerts/AlertRule.h"
+#include "alerts/ui/AlertRulesDialog.h"
 #include "app/CommandServer.h"
 #include "app/Session.h"
 #include "cluster/ui/ClusterWindow.h"
 #include "irc/ui/IrcWindow.h"
 #include "macros/MacroStore.h"
 #include "macros/ui/MacroWindow.h"
+#include "spots/SpotStore.h"
 #include "view/ui/FilterWindows.h"
+#include "view/ui/SpotGridProxy.h"
 #include "web/WebServer.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
+#include <QSqlDatabase>
+#include <QTableView>
 
 namespace tallyburn::sessionwindows {
 
@@ -144,6 +154,42 @@ void connectWebServer(Session& session, ConfigurationWindow& window)
                      &WebServer::restartWithNewPort);
     QObject::connect(&server, &WebServer::statusChanged, &window, &ConfigurationWindow::showWebServerStatus);
     window.showWebServerStatus(server.statusText());
+}
+
+AlertRulesDialog* openAlertRules(Session& session, QWidget* parent)
+{
+    const auto count = [&session](const FilterExpression& expression) -> std::optional<qint64> {
+        SpotStore& store = session.spotStore();
+        if (!store.isSpotDatabaseOpen())
+            return std::nullopt;
+        return AlertMatchCounter(QSqlDatabase::database(store.connectionName(), false)).count(expression);
+    };
+    auto* dialog = new AlertRulesDialog(session.alerts().rules(), count, session.spotDatePattern(), parent);
+    dialog->setObjectName(QStringLiteral("alertRulesDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, &session, [&session, dialog] {
+        AlertRuleStore(session.settings()).save(dialog->rules());
+        session.alerts().setRules(dialog->rules());
+    });
+    dialog->open();
+    return dialog;
+}
+
+void connectAlertRules(Session& session, MainWindow& window)
+{
+    auto* action = new QAction(QStringLiteral("Alert Rules..."), &window);
+    action->setObjectName(QStringLiteral("alertRulesAction"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    window.addAction(action);
+    QObject::connect(action, &QAction::triggered, &window,
+                     [&session, &window] { openAlertRules(session, &window); });
+
+    auto* proxy = qobject_cast<SpotGridProxy*>(window.grid()->model());
+    if (!proxy)
+        return;
+    AlertEngine& alerts = session.alerts();
+    proxy->setRowMarker([&alerts](qint64 rowId) { return alerts.isMarked(rowId); });
+    QObject::connect(&alerts, &AlertEngine::markChanged, proxy, &SpotGridProxy::markChanged);
 }
 
 } // namespace tallyburn::sessionwindows

@@ -7,6 +7,7 @@
 
 namespace tallyburn {
 
+class AlertRulesDialog;
 class ClusterWindow;
 class FileChooser;
 class FilterWindows;
@@ -56,6 +57,14 @@ void connectIrcWindow(Session& session, ConfigurationWindow& config, IrcWindow& 
 // The Restart button listens on the port configured now; the web frame shows where the
 // server listens, or why it cannot.
 void connectWebServer(Session& session, ConfigurationWindow& window);
+
+// The alert rules dialog over the session's rules, counting matches in its spot database;
+// OK saves the rules in section [Alerts] and the engine fires them from the next entry on.
+// The dialog deletes itself when closed.
+AlertRulesDialog* openAlertRules(Session& session, QWidget* parent);
+// Ctrl+Shift+A in the main window opens it, and the grid marks the rows of entries that a
+// rule with the mark action matches.
+void connectAlertRules(Session& session, MainWindow& window);
 
 } // namespace sessionwindows
 } // namespace tallyburn

@@ -44,6 +44,13 @@ QVariant SpotGridProxy::data(const QModelIndex& index, int role) const
             return QVariant();
         return toQColor(SpotRowStyle::colorOf(record.value<SpotRecord>(), m_colors.colors()));
     }
+    case Qt::BackgroundRole:
+        if (m_marker) {
+            const auto* model = static_cast<const DisplayModel*>(sourceModel());
+            if (m_marker(model->rowIdAt(index.row())))
+                return kMarkColor;
+        }
+        return QIdentityProxyModel::data(index, role);
     default:
         return QIdentityProxyModel::data(index, role);
     }
@@ -67,6 +74,21 @@ void SpotGridProxy::refreshStyles()
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                            {Qt::ForegroundRole, Qt::FontRole});
+}
+
+void SpotGridProxy::setRowMarker(std::function<bool(qint64)> marker)
+{
+    m_marker = std::move(marker);
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+void SpotGridProxy::markChanged(qint64 rowId)
+{
+    const auto* model = static_cast<const DisplayModel*>(sourceModel());
+    const int row = model ? model->rowOfRowId(rowId) : -1;
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 } // namespace tallyburn

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QIdentityProxyModel>
 #include <QLocale>
+
+#include <functional>
 
 namespace tallyburn {
 
@@ -25,10 +28,17 @@ public:
     // Repaints every row, after a need colour changed.
     void refreshStyles();
 
+    // Rows whose entry the marker names (an alert rule matches it) get the mark background;
+    // markChanged() repaints one entry's row when its mark comes or goes.
+    void setRowMarker(std::function<bool(qint64 rowId)> marker);
+    void markChanged(qint64 rowId);
+    static inline const QColor kMarkColor = QColor(255, 236, 140);
+
 private:
     const SpotColors& m_colors;
     QLocale m_locale;
     QFont m_rowFont;
+    std::function<bool(qint64)> m_marker;
 };
 
 } // namespace tallyburn
