@@ -96,8 +96,10 @@ class Node:
         self.connection = connection
         try:
             connection.sendall(b"login: ")
-            # Let the login exchange settle before the first spot.
+            # Let the login exchange settle, and end the prompt's line as a node's greeting
+            # does, so that the first spot starts a line of its own.
             time.sleep(1.0)
+            connection.sendall(b"\r\nHello QA1BC, this is the bench node\r\n")
             self.connected.set()
             total = int(self.rate * self.seconds)
             start = time.monotonic()
