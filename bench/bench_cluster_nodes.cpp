@@ -8,6 +8,8 @@
 //   bench_cluster_nodes [--rate SPOTS_PER_S_PER_NODE] [--seconds N] [--runs N]
 //   bench_cluster_nodes --serve RATE SECONDS SEED [--flood]     (one node; used internally)
 
+#include "StallProbe.h"
+
 #include "app/Session.h"
 #include "cluster/ClusterSubsystem.h"
 #include "common/UserMessages.h"
@@ -164,18 +166,7 @@ RunResult runOnce(int rate, int seconds, bool withFlood)
     QObject::connect(&session.spotStore(), &SpotStore::entryAdded, &session.spotStore(), counted);
     QObject::connect(&session.spotStore(), &SpotStore::entryChanged, &session.spotStore(), counted);
 
-    // The stall probe: a 1 ms timer whose late ticks show how long the loop was busy.
-    QElapsedTimer probe;
-    probe.start();
-    qint64 last = probe.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        const qint64 t = probe.nsecsElapsed();
-        longest = std::max(longest, t - last);
-        last = t;
-    });
+    StallProbe stalls;
 
     const qint64 expected = qint64(rate) * seconds * (withFlood ? nodes - 1 : nodes);
     bool started = false;
@@ -185,8 +176,7 @@ RunResult runOnce(int rate, int seconds, bool withFlood)
         if (!started && result.recorded > 0) {
             started = true;
             elapsed.start();
-            ticker.start();
-            last = probe.nsecsElapsed();
+            stalls.start();
         }
         // Done when every spot is in, or when nothing more has come for a second (a report
         // that repeats another exactly changes nothing and is not counted).
@@ -199,7 +189,7 @@ RunResult runOnce(int rate, int seconds, bool withFlood)
     QCoreApplication::exec();
     const double secondsTaken = lastRecordNs / 1e9;
     result.spotsPerSecond = secondsTaken > 0 ? result.recorded / secondsTaken : 0;
-    result.longestStallMs = longest / 1e6;
+    result.longestStallMs = stalls.longestMs();
     session.shutdown();
     QFile log(dir.path() + QStringLiteral("/home/ErrorLog.txt"));
     if (log.open(QIODevice::ReadOnly))

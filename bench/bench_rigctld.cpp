@@ -6,6 +6,8 @@
 //
 //   bench_rigctld [--seconds N] [--runs N]
 
+#include "StallProbe.h"
+
 #include "common/LocaleInfo.h"
 #include "links/RigctldTransceiver.h"
 
@@ -107,18 +109,8 @@ Result measure(quint16 port, int seconds, const std::function<void()>& pause = {
     rig.start(QStringLiteral("127.0.0.1"), port);
     runFor(10000, [&] { return rig.isUp(); });
 
-    QElapsedTimer probe;
-    probe.start();
-    qint64 last = probe.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        const qint64 now = probe.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    ticker.start();
+    StallProbe stalls;
+    stalls.start();
 
     Result result;
     std::vector<double> tuneMs;
@@ -141,8 +133,8 @@ Result measure(quint16 port, int seconds, const std::function<void()>& pause = {
         });
         result.tunesSeen += seen ? 1 : 0;
     }
-    ticker.stop();
-    result.longestStallMs = longest / 1e6;
+    stalls.stop();
+    result.longestStallMs = stalls.longestMs();
     result.medianTuneMs = median(tuneMs);
     rig.stop();
     return result;

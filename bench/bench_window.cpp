@@ -9,6 +9,8 @@
 // The CPU per spot counts all the main thread did while the spots came, the 1 ms stall
 // probe and the idle event loop included; "window adds" is the window's own share.
 
+#include "StallProbe.h"
+
 #include "app/Session.h"
 #include "app/ui/SessionWindows.h"
 #include "common/UserMessages.h"
@@ -95,17 +97,7 @@ RunResult runOnce(bool withWindow, int total, int perTick, int tickMs)
     QObject::connect(&session.spotStore(), &SpotStore::entryAdded, &session.spotStore(),
                      [&result] { ++result.recorded; });
 
-    QElapsedTimer probe;
-    probe.start();
-    qint64 last = probe.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        const qint64 t = probe.nsecsElapsed();
-        longest = std::max(longest, t - last);
-        last = t;
-    });
+    StallProbe stalls;
 
     SpotQueue& queue = session.spotQueue();
     const QString date = Now.date().toString(session.spotDatePattern());
@@ -142,7 +134,7 @@ RunResult runOnce(bool withWindow, int total, int perTick, int tickMs)
         if (wall.elapsed() > 120000)
             QCoreApplication::exit(1);
     });
-    ticker.start();
+    stalls.start();
     watch.start();
     offer(perTick);
     if (perTick < total)
@@ -150,7 +142,7 @@ RunResult runOnce(bool withWindow, int total, int perTick, int tickMs)
     QCoreApplication::exec();
     const qint64 cpu = threadCpuNs() - cpuStart;
     result.cpuMsPerSpot = result.recorded > 0 ? double(cpu) / 1e6 / double(result.recorded) : 0;
-    result.longestStallMs = double(longest) / 1e6;
+    result.longestStallMs = stalls.longestMs();
     window.reset();
     session.shutdown();
     return result;
