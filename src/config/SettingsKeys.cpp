@@ -126,6 +126,11 @@ Setting spotFieldOrder(int column)
 {
     return own("Spot", indexed("SpotFieldOrder", column), QString::number(column));
 }
+Setting gridHiddenColumns()
+{
+    return own("GridColumns", QStringLiteral("Hidden"));
+}
+
 Setting propagation(const QString& what)
 {
     return own("Spot", what);

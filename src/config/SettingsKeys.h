@@ -49,6 +49,8 @@ Setting modeFilter(int index);   // 0..9
 Setting originFilter(int index); // 0..8, the OriginArea
 Setting spotColumnWidth(int column, const QString& fieldWidth);
 Setting spotFieldOrder(int column);
+// "GridColumns": the grid columns the operator hid, as field names separated by commas.
+Setting gridHiddenColumns();
 Setting propagation(const QString& what); // "WWVSFI", "WWVA", "WWVK", "WWVTime", "WWVSource"
 Setting spotPaneColor(int index);         // 0..2
 Setting configWindowPosition(const QString& what);

@@ -3,6 +3,8 @@
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <numeric>
 
@@ -43,6 +45,29 @@ std::vector<int> SpotGridLayout::columnsLeftToRight() const
     };
     std::stable_sort(columns.begin(), columns.end(), [&key](int a, int b) { return key(a) < key(b); });
     return columns;
+}
+
+std::vector<int> SpotGridLayout::loadHidden(const SettingsStore& settings)
+{
+    std::vector<int> hidden;
+    for (const QString& name : settings.get(settings::gridHiddenColumns()).split(u',')) {
+        const int column = spotFieldByName(name.trimmed());
+        if (column >= 0)
+            hidden.push_back(column);
+    }
+    std::sort(hidden.begin(), hidden.end());
+    hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
+    if (int(hidden.size()) >= SpotFieldCount)
+        hidden.clear();
+    return hidden;
+}
+
+void SpotGridLayout::saveHidden(SettingsStore& settings, const std::vector<int>& columns)
+{
+    QStringList names;
+    for (int column : columns)
+        names << QString::fromLatin1(spotFieldInfo(static_cast<SpotField>(column)).name);
+    settings.save(settings::gridHiddenColumns(), names.join(u','));
 }
 
 } // namespace tallyburn

@@ -26,6 +26,12 @@ struct SpotGridLayout {
     // The columns from left to right. Positions that are out of range or taken twice are
     // resolved by column number, so every column is shown exactly once.
     std::vector<int> columnsLeftToRight() const;
+
+    // The columns the operator hid, kept apart in Hidden of section "GridColumns" as field
+    // names, so a change of order leaves them as they are. Unknown names are passed over; a
+    // list naming every column would leave an empty grid, so it hides none.
+    static std::vector<int> loadHidden(const SettingsStore& settings);
+    static void saveHidden(SettingsStore& settings, const std::vector<int>& columns);
 };
 
 } // namespace tallyburn

@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void helpButtonOpensTheIndexPage();
     void configAndFilterWindowButtonsAsk();
     void columnLayoutPersistsAcrossARestart();
+    void columnMenuHidesAndShowsColumns();
     void defaultColumnsShowTheirValuesWhole();
     void windowSnapsBackBelowSixRows();
     void currentEntryStaysInViewWhenTheWindowShrinks();
@@ -841,6 +843,82 @@ void TestMainWindow::columnLayoutPersistsAcrossARestart()
     header->moveSection(header->visualIndex(int(SpotField::Mode)), 0);
     QTRY_COMPARE(again.session->settings().get(settings::spotFieldOrder(int(SpotField::Mode))),
                  QStringLiteral("0"));
+}
+
+void TestMainWindow::columnMenuHidesAndShowsColumns()
+{
+    test::TempFolders folders;
+    const auto actionFor = [](QMenu* menu, SpotField field) -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == int(field))
+                return action;
+        return nullptr;
+    };
+    {
+        MainWindowRun run(folders);
+        QVERIFY(run.start());
+        QHeaderView* header = run.window->grid()->horizontalHeader();
+        auto* menu = run.find<QMenu>(QStringLiteral("columnMenu"));
+        QVERIFY(menu);
+        QCOMPARE(header->contextMenuPolicy(), Qt::CustomContextMenu);
+        // Every column by its caption, none hidden at first.
+        QCOMPARE(menu->actions().size(), SpotFieldCount);
+        QCOMPARE(header->hiddenSectionCount(), 0);
+        for (int c = 0; c < SpotFieldCount; ++c) {
+            QAction* action = actionFor(menu, static_cast<SpotField>(c));
+            QVERIFY(action);
+            QCOMPARE(action->text(), SpotGridColumns::caption(static_cast<SpotField>(c)));
+            QVERIFY(action->isCheckable() && action->isChecked());
+        }
+        // A width set just before the column is hidden is the one kept for it.
+        header->moveSection(header->visualIndex(int(SpotField::Callsign)), 5);
+        header->resizeSection(int(SpotField::Notes), 123);
+        actionFor(menu, SpotField::Notes)->trigger();
+        actionFor(menu, SpotField::Mode)->trigger();
+        QVERIFY(header->isSectionHidden(int(SpotField::Notes)));
+        QVERIFY(header->isSectionHidden(int(SpotField::Mode)));
+        QCOMPARE(run.session->settings().get(settings::gridHiddenColumns()), QStringLiteral("Notes,Mode"));
+        run.window->close();
+        QCOMPARE(run.session->settings().get(settings::spotColumnWidth(int(SpotField::Notes), {})),
+                 QStringLiteral("123"));
+        QCOMPARE(run.session->settings().get(settings::spotFieldOrder(int(SpotField::Callsign))),
+                 QStringLiteral("5"));
+    }
+    MainWindowRun again(folders);
+    QVERIFY(again.start());
+    QHeaderView* header = again.window->grid()->horizontalHeader();
+    auto* menu = again.find<QMenu>(QStringLiteral("columnMenu"));
+    QCOMPARE(header->hiddenSectionCount(), 2);
+    QVERIFY(header->isSectionHidden(int(SpotField::Notes)));
+    QVERIFY(header->isSectionHidden(int(SpotField::Mode)));
+    QVERIFY(!actionFor(menu, SpotField::Notes)->isChecked());
+    QCOMPARE(header->visualIndex(int(SpotField::Callsign)), 5);
+
+    // A right click on the header opens the menu, its columns as they stand left to right.
+    Q_EMIT header->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().at(5)->data().toInt(), int(SpotField::Callsign));
+    QCOMPARE(menu->actions().at(0)->data().toInt(), header->logicalIndex(0));
+    menu->hide();
+
+    // Shown again, the column comes back at the width it had.
+    actionFor(menu, SpotField::Notes)->trigger();
+    QVERIFY(!header->isSectionHidden(int(SpotField::Notes)));
+    QCOMPARE(header->sectionSize(int(SpotField::Notes)), 123);
+    QCOMPARE(again.session->settings().get(settings::gridHiddenColumns()), QStringLiteral("Mode"));
+
+    // Hiding all but one: the last visible column cannot go.
+    for (int c = 0; c < SpotFieldCount; ++c)
+        if (c != int(SpotField::Callsign) && !header->isSectionHidden(c))
+            actionFor(menu, static_cast<SpotField>(c))->trigger();
+    QCOMPARE(header->hiddenSectionCount(), SpotFieldCount - 1);
+    QAction* last = actionFor(menu, SpotField::Callsign);
+    QVERIFY(!last->isEnabled());
+    last->setEnabled(true); // even when asked anyway
+    last->trigger();
+    QVERIFY(!header->isSectionHidden(int(SpotField::Callsign)));
+    QVERIFY(last->isChecked());
+    QCOMPARE(header->hiddenSectionCount(), SpotFieldCount - 1);
 }
 
 void TestMainWindow::defaultColumnsShowTheirValuesWhole()

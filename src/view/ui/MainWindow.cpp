@@ -25,6 +25,7 @@
 #include "view/ui/SpotGridProxy.h"
 #include "view/ui/WindowPositionStore.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -34,13 +35,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tallyburn {
 
@@ -168,6 +173,7 @@ void MainWindow::buildControls()
     connect(&m_services.spotStore, &SpotStore::noticesAboutToBePublished, m_gridRepaints,
             &RepaintLimiter::noteChange);
     formatSpotGrid();
+    buildColumnMenu();
     const auto layoutChangedByUser = [this] {
         if (!m_applyingLayout)
             m_layoutSaveTimer.start();
@@ -366,17 +372,98 @@ void MainWindow::formatSpotGrid()
     const std::vector<int> order = layout.columnsLeftToRight();
     for (int position = 0; position < int(order.size()); ++position)
         header->moveSection(header->visualIndex(order[size_t(position)]), position);
+    for (int column : SpotGridLayout::loadHidden(m_services.settings))
+        header->hideSection(column);
     m_applyingLayout = false;
+}
+
+void MainWindow::buildColumnMenu()
+{
+    m_columnMenu = new QMenu(this);
+    m_columnMenu->setObjectName(QStringLiteral("columnMenu"));
+    for (int column = 0; column < SpotFieldCount; ++column) {
+        QAction* action = m_columnMenu->addAction(SpotGridColumns::caption(static_cast<SpotField>(column)));
+        action->setCheckable(true);
+        action->setData(column);
+        connect(action, &QAction::toggled, this,
+                [this, column](bool shown) { setColumnShown(column, shown); });
+    }
+    updateColumnMenu();
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, &MainWindow::showColumnMenu);
+}
+
+void MainWindow::showColumnMenu(const QPoint& position)
+{
+    // The menu lists the columns as they stand from left to right at the moment.
+    const QHeaderView* header = m_grid->horizontalHeader();
+    QList<QAction*> actions = m_columnMenu->actions();
+    std::stable_sort(actions.begin(), actions.end(), [header](const QAction* a, const QAction* b) {
+        return header->visualIndex(a->data().toInt()) < header->visualIndex(b->data().toInt());
+    });
+    for (QAction* action : actions) {
+        m_columnMenu->removeAction(action);
+        m_columnMenu->addAction(action);
+    }
+    updateColumnMenu();
+    m_columnMenu->popup(header->viewport()->mapToGlobal(position));
+}
+
+void MainWindow::setColumnShown(int column, bool shown)
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    if (header->isSectionHidden(column) != shown)
+        return;
+    if (!shown && header->count() - header->hiddenSectionCount() <= 1) {
+        updateColumnMenu(); // the last visible column stays
+        return;
+    }
+    if (!shown) {
+        // A hidden section reports no width: its last one is written before it goes.
+        saveGridLayout();
+        m_applyingLayout = true;
+        header->hideSection(column);
+        m_applyingLayout = false;
+    } else {
+        header->showSection(column);
+    }
+    updateColumnMenu();
+    saveHiddenColumns();
+}
+
+void MainWindow::updateColumnMenu()
+{
+    const QHeaderView* header = m_grid->horizontalHeader();
+    const bool lastOne = header->count() - header->hiddenSectionCount() <= 1;
+    for (QAction* action : m_columnMenu->actions()) {
+        const bool shown = !header->isSectionHidden(action->data().toInt());
+        const QSignalBlocker quiet(action);
+        action->setChecked(shown);
+        action->setEnabled(!(shown && lastOne));
+    }
+}
+
+void MainWindow::saveHiddenColumns()
+{
+    std::vector<int> hidden;
+    for (int column = 0; column < SpotFieldCount; ++column)
+        if (m_grid->horizontalHeader()->isSectionHidden(column))
+            hidden.push_back(column);
+    SpotGridLayout::saveHidden(m_services.settings, hidden);
 }
 
 void MainWindow::saveGridLayout()
 {
     m_layoutSaveTimer.stop();
     const QHeaderView* header = m_grid->horizontalHeader();
-    SpotGridLayout layout;
+    // A hidden column keeps the width it had when it was last shown.
+    SpotGridLayout layout = SpotGridLayout::load(
+        m_services.settings, [this](SpotField field) { return defaultColumnWidth(field); });
     for (int column = 0; column < SpotFieldCount; ++column) {
         layout.positions[size_t(column)] = header->visualIndex(column);
-        layout.widths[size_t(column)] = header->sectionSize(column);
+        if (!header->isSectionHidden(column))
+            layout.widths[size_t(column)] = header->sectionSize(column);
     }
     layout.save(m_services.settings);
 }

@@ -11,6 +11,7 @@
 class QAbstractButton;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -110,6 +111,11 @@ private:
     void formatSpotGrid();
     int defaultColumnWidth(SpotField field) const;
     int cellMargin() const;
+    void buildColumnMenu();
+    void showColumnMenu(const QPoint& position);
+    void setColumnShown(int column, bool shown);
+    void updateColumnMenu();
+    void saveHiddenColumns();
     void showPropagation();
     void followSiblingLinks();
 
@@ -141,6 +147,8 @@ private:
     QLineEdit* m_callsignEdit = nullptr;
     QPushButton* m_localButton = nullptr;
     QTableView* m_grid = nullptr;
+    // The grid header's context menu: one checkable action per column, its data the column.
+    QMenu* m_columnMenu = nullptr;
     SpotGridProxy* m_proxy = nullptr;
     SpotGridPositioner* m_positioner = nullptr;
     // Recording changes the grid at most at a display rate.
