@@ -302,18 +302,6 @@ void ClusterWindow::showAtSavedPlace()
     focusKeyboard();
 }
 
-void ClusterWindow::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    m_place.rememberNormalPlace();
-}
-
-void ClusterWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_place.rememberNormalPlace();
-}
-
 void ClusterWindow::saveWindowPlace()
 {
     m_place.save();

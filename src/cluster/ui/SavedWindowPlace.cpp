@@ -4,6 +4,7 @@
 #include "common/ui/WindowFrame.h"
 #include "config/SettingsStore.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <optional>
@@ -13,6 +14,15 @@ namespace tallyburn {
 SavedWindowPlace::SavedWindowPlace(QWidget& window, SettingsStore& settings, SettingOf settingOf)
     : m_window(window), m_settings(settings), m_settingOf(std::move(settingOf))
 {
+    m_window.installEventFilter(this);
+}
+
+bool SavedWindowPlace::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt has set the new geometry before it sends these.
+    if (watched == &m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        rememberNormalPlace();
+    return false;
 }
 
 void SavedWindowPlace::show()

@@ -2,6 +2,7 @@
 
 #include "config/SettingsKeys.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QSize>
 
@@ -15,9 +16,9 @@ class SettingsStore;
 
 // Where a terminal window stands between runs: its state ("WindowState") and its normal
 // place ("Left", "Top", "Height", "Width") under the keys `settingOf` names for each. The
-// window reports its moves and resizes, so that one saved maximised or minimised comes back
-// to its normal place when restored.
-class SavedWindowPlace {
+// window's moves and resizes are followed (an event filter on it), so that one saved maximised
+// or minimised comes back to its normal place when restored.
+class SavedWindowPlace : public QObject {
 public:
     using SettingOf = std::function<Setting(const QString& what)>;
 
@@ -27,10 +28,13 @@ public:
     void show();
     // At shutdown: the state, then the normal place; nothing for a window never shown.
     void save();
-    // The window moved or was resized.
-    void rememberNormalPlace();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void rememberNormalPlace();
+
     QWidget& m_window;
     SettingsStore& m_settings;
     SettingOf m_settingOf;

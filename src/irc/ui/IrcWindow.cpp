@@ -353,18 +353,6 @@ void IrcWindow::showAtSavedPlace()
     focusKeyboard();
 }
 
-void IrcWindow::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    m_place.rememberNormalPlace();
-}
-
-void IrcWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_place.rememberNormalPlace();
-}
-
 void IrcWindow::saveWindowPlace()
 {
     m_place.save();
