@@ -5,7 +5,9 @@ Starts a scripted cluster node on a loopback port that streams DXSpider-format s
 ("DX de SPOTTER:  freq  CALL  comment  HHMMZ", the current UTC time, a new callsign on every
 line) at a chosen rate for a fixed time, into the real program: headless, and with its
 window under the offscreen platform. The settings come from a generated INI that keeps it off
-the network (no IRC, the web server on an ephemeral port, the one node on 127.0.0.1).
+the network (no IRC, the web server on an ephemeral port, the nodes on 127.0.0.1). With
+--nodes N (up to four) the program connects to N such nodes at once, each streaming at the
+rate, with callsigns of its own.
 
 For every rate and way of running it prints: spots sent and recorded (rows of the Spots
 table after a clean SIGTERM), lost, CPU per spot (utime+stime from /proc between the node's
@@ -17,7 +19,7 @@ the headless one. The longest event-loop stall cannot be seen from outside; benc
 measures it.
 
     bench/bench_intake.py build-release/src/app/tallyburn [--rates 50,1000,6000] \
-        [--seconds 30] [--runs 3] [--modes headless,window]
+        [--seconds 30] [--runs 3] [--modes headless,window] [--nodes 1]
 
 A benchmark, not a test: it is not part of ctest and never fails on a figure.
 """
@@ -153,19 +155,23 @@ def count_rows(database):
         return None
 
 
-def run_once(program, mode, rate, seconds, first_number):
+def run_once(program, mode, rate, seconds, first_number, node_count=1):
     work = pathlib.Path(tempfile.mkdtemp(prefix="tallyburn-intake-"))
     home = work / "home"
     config = work / "config"
     home.mkdir()
     (config / "Corvalet").mkdir(parents=True)
-    node = Node(rate, seconds, first_number)
+    # Each node gets a block of numbers of its own, so no two nodes spot the same call.
+    block = int(rate * seconds) + 1
+    nodes = [Node(rate, seconds, first_number + slot * block) for slot in range(node_count)]
+    cluster = "".join(
+        "ClusterEnabled%d=1\nClusterAutoConnect%d=1\nClusterHost%d=127.0.0.1\n"
+        "ClusterPort%d=%d\nClusterUsername%d=QA1BC\n" % (slot, slot, slot, slot, node.port, slot)
+        for slot, node in enumerate(nodes))
     (config / "Corvalet" / "Tallyburn.ini").write_text(
         "[General]\nCallsign=QA1BC\nOperatorLocation=5\n"
         "[WebServer]\nWebServerPort=0\n"
-        "[Cluster]\nClusterEnabled0=1\nClusterAutoConnect0=1\n"
-        "ClusterHost0=127.0.0.1\nClusterPort0=%d\nClusterUsername0=QA1BC\n"
-        "IRCEnabled=0\nIRCAutoConnect=0\n" % node.port)
+        "[Cluster]\n" + cluster + "IRCEnabled=0\nIRCAutoConnect=0\n")
 
     environment = dict(os.environ)
     arguments = [program, "--home", str(home), "--config-dir", str(config)]
@@ -178,15 +184,18 @@ def run_once(program, mode, rate, seconds, first_number):
     result = {"sent": 0, "recorded": 0, "cpu_ms": float("nan"), "rss_mib": 0.0,
               "drain_s": float("nan"), "log_bytes": 0, "rate_sent": 0.0, "error": None}
     try:
-        node.connected.wait(150)
-        if node.error or process.poll() is not None:
-            result["error"] = node.error or "the program ended with %s" % process.returncode
+        for node in nodes:
+            node.connected.wait(150)
+        errors = [node.error for node in nodes if node.error]
+        if errors or process.poll() is not None:
+            result["error"] = errors[0] if errors else "the program ended with %s" % process.returncode
             return result
         cpu_before = cpu_seconds(process.pid)
         database = home / "Databases" / "Spots.db"
         last_count = None
         last_change = time.monotonic()
-        while not node.finished.is_set():
+        sent = lambda: sum(node.sent for node in nodes)
+        while not all(node.finished.is_set() for node in nodes):
             count = count_rows(database)
             if count != last_count:
                 last_count, last_change = count, time.monotonic()
@@ -197,34 +206,38 @@ def run_once(program, mode, rate, seconds, first_number):
             now = time.monotonic()
             if count != last_count:
                 last_count, last_change = count, now
-            if (count is not None and count >= node.sent) or now - last_change > 5.0:
+            if (count is not None and count >= sent()) or now - last_change > 5.0:
                 break
             if process.poll() is not None:
                 break
             time.sleep(0.05)
         if process.poll() is None:
-            result["cpu_ms"] = (cpu_seconds(process.pid) - cpu_before) * 1000.0 / max(1, node.sent)
+            result["cpu_ms"] = (cpu_seconds(process.pid) - cpu_before) * 1000.0 / max(1, sent())
             result["rss_mib"] = peak_rss_kib(process.pid) / 1024.0
-        if node.last_sent_at is not None:
-            result["drain_s"] = max(0.0, last_change - node.last_sent_at)
-            if node.sent:
-                result["rate_sent"] = node.sent / max(1e-9, node.last_sent_at - node.first_sent_at)
-        result["sent"] = node.sent
+        if all(node.last_sent_at is not None for node in nodes):
+            last_sent_at = max(node.last_sent_at for node in nodes)
+            first_sent_at = min(node.first_sent_at for node in nodes)
+            result["drain_s"] = max(0.0, last_change - last_sent_at)
+            if sent():
+                result["rate_sent"] = sent() / max(1e-9, last_sent_at - first_sent_at)
+        result["sent"] = sent()
         process.send_signal(signal.SIGTERM)
         process.wait(120)
         if process.returncode != 0:
             result["error"] = "the program ended with %d (see %s)" % (process.returncode, work)
         result["recorded"] = count_rows(database) or 0
         result["log_bytes"] = sum(p.stat().st_size for p in home.glob("ErrorLog*.txt"))
-        if node.error:
-            result["error"] = node.error
+        errors = [node.error for node in nodes if node.error]
+        if errors:
+            result["error"] = errors[0]
         return result
     finally:
         if process.poll() is None:
             process.kill()
             process.wait()
         stderr.close()
-        node.close()
+        for node in nodes:
+            node.close()
         if result["error"] is None:
             shutil.rmtree(work, ignore_errors=True)
 
@@ -241,6 +254,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--modes", default="headless,window")
+    parser.add_argument("--nodes", type=int, default=1, choices=range(1, 5),
+                        help="nodes streaming at once, each at the rate")
     args = parser.parse_args()
     rates = [int(r) for r in args.rates.split(",")]
     modes = args.modes.split(",")
@@ -250,17 +265,18 @@ def main():
     for run in range(args.runs):
         for rate in rates:
             for mode in modes:
-                result = run_once(args.program, mode, rate, args.seconds, number)
+                result = run_once(args.program, mode, rate, args.seconds, number, args.nodes)
                 number += result["sent"] + 1
                 figures.setdefault((rate, mode), []).append(result)
-                print("run %d, %d/s %s: sent %d (%.0f/s), recorded %d, %.3f ms CPU/spot, "
+                print("run %d, %d/s x %d %s: sent %d (%.0f/s), recorded %d, %.3f ms CPU/spot, "
                       "%.1f MiB peak, drain %.2f s, error log %d bytes%s"
-                      % (run + 1, rate, mode, result["sent"], result["rate_sent"], result["recorded"],
+                      % (run + 1, rate, args.nodes, mode, result["sent"], result["rate_sent"], result["recorded"],
                          result["cpu_ms"], result["rss_mib"], result["drain_s"], result["log_bytes"],
                          "; " + result["error"] if result["error"] else ""), flush=True)
 
     print()
-    print("Medians of %d runs, %g s per rate" % (args.runs, args.seconds))
+    print("Medians of %d runs, %g s per rate, %d node(s) each at the rate"
+          % (args.runs, args.seconds, args.nodes))
     print("%7s %-8s %9s %9s %7s %7s %12s %9s %9s %10s"
           % ("rate/s", "mode", "sent", "recorded", "lost", "lost %", "CPU/spot ms", "peak MiB",
              "drain s", "log bytes"))
