@@ -236,8 +236,10 @@ void BandMapView::layOut()
             kHz, where.shown.lowKHz, where.pixelsPerKHz(), labelHeight, 0, where.map.height());
         const double left = where.rect.left() + scaleWidth + 16;
         for (size_t i = 0; i < column.size(); ++i) {
-            const Entry& entry = m_entries[column[i].rowId];
-            const double textWidth = metrics.horizontalAdvance(entry.callsign) + 2;
+            Entry& entry = m_entries[column[i].rowId];
+            if (entry.textWidth < 0)
+                entry.textWidth = metrics.horizontalAdvance(entry.callsign) + 2;
+            const double textWidth = entry.textWidth;
             const double top = where.map.top() + placed[i].labelY - labelHeight / 2;
             m_placed.push_back({column[i].rowId, int(c), QRectF(left, top, textWidth, labelHeight),
                                 where.map.top() + placed[i].tickY});
@@ -345,8 +347,6 @@ void BandMapView::paintEvent(QPaintEvent*)
         drawColumn(painter, column);
 
     // The calls last, so that no scale mark hides one.
-    const QFontMetricsF metrics(font());
-    const double ascent = metrics.ascent();
     const QRectF visible(rect());
     // The leaders from the scale to labels pushed away from their frequencies go in one
     // batch of one colour: drawn one by one, each long one would be a separate fill.
@@ -364,12 +364,16 @@ void BandMapView::paintEvent(QPaintEvent*)
     for (const PlacedCall& placed : m_placed) {
         if (!placed.label.intersects(visible))
             continue;
-        const Entry& entry = m_entries[placed.rowId];
+        Entry& entry = m_entries[placed.rowId];
         const QColor color = colorOf(entry, opacityOf(entry, now));
         const double axis = placed.label.left() - 16;
         painter.setPen(color);
         painter.drawLine(QPointF(axis, placed.tickY), QPointF(axis + 6, placed.tickY));
-        painter.drawText(QPointF(placed.label.left() + 1, placed.label.top() + ascent), entry.callsign);
+        if (entry.text.text().isEmpty()) {
+            entry.text.setTextFormat(Qt::PlainText);
+            entry.text.setText(entry.callsign);
+        }
+        painter.drawStaticText(QPointF(placed.label.left() + 1, placed.label.top()), entry.text);
     }
 
     if (const auto line = radioLine()) {
@@ -422,6 +426,19 @@ void BandMapView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // A hidden map did not follow the model.
     m_stale = true;
+}
+
+void BandMapView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // Labels are measured and laid out in the font they are drawn in.
+    for (Entry& entry : m_entries) {
+        entry.textWidth = -1;
+        entry.text = QStaticText();
+    }
+    m_layoutDirty = true;
 }
 
 void BandMapView::mousePressEvent(QMouseEvent* event)

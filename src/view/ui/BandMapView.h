@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QHash>
 #include <QRectF>
+#include <QStaticText>
 #include <QWidget>
 
 #include <optional>
@@ -89,6 +90,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What is kept of one row.
@@ -97,6 +99,10 @@ private:
         double kHz = 0;
         std::optional<qint64> lastTime; // seconds since the epoch
         int needLevel = -1;             // SpotRowStyle's level, -1 when the call is black
+        // The callsign laid out once, when it is first drawn: shaping the text anew at every
+        // repaint would cost most of the paint.
+        QStaticText text;
+        double textWidth = -1; // measured at the first layout
     };
     struct Column {
         BandMapLayout::Band band;
