@@ -24,6 +24,8 @@ namespace {
 
 // Rows read from the model at once when the whole view is read again.
 constexpr int ReadBlock = 500;
+// At most this many rows, the last of the view, are read when the whole view is read again.
+constexpr int MaxEntriesRead = 10000;
 // A change of more rows than this is read as a whole new view.
 constexpr int LargestRangeRead = 4096;
 // One wheel notch zooms a column by this factor; with Shift it scrolls a tenth of it.
@@ -112,9 +114,12 @@ void BandMapView::readAllRows()
     const DisplayModel& model = m_services.displayModel;
     m_entries.clear();
     const int rows = model.rowCount();
-    m_entries.reserve(rows);
+    // A view of a whole large spot file would hold the event loop for seconds at every filter
+    // change, for more calls than a map can show: the newest rows of a time order are read.
+    const int from = std::max(0, rows - MaxEntriesRead);
+    m_entries.reserve(rows - from);
     std::vector<qint64> rowIds;
-    for (int first = 0; first < rows; first += ReadBlock) {
+    for (int first = from; first < rows; first += ReadBlock) {
         rowIds.clear();
         for (int row = first; row < std::min(rows, first + ReadBlock); ++row)
             rowIds.push_back(model.rowIdAt(row));
@@ -364,16 +369,14 @@ void BandMapView::paintEvent(QPaintEvent*)
     for (const PlacedCall& placed : m_placed) {
         if (!placed.label.intersects(visible))
             continue;
-        Entry& entry = m_entries[placed.rowId];
-        const QColor color = colorOf(entry, opacityOf(entry, now));
+        const Entry& entry = m_entries[placed.rowId];
+        const double opacity = opacityOf(entry, now);
         const double axis = placed.label.left() - 16;
-        painter.setPen(color);
+        painter.setPen(colorOf(entry, opacity));
         painter.drawLine(QPointF(axis, placed.tickY), QPointF(axis + 6, placed.tickY));
-        if (entry.text.text().isEmpty()) {
-            entry.text.setTextFormat(Qt::PlainText);
-            entry.text.setText(entry.callsign);
-        }
-        painter.drawStaticText(QPointF(placed.label.left() + 1, placed.label.top()), entry.text);
+        painter.setOpacity(opacity);
+        painter.drawImage(placed.label.topLeft(), labelImage(placed.rowId, entry));
+        painter.setOpacity(1);
     }
 
     if (const auto line = radioLine()) {
@@ -387,7 +390,21 @@ void BandMapView::paintEvent(QPaintEvent*)
     }
 }
 
-void BandMapView::drawColumn(QPainter& painter, const Column& column) const
+const QImage& BandMapView::labelImage(qint64 rowId, const Entry& entry)
+{
+    const QRgb color = colorOf(entry, 1).rgb();
+    if (const LabelImage* kept = m_labelImages.object(rowId);
+        kept && kept->callsign == entry.callsign && kept->color == color)
+        return kept->image;
+    auto* made = new LabelImage{entry.callsign, color, textImage(entry.callsign, QColor::fromRgb(color))};
+    const QImage image = made->image;
+    // An image larger than the whole cache is not kept: it is drawn from a copy this once.
+    if (!m_labelImages.insert(rowId, made, int(image.sizeInBytes() / 1024) + 1))
+        return m_lastLabelImage = image;
+    return m_labelImages.object(rowId)->image;
+}
+
+void BandMapView::drawColumn(QPainter& painter, const Column& column)
 {
     const QFontMetricsF metrics(font());
     const double scaleWidth = this->scaleWidth();
@@ -404,15 +421,40 @@ void BandMapView::drawColumn(QPainter& painter, const Column& column) const
 
     const double step = BandMapLayout::scaleStep(column.pixelsPerKHz(), metrics.height() * 2);
     const int decimals = step < 1 ? 1 : 0;
+    // Counted in whole steps, so that a long run of marks does not drift.
+    const qint64 first = qint64(std::ceil(column.shown.lowKHz / step - 1e-9));
+    const qint64 last = qint64(std::floor(column.shown.highKHz / step + 1e-9));
     painter.setPen(QColor(90, 90, 90));
-    for (double kHz = std::ceil(column.shown.lowKHz / step) * step; kHz <= column.shown.highKHz + 1e-9;
-         kHz += step) {
+    for (qint64 mark = first; mark <= last; ++mark) {
+        const double kHz = double(mark) * step;
         const double y = column.map.top() + (kHz - column.shown.lowKHz) * column.pixelsPerKHz();
         painter.drawLine(QPointF(axis - 4, y), QPointF(axis, y));
-        painter.drawText(
-            QRectF(column.rect.left(), y - metrics.height() / 2, scaleWidth - 6, metrics.height()),
-            Qt::AlignRight | Qt::AlignVCenter, QString::number(kHz, 'f', decimals));
+        const QString text = QString::number(kHz, 'f', decimals);
+        auto kept = m_scaleImages.find(text);
+        if (kept == m_scaleImages.end()) {
+            if (m_scaleImages.size() > MaxScaleImages)
+                m_scaleImages.clear();
+            kept = m_scaleImages.insert(text, textImage(text, QColor(90, 90, 90)));
+        }
+        const QSizeF size = kept->deviceIndependentSize();
+        painter.drawImage(QPointF(axis - 6 - size.width(), y - size.height() / 2), *kept);
     }
+}
+
+QImage BandMapView::textImage(const QString& text, const QColor& color) const
+{
+    const QFontMetricsF metrics(font());
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(int(std::ceil((metrics.horizontalAdvance(text) + 2) * ratio)),
+                     int(std::ceil(metrics.height() * ratio)));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font());
+    painter.setPen(color);
+    painter.drawText(QPointF(1, metrics.ascent()), text);
+    return image;
 }
 
 void BandMapView::resizeEvent(QResizeEvent* event)
@@ -434,10 +476,10 @@ void BandMapView::changeEvent(QEvent* event)
     if (event->type() != QEvent::FontChange)
         return;
     // Labels are measured and laid out in the font they are drawn in.
-    for (Entry& entry : m_entries) {
+    for (Entry& entry : m_entries)
         entry.textWidth = -1;
-        entry.text = QStaticText();
-    }
+    m_labelImages.clear();
+    m_scaleImages.clear();
     m_layoutDirty = true;
 }
 

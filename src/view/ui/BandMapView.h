@@ -2,10 +2,11 @@
 
 #include "view/BandMapLayout.h"
 
+#include <QCache>
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QRectF>
-#include <QStaticText>
 #include <QWidget>
 
 #include <optional>
@@ -99,10 +100,14 @@ private:
         double kHz = 0;
         std::optional<qint64> lastTime; // seconds since the epoch
         int needLevel = -1;             // SpotRowStyle's level, -1 when the call is black
-        // The callsign laid out once, when it is first drawn: shaping the text anew at every
-        // repaint would cost most of the paint.
-        QStaticText text;
-        double textWidth = -1; // measured at the first layout
+        double textWidth = -1;          // measured at the first layout
+    };
+    // A callsign drawn once in its colour: drawing the text anew at every repaint would cost
+    // most of the paint. Kept while the callsign and the colour stay.
+    struct LabelImage {
+        QString callsign;
+        QRgb color;
+        QImage image;
     };
     struct Column {
         BandMapLayout::Band band;
@@ -130,7 +135,9 @@ private:
     double scaleWidth() const;
     QColor colorOf(const Entry& entry, double opacity) const;
     double opacityOf(const Entry& entry, qint64 now) const;
-    void drawColumn(QPainter& painter, const Column& column) const;
+    void drawColumn(QPainter& painter, const Column& column);
+    const QImage& labelImage(qint64 rowId, const Entry& entry);
+    QImage textImage(const QString& text, const QColor& color) const;
 
     Services m_services;
     RepaintLimiter* m_repaints = nullptr;
@@ -144,6 +151,13 @@ private:
     bool m_layoutDirty = true;
     std::vector<Column> m_columns;
     std::vector<PlacedCall> m_placed;
+    // By rowid, its cost in KiB.
+    QCache<qint64, LabelImage> m_labelImages{LabelImageKiB};
+    static constexpr int LabelImageKiB = 16 * 1024;
+    QImage m_lastLabelImage;
+    // The scale's numbers, drawn once each.
+    QHash<QString, QImage> m_scaleImages;
+    static constexpr int MaxScaleImages = 4096;
 };
 
 } // namespace tallyburn
