@@ -124,6 +124,7 @@ private Q_SLOTS:
     void callsStandAtTheirFrequencies();
     void crowdedCallsAreStackedWithoutOverlap();
     void newEntriesReachAShownMap();
+    void aLargeViewIsReadFromItsNewestRows();
     void aClickOnACallActsAsAClickOnItsRow();
     void columnsFollowTheBandFilterUntilTicked();
     void ticksAndPlaceOutlastARestart();
@@ -209,6 +210,39 @@ void TestBandMap::newEntriesReachAShownMap()
     map.run.session->gridFilter().apply();
     QCOMPARE(map.view().calls().size(), size_t(1));
     QCOMPARE(map.view().calls()[0].callsign, QStringLiteral("QA1AA"));
+}
+
+void TestBandMap::aLargeViewIsReadFromItsNewestRows()
+{
+    test::TempFolders folders;
+    BandMapRun map(folders);
+    QVERIFY(map.start());
+    // More entries than the map reads at once, the newest last, committed as one pass.
+    SpotStore& store = map.run.session->spotStore();
+    QVERIFY(store.beginChange());
+    for (int i = 0; i < 10050; ++i) {
+        SpotRecord r;
+        r.set(SpotField::Callsign, QStringLiteral("QA%1").arg(i));
+        r.set(SpotField::Frequency, 14000.0 + (i % 3500) / 10.0);
+        const QDateTime last = SpotTime.addSecs(-10050 + i);
+        r.set(SpotField::FirstTime, last);
+        r.set(SpotField::LastTime, last);
+        r.set(SpotField::SpotTime, last);
+        r.set(SpotField::Band, QStringLiteral("20M"));
+        r.set(SpotField::Mode, QStringLiteral("CW"));
+        r.set(SpotField::Index, qint32(i + 1));
+        QVERIFY(store.addEntry(r));
+    }
+    QVERIFY(store.commitChange());
+    QCOMPARE(map.run.session->displayModel().rowCount(), 10050);
+    const std::vector<BandMapView::Call> calls = map.view().calls();
+    QCOMPARE(calls.size(), size_t(10000));
+    QVERIFY(map.call("QA10049"));
+    QVERIFY(map.call("QA50"));
+    QVERIFY(!map.call("QA49"));
+    // Recorded after that, a call joins them.
+    map.run.spot("QB1XY", "14020.0", "1430");
+    QTRY_VERIFY(map.call("QB1XY"));
 }
 
 void TestBandMap::aClickOnACallActsAsAClickOnItsRow()
