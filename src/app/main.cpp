@@ -42,6 +42,7 @@
 #include "irc/ui/IrcWindow.h"
 #include "knowledge/ui/NewLogDialog.h"
 #include "macros/ui/MacroWindow.h"
+#include "view/ui/BandMapWindow.h"
 #include "view/ui/FilterWindows.h"
 #include "view/ui/FirstRunDialogs.h"
 #include "view/ui/MainWindow.h"
@@ -223,6 +224,7 @@ int runWithWindows(const ProgramFolders& folders)
     sessionwindows::connectMacroWindow(session, *macroWindow, ircWindow);
 
     const auto filterWindows = sessionwindows::makeFilterWindows(session, &window);
+    const auto bandMap = sessionwindows::makeBandMapWindow(session, window, session.siblingLinks());
 
     // The main window's close runs the shutdown; the generator's texts and the windows'
     // places are saved at its first step, while every window still has its place.
@@ -239,6 +241,7 @@ int runWithWindows(const ProgramFolders& folders)
     QObject::connect(&window, &MainWindow::filterWindowRequested, filterWindows.get(),
                      &FilterWindows::showFilterWindow);
     window.show();
+    bandMap->showIfOpenLastRun();
     for (const auto& cluster : clusterWindows)
         cluster->start();
     ircWindow.start();

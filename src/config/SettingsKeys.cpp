@@ -131,6 +131,21 @@ Setting gridHiddenColumns()
     return own("GridColumns", QStringLiteral("Hidden"));
 }
 
+Setting bandMapBands()
+{
+    return own("BandMap", QStringLiteral("Bands"));
+}
+
+Setting bandMapFadeMinutes()
+{
+    return own("BandMap", QStringLiteral("FadeMinutes"), QStringLiteral("30"));
+}
+
+Setting bandMapOpen()
+{
+    return own("BandMap", QStringLiteral("Open"), QStringLiteral("False"));
+}
+
 Setting propagation(const QString& what)
 {
     return own("Spot", what);

@@ -55,6 +55,13 @@ Setting propagation(const QString& what); // "WWVSFI", "WWVA", "WWVK", "WWVTime"
 Setting spotPaneColor(int index);         // 0..2
 Setting configWindowPosition(const QString& what);
 
+// "BandMap": the bands the band map shows (band filter labels separated by commas; empty:
+// the bands of the band filter), the minutes after which a call is drawn faint, and whether
+// the window was open when the last run ended.
+Setting bandMapBands();
+Setting bandMapFadeMinutes();
+Setting bandMapOpen();
+
 // "Display"
 Setting showTooltips();
 Setting showSlashedZero();

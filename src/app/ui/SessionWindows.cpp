@@ -11,6 +11,7 @@
 #include "macros/MacroStore.h"
 #include "macros/ui/MacroWindow.h"
 #include "spots/SpotStore.h"
+#include "view/ui/BandMapWindow.h"
 #include "view/ui/FilterWindows.h"
 #include "view/ui/SpotGridProxy.h"
 #include "web/WebServer.h"
@@ -78,6 +79,24 @@ void connectMainWindow(Session& session, MainWindow& window)
         else if (step == Session::ShutdownStep::MainWindowPosition)
             window.saveWindowPlace();
     });
+}
+
+std::unique_ptr<BandMapWindow> makeBandMapWindow(Session& session, MainWindow& window, SiblingLinks& siblings)
+{
+    auto bandMap = std::make_unique<BandMapWindow>(
+        BandMapWindow::Services{session.settings(), session.locale(), session.clock(), session.displayModel(),
+                                session.filters(), session.gridFilter(), session.bandModes(),
+                                session.spotColors()},
+        siblings);
+    BandMapWindow* made = bandMap.get();
+    QObject::connect(&window, &MainWindow::bandMapRequested, made, &BandMapWindow::present);
+    QObject::connect(made, &BandMapWindow::entryClicked, &window, &MainWindow::activateEntry);
+    QObject::connect(&session, &Session::clockTicked, made, &BandMapWindow::refreshAges);
+    QObject::connect(&session, &Session::shutdownStepReached, made, [made](Session::ShutdownStep step) {
+        if (step == Session::ShutdownStep::TestGenerator)
+            made->saveWindowPlace();
+    });
+    return bandMap;
 }
 
 void connectConfigurationWindow(Session& session, MainWindow& window, ConfigurationWindow& config)

@@ -8,6 +8,8 @@
 namespace tallyburn {
 
 class AlertRulesDialog;
+class BandMapWindow;
+class SiblingLinks;
 class ClusterWindow;
 class FileChooser;
 class FilterWindows;
@@ -30,6 +32,13 @@ std::unique_ptr<FilterWindows> makeFilterWindows(Session& session, QWidget* main
 // grid layout and the window's place at their steps, and then every other window of the
 // run goes away with it.
 void connectMainWindow(Session& session, MainWindow& window);
+
+// The band map over the grid's rows, hidden until the main window's Band Map button asks for
+// it: a click on a call acts as a click on its grid row, calls fade as the session's clock
+// runs, and the shutdown saves its place and whether it is open at its first step. The
+// program shows it at start-up when it was open at the end of the last run.
+std::unique_ptr<BandMapWindow> makeBandMapWindow(Session& session, MainWindow& window,
+                                                 SiblingLinks& siblings);
 
 // The main window's Config button opens the configuration window on its "Spot Database"
 // tab, the grid follows the font chosen there, and the shutdown saves the window's fields and

@@ -135,6 +135,10 @@ void MainWindow::buildControls()
     connect(help, &QPushButton::clicked, this,
             [this] { m_services.desktop.invokeHelp(QStringLiteral("index.htm")); });
     top->addWidget(help);
+    QPushButton* bandMap = button(QStringLiteral("bandMapButton"), QStringLiteral("Band Map"),
+                                  QStringLiteral("click to display the band map"));
+    connect(bandMap, &QPushButton::clicked, this, &MainWindow::bandMapRequested);
+    top->addWidget(bandMap);
     top->addStretch(1);
     // The Last button's right edge lines up with the grid's, the others to its left.
     top->addWidget(navigationButton(QStringLiteral("firstSpotButton"), ToFirst, QStyle::SP_MediaSkipBackward,
@@ -674,7 +678,21 @@ void MainWindow::onEntryClicked(const QModelIndex& index)
 {
     if (isMinimized() || !index.isValid())
         return;
-    const int row = index.row();
+    actOnEntry(index.row());
+}
+
+void MainWindow::activateEntry(qint64 rowId)
+{
+    // The band map stays usable while this window is minimised.
+    const int row = m_services.displayModel.rowOfRowId(rowId);
+    if (row < 0)
+        return;
+    m_positioner->makeCurrent(row);
+    actOnEntry(row);
+}
+
+void MainWindow::actOnEntry(int row)
+{
     const auto shown = [this, row](SpotField field) {
         return m_proxy->index(row, static_cast<int>(field)).data().toString();
     };

@@ -82,6 +82,9 @@ public Q_SLOTS:
     void updateMainCaption();
     // Other programs fill the callsign box through the command server.
     void setCallsign(const QString& text);
+    // A call clicked in the band map: its entry becomes current in the grid and is acted on
+    // as a click on its row is.
+    void activateEntry(qint64 rowId);
     // Column positions and widths, after a move or resize and at shutdown.
     void saveGridLayout();
     void saveWindowPlace();
@@ -91,6 +94,8 @@ Q_SIGNALS:
     void filterWindowRequested(tallyburn::FilterKind kind);
     // The Config button: the configuration window on its "Spot Database" tab.
     void configRequested();
+    // The Band Map button.
+    void bandMapRequested();
     // The operator closed the window: the run ends.
     void closing();
 
@@ -134,6 +139,7 @@ private:
     void spotViaTelnet();
     void recordLocalNote();
     void onEntryClicked(const QModelIndex& index);
+    void actOnEntry(int row);
     void keepRowsVisible();
 
     Services m_services;
