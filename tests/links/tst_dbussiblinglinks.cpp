@@ -90,8 +90,8 @@ void TestDBusSiblingLinks::transceiverLinkFollowsTheRadio()
     QCOMPARE(links.linkedCodes(), "TLV");
 
     QSignalSpy readouts(&links, &SiblingLinks::transceiverReadoutChanged);
-    tolvane.set("CIV_TolvaneUI/FreqDisplay", "7010.5");
-    tolvane.set("DDEServer/Mode", "USB");
+    QVERIFY(tolvane.set("CIV_TolvaneUI/FreqDisplay", "7010.5"));
+    QVERIFY(tolvane.set("DDEServer/Mode", "USB"));
     QTRY_COMPARE(links.transceiverModeText(), "USB");
     QCOMPARE(links.transceiverFrequencyText(), "7010.5");
     QVERIFY(readouts.count() >= 2);
@@ -201,7 +201,7 @@ void TestDBusSiblingLinks::prefixDisplayAnnouncesItsPrefix()
     links.initialize();
     QTRY_VERIFY(links.isLinkUp(Sibling::PrefixDisplay));
     QCOMPARE(prefixes.first().at(0).toString(), "QA1");
-    orlinde.set("DDEServer/SpotPrefix", "QB9");
+    QVERIFY(orlinde.set("DDEServer/SpotPrefix", "QB9"));
     QTRY_COMPARE(prefixes.last().at(0).toString(), "QB9");
 }
 

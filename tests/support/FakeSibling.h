@@ -35,10 +35,21 @@ public:
         return waitForLine(QStringLiteral("ready"));
     }
 
-    // Changes an item as the sibling would ("CIV_TolvaneUI/FreqDisplay", "7010.5").
-    void set(const QString& item, const QString& value)
+    // Changes an item as the sibling would ("CIV_TolvaneUI/FreqDisplay", "7010.5"), and waits
+    // until the sibling has taken it, so that a question asked next sees the new value.
+    bool set(const QString& item, const QString& value)
     {
+        const QString done = QStringLiteral("set ") + item;
+        readLines();
+        const qsizetype before = m_lines.count(done);
         m_process.write(QStringLiteral("set %1 %2\n").arg(item, value).toUtf8());
+        return QTest::qWaitFor(
+                   [&] {
+                       readLines();
+                       return m_lines.count(done) > before || m_process.state() == QProcess::NotRunning;
+                   },
+                   20000)
+               && m_lines.count(done) > before;
     }
 
     // Executes a command on a topic of another program of the bus (the application's name

@@ -6,9 +6,10 @@
 //
 // Standard output: "ready" once the name is owned, then "request <topic> <item>" for each
 // item asked for and "execute <topic> <command>" for each command. Standard input: "set <topic>/<item>
-// <value>" changes an item (ItemChanged goes out); "call <application> <topic> <command>" executes a
-// command on another program's topic, as the logger sends this program "updateprogress", and writes
-// "answer accepted", "answer refused" or "answer failed"; "quit" ends the program.
+// <value>" changes an item (ItemChanged goes out) and writes "set <topic>/<item>"; "call <application>
+// <topic> <command>" executes a command on another program's topic, as the logger sends this program
+// "updateprogress", and writes "answer accepted", "answer refused" or "answer failed"; "quit" ends the
+// program.
 
 #include "links/LinkTopic.h"
 
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
                 const QString rest = line.mid(4);
                 const qsizetype space = rest.indexOf(u' ');
                 setItem(rest.left(space), space < 0 ? QString() : rest.mid(space + 1));
+                out << "set " << rest.left(space) << '\n';
+                out.flush();
             } else if (line.startsWith(QLatin1String("call "))) {
                 // The application's name may hold blanks ("CI-V Tolvane"): it is written with
                 // "_" for each, as on the bus.

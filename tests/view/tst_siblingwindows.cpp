@@ -347,8 +347,8 @@ void TestSiblingWindows::transceiverProgramStartingLaterIsLinked()
     QCOMPARE(run.links().transceiverFrequencyText(), "7010.5");
 
     // Its dial, as it announces it.
-    tolvane.set("CIV_TolvaneUI/FreqDisplay", "14030.0");
-    tolvane.set("DDEServer/Mode", "CW");
+    QVERIFY(tolvane.set("CIV_TolvaneUI/FreqDisplay", "14030.0"));
+    QVERIFY(tolvane.set("DDEServer/Mode", "CW"));
     QTRY_COMPARE(run.links().transceiverModeText(), "CW");
     QCOMPARE(run.links().transceiverFrequencyText(), "14030.0");
 
@@ -460,7 +460,7 @@ void TestSiblingWindows::sourceChosenInTheConfigurationWindowTakesOverAtOnce()
     QTRY_COMPARE(rig.ask("f", 1), QStringList{"14025000"});
     QCOMPARE(rig.ask("m", 2).value(0), "CW");
     // The transceiver program is let go: its dial is not read, and nothing goes to it.
-    tolvane.set("CIV_TolvaneUI/FreqDisplay", "21030.0");
+    QVERIFY(tolvane.set("CIV_TolvaneUI/FreqDisplay", "21030.0"));
     QTRY_COMPARE(run.links().transceiverFrequencyText(), "14025.00");
     QCOMPARE(tolvane.executed().size(), sentToTolvane);
     QVERIFY(readFile(folders.configRoot() + "/Corvalet/Tallyburn.ini").contains("source=rigctld"));
