@@ -3,9 +3,13 @@
 // of the same machine. Prints medians; it never fails on time.
 //
 //   bench_recording [--runs N] [--spots N] [--cache DIR] [--quick | --only NAME] [--without-model]
-//                   [--dxcc DXCC.db --log Log.db]
+//                   [--dxcc DXCC.db --log Log.db] [--no-raw] [--pass-budget]
 //
-// --without-model leaves the grid's model out, to show what the model itself costs.
+// --without-model leaves the grid's model out, to show what the model itself costs; --no-raw
+// leaves out the raw SQLite references, for a profile of recording alone. The share of raw is
+// recording's rate over raw SQLite's rate of 256 full rows per transaction, in the same run.
+// The source keeps the queue full, and every drain pass takes the whole ring of 256 unless
+// --pass-budget keeps the program's time budget of a pass.
 
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
@@ -35,8 +39,12 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 using namespace tallyburn;
@@ -62,6 +70,9 @@ struct Knowledge {
     bool isSet() const { return !dxccPath.isEmpty() && !logPath.isEmpty(); }
 };
 Knowledge g_knowledge;
+// Whether the queue's pass budget is lifted, so that every drain pass takes all 256 waiting
+// spots as the queue kept full gives them, however slow the run.
+bool g_fullPasses = true;
 
 // A station sits on one frequency per band; spots of it wander a little.
 double stationFrequency(int call, int band, QRandomGenerator& rng)
@@ -192,6 +203,7 @@ struct RunResult {
     double spotsPerSecond = 0;
     qint64 added = 0;
     qint64 changed = 0;
+    qint64 passes = 0; // drain passes that recorded something
 };
 
 RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& stream,
@@ -230,6 +242,8 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
     SpotRecorder recorder(store, annotator, siblings, parameters, clock, log, locale);
     SpotQueue queue(log);
     queue.setSink(&recorder);
+    if (g_fullPasses) // every pass takes the whole ring, however slow the run (a profile)
+        queue.setPassBudgetMs(std::numeric_limits<int>::max());
     // The grid's model takes every change, as in the program: a spot counts once it is
     // stored and visible there.
     DisplayModel model(QSqlDatabase::database(store.connectionName(), false), &log);
@@ -241,6 +255,7 @@ RunResult runStream(const QString& prefillPath, const std::vector<SpotRequest>& 
     RunResult result;
     QObject::connect(&store, &SpotStore::entryAdded, &store, [&] { ++result.added; });
     QObject::connect(&store, &SpotStore::entryChanged, &store, [&] { ++result.changed; });
+    QObject::connect(&store, &SpotStore::noticesAboutToBePublished, &store, [&] { ++result.passes; });
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -266,8 +281,55 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The engine alone: one row per transaction, WAL, prepared statement, same table.
-double rawInsertRate(int rows)
+// The engine alone, as the limit recording is measured against: rows of all thirty fields
+// with the values a new entry of the stream gets, made before the clock starts and bound
+// without copies into one prepared statement, into the same table (same indexes, WAL, the
+// store's synchronous level and page cache) on the same disk, `perTransaction` rows to a
+// transaction.
+struct RawRows {
+    std::vector<std::array<QByteArray, SpotFieldCount>> texts; // empty where the field is no text
+    std::vector<double> frequencies;
+};
+
+RawRows makeRawRows(int rows)
+{
+    QRandomGenerator rng(11);
+    const char* const origins[] = {"EU", "NA-E", "AS", "SA"};
+    RawRows made;
+    made.texts.resize(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        const int call = static_cast<int>(rng.bounded(CallPool));
+        const int band = static_cast<int>(rng.bounded(9));
+        const QByteArray stored = spotschema::timeToStored(StreamStart.addSecs(i / 20)).toUtf8();
+        const QByteArray origin(origins[rng.bounded(4)]);
+        auto& t = made.texts[size_t(i)];
+        const auto set = [&t](SpotField f, const QByteArray& value) { t[size_t(f)] = value; };
+        set(SpotField::Callsign, callsignOf(call).toUtf8());
+        set(SpotField::DXCCPrefix, QByteArray("Q") + char('A' + call % 26));
+        set(SpotField::FirstTime, stored);
+        set(SpotField::LastTime, stored);
+        set(SpotField::SpotTime, stored);
+        set(SpotField::Source, callsignOf(static_cast<int>(rng.bounded(CallPool))).toUtf8());
+        set(SpotField::Notes, QByteArray("CQ TEST 599 ") + QByteArray::number(i % 1000));
+        set(SpotField::Network, QByteArray("Node") + QByteArray::number(rng.bounded(4)));
+        set(SpotField::Band, QByteArray(Bands[band]));
+        set(SpotField::Mode, QByteArray(Modes[rng.bounded(4)]));
+        set(SpotField::Origin, origin);
+        for (SpotField f : {SpotField::BandWorked, SpotField::ModeWorked, SpotField::BandSought,
+                            SpotField::ModeSought, SpotField::CountryWorked})
+            set(f, QByteArray(rng.bounded(2) ? "Y" : "N"));
+        set(SpotField::BandProgress, QByteArray("W"));
+        set(SpotField::ModeProgress, QByteArray("U"));
+        set(SpotField::CountryProgress, QByteArray("F"));
+        const int flag = spotFieldByName(SpotStore::originFlagField(QString::fromLatin1(origin)));
+        for (int f = int(SpotField::UN); f <= int(SpotField::OC); ++f)
+            t[size_t(f)] = f == flag ? QByteArray("Y") : QByteArray("N");
+        made.frequencies.push_back(stationFrequency(call, band, rng));
+    }
+    return made;
+}
+
+double rawInsertRate(const RawRows& made, int perTransaction)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/raw.db");
@@ -276,31 +338,50 @@ double rawInsertRate(int rows)
         ErrorLog log(dir.path() + QStringLiteral("/ErrorLog.txt"), clock);
         SpotStore(log).createSpotDatabase(path);
     }
-    double rate = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        QSqlQuery insert(db);
-        insert.prepare(
-            QStringLiteral("INSERT INTO Spots (Callsign, Frequency, LastTime, Band) VALUES (?, ?, ?, ?)"));
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < rows; ++i) {
-            q.exec(QStringLiteral("BEGIN"));
-            insert.addBindValue(callsignOf(i % CallPool));
-            insert.addBindValue(14000.0 + i % 300);
-            insert.addBindValue(spotschema::timeToStored(StreamStart.addSecs(i)));
-            insert.addBindValue(QStringLiteral("20M"));
-            insert.exec();
-            q.exec(QStringLiteral("COMMIT"));
-        }
-        rate = rows / (t.nsecsElapsed() / 1e9);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) {
+        std::fprintf(stderr, "raw: cannot open %s\n", qPrintable(path));
+        sqlite3_close(db);
+        return 0;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-    return rate;
+    // As the store sets up its connection: WAL, the engine's default synchronous level
+    // (FULL), a page cache of 64 MiB.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO Spots (%1) VALUES (?%2)")
+            .arg(spotschema::columnList(), QStringLiteral(", ?").repeated(SpotFieldCount - 1))
+            .toUtf8();
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr);
+    const int rows = int(made.texts.size());
+    bool ok = insert != nullptr;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < rows && ok; ++i) {
+        if (i % perTransaction == 0)
+            ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const auto& texts = made.texts[size_t(i)];
+        for (int f = 0; f < SpotFieldCount; ++f) {
+            if (f == int(SpotField::Frequency))
+                sqlite3_bind_double(insert, f + 1, made.frequencies[size_t(i)]);
+            else if (f == int(SpotField::Index))
+                sqlite3_bind_int64(insert, f + 1, i + 1);
+            else
+                sqlite3_bind_text(insert, f + 1, texts[size_t(f)].constData(), int(texts[size_t(f)].size()),
+                                  SQLITE_STATIC);
+        }
+        ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+        if ((i + 1) % perTransaction == 0 || i + 1 == rows)
+            ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    const double rate = rows / (t.nsecsElapsed() / 1e9);
+    if (!ok)
+        std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(db));
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return ok ? rate : 0;
 }
 
 } // namespace
@@ -329,9 +410,15 @@ int main(int argc, char** argv)
     QCommandLineOption logOption(QStringLiteral("log"),
                                  QStringLiteral("annotate with this operator's log (bench_log --keep)"),
                                  QStringLiteral("file"));
+    QCommandLineOption passBudgetOption(QStringLiteral("pass-budget"),
+                                        QStringLiteral("keep the program's 25 ms budget of a drain pass, "
+                                                       "which ends a slow pass before the ring is empty"));
+    QCommandLineOption noRawOption(QStringLiteral("no-raw"),
+                                   QStringLiteral("leave the raw SQLite references out (for a profile)"));
     parser.addOptions({runsOption, spotsOption, cacheOption, quickOption, onlyOption, withoutModelOption,
-                       dxccOption, logOption});
+                       dxccOption, logOption, noRawOption, passBudgetOption});
     parser.process(app);
+    g_fullPasses = !parser.isSet(passBudgetOption);
     g_knowledge = {parser.value(dxccOption), parser.value(logOption)};
     const int runs = std::max(1, parser.value(runsOption).toInt());
     const int spots = std::max(256, parser.value(spotsOption).toInt());
@@ -358,38 +445,60 @@ int main(int argc, char** argv)
     std::printf("recording %d spots per run, %d runs per database%s\n", spots, runs,
                 parser.isSet(withoutModelOption) ? ", without the model" : "");
 
-    std::vector<double> raw;
-    for (int i = 0; i < runs; ++i)
-        raw.push_back(rawInsertRate(2000));
-    const double rawMedian = median(raw);
-
-    std::vector<std::pair<QString, double>> results;
+    // Rounds: both raw references, then every database once, so that the disk's mood is
+    // shared by the figures that are compared. The recording runs keep the queue full (a
+    // source refills the ring before every drain pass), so each pass takes up to 256 spots.
+    const bool withRaw = !parser.isSet(noRawOption);
+    const RawRows rawSingle = withRaw ? makeRawRows(2000) : RawRows{};
+    const RawRows rawBatched = withRaw ? makeRawRows(256 * 40) : RawRows{};
+    std::vector<double> raw1, raw256;
+    std::vector<std::vector<double>> rates(prefills.size());
+    std::vector<RunResult> last(prefills.size());
+    std::vector<QString> paths;
     for (const Prefill& p : prefills) {
-        const QString path = cachedPrefill(cache, p);
-        if (path.isEmpty())
+        paths.push_back(cachedPrefill(cache, p));
+        if (paths.back().isEmpty())
             return 1;
-        std::vector<double> rates;
-        RunResult last;
-        for (int i = 0; i < runs; ++i) {
-            last = runStream(path, stream, clockSecs, !parser.isSet(withoutModelOption));
-            rates.push_back(last.spotsPerSecond);
+    }
+    for (int i = 0; i < runs; ++i) {
+        if (withRaw) {
+            raw1.push_back(rawInsertRate(rawSingle, 1));
+            raw256.push_back(rawInsertRate(rawBatched, 256));
         }
-        const double m = median(rates);
-        results.emplace_back(p.name, m);
+        for (size_t d = 0; d < prefills.size(); ++d) {
+            last[d] = runStream(paths[d], stream, clockSecs, !parser.isSet(withoutModelOption));
+            rates[d].push_back(last[d].spotsPerSecond);
+        }
+    }
+    const double raw256Median = median(raw256);
+    double small = 0, big = 0;
+    for (size_t d = 0; d < prefills.size(); ++d) {
+        const Prefill& p = prefills[d];
+        const double m = median(rates[d]);
         std::printf(
             "  %-8s %8lld entries (%lld in the last hour): median %8.0f spots/s  (min %.0f, max %.0f; "
-            "%lld new, %lld combined per run)\n",
+            "%lld new, %lld combined, %.0f spots a pass)",
             qPrintable(p.name), p.older + p.recent, p.recent, m,
-            *std::min_element(rates.begin(), rates.end()), *std::max_element(rates.begin(), rates.end()),
-            last.added, last.changed);
+            *std::min_element(rates[d].begin(), rates[d].end()),
+            *std::max_element(rates[d].begin(), rates[d].end()), last[d].added, last[d].changed,
+            double(spots) / double(std::max<qint64>(1, last[d].passes)));
+        if (raw256Median > 0)
+            std::printf(", share of raw %.1f %%", 100.0 * m / raw256Median);
+        std::printf("\n");
+        if (p.name == QLatin1String("10k"))
+            small = m;
+        if (p.name == QLatin1String("1M"))
+            big = m;
     }
-    std::printf("  raw SQLite insert, one row per transaction (WAL): median %.0f rows/s\n", rawMedian);
-    double small = 0, big = 0;
-    for (const auto& [name, rate] : results) {
-        if (name == QLatin1String("10k"))
-            small = rate;
-        if (name == QLatin1String("1M"))
-            big = rate;
+    if (withRaw) {
+        std::printf(
+            "  raw SQLite insert of full rows (WAL, synchronous FULL), 1 row per transaction:    median "
+            "%8.0f rows/s\n",
+            median(raw1));
+        std::printf(
+            "  raw SQLite insert of full rows (WAL, synchronous FULL), 256 rows per transaction: median "
+            "%8.0f rows/s (share of raw = spots/s over this)\n",
+            raw256Median);
     }
     if (small > 0 && big > 0)
         std::printf("  per-spot cost ratio 1M / 10k: %.2f (target <= 1.5)\n", small / big);

@@ -1,5 +1,6 @@
 #include "common/LocaleInfo.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace tallyburn {
@@ -92,8 +93,47 @@ QString LocaleInfo::localizeNumber(const QString& text) const
     return result;
 }
 
+namespace {
+
+// The plain form almost every frequency of a spot takes, digits with at most one decimal
+// separator between digits and no leading zero ("14025.3"), read without building a
+// string: every spot is read this way two or three times. Anything else is nullopt here and
+// goes the general way, which reads this form to the same value.
+std::optional<double> plainNumber(const QString& text, QChar decimal)
+{
+    constexpr qsizetype MaxPlain = 24;
+    const qsizetype size = text.size();
+    if (size == 0 || size > MaxPlain || decimal.unicode() >= 0x80)
+        return std::nullopt;
+    char ascii[MaxPlain];
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            ascii[i] = char(c);
+        } else if (c == decimal.unicode() && point < 0) {
+            point = i;
+            ascii[i] = '.';
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (point == 0 || point == size - 1 || (ascii[0] == '0' && size > 1 && point != 1))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii, ascii + size, value);
+    if (error != std::errc() || end != ascii + size || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 std::optional<double> LocaleInfo::parseUserNumber(const QString& text) const
 {
+    if (m_decimal != m_thousands && !m_thousands.isDigit())
+        if (const std::optional<double> plain = plainNumber(text, m_decimal))
+            return plain;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;

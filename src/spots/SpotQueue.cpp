@@ -92,7 +92,7 @@ void SpotQueue::dequeueSpots()
         Slot& slot = m_slots[m_readIndex];
         // The slot stays Used until its request is recorded: an enqueue arriving meanwhile
         // must not overwrite it.
-        const SpotRequest request = slot.request;
+        const SpotRequest request = std::move(slot.request);
         m_sink->recordSpot(request);
         slot.used = false;
         slot.request = SpotRequest{};

@@ -1,6 +1,7 @@
 #include "spots/SpotRecorder.h"
 
 #include "common/Clock.h"
+#include "common/DateText.h"
 #include "common/ErrorLog.h"
 #include "common/LocaleInfo.h"
 #include "knowledge/log/SpotAnnotator.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tallyburn {
 
@@ -30,9 +32,19 @@ QString cut(const QString& text, SpotField f)
     return text.left(fieldSize(f));
 }
 
+// The field SpotStore::originFlagField names, without a name search for every spot.
 SpotField originField(const QString& origin)
 {
-    return static_cast<SpotField>(spotFieldByName(SpotStore::originFlagField(origin)));
+    static const std::pair<QLatin1String, SpotField> areas[] = {
+        {QLatin1String("EU"), SpotField::EU},    {QLatin1String("NA-E"), SpotField::NAE},
+        {QLatin1String("NA-M"), SpotField::NAM}, {QLatin1String("NA-W"), SpotField::NAW},
+        {QLatin1String("AS"), SpotField::AS},    {QLatin1String("SA"), SpotField::SA},
+        {QLatin1String("AF"), SpotField::AF},    {QLatin1String("OC"), SpotField::OC},
+    };
+    for (const auto& [area, field] : areas)
+        if (origin == area)
+            return field;
+    return SpotField::UN;
 }
 
 const QString Yes = QStringLiteral("Y");
@@ -72,10 +84,33 @@ void SpotRecorder::endDrain()
         m_store.endPass();
 }
 
+QDate SpotRecorder::spotDate(const QString& text)
+{
+    // A node sends the same date on every spot of a day; reading it through the locale's
+    // date parser is costly.
+    if (!m_dateTextRead || text != m_dateText) {
+        m_dateText = text;
+        m_date = parseDateText(text, m_locale);
+        m_dateTextRead = true;
+    }
+    return m_date;
+}
+
+const QString& SpotRecorder::recordingTimeText(const QDateTime& now)
+{
+    // Many spots of a busy feed are recorded within one second.
+    const qint64 second = now.toSecsSinceEpoch();
+    if (m_timeText.isNull() || second != m_timeTextSecond) {
+        m_timeTextSecond = second;
+        m_timeText = generalDateTimeText(now, m_locale);
+    }
+    return m_timeText;
+}
+
 void SpotRecorder::recordSpot(const SpotRequest& request)
 {
     const QDateTime now = m_clock.utcNow();
-    QDateTime spotTime = spotDateTime(request.date, request.time, m_locale);
+    QDateTime spotTime = spotDateTime(spotDate(request.date), request.time);
 
     // Minutes; the settings layer has truncated a fraction. A limit that was no number must
     // not be taken for 0: each spot is refused and the log says why.
@@ -125,18 +160,20 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
     }
 
     const std::optional<double> frequency = m_locale.parseUserNumber(request.frequency);
+    // What create() stores: a text longer than 12 characters is no frequency of a spot.
+    const double storedFrequency = request.frequency.size() <= 12 ? frequency.value_or(0.0) : 0.0;
     QString rememberedPrefix;
     if (m_store.entryCount() > 0) {
         QString searchError;
-        const auto found = m_store.findCombination(request.callsign, spotTime, *timeLimit, frequency,
-                                                   static_cast<double>(*freqLimit), &searchError);
+        auto found = m_store.findCombination(request.callsign, spotTime, *timeLimit, frequency,
+                                             static_cast<double>(*freqLimit), &searchError);
         if (!found) {
             // The spot is not lost: it becomes a new entry, as when nothing matched.
             logError(QStringLiteral("the combination search failed, recording a new entry: ") + searchError);
         } else {
             rememberedPrefix = found->rememberedPrefix;
             if (found->entry) {
-                switch (combine(request, *found->entry, spotTime, now, *frequency)) {
+                switch (combine(request, std::move(*found->entry), spotTime, now, *frequency)) {
                 case CombineResult::Duplicate:
                     m_store.rollbackChange();
                     return;
@@ -148,10 +185,10 @@ void SpotRecorder::recordSpot(const SpotRequest& request)
             }
         }
     }
-    create(request, rememberedPrefix, spotTime, now);
+    create(request, rememberedPrefix, spotTime, now, storedFrequency);
 }
 
-SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, const SpotRecord& entry,
+SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, SpotRecord&& entry,
                                                   const QDateTime& spotTime, const QDateTime& now,
                                                   double frequency)
 {
@@ -181,32 +218,31 @@ SpotRecorder::CombineResult SpotRecorder::combine(const SpotRequest& request, co
         after.set(SpotField::Origin, cut(request.origin, SpotField::Origin));
         after.set(originField(request.origin), Yes);
     }
-    if (const SpotStore::Result updated = m_store.updateEntry(entry, after); !updated) {
+    // The records go on into the change's notice; what is said afterwards is kept here.
+    const QString callsign = entry.text(SpotField::Callsign);
+    const QString prefix = entry.text(SpotField::DXCCPrefix);
+    const qint32 index = entry.index();
+    if (const SpotStore::Result updated = m_store.updateEntry(std::move(entry), std::move(after)); !updated) {
         logError(QStringLiteral("cannot update the entry of %1, recording a new entry: %2")
-                     .arg(entry.text(SpotField::Callsign), updated.error()));
+                     .arg(callsign, updated.error()));
         return CombineResult::Failed;
     }
     if (const SpotStore::Result committed = m_store.commitChange(); !committed) {
-        logError(QStringLiteral("cannot save the entry of %1: %2")
-                     .arg(entry.text(SpotField::Callsign), committed.error()));
+        logError(QStringLiteral("cannot save the entry of %1: %2").arg(callsign, committed.error()));
         return CombineResult::Combined; // nothing to retry: the change is rolled back
     }
-    m_siblings.sendPlotFullCall(entry.text(SpotField::DXCCPrefix), request.band, request.mode, request.origin,
-                                request.callsign, request.frequency, generalDateTimeText(now, m_locale),
-                                QString::number(entry.index()));
+    m_siblings.sendPlotFullCall(prefix, request.band, request.mode, request.origin, request.callsign,
+                                request.frequency, recordingTimeText(now), QString::number(index));
     return CombineResult::Combined;
 }
 
 void SpotRecorder::create(const SpotRequest& request, const QString& rememberedPrefix,
-                          const QDateTime& spotTime, const QDateTime& now)
+                          const QDateTime& spotTime, const QDateTime& now, double frequency)
 {
     SpotRecord record;
-    record.set(SpotField::Callsign, cut(request.callsign, SpotField::Callsign));
+    const QString callsign = cut(request.callsign, SpotField::Callsign);
+    record.set(SpotField::Callsign, callsign);
     record.set(SpotField::SpotTime, now);
-
-    double frequency = 0;
-    if (request.frequency.size() <= 12)
-        frequency = m_locale.parseUserNumber(request.frequency).value_or(0.0);
     record.set(SpotField::Frequency, frequency);
     record.set(SpotField::FirstTime, spotTime);
     record.set(SpotField::LastTime, spotTime);
@@ -237,24 +273,22 @@ void SpotRecorder::create(const SpotRequest& request, const QString& rememberedP
     if (!index) {
         m_store.rollbackChange();
         logError(QStringLiteral("the entry counter would pass 2147483647; the spot of %1 is not recorded")
-                     .arg(record.text(SpotField::Callsign)));
+                     .arg(callsign));
         return;
     }
     record.set(SpotField::Index, *index);
-    if (const SpotStore::Result added = m_store.addEntry(record); !added) {
+    // The record goes on into the change's notice.
+    if (const SpotStore::Result added = m_store.addEntry(std::move(record)); !added) {
         m_store.rollbackChange();
-        logError(QStringLiteral("cannot add the entry of %1: %2")
-                     .arg(record.text(SpotField::Callsign), added.error()));
+        logError(QStringLiteral("cannot add the entry of %1: %2").arg(callsign, added.error()));
         return;
     }
     if (const SpotStore::Result committed = m_store.commitChange(); !committed) {
-        logError(QStringLiteral("cannot save the entry of %1: %2")
-                     .arg(record.text(SpotField::Callsign), committed.error()));
+        logError(QStringLiteral("cannot save the entry of %1: %2").arg(callsign, committed.error()));
         return;
     }
     m_siblings.sendPlotFullCall(a.dxccPrefix, band, request.mode, request.origin, request.callsign,
-                                request.frequency, generalDateTimeText(now, m_locale),
-                                QString::number(*index));
+                                request.frequency, recordingTimeText(now), QString::number(*index));
 }
 
 } // namespace tallyburn

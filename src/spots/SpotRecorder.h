@@ -38,11 +38,15 @@ public:
 private:
     enum class CombineResult { Duplicate, Combined, Failed };
 
-    CombineResult combine(const SpotRequest& request, const SpotRecord& entry, const QDateTime& spotTime,
+    CombineResult combine(const SpotRequest& request, SpotRecord&& entry, const QDateTime& spotTime,
                           const QDateTime& now, double frequency);
     void create(const SpotRequest& request, const QString& rememberedPrefix, const QDateTime& spotTime,
-                const QDateTime& now);
+                const QDateTime& now, double frequency);
     void logError(const QString& description);
+    // The date of a spot's date text, read once for each new text.
+    QDate spotDate(const QString& text);
+    // The recording time as the prefix-display program is told it, made once a second.
+    const QString& recordingTimeText(const QDateTime& now);
 
     SpotStore& m_store;
     SpotAnnotator& m_annotator;
@@ -51,6 +55,12 @@ private:
     const Clock& m_clock;
     ErrorLog& m_log;
     const LocaleInfo& m_locale;
+
+    bool m_dateTextRead = false;
+    QString m_dateText;
+    QDate m_date;
+    qint64 m_timeTextSecond = 0;
+    QString m_timeText;
 };
 
 } // namespace tallyburn

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tallyburn::spotschema {
 
 // How the fields live in SQLite. Text compares without case (COLLATE NOCASE); a Text(n)
@@ -28,10 +30,19 @@ QString columnList();
 
 QString timeToStored(const QDateTime& utc);
 QDateTime timeFromStored(const QVariant& stored);
+// The same from the stored UTF-8 bytes, without a string in between.
+QDateTime timeFromStoredUtf8(const char* text, int size);
 
 // Converts between a SpotRecord value and what SQLite stores for the field.
 QVariant toStored(SpotField f, const QVariant& value);
 QVariant fromStored(SpotField f, const QVariant& stored);
+
+// Binds the value a SpotRecord holds for the field as toStored() would give it, straight
+// from the record: a time is written out in place, a text converted once into the
+// statement's buffer, no QVariant or QString is made on the way.
+bool bindField(SqliteStatement& statement, int position, SpotField f, const QVariant& value);
+// The minute TimeWindowIndex::usableMinute() finds in the stored form of a LastTime value.
+std::optional<qint64> usableLastTimeMinute(const QVariant& lastTime);
 
 // Reads an entry from a query whose columns are "rowid, <columnList()>" starting at column
 // `first` (rowid there, the thirty fields after it).

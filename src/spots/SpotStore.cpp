@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -117,10 +118,15 @@ QString SpotStore::originFlagField(const QString& origin)
 
 QString SpotStore::foldCallsign(const QString& callsign)
 {
+    const auto isLower = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
+    // Callsigns come in capitals almost always: those are shared, not copied.
+    const auto first = std::find_if(callsign.cbegin(), callsign.cend(), isLower);
+    if (first == callsign.cend())
+        return callsign;
     QString folded = callsign;
-    for (QChar& c : folded)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
+    for (auto c = folded.begin() + (first - callsign.cbegin()); c != folded.end(); ++c)
+        if (isLower(*c))
+            *c = QChar(c->unicode() - 'a' + 'A');
     return folded;
 }
 
@@ -376,8 +382,8 @@ void SpotStore::releaseConnection()
     m_timeIndex.detach();
     m_statements.reset();
     m_inPass = m_inChange = m_inMaintenance = false;
-    m_changeNotices.clear();
-    m_passNotices.clear();
+    m_notices.clear();
+    m_noticesAtChange = 0;
     m_changeTimes.clear();
     if (m_connectionName.isEmpty())
         return;
@@ -452,7 +458,7 @@ SpotStore::Result SpotStore::beginPass()
     m_inPass = true;
     m_counterAtPass = m_entryCounter;
     m_countAtPass = m_entryCount;
-    m_passNotices.clear();
+    m_notices.clear();
     return Result();
 }
 
@@ -465,12 +471,12 @@ SpotStore::Result SpotStore::endPass()
     m_inPass = false;
     const Result committed = run(Control::Commit);
     if (committed) {
-        publishAll(m_passNotices);
+        publishAll(m_notices);
         return committed;
     }
     // Nothing of the pass is stored: forget what the views and summaries were told to expect.
     run(Control::Rollback);
-    m_passNotices.clear();
+    m_notices.clear();
     m_entryCounter = m_counterAtPass;
     m_entryCount = m_countAtPass;
     m_timeIndex.invalidate();
@@ -494,7 +500,8 @@ SpotStore::Result SpotStore::beginChange()
     m_changeIsTransaction = !m_inPass;
     m_counterAtChange = m_entryCounter;
     m_countAtChange = m_entryCount;
-    m_changeNotices.clear();
+    // The change's notices follow those of the pass's earlier changes.
+    m_noticesAtChange = m_notices.size();
     m_changeTimes.clear();
     return Result();
 }
@@ -509,16 +516,12 @@ SpotStore::Result SpotStore::commitChange()
         return committed;
     }
     m_inChange = false;
-    for (const auto& [rowId, lastTime] : m_changeTimes)
-        m_timeIndex.noteWritten(rowId, lastTime);
+    for (const auto& [rowId, minute] : m_changeTimes)
+        m_timeIndex.noteWrittenMinute(rowId, minute);
     m_changeTimes.clear();
-    if (m_changeIsTransaction) {
-        publishAll(m_changeNotices);
-    } else {
-        for (Notice& n : m_changeNotices)
-            m_passNotices.push_back(std::move(n));
-        m_changeNotices.clear();
-    }
+    // Inside a pass the notices stay for the pass's commit.
+    if (m_changeIsTransaction)
+        publishAll(m_notices);
     return Result();
 }
 
@@ -531,14 +534,14 @@ void SpotStore::recoverLostTransaction()
     // again: the rest of the pass or change is grouped, counted and rolled back as before.
     if (!m_statements || (!m_inPass && !m_inChange) || sqliteInTransaction(m_statements->handle))
         return;
-    m_changeNotices.clear();
     m_changeTimes.clear();
     if (m_inPass) {
-        // Each change released into the pass left its notices there.
-        const bool lost = !m_passNotices.empty();
+        // Each change released into the pass left its notices before the current one's.
+        const bool lost = m_inChange ? m_noticesAtChange > 0 : !m_notices.empty();
         m_entryCounter = m_counterAtChange = m_counterAtPass;
         m_entryCount = m_countAtChange = m_countAtPass;
-        m_passNotices.clear();
+        m_notices.clear();
+        m_noticesAtChange = 0;
         m_timeIndex.invalidate();
         run(Control::Begin);
         if (m_inChange)
@@ -549,6 +552,8 @@ void SpotStore::recoverLostTransaction()
                                           "recorded before in the pass are not stored"));
         return;
     }
+    m_notices.clear();
+    m_noticesAtChange = 0;
     m_entryCounter = m_counterAtChange;
     m_entryCount = m_countAtChange;
     run(Control::Begin);
@@ -570,7 +575,7 @@ void SpotStore::rollbackChange()
     m_inChange = false;
     m_entryCounter = m_counterAtChange;
     m_entryCount = m_countAtChange;
-    m_changeNotices.clear();
+    m_notices.resize(std::min(m_notices.size(), m_noticesAtChange));
     m_changeTimes.clear();
 }
 
@@ -603,24 +608,43 @@ void SpotStore::rollbackMaintenance()
 
 void SpotStore::publishAll(std::vector<Notice>& notices)
 {
+    // Whoever takes a notice may record, which starts a list of its own meanwhile.
     std::vector<Notice> now;
     now.swap(notices);
     if (now.empty())
         return;
     Q_EMIT noticesAboutToBePublished();
-    for (Notice& n : now)
-        n();
+    for (const Notice& n : now) {
+        if (n.changed) {
+            Q_EMIT entryChanged(n.before, n.after);
+        } else {
+            Q_EMIT entryAdded(n.after);
+            Q_EMIT entryCountChanged(n.count);
+        }
+    }
     Q_EMIT noticesPublished();
+    // The room of a whole pass's notices is kept for the next pass.
+    now.clear();
+    if (notices.empty() && notices.capacity() < now.capacity())
+        notices.swap(now);
 }
 
-SpotStore::Result SpotStore::addEntry(SpotRecord& record)
+void SpotStore::noteChangedTime(const SpotRecord& record)
+{
+    m_changeTimes.emplace_back(record.rowId,
+                               spotschema::usableLastTimeMinute(record.value(SpotField::LastTime)));
+}
+
+SpotStore::Result SpotStore::insertEntry(SpotRecord& record)
 {
     if (!m_inChange)
         return Result::failure(QStringLiteral("entry added outside a change"));
     SqliteStatement& q = m_statements->insert;
     q.reset();
+    // The reset left every position null: a field never written needs no binding.
     for (int i = 0; i < SpotFieldCount; ++i)
-        q.bindValue(i + 1, spotschema::toStored(static_cast<SpotField>(i), record.values[size_t(i)]));
+        if (!record.values[size_t(i)].isNull())
+            spotschema::bindField(q, i + 1, static_cast<SpotField>(i), record.values[size_t(i)]);
     if (q.failed() || !q.run()) {
         const Result failed = Result::failure(q.lastError());
         q.reset();
@@ -630,29 +654,56 @@ SpotStore::Result SpotStore::addEntry(SpotRecord& record)
     record.rowId = q.lastInsertRowId();
     q.reset();
     ++m_entryCount;
-    m_changeTimes.emplace_back(record.rowId,
-                               spotschema::toStored(SpotField::LastTime, record.value(SpotField::LastTime)));
-    const qint64 count = m_entryCount;
-    m_changeNotices.push_back([this, record, count] {
-        Q_EMIT entryAdded(record);
-        Q_EMIT entryCountChanged(count);
-    });
+    noteChangedTime(record);
+    return Result();
+}
+
+SpotStore::Result SpotStore::addEntry(SpotRecord& record)
+{
+    if (const Result inserted = insertEntry(record); !inserted)
+        return inserted;
+    Notice& notice = m_notices.emplace_back();
+    notice.after = record;
+    notice.count = m_entryCount;
+    return Result();
+}
+
+SpotStore::Result SpotStore::addEntry(SpotRecord&& record)
+{
+    if (const Result inserted = insertEntry(record); !inserted)
+        return inserted;
+    Notice& notice = m_notices.emplace_back();
+    notice.after = std::move(record);
+    notice.count = m_entryCount;
     return Result();
 }
 
 SpotStore::Result SpotStore::updateEntry(const SpotRecord& before, const SpotRecord& after)
 {
+    return updateEntry(SpotRecord(before), SpotRecord(after));
+}
+
+SpotStore::Result SpotStore::updateEntry(SpotRecord&& before, SpotRecord&& after)
+{
     // Only the fields that differ are written: an indexed field that did not change costs no
     // index work, and a stored value this program cannot read is not overwritten with null.
-    if (const Result updated = updateEntryFields(before, after); !updated)
+    const bool sameLastTime = before.value(SpotField::LastTime) == after.value(SpotField::LastTime);
+    const qint64 rowId = after.rowId;
+    const std::optional<qint64> minute =
+        sameLastTime ? spotschema::usableLastTimeMinute(after.value(SpotField::LastTime)) : std::nullopt;
+    if (const Result updated = updateEntryFields(std::move(before), std::move(after)); !updated)
         return updated;
-    if (before.value(SpotField::LastTime) == after.value(SpotField::LastTime))
-        m_changeTimes.emplace_back(
-            after.rowId, spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
+    if (sameLastTime)
+        m_changeTimes.emplace_back(rowId, minute);
     return Result();
 }
 
 SpotStore::Result SpotStore::updateEntryFields(const SpotRecord& before, const SpotRecord& after)
+{
+    return updateEntryFields(SpotRecord(before), SpotRecord(after));
+}
+
+SpotStore::Result SpotStore::updateEntryFields(SpotRecord&& before, SpotRecord&& after)
 {
     if (!m_inChange)
         return Result::failure(QStringLiteral("entry changed outside a change"));
@@ -683,7 +734,7 @@ SpotStore::Result SpotStore::updateEntryFields(const SpotRecord& before, const S
     int position = 1;
     for (int i = 0; i < SpotFieldCount; ++i)
         if (fields & (1u << i))
-            q.bindValue(position++, spotschema::toStored(static_cast<SpotField>(i), after.values[size_t(i)]));
+            spotschema::bindField(q, position++, static_cast<SpotField>(i), after.values[size_t(i)]);
     q.bindInt64(position, after.rowId);
     if (q.failed() || !q.run()) {
         const Result failed = Result::failure(q.lastError());
@@ -696,9 +747,11 @@ SpotStore::Result SpotStore::updateEntryFields(const SpotRecord& before, const S
     if (affected != 1)
         return Result::failure(QStringLiteral("entry %1 no longer exists").arg(after.rowId));
     if (fields & (1u << int(SpotField::LastTime)))
-        m_changeTimes.emplace_back(
-            after.rowId, spotschema::toStored(SpotField::LastTime, after.value(SpotField::LastTime)));
-    m_changeNotices.push_back([this, before, after] { Q_EMIT entryChanged(before, after); });
+        noteChangedTime(after);
+    Notice& notice = m_notices.emplace_back();
+    notice.changed = true;
+    notice.before = std::move(before);
+    notice.after = std::move(after);
     return Result();
 }
 
@@ -730,10 +783,20 @@ std::optional<CombinationMatch> SpotStore::findCombination(const QString& callsi
         const char* lastTime = q.isText(3) ? q.utf8(3, &size) : nullptr;
         if (!TimeWindowIndex::usableMinute(lastTime, size))
             continue;
-        result.rememberedPrefix = q.isNull(1) ? QString() : q.value(1).toString();
+        using Stored = SqliteStatement::StoredType;
+        const Stored prefixType = q.columnType(1);
+        result.rememberedPrefix = prefixType == Stored::Null   ? QString()
+                                  : prefixType == Stored::Text ? q.text(1)
+                                                               : q.value(1).toString();
         if (!frequency)
             break;
-        if (!q.isNull(2) && std::abs(*frequency - q.value(2).toDouble()) <= frequencyLimit) {
+        const Stored frequencyType = q.columnType(2);
+        if (frequencyType == Stored::Null)
+            continue;
+        const double stored = frequencyType == Stored::Float || frequencyType == Stored::Integer
+                                  ? q.real(2)
+                                  : q.value(2).toDouble();
+        if (std::abs(*frequency - stored) <= frequencyLimit) {
             matched = q.int64(0);
             break;
         }

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -127,13 +126,18 @@ public:
     void rollbackMaintenance();
     bool inMaintenance() const { return m_inMaintenance; }
 
-    // Inside a change. addEntry sets the record's rowId.
+    // Inside a change. addEntry sets the record's rowId. The change's notice carries the
+    // records: the forms that take them by value move them there instead of copying, for
+    // the recorder, which has no use for them afterwards.
     Result addEntry(SpotRecord& record);
+    Result addEntry(SpotRecord&& record);
     Result updateEntry(const SpotRecord& before, const SpotRecord& after);
+    Result updateEntry(SpotRecord&& before, SpotRecord&& after);
     // Writes only the fields in which `after` differs from `before`; nothing at all when
     // they are equal. A value the schema cannot read back (an older file's odd time text,
     // say) is never rewritten by accident this way.
     Result updateEntryFields(const SpotRecord& before, const SpotRecord& after);
+    Result updateEntryFields(SpotRecord&& before, SpotRecord&& after);
 
     // The combination search for a spot of `callsign` (compared with ASCII letters folded,
     // as the NOCASE column does) at time t: exactly what a walk from the newest entry
@@ -169,7 +173,14 @@ Q_SIGNALS:
 
 private:
     struct Statements;
-    using Notice = std::function<void()>;
+    // One change to announce once it is committed: an added entry (with the entry count
+    // after it) or a changed one.
+    struct Notice {
+        bool changed = false;
+        SpotRecord before;
+        SpotRecord after;
+        qint64 count = 0;
+    };
     enum class Control { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
 
     Result run(Control control);
@@ -183,8 +194,10 @@ private:
     void failOpen(const Result& failure);
     Result prepareOpen(const QString& pathname);
     void releaseConnection();
-    void publish(Notice notice);
     void publishAll(std::vector<Notice>& notices);
+    Result insertEntry(SpotRecord& record);
+    // The LastTime the change wrote, for the time window once the change is committed.
+    void noteChangedTime(const SpotRecord& record);
     Result recount();
 
     ErrorLog& m_log;
@@ -206,9 +219,11 @@ private:
     qint64 m_countAtChange = 0;
     qint32 m_counterAtPass = 0;
     qint64 m_countAtPass = 0;
-    std::vector<Notice> m_changeNotices; // effects of the change in progress
-    std::vector<Notice> m_passNotices;   // of the pass, sent after its commit
-    std::vector<std::pair<qint64, QVariant>> m_changeTimes;
+    // Of the pass (or the change that is a transaction of its own), sent after its commit;
+    // those from m_noticesAtChange on are the open change's.
+    std::vector<Notice> m_notices;
+    size_t m_noticesAtChange = 0;
+    std::vector<std::pair<qint64, std::optional<qint64>>> m_changeTimes; // rowid, usable minute
 };
 
 } // namespace tallyburn

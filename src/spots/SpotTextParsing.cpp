@@ -21,15 +21,19 @@ QDateTime spotDateTime(const QString& date, const QString& time, const LocaleInf
 {
     if (time.size() < 4)
         return {};
+    return spotDateTime(parseDateText(date, locale), time);
+}
+
+QDateTime spotDateTime(const QDate& date, const QString& time)
+{
+    if (time.size() < 4 || !date.isValid())
+        return {};
     for (int i = 0; i < 4; ++i)
         if (!isAsciiDigit(time[i]))
             return {};
-    const QDate d = parseDateText(date, locale);
-    if (!d.isValid())
-        return {};
-    const int hours = time.left(2).toInt();
-    const int minutes = time.mid(2, 2).toInt();
-    return QDateTime(d, QTime(0, 0), Qt::UTC).addSecs(hours * 3600 + minutes * 60);
+    const int hours = (time[0].unicode() - u'0') * 10 + (time[1].unicode() - u'0');
+    const int minutes = (time[2].unicode() - u'0') * 10 + (time[3].unicode() - u'0');
+    return QDateTime(date, QTime(0, 0), Qt::UTC).addSecs(hours * 3600 + minutes * 60);
 }
 
 QString generalDateTimeText(const QDateTime& utc, const LocaleInfo& locale)

@@ -15,6 +15,8 @@ struct SpotRequest;
 // "0075" is 01:15. Invalid (the "0" that no later test accepts) when Date is no date or Time
 // does not begin with four digits.
 QDateTime spotDateTime(const QString& date, const QString& time, const LocaleInfo& locale);
+// The same with the date already read (parseDateText); invalid for an invalid date.
+QDateTime spotDateTime(const QDate& date, const QString& time);
 
 // A time as the sibling notifications carry it: the spot date, then hh:mm:ss.
 QString generalDateTimeText(const QDateTime& utc, const LocaleInfo& locale);

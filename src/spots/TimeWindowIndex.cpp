@@ -69,6 +69,22 @@ std::optional<qint64> TimeWindowIndex::usableMinute(const char* text, int size)
     return (date.toJulianDay() - UnixEpochJulianDay) * 24 * 60 + hour * 60 + minute;
 }
 
+std::optional<qint64> TimeWindowIndex::usableMinute(const QDateTime& time)
+{
+    if (!time.isValid())
+        return std::nullopt;
+    // At an offset of 0 the time's own date and clock are UTC's.
+    const QDateTime utc = time.timeSpec() == Qt::UTC || time.offsetFromUtc() == 0 ? time : time.toUTC();
+    const QDate date = utc.date();
+    // Years the stored form writes in four digits; others go the way of their text.
+    if (date.year() < 1 || date.year() > 9999)
+        return usableMinute(QVariant(utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    const QTime clock = utc.time();
+    if (date == QDate(1899, 12, 30) && clock.hour() == 0 && clock.minute() == 0 && clock.second() == 0)
+        return std::nullopt;
+    return (date.toJulianDay() - UnixEpochJulianDay) * 24 * 60 + clock.hour() * 60 + clock.minute();
+}
+
 std::optional<qint64> TimeWindowIndex::usableMinute(const QVariant& stored)
 {
     if (stored.isNull() || stored.typeId() != QMetaType::QString)
@@ -308,13 +324,17 @@ std::optional<qint64> TimeWindowIndex::stopRowId(const QDateTime& t, qint64 limi
 
 void TimeWindowIndex::noteWritten(qint64 rowId, const QVariant& storedLastTime)
 {
+    noteWrittenMinute(rowId, usableMinute(storedLastTime));
+}
+
+void TimeWindowIndex::noteWrittenMinute(qint64 rowId, std::optional<qint64> minute)
+{
     if (!m_started)
         return;
     const qint64 number = blockOf(rowId);
     Block* summary = blockFor(number);
     if (!summary)
         return; // not summarised yet; it will be read from the file when it is
-    const std::optional<qint64> minute = usableMinute(storedLastTime);
     if (minute)
         summary->widen(*minute);
     for (BlockRows& remembered : m_rows) {

@@ -47,6 +47,8 @@ public:
     // Tell the index that the entry `rowId` now holds this stored LastTime (a new entry or an
     // edit). Only writes that stay in the database may be reported.
     void noteWritten(qint64 rowId, const QVariant& storedLastTime);
+    // The same with the minute usableMinute() gives for the stored LastTime.
+    void noteWrittenMinute(qint64 rowId, std::optional<qint64> minute);
 
     QString lastError() const { return m_lastError; }
 
@@ -54,6 +56,9 @@ public:
     // unreadable times are skipped by the walk and give nothing here.
     static std::optional<qint64> usableMinute(const QVariant& storedLastTime);
     static std::optional<qint64> usableMinute(const char* text, int size);
+    // Of the time itself, as the stored text of it would give, without making that text:
+    // the recorder writes a LastTime for every spot.
+    static std::optional<qint64> usableMinute(const QDateTime& time);
 
 private:
     struct Block {

@@ -98,6 +98,16 @@ void TestLocaleInfo::parseUserNumberIgnoresThousands_data()
                                        << "14 025,5" << V(14025.5);
     QTest::newRow("surrounding blanks") << "en_US"
                                         << "  1,840.0 " << V(1840.0);
+    QTest::newRow("en_US plain") << "en_US"
+                                 << "14025.3" << V(14025.3);
+    QTest::newRow("en_US many digits") << "en_US"
+                                       << "14025.123456789012" << V(14025.123456789012);
+    QTest::newRow("en_US below one") << "en_US"
+                                     << "0.5" << V(0.5);
+    QTest::newRow("de_DE plain point is grouping") << "de_DE"
+                                                   << "14.025" << V(14025.0);
+    QTest::newRow("de_DE plain whole") << "de_DE"
+                                       << "18068" << V(18068.0);
     QTest::newRow("empty") << "en_US"
                            << "" << V();
     QTest::newRow("word") << "de_DE"

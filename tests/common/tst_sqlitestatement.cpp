@@ -40,6 +40,8 @@ private Q_SLOTS:
     void valuesComeBackAsTheDriverGivesThem_data();
     void valuesComeBackAsTheDriverGivesThem();
     void failuresAreReportedAndClearedByReset();
+    void boundTextIsItsUtf8_data();
+    void boundTextIsItsUtf8();
 };
 
 void TestSqliteStatement::valuesComeBackAsTheDriverGivesThem_data()
@@ -126,6 +128,46 @@ void TestSqliteStatement::failuresAreReportedAndClearedByReset()
     QSqlQuery count(c.db);
     QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM T")) && count.next());
     QCOMPARE(count.value(0).toInt(), 2);
+}
+
+void TestSqliteStatement::boundTextIsItsUtf8_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("ASCII") << QStringLiteral("W1AW") << QStringLiteral("K1TTT");
+    QTest::newRow("Latin-1 and CJK") << QStringLiteral("OZ/ØÆÅ") << QStringLiteral("日本 JA1");
+    QTest::newRow("beyond the BMP") << QStringLiteral("\U0001F4E1 QRV \U00010348") << QStringLiteral("x");
+    QTest::newRow("empty after long") << QStringLiteral("CQ ").repeated(200) << QStringLiteral("");
+    QTest::newRow("long after short") << QStringLiteral("5") << QStringLiteral("TNX ").repeated(300);
+}
+
+void TestSqliteStatement::boundTextIsItsUtf8()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    Connection c;
+    SqliteStatement q;
+    QVERIFY(q.prepare(sqliteHandleOf(c.db), QStringLiteral("SELECT ?1, ?2, typeof(?2)")));
+    const auto bytesOf = [&q](int column) {
+        int size = 0;
+        const char* bytes = q.utf8(column, &size);
+        return QByteArray(bytes, size);
+    };
+    // Bound from temporaries that are gone before the statement runs, and each position
+    // bound again with the other text: the statement's own buffers hold what is read.
+    for (int round = 0; round < 2; ++round) {
+        q.reset();
+        QVERIFY(q.bindText(1, QString(round == 0 ? first : second)));
+        QVERIFY(q.bindText(2, QString(round == 0 ? second : first)));
+        QVERIFY(q.next());
+        QCOMPARE(bytesOf(0), (round == 0 ? first : second).toUtf8());
+        QCOMPARE(bytesOf(1), (round == 0 ? second : first).toUtf8());
+        QCOMPARE(q.text(2), QStringLiteral("text")); // an empty text is no null
+        QCOMPARE(q.text(0), round == 0 ? first : second);
+    }
+    q.reset();
+    QVERIFY(!q.bindText(3, first)); // no such position
+    QVERIFY(q.failed());
 }
 
 QTEST_GUILESS_MAIN(TestSqliteStatement)

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTest>
+#include <QTimeZone>
 
 #include <unistd.h>
 
@@ -87,6 +88,9 @@ private Q_SLOTS:
     void originFlagField();
     void windowTexts();
     void signalsWaitForCommit();
+    void valuesAreStoredAsTheirStoredForm_data();
+    void valuesAreStoredAsTheirStoredForm();
+    void noticesCarryTheRecordsHandedOver();
 };
 
 void TestSpotStore::createMakesEmptyTableWithIndexes()
@@ -418,6 +422,130 @@ void TestSpotStore::signalsWaitForCommit()
     QCOMPARE(added[0][0].value<SpotRecord>().text(SpotField::Callsign), QStringLiteral("QA1AA"));
     QCOMPARE(f.store.entryCount(), 1);
     QCOMPARE(f.entries().size(), 1);
+}
+
+void TestSpotStore::valuesAreStoredAsTheirStoredForm_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("storedType");
+    const auto row = [](const char* name, SpotField f, const QVariant& v, const char* type) {
+        QTest::newRow(name) << int(f) << v << QString::fromLatin1(type);
+    };
+    const QDateTime t(QDate(2004, 3, 5), QTime(14, 7, 9), Qt::UTC);
+    row("callsign", SpotField::Callsign, QStringLiteral("QA1AA/P"), "text");
+    row("notes beyond Latin-1", SpotField::Notes, QStringLiteral("Ωμέγα 日本 \U0001F4E1"), "text");
+    row("empty notes", SpotField::Notes, QStringLiteral(""), "text");
+    row("null notes", SpotField::Notes, QVariant(), "null");
+    row("frequency", SpotField::Frequency, 14025.123456789, "real");
+    row("index", SpotField::Index, qint32(2147483647), "integer");
+    row("index as a long", SpotField::Index, qint64(-5), "integer");
+    row("time at UTC", SpotField::LastTime, t, "text");
+    row("time with milliseconds", SpotField::LastTime, t.addMSecs(999), "text");
+    row("time in the UTC zone", SpotField::FirstTime, QDateTime(t.date(), t.time(), QTimeZone::utc()),
+        "text");
+    row("time at another offset", SpotField::SpotTime, t.toOffsetFromUtc(7200), "text");
+    row("time across a year's end", SpotField::LastTime,
+        QDateTime(QDate(2004, 12, 31), QTime(23, 59, 59), Qt::UTC).toOffsetFromUtc(-3600), "text");
+    row("three-digit year", SpotField::LastTime, QDateTime(QDate(999, 1, 2), QTime(3, 4, 5), Qt::UTC),
+        "text");
+    row("five-digit year", SpotField::LastTime, QDateTime(QDate(12345, 1, 2), QTime(3, 4), Qt::UTC), "text");
+    row("invalid time", SpotField::LastTime, QDateTime(), "text");
+    row("the empty time", SpotField::LastTime, QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC), "text");
+    row("time given as text", SpotField::LastTime, QStringLiteral("2004-03-05T14:07:09Z"), "text");
+    row("text given as a number", SpotField::Band, 20, "text");
+}
+
+void TestSpotStore::valuesAreStoredAsTheirStoredForm()
+{
+    // Whatever way a value takes to the file, the file holds the field's stored form of it
+    // and a fetch gives back what reading that form gives.
+    QFETCH(int, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, storedType);
+    const auto f = static_cast<SpotField>(field);
+    SpotFixture f1;
+    SpotRecord record;
+    record.set(SpotField::Callsign, QStringLiteral("QA1AA"));
+    record.set(f, value);
+    QVERIFY(f1.store.beginChange());
+    QVERIFY(f1.store.addEntry(record));
+    QVERIFY(f1.store.commitChange());
+    const QString name = QLatin1Char('"') + QLatin1String(spotFieldInfo(f).name) + QLatin1Char('"');
+    QSqlQuery q(f1.store.database());
+    QVERIFY(q.exec(
+        QStringLiteral("SELECT %1, typeof(%1) FROM Spots WHERE rowid = %2").arg(name).arg(record.rowId)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), storedType);
+    const auto storedForm = [&q] { return q.isNull(0) ? QVariant() : q.value(0); };
+    QCOMPARE(storedForm(), spotschema::toStored(f, value));
+    const QVariant read = spotschema::fromStored(f, storedForm());
+    q.finish();
+
+    // The same through a change of that one field.
+    SpotRecord changed = record;
+    changed.set(f, QVariant());
+    QVERIFY(f1.store.beginChange());
+    QVERIFY(f1.store.updateEntry(record, changed));
+    QVERIFY(f1.store.commitChange());
+    QVERIFY(f1.store.beginChange());
+    QVERIFY(f1.store.updateEntry(changed, record));
+    QVERIFY(f1.store.commitChange());
+    QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM Spots WHERE rowid = %2").arg(name).arg(record.rowId)));
+    QVERIFY(q.next());
+    QCOMPARE(storedForm(), spotschema::toStored(f, value));
+    q.finish();
+
+    const std::optional<SpotRecord> fetched = f1.store.fetch(record.rowId);
+    QVERIFY(fetched);
+    QCOMPARE(fetched->value(f), read);
+    QCOMPARE(fetched->value(f).typeId(), read.typeId());
+    if (f != SpotField::Callsign)
+        QCOMPARE(fetched->text(SpotField::Callsign), QStringLiteral("QA1AA"));
+    if (f == SpotField::LastTime)
+        QCOMPARE(spotschema::usableLastTimeMinute(value),
+                 TimeWindowIndex::usableMinute(spotschema::toStored(f, value)));
+}
+
+void TestSpotStore::noticesCarryTheRecordsHandedOver()
+{
+    SpotFixture f;
+    QList<SpotRecord> added;
+    QList<std::pair<SpotRecord, SpotRecord>> changed;
+    connect(&f.store, &SpotStore::entryAdded, this, [&](const SpotRecord& r) { added << r; });
+    connect(&f.store, &SpotStore::entryChanged, this,
+            [&](const SpotRecord& before, const SpotRecord& after) { changed << std::pair(before, after); });
+    SpotRecord first;
+    first.set(SpotField::Callsign, QStringLiteral("QA1AA"));
+    first.set(SpotField::Frequency, 14025.0);
+    SpotRecord second = first;
+    second.set(SpotField::Callsign, QStringLiteral("QA2BB"));
+
+    QVERIFY(f.store.beginPass());
+    QVERIFY(f.store.beginChange());
+    QVERIFY(f.store.addEntry(first)); // kept by the caller, with its rowid
+    QVERIFY(f.store.commitChange());
+    QVERIFY(first.rowId > 0);
+    QVERIFY(f.store.beginChange());
+    SpotRecord handedOver = second;
+    QVERIFY(f.store.addEntry(std::move(handedOver)));
+    QVERIFY(f.store.commitChange());
+    SpotRecord moved = first;
+    moved.set(SpotField::Frequency, 14026.5);
+    QVERIFY(f.store.beginChange());
+    QVERIFY(f.store.updateEntry(SpotRecord(first), SpotRecord(moved)));
+    QVERIFY(f.store.commitChange());
+    QVERIFY(f.store.endPass());
+
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(added[0], first);
+    QCOMPARE(added[1].text(SpotField::Callsign), QStringLiteral("QA2BB"));
+    QCOMPARE(added[1].rowId, first.rowId + 1);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0].first, first);
+    QCOMPARE(changed[0].second, moved);
+    QCOMPARE(f.store.fetch(first.rowId)->frequency(), 14026.5);
+    QCOMPARE(*f.store.fetch(added[1].rowId), added[1]);
 }
 
 QTEST_GUILESS_MAIN(TestSpotStore)

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <cstring>
+
 namespace tallyburn {
 
 sqlite3* sqliteHandleOf(const QSqlDatabase& database)
@@ -79,11 +82,72 @@ bool SqliteStatement::bindDouble(int position, double value)
     return check(sqlite3_bind_double(m_statement, position, value));
 }
 
-bool SqliteStatement::bindText(int position, const QString& text)
+QByteArray* SqliteStatement::textBuffer(int position, qsizetype size)
 {
-    // Stored as UTF-8 like every text the driver writes; the engine converts and copies.
-    return check(sqlite3_bind_text16(m_statement, position, text.utf16(), int(text.size() * sizeof(char16_t)),
-                                     SQLITE_TRANSIENT));
+    if (!m_statement || position < 1 || position > sqlite3_bind_parameter_count(m_statement))
+        return nullptr;
+    if (m_texts.size() < size_t(position))
+        m_texts.resize(size_t(position));
+    QByteArray& buffer = m_texts[size_t(position - 1)];
+    // Shrinking keeps the capacity, so a buffer that has grown once is reused as it is.
+    buffer.resize(size);
+    return &buffer;
+}
+
+bool SqliteStatement::bindBuffer(int position, const QByteArray& buffer)
+{
+    // The buffer stays untouched until this position is bound again or the statement goes,
+    // which is what the engine needs to read it in place.
+    return check(
+        sqlite3_bind_text(m_statement, position, buffer.constData(), int(buffer.size()), SQLITE_STATIC));
+}
+
+bool SqliteStatement::bindText(int position, QStringView text)
+{
+    // Stored as UTF-8 like every text the driver writes.
+    QByteArray* buffer = textBuffer(position, text.size() * 3);
+    if (!buffer) // the engine's own answer: no statement, or no such position
+        return check(sqlite3_bind_null(m_statement, position));
+    char* out = buffer->data();
+    char* const start = out;
+    const char16_t* in = text.utf16();
+    const char16_t* const end = in + text.size();
+    while (in != end) {
+        char32_t c = *in++;
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && in != end && QChar::isLowSurrogate(*in)) {
+            c = QChar::surrogateToUcs4(char16_t(c), *in++);
+        } else if (QChar::isSurrogate(c)) {
+            c = QChar::ReplacementCharacter; // as Qt writes a lone surrogate
+        }
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            // Two UTF-16 units became four bytes: within the three a unit that was reserved.
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    buffer->resize(out - start);
+    return bindBuffer(position, *buffer);
+}
+
+bool SqliteStatement::bindUtf8(int position, const char* bytes, qsizetype size)
+{
+    QByteArray* buffer = textBuffer(position, size);
+    if (!buffer)
+        return check(sqlite3_bind_null(m_statement, position));
+    if (size > 0)
+        memcpy(buffer->data(), bytes, size_t(size));
+    return bindBuffer(position, *buffer);
 }
 
 bool SqliteStatement::bindValue(int position, const QVariant& value)
@@ -148,6 +212,22 @@ int SqliteStatement::columnCount() const
     return sqlite3_column_count(m_statement);
 }
 
+SqliteStatement::StoredType SqliteStatement::columnType(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return StoredType::Integer;
+    case SQLITE_FLOAT:
+        return StoredType::Float;
+    case SQLITE_TEXT:
+        return StoredType::Text;
+    case SQLITE_BLOB:
+        return StoredType::Blob;
+    default:
+        return StoredType::Null;
+    }
+}
+
 bool SqliteStatement::isNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
@@ -168,10 +248,29 @@ double SqliteStatement::real(int column) const
     return sqlite3_column_double(m_statement, column);
 }
 
+namespace {
+
+// One shared string for each ASCII character: most fields of a spot entry hold one letter
+// ("Y", "N", a progress mark), and a fetch would otherwise allocate a string for each.
+const QString& asciiCharacter(char c)
+{
+    static const std::array<QString, 128> characters = [] {
+        std::array<QString, 128> made;
+        for (int i = 0; i < 128; ++i)
+            made[size_t(i)] = QString(QChar(char16_t(i)));
+        return made;
+    }();
+    return characters[size_t(c)];
+}
+
+} // namespace
+
 QString SqliteStatement::text(int column) const
 {
     int size = 0;
     const char* bytes = utf8(column, &size);
+    if (size == 1 && static_cast<unsigned char>(bytes[0]) < 0x80)
+        return asciiCharacter(bytes[0]);
     return bytes ? QString::fromUtf8(bytes, size) : QString();
 }
 

@@ -2,7 +2,10 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
+
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,11 +37,16 @@ public:
     void finalize();
     bool isPrepared() const { return m_statement != nullptr; }
 
-    // Positions count from 1, as the engine does. A text is copied.
+    // Positions count from 1, as the engine does. A text is turned into UTF-8 in a buffer the
+    // statement keeps for that position, which the engine reads in place: the caller's string
+    // may go at once, and a statement run for every spot allocates nothing once its buffers
+    // have grown.
     bool bindNull(int position);
     bool bindInt64(int position, qint64 value);
     bool bindDouble(int position, double value);
-    bool bindText(int position, const QString& text);
+    bool bindText(int position, QStringView text);
+    // Bytes already in UTF-8, copied into the position's buffer as they are.
+    bool bindUtf8(int position, const char* bytes, qsizetype size);
     // Null, whole numbers and booleans, doubles; everything else as its text.
     bool bindValue(int position, const QVariant& value);
 
@@ -54,6 +62,9 @@ public:
     void reset();
 
     int columnCount() const;
+    // The engine's storage class of a column in the current row.
+    enum class StoredType { Integer, Float, Text, Blob, Null };
+    StoredType columnType(int column) const;
     bool isNull(int column) const;
     bool isText(int column) const;
     qint64 int64(int column) const;
@@ -74,12 +85,17 @@ public:
 
 private:
     bool check(int status);
+    // The buffer of a position, emptied, with room for `size` bytes; null for a position the
+    // statement does not have.
+    QByteArray* textBuffer(int position, qsizetype size);
+    bool bindBuffer(int position, const QByteArray& buffer);
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     bool m_failed = false;
     int m_errorCode = 0;
     QString m_lastError;
+    std::vector<QByteArray> m_texts; // by position - 1
 };
 
 } // namespace tallyburn
