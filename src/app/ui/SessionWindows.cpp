@@ -183,6 +183,8 @@ void connectAlertRules(Session& session, MainWindow& window)
     window.addAction(action);
     QObject::connect(action, &QAction::triggered, &window,
                      [&session, &window] { openAlertRules(session, &window); });
+    QObject::connect(&window, &MainWindow::alertRulesRequested, &window,
+                     [&session, &window] { openAlertRules(session, &window); });
 
     auto* proxy = qobject_cast<SpotGridProxy*>(window.grid()->model());
     if (!proxy)

@@ -135,6 +135,10 @@ void MainWindow::buildControls()
     connect(help, &QPushButton::clicked, this,
             [this] { m_services.desktop.invokeHelp(QStringLiteral("index.htm")); });
     top->addWidget(help);
+    QPushButton* alerts = button(QStringLiteral("alertsButton"), QStringLiteral("Alerts"),
+                                 QStringLiteral("click to display the alert rules (Ctrl+Shift+A)"));
+    connect(alerts, &QPushButton::clicked, this, &MainWindow::alertRulesRequested);
+    top->addWidget(alerts);
     top->addStretch(1);
     // The Last button's right edge lines up with the grid's, the others to its left.
     top->addWidget(navigationButton(QStringLiteral("firstSpotButton"), ToFirst, QStyle::SP_MediaSkipBackward,

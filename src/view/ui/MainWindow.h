@@ -44,8 +44,8 @@ class SpotGridProxy;
 // clock and the program's state in the caption, the filter and sort controls, and the
 // buttons that spot a station or tune the radio to one.
 //
-// The filter windows and the configuration window belong to others: this window asks for
-// them with filterWindowRequested and configRequested.
+// The filter windows, the configuration window and the alert rules belong to others: this
+// window asks for them with filterWindowRequested, configRequested and alertRulesRequested.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -91,6 +91,8 @@ Q_SIGNALS:
     void filterWindowRequested(tallyburn::FilterKind kind);
     // The Config button: the configuration window on its "Spot Database" tab.
     void configRequested();
+    // The Alerts button: the alert rules dialog.
+    void alertRulesRequested();
     // The operator closed the window: the run ends.
     void closing();
 
