@@ -30,7 +30,7 @@ MainWindow::Services mainWindowServices(Session& session)
             session.spotStore(),  session.spotQueue(),   session.spotParameters(),
             session.filters(),    session.gridFilter(),  session.displayModel(),
             session.spotColors(), session.propagation(), session.bandModes(),
-            session.clusters(),   session.log()};
+            session.clusters(),   session.log(),         session.sourceStatus()};
 }
 
 ConfigurationWindow::Services configurationWindowServices(Session& session)

@@ -21,6 +21,7 @@
 #include "view/SpotColors.h"
 #include "view/SpotGridColumns.h"
 #include "view/SpotGridLayout.h"
+#include "view/ui/SourceStatusBar.h"
 #include "view/ui/SpotGridPositioner.h"
 #include "view/ui/SpotGridProxy.h"
 #include "view/ui/WindowPositionStore.h"
@@ -191,10 +192,17 @@ void MainWindow::buildControls()
     bottom->addWidget(buildFilterFrame());
     bottom->addStretch(1);
 
+    m_statusBar = new SourceStatusBar(m_services.sourceStatus, m_siblings, m_services.locale);
+    connect(m_statusBar, &SourceStatusBar::errorLogRequested, this, [this] {
+        m_services.desktop.runShellExecute(DesktopShell::Operation::OpenDocument,
+                                           m_services.errorLog.pathname());
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     layout->addLayout(bottom);
+    layout->addWidget(m_statusBar);
 }
 
 QGroupBox* MainWindow::buildPropagationFrame()
