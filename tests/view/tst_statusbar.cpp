@@ -1,16 +1,20 @@
 // The main window's status bar over a whole run, offscreen: a cluster node going down and
-// coming back, spots from the node counted in the last minute and in the database, the radio
-// through a real rigctld, and the warning that leads to the error log.
+// coming back, the IRC link to a real ngircd, spots from the node counted in the last minute
+// and in the database, the radio through a real rigctld, and the warning that leads to the
+// error log.
 #include "MainWindowRun.h"
 #include "ScriptedNode.h"
 
 #include "cluster/ClusterSubsystem.h"
 #include "common/ErrorLog.h"
+#include "config/ParameterSet.h"
 #include "config/PrivateSessionBus.h"
+#include "irc/IrcConnection.h"
 #include "links/RigctldTransceiver.h"
 #include "spots/SpotQueue.h"
 #include "spots/SpotStore.h"
 #include "support/DummyRig.h"
+#include "support/NgircdServer.h"
 #include "view/SourceStatus.h"
 
 #include <QLabel>
@@ -63,6 +67,7 @@ private Q_SLOTS:
     void initTestCase();
     void statusBarIsTheWindowsLastRow();
     void nodeGoingDownAndComingBackShows();
+    void ircLinkShowsItsStateWhileEnabled();
     void spotsOfTheLastMinuteAndEntriesAreCounted();
     void radioShowsWhileItsLinkIsUp();
     void warningAfterAnErrorOpensTheLog();
@@ -129,6 +134,35 @@ void TestStatusBar::nodeGoingDownAndComingBackShows()
     // Disabling the slot takes it out of the bar.
     run.run.session->clusters().setSlotEnabled(0, false);
     QVERIFY(!run.shows(cluster));
+}
+
+void TestStatusBar::ircLinkShowsItsStateWhileEnabled()
+{
+    NgircdServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    TempFolders folders;
+    StatusBarRun run(folders,
+                     QStringLiteral("[Cluster]\nIRCEnabled=1\nIRCAutoConnect=1\nIRCHost=127.0.0.1:%1\n"
+                                    "IRCChannel=CQDX\nIRCCaption=CQDX\nIRCUsername=W1XYZ\n"
+                                    "IRCFirstName=Op\nIRCPassword=lanmor\n")
+                         .arg(server.port())
+                         .toUtf8());
+    QVERIFY(run.run.start(kFastTick));
+    run.run.session->irc().setLinkInterval(50);
+    const QString irc = QStringLiteral("ircStatusLabel");
+    QTRY_COMPARE_WITH_TIMEOUT(run.text(irc), QStringLiteral("CQDX: connected"), kLongWait);
+    QVERIFY(run.shows(irc));
+
+    // The server goes away.
+    server.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(run.text(irc) != QStringLiteral("CQDX: connected"), kLongWait);
+
+    // Unchecking IRC in the configuration takes it out of the bar.
+    ParameterSet& parameters = run.run.session->parameters();
+    parameters.irc.enabled = false;
+    parameters.notifyChanged();
+    QVERIFY(!run.shows(irc));
+    QCOMPARE(run.text(irc), QStringLiteral("CQDX: closed"));
 }
 
 void TestStatusBar::spotsOfTheLastMinuteAndEntriesAreCounted()
