@@ -41,6 +41,7 @@
 #include "view/DisplayModel.h"
 #include "view/FilterState.h"
 #include "view/GridFilter.h"
+#include "view/SourceStatus.h"
 #include "view/SpotColors.h"
 #include "web/WebServer.h"
 #include "web/WebSpotSource.h"
@@ -178,8 +179,40 @@ Session::Session(ProgramFolders folders, const Clock& clock, UserMessages& messa
         WebSpotSource::Services{*m_model, *m_propagation, *m_parameters, m_clock, *m_locale});
     m_webServer = std::make_unique<WebServer>(*m_parameters, *m_webSource, *m_errorLog, m_messages);
 
+    connectSourceStatus();
+
     m_clockTimer.setInterval(1000);
     connect(&m_clockTimer, &QTimer::timeout, this, &Session::onClockTimer);
+}
+
+void Session::connectSourceStatus()
+{
+    m_sourceStatus = std::make_unique<SourceStatus>(m_clock);
+    SourceStatus* status = m_sourceStatus.get();
+    connect(m_spotStore.get(), &SpotStore::entryAdded, status, &SourceStatus::onEntryAdded);
+    connect(m_spotStore.get(), &SpotStore::entryChanged, status, &SourceStatus::onEntryChanged);
+    connect(m_spotStore.get(), &SpotStore::entryCountChanged, status, &SourceStatus::setEntryCount);
+    connect(m_queue.get(), &SpotQueue::spotDropped, status, &SourceStatus::noteSpotDropped);
+    connect(m_errorLog.get(), &ErrorLog::firstLineLogged, status, &SourceStatus::noteErrorLogged);
+    connect(this, &Session::clockTicked, status, &SourceStatus::tick);
+
+    for (int slot = 0; slot < ClusterSubsystem::kSlotCount; ++slot) {
+        ClusterConnection& connection = m_clusters->connection(slot);
+        const auto follow = [this, status, slot, &connection] {
+            status->setSource(slot, {m_parameters->clusters[size_t(slot)].hostCaption, connection.isOpen(),
+                                     connection.socketStateNumber()});
+        };
+        // The caption names the socket state, so it changes whenever the state does.
+        connect(&connection, &ClusterConnection::captionChanged, status, follow);
+        connect(&connection, &ClusterConnection::openChanged, status, follow);
+        connect(m_parameters.get(), &ParameterSet::changed, status, follow);
+    }
+    const auto followIrc = [this, status] {
+        status->setSource(SourceStatus::kIrcSource, {m_parameters->irc.hostCaption, m_parameters->irc.enabled,
+                                                     m_irc->socketStateNumber()});
+    };
+    connect(m_irc.get(), &IrcConnection::captionChanged, status, followIrc);
+    connect(m_parameters.get(), &ParameterSet::changed, status, followIrc);
 }
 
 Session::~Session()

@@ -39,6 +39,7 @@ class ParameterSetSpotParameters;
 class PasswordVault;
 class Propagation;
 class SettingsStore;
+class SourceStatus;
 class AlertEngine;
 class CommandServer;
 class DBusSiblingLinks;
@@ -158,6 +159,9 @@ public:
     // The alert rules of section [Alerts], fired on every recorded or changed entry; a run
     // connects what it fires to the desktop's notifications or to standard output.
     AlertEngine& alerts() { return *m_alerts; }
+    // Where each spot source stands, the recent and total counts of spots, and the warning
+    // of the main window's status bar.
+    SourceStatus& sourceStatus() { return *m_sourceStatus; }
 
     void setClockInterval(int ms) { m_clockTimer.setInterval(ms); }
 
@@ -185,6 +189,8 @@ private:
     void loadFilters();
     void saveFilters();
     void onClockTimer();
+    // The status of the sources, the counts and the warning follow the subsystems.
+    void connectSourceStatus();
 
     ProgramFolders m_folders;
     const Clock& m_clock;
@@ -229,6 +235,7 @@ private:
     std::unique_ptr<WebSpotSource> m_webSource;
     std::unique_ptr<WebServer> m_webServer;
     std::unique_ptr<IrcConnection> m_irc;
+    std::unique_ptr<SourceStatus> m_sourceStatus;
 
     QTimer m_clockTimer;
     QString m_spotDatePattern;

@@ -23,6 +23,7 @@ void SpotQueue::enqueueSpot(const SpotRequest& request)
                        QStringLiteral("all %1 slots are waiting; the spot of %2 is dropped")
                            .arg(SlotCount)
                            .arg(request.callsign.left(20)));
+        Q_EMIT spotDropped();
         return;
     }
     slot.request = request;

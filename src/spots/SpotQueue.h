@@ -74,6 +74,8 @@ Q_SIGNALS:
     // Slots were freed (a drain pass ended, or the ring was emptied): a source that stopped
     // for want of room goes on.
     void roomAvailable();
+    // A request found the ring full and was dropped (and logged).
+    void spotDropped();
 
 private:
     struct Slot {

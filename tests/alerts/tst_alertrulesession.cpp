@@ -26,6 +26,7 @@ class TestAlertRuleSession : public QObject {
 private Q_SLOTS:
     void rulesEditedInTheDialogAreSavedAndFired();
     void gridMarksEntriesOfMarkingRules();
+    void alertsButtonOpensTheRules();
 };
 
 void TestAlertRuleSession::rulesEditedInTheDialogAreSavedAndFired()
@@ -101,6 +102,39 @@ void TestAlertRuleSession::gridMarksEntriesOfMarkingRules()
     session.alerts().setRules(rules);
     QCOMPARE(repaints.size(), 1);
     QVERIFY(!background(QStringLiteral("JA1XYZ")).isValid());
+}
+
+void TestAlertRuleSession::alertsButtonOpensTheRules()
+{
+    test::GuiSessionFixture run("[Alerts]\nRuleCount=1\nRule0Name=6M\nRule0Expression=Band = '6M'\n");
+    QVERIFY(run.session->start());
+    Session& session = *run.session;
+    MainWindow window(sessionwindows::mainWindowServices(session), session.siblingLinks());
+    sessionwindows::connectMainWindow(session, window);
+    sessionwindows::connectAlertRules(session, window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // In the top row, right of Help.
+    auto* help = window.findChild<QPushButton*>(QStringLiteral("helpButton"));
+    auto* alerts = window.findChild<QPushButton*>(QStringLiteral("alertsButton"));
+    QVERIFY(alerts);
+    QCOMPARE(alerts->text(), QStringLiteral("Alerts"));
+    QVERIFY(!alerts->toolTip().isEmpty());
+    QCOMPARE(alerts->y(), help->y());
+    QVERIFY(alerts->x() > help->x());
+
+    QVERIFY(!window.findChild<AlertRulesDialog*>());
+    QTest::mouseClick(alerts, Qt::LeftButton);
+    QPointer<AlertRulesDialog> rules =
+        window.findChild<AlertRulesDialog*>(QStringLiteral("alertRulesDialog"));
+    QVERIFY(rules);
+    QTRY_VERIFY(rules->isVisible());
+    // The same dialog as the shortcut's: the rules of the run, and Cancel leaves them be.
+    QCOMPARE(rules->rules().size(), size_t(1));
+    rules->reject();
+    QTRY_VERIFY(rules.isNull());
+    QCOMPARE(session.alerts().rules().size(), size_t(1));
 }
 
 QTEST_MAIN(TestAlertRuleSession)

@@ -136,6 +136,7 @@ void TestMainWindow::controlsCarryTheirNamesCaptionsAndExplanations()
          "click to create a  local spot database entry for Callsign on transceiver's current frequency"},
         {"configButton", "Config", "click to display the spot database configuration window"},
         {"helpButton", "Help", "click to view online help"},
+        {"alertsButton", "Alerts", "click to display the alert rules (Ctrl+Shift+A)"},
         {"firstSpotButton", "", "click to select the first entry in the spot database"},
         {"previousSpotButton", "", "click to select the previous entry in the spot database"},
         {"nextSpotButton", "", "click to select the next entry in the spot database"},

@@ -31,7 +31,7 @@ MainWindow::Services mainWindowServices(Session& session)
             session.spotStore(),  session.spotQueue(),   session.spotParameters(),
             session.filters(),    session.gridFilter(),  session.displayModel(),
             session.spotColors(), session.propagation(), session.bandModes(),
-            session.clusters(),   session.log()};
+            session.clusters(),   session.log(),         session.sourceStatus()};
 }
 
 ConfigurationWindow::Services configurationWindowServices(Session& session)
@@ -201,6 +201,8 @@ void connectAlertRules(Session& session, MainWindow& window)
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     window.addAction(action);
     QObject::connect(action, &QAction::triggered, &window,
+                     [&session, &window] { openAlertRules(session, &window); });
+    QObject::connect(&window, &MainWindow::alertRulesRequested, &window,
                      [&session, &window] { openAlertRules(session, &window); });
 
     auto* proxy = qobject_cast<SpotGridProxy*>(window.grid()->model());

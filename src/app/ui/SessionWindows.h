@@ -71,8 +71,8 @@ void connectWebServer(Session& session, ConfigurationWindow& window);
 // OK saves the rules in section [Alerts] and the engine fires them from the next entry on.
 // The dialog deletes itself when closed.
 AlertRulesDialog* openAlertRules(Session& session, QWidget* parent);
-// Ctrl+Shift+A in the main window opens it, and the grid marks the rows of entries that a
-// rule with the mark action matches.
+// Ctrl+Shift+A and the Alerts button of the main window open it, and the grid marks the
+// rows of entries that a rule with the mark action matches.
 void connectAlertRules(Session& session, MainWindow& window);
 
 } // namespace sessionwindows

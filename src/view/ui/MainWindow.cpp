@@ -21,6 +21,7 @@
 #include "view/SpotColors.h"
 #include "view/SpotGridColumns.h"
 #include "view/SpotGridLayout.h"
+#include "view/ui/SourceStatusBar.h"
 #include "view/ui/SpotGridPositioner.h"
 #include "view/ui/SpotGridProxy.h"
 #include "view/ui/WindowPositionStore.h"
@@ -139,6 +140,10 @@ void MainWindow::buildControls()
                                   QStringLiteral("click to display the band map"));
     connect(bandMap, &QPushButton::clicked, this, &MainWindow::bandMapRequested);
     top->addWidget(bandMap);
+    QPushButton* alerts = button(QStringLiteral("alertsButton"), QStringLiteral("Alerts"),
+                                 QStringLiteral("click to display the alert rules (Ctrl+Shift+A)"));
+    connect(alerts, &QPushButton::clicked, this, &MainWindow::alertRulesRequested);
+    top->addWidget(alerts);
     top->addStretch(1);
     // The Last button's right edge lines up with the grid's, the others to its left.
     top->addWidget(navigationButton(QStringLiteral("firstSpotButton"), ToFirst, QStyle::SP_MediaSkipBackward,
@@ -191,10 +196,17 @@ void MainWindow::buildControls()
     bottom->addWidget(buildFilterFrame());
     bottom->addStretch(1);
 
+    m_statusBar = new SourceStatusBar(m_services.sourceStatus, m_siblings, m_services.locale);
+    connect(m_statusBar, &SourceStatusBar::errorLogRequested, this, [this] {
+        m_services.desktop.runShellExecute(DesktopShell::Operation::OpenDocument,
+                                           m_services.errorLog.pathname());
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     layout->addLayout(bottom);
+    layout->addWidget(m_statusBar);
 }
 
 QGroupBox* MainWindow::buildPropagationFrame()

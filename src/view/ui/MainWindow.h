@@ -36,16 +36,19 @@ class SpotParameters;
 class SpotQueue;
 class SpotStore;
 class SiblingLinks;
+class SourceStatus;
+class SourceStatusBar;
 class RepaintLimiter;
 class SpotGridPositioner;
 class SpotGridProxy;
 
 // The main window: the spot grid coloured by need, the latest propagation report, the
-// clock and the program's state in the caption, the filter and sort controls, and the
-// buttons that spot a station or tune the radio to one.
+// clock and the program's state in the caption, the filter and sort controls, the
+// buttons that spot a station or tune the radio to one, and the status bar of the spot
+// sources.
 //
-// The filter windows and the configuration window belong to others: this window asks for
-// them with filterWindowRequested and configRequested.
+// The filter windows, the configuration window and the alert rules belong to others: this
+// window asks for them with filterWindowRequested, configRequested and alertRulesRequested.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +71,7 @@ public:
         const BandModeTable& bandModes;
         ClusterSubsystem& clusters;
         LogDatabaseModule& log;
+        const SourceStatus& sourceStatus;
     };
 
     MainWindow(const Services& services, SiblingLinks& siblings, QWidget* parent = nullptr);
@@ -96,6 +100,8 @@ Q_SIGNALS:
     void configRequested();
     // The Band Map button.
     void bandMapRequested();
+    // The Alerts button: the alert rules dialog.
+    void alertRulesRequested();
     // The operator closed the window: the run ends.
     void closing();
 
@@ -165,6 +171,7 @@ private:
     QGroupBox* m_filterFrame = nullptr;
     QLineEdit* m_filterEdit = nullptr;
     QPushButton* m_frequencyFilterButton = nullptr;
+    SourceStatusBar* m_statusBar = nullptr;
 
     BusyFlag m_busy;
     // Set while the window changes its own size, so that change is not handled again.
