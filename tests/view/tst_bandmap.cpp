@@ -2,10 +2,13 @@
 // from the grid's rows, stacking, a click that acts as a click on the grid row, the columns
 // from the band filter or the operator's ticks, fading with age, the radio's line and zoom.
 #include "MainWindowRun.h"
+#include "ScriptedNode.h"
 
 #include "app/ui/SessionWindows.h"
+#include "cluster/ClusterSubsystem.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsStore.h"
+#include "knowledge/log/LogDatabaseModule.h"
 #include "spots/SpotStore.h"
 #include "view/DisplayModel.h"
 #include "view/FilterState.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
@@ -43,9 +47,9 @@ struct BandMapRun {
     }
     ~BandMapRun() { bandMap.reset(); }
 
-    bool start(bool show = true)
+    bool start(bool show = true, int clockIntervalMs = 60000)
     {
-        if (!run.start())
+        if (!run.start(clockIntervalMs))
             return false;
         bandMap = sessionwindows::makeBandMapWindow(*run.session, *run.window, run.siblings);
         if (show) {
@@ -131,6 +135,7 @@ private Q_SLOTS:
     void callsFadeWithAge_data();
     void callsFadeWithAge();
     void callsTakeTheNeedColours();
+    void spotsFromANodeStandColouredByTheLog();
     void radioLineWhileTheLinkIsUp();
     void wheelZoomsAroundThePointer();
 };
@@ -412,6 +417,61 @@ void TestBandMap::callsTakeTheNeedColours()
     QCOMPARE(rgb(map.call("QA1UN")->color), need(2));
     QCOMPARE(rgb(map.call("QA1WK")->color), need(1));
     QCOMPARE(rgb(map.call("QA1CF")->color), QColor(Qt::black));
+}
+
+void TestBandMap::spotsFromANodeStandColouredByTheLog()
+{
+    // The operator's log holds JA1XYZ confirmed on 20 m CW; ZS is an entity never worked.
+    test::ScriptedNode node;
+    test::TempFolders folders;
+    test::writeFile(folders.configRoot() + QStringLiteral("/Corvalet/Tallyburn.ini"),
+                    "[General]\nCallsign=W1XYZ\nOperatorLocation=1\n[Cluster]\nClusterEnabled0=1\n"
+                    "ClusterAutoConnect0=1\nClusterHost0=127.0.0.1\nClusterPort0="
+                        + QByteArray::number(node.port()) + "\nIRCEnabled=0\n" + test::kEphemeralWebPortIni);
+    const QString adif = folders.dir.path() + QStringLiteral("/export.adi");
+    test::writeFile(adif, "<ADIF_VER:5>3.1.4 <EOH>\n<call:6>JA1XYZ <band:3>20m <mode:2>CW "
+                          "<qso_date:8>20250102 <LOTW_QSL_RCVD:1>Y <eor>\n");
+    QProcess import;
+    import.start(QStringLiteral(TALLYBURN_EXECUTABLE),
+                 {QStringLiteral("--import-adif"), adif, QStringLiteral("--home"), folders.home(),
+                  QStringLiteral("--config-dir"), folders.configRoot()});
+    QVERIFY(import.waitForFinished(30000));
+    QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+
+    BandMapRun map(folders);
+    QVERIFY(map.start(true, 100));
+    map.run.session->clusters().setLinkInterval(100);
+    QVERIFY(map.run.session->log().isLogOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(node.connectionCount(), 1, 15000);
+    node.send(0, "\r\nDX de K1ABC:     14025.0  JA1XYZ       cq                            1430Z\r\n"
+                 "DX de K1ABC:     14010.0  ZS6ABC       up 1                          1430Z\r\n"
+                 "DX de K1ABC:      7012.0  ZS6DEF                                     1430Z\r\n");
+    QTRY_COMPARE(map.view().calls().size(), size_t(3));
+
+    // At their frequencies, in their bands' columns.
+    const std::vector<BandMapView::Call> twenty = map.callsOn(QStringLiteral("20m"));
+    QCOMPARE(twenty.size(), size_t(2));
+    QVERIFY(map.call("ZS6DEF") && map.call("ZS6DEF")->band == QStringLiteral("40m"));
+    for (const BandMapView::Call& call : twenty)
+        QCOMPARE(call.tickY, map.view().heightOf("20m", call.kHz).value());
+    QCOMPARE(map.call("ZS6ABC")->kHz, 14010.0);
+    QVERIFY(map.call("ZS6ABC")->tickY < map.call("JA1XYZ")->tickY); // the scale runs down the column
+
+    // Coloured as the grid colours their rows: the confirmed station plain, the new entity in
+    // the need colour of a country never worked.
+    const SpotColors& colors = map.run.session->spotColors();
+    const auto rgb = [](const QColor& c) { return QColor(c.red(), c.green(), c.blue()); };
+    const RgbColor never = colors.spotColor(2);
+    QCOMPARE(rgb(map.call("ZS6ABC")->color), QColor(never.red, never.green, never.blue));
+    QCOMPARE(rgb(map.call("ZS6DEF")->color), QColor(never.red, never.green, never.blue));
+    QCOMPARE(rgb(map.call("JA1XYZ")->color), QColor(Qt::black));
+    QAbstractItemModel* grid = map.run.window->grid()->model();
+    const DisplayModel& model = map.run.session->displayModel();
+    for (const char* callsign : {"JA1XYZ", "ZS6ABC"}) {
+        const int row = model.rowOfRowId(map.call(QString::fromLatin1(callsign))->rowId);
+        const QColor shown = grid->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
+        QCOMPARE(rgb(map.call(QString::fromLatin1(callsign))->color), rgb(shown));
+    }
 }
 
 void TestBandMap::radioLineWhileTheLinkIsUp()
