@@ -37,18 +37,35 @@ bool SpotGridDelegate::isPlain(const QStyleOptionViewItem& option)
            && !(option.features & QStyleOptionViewItem::WrapText);
 }
 
-int SpotGridDelegate::baselineFor(const QStyleOptionViewItem& option, const QStyle* style, int margin) const
+const SpotGridDelegate::Placement& SpotGridDelegate::placementFor(const QStyleOptionViewItem& option,
+                                                                  const QStyle* style) const
 {
     const QFont& font = m_proxy.rowFont();
     const int height = option.rect.height();
+    if (m_last && height == m_lastHeight && style == m_lastStyle && font == m_lastFont)
+        return *m_last;
     const QString key =
         font.key() + u'/' + QString::number(height) + u'/' + QString::number(quintptr(style), 16);
-    const auto known = m_baselines.constFind(key);
-    if (known != m_baselines.constEnd())
-        return *known;
+    auto known = m_placements.find(key);
+    if (known == m_placements.end())
+        known = m_placements.insert(key, learnPlacement(option, style));
+    m_last = &*known;
+    m_lastFont = font;
+    m_lastHeight = height;
+    m_lastStyle = style;
+    return *m_last;
+}
 
-    const QFontMetrics metrics(font);
-    const QSize size(2 * margin + metrics.horizontalAdvance(sampleText()) + 8, height);
+SpotGridDelegate::Placement SpotGridDelegate::learnPlacement(const QStyleOptionViewItem& option,
+                                                             const QStyle* style) const
+{
+    const QFont& font = m_proxy.rowFont();
+    Placement placement;
+    // The item view text margin of the common style.
+    placement.margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    placement.ascent = QFontMetricsF(font).ascent();
+    const int height = option.rect.height();
+    const QSize size(2 * placement.margin + QFontMetrics(font).horizontalAdvance(sampleText()) + 8, height);
     QImage byStyle(size, QImage::Format_RGB32);
     byStyle.fill(Qt::white);
     {
@@ -65,32 +82,29 @@ int SpotGridDelegate::baselineFor(const QStyleOptionViewItem& option, const QSty
     QStaticText glyphs(sampleText());
     glyphs.setTextFormat(Qt::PlainText);
     glyphs.prepare(QTransform(), font);
-    int found = -1;
-    for (int baseline = 0; baseline <= height && found < 0; ++baseline) {
+    for (int baseline = 0; baseline <= height; ++baseline) {
         QImage ours(size, QImage::Format_RGB32);
         ours.fill(Qt::white);
         QPainter painter(&ours);
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawStaticText(QPointF(margin, baseline - QFontMetricsF(font).ascent()), glyphs);
+        painter.drawStaticText(QPointF(placement.margin, baseline - placement.ascent), glyphs);
         painter.end();
-        if (ours == byStyle)
-            found = baseline;
+        if (ours == byStyle) {
+            placement.baseline = baseline;
+            break;
+        }
     }
-    m_baselines.insert(key, found);
-    return found;
+    return placement;
 }
 
 void SpotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const
 {
     const SpotGridProxy::RowLook* look = isPlain(option) ? m_proxy.lookOf(index.row()) : nullptr;
-    const QWidget* widget = option.widget;
-    const QStyle* style = widget ? widget->style() : QApplication::style();
-    // The item view text margin of the common style.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const int baseline = look ? baselineFor(option, style, margin) : -1;
-    if (baseline < 0 || index.column() < 0 || index.column() >= SpotFieldCount) {
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const Placement* placement = look ? &placementFor(option, style) : nullptr;
+    if (!placement || placement->baseline < 0 || index.column() < 0 || index.column() >= SpotFieldCount) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -100,7 +114,7 @@ void SpotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QString& text = look->texts[column];
     if (text.isEmpty())
         return;
-    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    const QRect textRect = option.rect.adjusted(placement->margin, 0, -placement->margin, 0);
     const QFont& font = m_proxy.rowFont();
     QStaticText& glyphs = look->glyphs[column];
     if (glyphs.text().isEmpty()) {
@@ -108,18 +122,19 @@ void SpotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         glyphs.setText(text);
         glyphs.prepare(QTransform(), font);
     }
-    painter->save();
+    // The view sets its own pen and font for whatever it draws next, as the style's
+    // drawing does for each cell: neither is put back here.
     painter->setFont(font);
     painter->setPen(look->color);
-    const qreal ascent = QFontMetricsF(font).ascent();
-    const QPointF topLeft(textRect.left(), option.rect.top() + baseline - ascent);
+    const QPointF topLeft(textRect.left(), option.rect.top() + placement->baseline - placement->ascent);
     if (glyphs.size().width() <= textRect.width()) {
         painter->drawStaticText(topLeft, glyphs);
-    } else {
-        const QString shown = QFontMetrics(font).elidedText(text, option.textElideMode, textRect.width());
-        painter->setClipRect(option.rect);
-        painter->drawText(topLeft + QPointF(0, ascent), shown);
+        return;
     }
+    const QString shown = QFontMetrics(font).elidedText(text, option.textElideMode, textRect.width());
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->drawText(topLeft + QPointF(0, placement->ascent), shown);
     painter->restore();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
 
@@ -27,13 +28,24 @@ public:
                const QModelIndex& index) const override;
 
 private:
+    // Where the text of a plain cell goes, for one font, cell height and style.
+    struct Placement {
+        int margin = 0;    // the style's text margin on either side
+        int baseline = -1; // from the top of the cell; -1: the style draws plain cells
+        qreal ascent = 0;
+    };
+
     static bool isPlain(const QStyleOptionViewItem& option);
-    // Pixels from the top of a cell to the baseline the style draws on; -1 when this
-    // delegate cannot draw a plain cell as the style does.
-    int baselineFor(const QStyleOptionViewItem& option, const QStyle* style, int margin) const;
+    const Placement& placementFor(const QStyleOptionViewItem& option, const QStyle* style) const;
+    Placement learnPlacement(const QStyleOptionViewItem& option, const QStyle* style) const;
 
     const SpotGridProxy& m_proxy;
-    mutable QHash<QString, int> m_baselines;
+    mutable QHash<QString, Placement> m_placements;
+    // The last one asked for: every cell of a repaint asks for the same.
+    mutable const Placement* m_last = nullptr;
+    mutable QFont m_lastFont;
+    mutable int m_lastHeight = -1;
+    mutable const QStyle* m_lastStyle = nullptr;
 };
 
 } // namespace tallyburn
