@@ -13,6 +13,7 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -54,6 +55,17 @@ void addEntry(Session& session, const QString& callsign, const QStringList& need
 QImage painted(QTableView* grid)
 {
     return grid->viewport()->grab().toImage();
+}
+
+// What the screen shows of the grid's rows: the window's backing store, as last flushed.
+QImage onScreen(QTableView* grid)
+{
+    QWidget* viewport = grid->viewport();
+    const QPoint at = viewport->mapTo(viewport->window(), QPoint(0, 0));
+    return viewport->screen()
+        ->grabWindow(viewport->window()->winId(), at.x(), at.y(), viewport->width(), viewport->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QImage paintedByTheStyle(QTableView* grid)
@@ -245,6 +257,9 @@ void TestGridPaint::changedRowsShowTheirNewText()
     const QImage own = painted(grid);
     const QImage style = paintedByTheStyle(grid);
     QVERIFY2(own == style, firstDifference(own, style).constData());
+    // The repaints held during the burst were let go: the screen shows the rows as they are.
+    QTRY_VERIFY(grid->viewport()->updatesEnabled());
+    QTRY_COMPARE(onScreen(grid), own.convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(TestGridPaint)

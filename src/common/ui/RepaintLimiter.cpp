@@ -7,10 +7,23 @@
 namespace tallyburn {
 
 RepaintLimiter::RepaintLimiter(QWidget& widget, int intervalMs, QObject* parent)
-    : QObject(parent), m_widget(&widget)
+    : QObject(parent), m_widgets{&widget}
 {
     m_tick.setInterval(intervalMs);
     connect(&m_tick, &QTimer::timeout, this, &RepaintLimiter::onTick);
+    answerInputOn(widget);
+}
+
+void RepaintLimiter::alsoHold(QWidget& widget)
+{
+    m_widgets << &widget;
+    answerInputOn(widget);
+    if (m_holding)
+        widget.setUpdatesEnabled(false);
+}
+
+void RepaintLimiter::answerInputOn(QWidget& widget)
+{
     // A scroll area takes its input in its viewport and scroll bars.
     widget.installEventFilter(this);
     for (QWidget* child : widget.findChildren<QWidget*>())
@@ -24,10 +37,12 @@ void RepaintLimiter::noteChange()
         m_tick.start();
         return;
     }
-    if (m_holding || m_answering || !m_widget)
+    if (m_holding || m_answering)
         return;
     m_holding = true;
-    m_widget->setUpdatesEnabled(false);
+    for (const QPointer<QWidget>& widget : std::as_const(m_widgets))
+        if (widget)
+            widget->setUpdatesEnabled(false);
 }
 
 bool RepaintLimiter::eventFilter(QObject* watched, QEvent* event)
@@ -57,8 +72,9 @@ void RepaintLimiter::release()
     if (!m_holding)
         return;
     m_holding = false;
-    if (m_widget)
-        m_widget->setUpdatesEnabled(true);
+    for (const QPointer<QWidget>& widget : std::as_const(m_widgets))
+        if (widget)
+            widget->setUpdatesEnabled(true);
 }
 
 void RepaintLimiter::onTick()
@@ -70,8 +86,9 @@ void RepaintLimiter::onTick()
     }
     release();
     // Painted now: a pass that came before a queued repaint would hold it back again.
-    if (m_widget)
-        m_widget->repaint();
+    for (const QPointer<QWidget>& widget : std::as_const(m_widgets))
+        if (widget)
+            widget->repaint();
 }
 
 } // namespace tallyburn
