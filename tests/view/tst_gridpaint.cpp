@@ -258,7 +258,7 @@ void TestGridPaint::changedRowsShowTheirNewText()
     const QImage style = paintedByTheStyle(grid);
     QVERIFY2(own == style, firstDifference(own, style).constData());
     // The repaints held during the burst were let go: the screen shows the rows as they are.
-    QTRY_VERIFY(grid->viewport()->updatesEnabled());
+    QTRY_VERIFY(grid->updatesEnabled());
     QTRY_COMPARE(onScreen(grid), own.convertToFormat(QImage::Format_RGB32));
 }
 

@@ -7,23 +7,10 @@
 namespace tallyburn {
 
 RepaintLimiter::RepaintLimiter(QWidget& widget, int intervalMs, QObject* parent)
-    : QObject(parent), m_widgets{&widget}
+    : QObject(parent), m_widget(&widget)
 {
     m_tick.setInterval(intervalMs);
     connect(&m_tick, &QTimer::timeout, this, &RepaintLimiter::onTick);
-    answerInputOn(widget);
-}
-
-void RepaintLimiter::alsoHold(QWidget& widget)
-{
-    m_widgets << &widget;
-    answerInputOn(widget);
-    if (m_holding)
-        widget.setUpdatesEnabled(false);
-}
-
-void RepaintLimiter::answerInputOn(QWidget& widget)
-{
     // A scroll area takes its input in its viewport and scroll bars.
     widget.installEventFilter(this);
     for (QWidget* child : widget.findChildren<QWidget*>())
@@ -37,12 +24,10 @@ void RepaintLimiter::noteChange()
         m_tick.start();
         return;
     }
-    if (m_holding || m_answering)
+    if (m_holding || m_answering || !m_widget)
         return;
     m_holding = true;
-    for (const QPointer<QWidget>& widget : std::as_const(m_widgets))
-        if (widget)
-            widget->setUpdatesEnabled(false);
+    m_widget->setUpdatesEnabled(false);
 }
 
 bool RepaintLimiter::eventFilter(QObject* watched, QEvent* event)
@@ -72,9 +57,8 @@ void RepaintLimiter::release()
     if (!m_holding)
         return;
     m_holding = false;
-    for (const QPointer<QWidget>& widget : std::as_const(m_widgets))
-        if (widget)
-            widget->setUpdatesEnabled(true);
+    if (m_widget)
+        m_widget->setUpdatesEnabled(true);
 }
 
 void RepaintLimiter::onTick()
@@ -86,9 +70,8 @@ void RepaintLimiter::onTick()
     }
     release();
     // Painted now: a pass that came before a queued repaint would hold it back again.
-    for (const QPointer<QWidget>& widget : std::as_const(m_widgets))
-        if (widget)
-            widget->repaint();
+    if (m_widget)
+        m_widget->repaint();
 }
 
 } // namespace tallyburn

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -26,13 +25,6 @@ public:
 
     explicit RepaintLimiter(QWidget& widget, int intervalMs = DefaultIntervalMs, QObject* parent = nullptr);
 
-    // Another widget held and painted with the first (of a scroll area, say, only the parts
-    // that changes reach, so that the rest is not painted at every tick).
-    void alsoHold(QWidget& widget);
-    // Input on this widget (and its children) too lets held changes through: the scroll area
-    // of a held viewport takes the keys.
-    void answerInputOn(QWidget& widget);
-
     // True while changes wait for the next tick.
     bool isHolding() const { return m_holding; }
 
@@ -47,7 +39,7 @@ private:
     void onTick();
     void release();
 
-    QList<QPointer<QWidget>> m_widgets;
+    QPointer<QWidget> m_widget;
     QTimer m_tick;
     bool m_holding = false;
     // Set by the operator's input: changes show at once until the next tick.

@@ -40,7 +40,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
@@ -172,11 +171,7 @@ void MainWindow::buildControls()
     // The area flag columns (UN, NAE, ...) are a few letters wide by the width rule.
     header->setMinimumSectionSize(m_grid->fontMetrics().horizontalAdvance(u'A'));
     m_positioner = new SpotGridPositioner(*m_grid, m_services.displayModel, this);
-    // New entries change the rows and the vertical scroll bar; the header and the rest of
-    // the frame are not painted again at every display tick.
-    m_gridRepaints = new RepaintLimiter(*m_grid->viewport(), RepaintLimiter::DefaultIntervalMs, this);
-    m_gridRepaints->alsoHold(*m_grid->verticalScrollBar());
-    m_gridRepaints->answerInputOn(*m_grid);
+    m_gridRepaints = new RepaintLimiter(*m_grid, RepaintLimiter::DefaultIntervalMs, this);
     connect(&m_services.spotStore, &SpotStore::noticesAboutToBePublished, m_gridRepaints,
             &RepaintLimiter::noteChange);
     formatSpotGrid();
