@@ -35,8 +35,9 @@ public:
         bool marked = false;
         mutable std::array<QStaticText, SpotFieldCount> glyphs;
     };
-    // Rows formatted and kept at a time: several screens of the tallest grid.
-    static constexpr int LookCapacity = 1024;
+    // Rows formatted and kept at a time: a few screens of a tall grid, some 2 MB with the
+    // laid-out texts.
+    static constexpr int LookCapacity = 256;
 
     SpotGridProxy(const SpotColors& colors, QLocale locale, QObject* parent = nullptr);
 
