@@ -9,6 +9,8 @@
 #include <QStaticText>
 #include <QStyle>
 
+#include <cmath>
+
 namespace tallyburn {
 
 namespace {
@@ -17,6 +19,11 @@ namespace {
 QString sampleText()
 {
     return QStringLiteral("Hg8Qy");
+}
+
+qreal devicePixelRatio(const QStyleOptionViewItem& option)
+{
+    return option.widget ? option.widget->devicePixelRatioF() : qApp->devicePixelRatio();
 }
 
 } // namespace
@@ -42,10 +49,12 @@ const SpotGridDelegate::Placement& SpotGridDelegate::placementFor(const QStyleOp
 {
     const QFont& font = m_proxy.rowFont();
     const int height = option.rect.height();
-    if (m_last && height == m_lastHeight && style == m_lastStyle && font == m_lastFont)
+    if (m_last && height == m_lastHeight && style == m_lastStyle && devicePixelRatio(option) == m_lastDensity
+        && font == m_lastFont)
         return *m_last;
-    const QString key =
-        font.key() + u'/' + QString::number(height) + u'/' + QString::number(quintptr(style), 16);
+    const qreal density = devicePixelRatio(option);
+    const QString key = font.key() + u'/' + QString::number(height) + u'/' + QString::number(density) + u'/'
+                        + QString::number(quintptr(style), 16);
     auto known = m_placements.find(key);
     if (known == m_placements.end())
         known = m_placements.insert(key, learnPlacement(option, style));
@@ -53,6 +62,7 @@ const SpotGridDelegate::Placement& SpotGridDelegate::placementFor(const QStyleOp
     m_lastFont = font;
     m_lastHeight = height;
     m_lastStyle = style;
+    m_lastDensity = density;
     return *m_last;
 }
 
@@ -66,8 +76,16 @@ SpotGridDelegate::Placement SpotGridDelegate::learnPlacement(const QStyleOptionV
     placement.ascent = QFontMetricsF(font).ascent();
     const int height = option.rect.height();
     const QSize size(2 * placement.margin + QFontMetrics(font).horizontalAdvance(sampleText()) + 8, height);
-    QImage byStyle(size, QImage::Format_RGB32);
-    byStyle.fill(Qt::white);
+    // Drawn at the screen's pixel density: on a dense screen the style may put the text on
+    // a half pixel.
+    const qreal density = devicePixelRatio(option);
+    const auto blankImage = [size, density] {
+        QImage image(size * density, QImage::Format_RGB32);
+        image.setDevicePixelRatio(density);
+        image.fill(Qt::white);
+        return image;
+    };
+    QImage byStyle = blankImage();
     {
         QStyleOptionViewItem sample = option;
         sample.rect = QRect(QPoint(0, 0), size);
@@ -82,9 +100,10 @@ SpotGridDelegate::Placement SpotGridDelegate::learnPlacement(const QStyleOptionV
     QStaticText glyphs(sampleText());
     glyphs.setTextFormat(Qt::PlainText);
     glyphs.prepare(QTransform(), font);
-    for (int baseline = 0; baseline <= height; ++baseline) {
-        QImage ours(size, QImage::Format_RGB32);
-        ours.fill(Qt::white);
+    const int steps = int(std::ceil(height * density));
+    for (int step = 0; step <= steps; ++step) {
+        const qreal baseline = step / density;
+        QImage ours = blankImage();
         QPainter painter(&ours);
         painter.setFont(font);
         painter.setPen(Qt::black);

@@ -30,8 +30,8 @@ public:
 private:
     // Where the text of a plain cell goes, for one font, cell height and style.
     struct Placement {
-        int margin = 0;    // the style's text margin on either side
-        int baseline = -1; // from the top of the cell; -1: the style draws plain cells
+        int margin = 0;      // the style's text margin on either side
+        qreal baseline = -1; // from the top of the cell; negative: the style draws plain cells
         qreal ascent = 0;
     };
 
@@ -46,6 +46,7 @@ private:
     mutable QFont m_lastFont;
     mutable int m_lastHeight = -1;
     mutable const QStyle* m_lastStyle = nullptr;
+    mutable qreal m_lastDensity = 0;
 };
 
 } // namespace tallyburn
