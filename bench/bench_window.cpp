@@ -7,7 +7,9 @@
 //   bench_window [--burst N] [--rate SPOTS_PER_S] [--seconds N] [--runs N]
 //
 // The CPU per spot counts all the main thread did while the spots came, the 1 ms stall
-// probe and the idle event loop included; "window adds" is the window's own share.
+// probe and the idle event loop included; "window adds" is the window's own share. The
+// window's runs also time whole repaints of the grid, what each display tick costs while
+// the grid follows new entries.
 
 #include "StallProbe.h"
 
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -58,6 +61,7 @@ struct RunResult {
     double cpuMsPerSpot = 0;
     double longestStallMs = 0;
     qint64 recorded = 0;
+    double repaintMs = 0; // one whole repaint of the grid once the spots are in
 };
 
 // One run: `total` spots, offered `perTick` at a time every `tickMs` (as room allows), with
@@ -143,6 +147,17 @@ RunResult runOnce(bool withWindow, int total, int perTick, int tickMs)
     const qint64 cpu = threadCpuNs() - cpuStart;
     result.cpuMsPerSpot = result.recorded > 0 ? double(cpu) / 1e6 / double(result.recorded) : 0;
     result.longestStallMs = stalls.longestMs();
+    if (window) {
+        // What each display tick pays when the grid follows the newest rows: all of it drawn.
+        std::vector<double> repaints;
+        for (int i = 0; i < 15; ++i) {
+            const qint64 start = threadCpuNs();
+            window->grid()->repaint();
+            repaints.push_back(double(threadCpuNs() - start) / 1e6);
+        }
+        std::sort(repaints.begin(), repaints.end());
+        result.repaintMs = repaints[repaints.size() / 2];
+    }
     window.reset();
     session.shutdown();
     return result;
@@ -158,17 +173,20 @@ void report(const char* what, int runs, int total, int perTick, int tickMs)
 {
     double cpu[2] = {0, 0};
     for (const bool withWindow : {false, true}) {
-        std::vector<double> cpus, stalls;
+        std::vector<double> cpus, stalls, repaints;
         qint64 recorded = 0;
         for (int i = 0; i < runs; ++i) {
             const RunResult r = runOnce(withWindow, total, perTick, tickMs);
             cpus.push_back(r.cpuMsPerSpot);
             stalls.push_back(r.longestStallMs);
+            repaints.push_back(r.repaintMs);
             recorded = r.recorded;
         }
         cpu[withWindow] = median(cpus);
         std::printf("  %-28s %-9s CPU/spot median %7.3f ms, longest stall median %6.1f ms (%lld of %d)\n",
                     what, withWindow ? "window" : "headless", median(cpus), median(stalls), recorded, total);
+        if (withWindow)
+            std::printf("  %-28s one whole repaint of the grid: median %6.2f ms\n", what, median(repaints));
     }
     std::printf("  %-28s window adds %7.3f ms per spot (window/headless %.2f)\n", what, cpu[1] - cpu[0],
                 cpu[0] > 0 ? cpu[1] / cpu[0] : 0.0);

@@ -42,6 +42,7 @@ DisplayModel::~DisplayModel() = default;
 void DisplayModel::setDatabase(const QSqlDatabase& database)
 {
     dropPending();
+    m_changedRows.clear();
     beginResetModel();
     m_pointQuery.reset();
     forgetKeys();
@@ -123,8 +124,9 @@ bool DisplayModel::requery()
     rowIds.shrink_to_fit();
     timeKeys.shrink_to_fit();
 
-    // The read holds every committed entry, the pending ones too.
+    // The read holds every committed entry, the pending ones too; the reset repaints all.
     dropPending();
+    m_changedRows.clear();
     beginResetModel();
     m_rowIds.swap(rowIds);
     m_timeKeyed = timeKeyed;
@@ -542,6 +544,33 @@ void DisplayModel::endBatch()
 {
     m_batching = false;
     flushPending();
+    flushChanged();
+}
+
+void DisplayModel::noteRowChanged(int row)
+{
+    if (!m_batching) {
+        Q_EMIT dataChanged(index(row, 0), index(row, SpotFieldCount - 1));
+        return;
+    }
+    m_changedRows.push_back(row);
+}
+
+void DisplayModel::flushChanged()
+{
+    if (m_changedRows.empty())
+        return;
+    std::vector<int> rows;
+    rows.swap(m_changedRows);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (size_t first = 0; first < rows.size();) {
+        size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        Q_EMIT dataChanged(index(rows[first], 0), index(rows[last], SpotFieldCount - 1));
+        first = last + 1;
+    }
 }
 
 void DisplayModel::insertRow(const SpotRecord& entry)
@@ -553,9 +582,12 @@ void DisplayModel::insertRow(const SpotRecord& entry)
     if (pos < rowCount() && m_rowIds[static_cast<size_t>(pos)] == entry.rowId) {
         setTimeKey(pos, key);
         remember(entry);
-        Q_EMIT dataChanged(index(pos, 0), index(pos, SpotFieldCount - 1));
+        noteRowChanged(pos);
         return;
     }
+    // Rows from pos on shift: the changes noted so far go out by the old numbers.
+    if (pos < rowCount())
+        flushChanged();
     beginInsertRows(QModelIndex(), pos, pos);
     m_rowIds.insert(m_rowIds.begin() + pos, entry.rowId);
     if (m_timeKeyed)
@@ -585,6 +617,7 @@ void DisplayModel::onEntryChanged(const SpotRecord& before, const SpotRecord& af
         return;
     }
     if (!stays || after.rowId != before.rowId) {
+        flushChanged();
         beginRemoveRows(QModelIndex(), oldPos, oldPos);
         eraseRow(oldPos);
         endRemoveRows();
@@ -596,6 +629,7 @@ void DisplayModel::onEntryChanged(const SpotRecord& before, const SpotRecord& af
     const int newPos = insertionPosition(key, after.rowId, oldPos);
     remember(after);
     if (newPos != oldPos) {
+        flushChanged();
         beginMoveRows(QModelIndex(), oldPos, oldPos, QModelIndex(), newPos > oldPos ? newPos + 1 : newPos);
         moveElement(m_rowIds, oldPos, newPos);
         if (m_timeKeyed)
@@ -605,7 +639,7 @@ void DisplayModel::onEntryChanged(const SpotRecord& before, const SpotRecord& af
     } else {
         setTimeKey(newPos, key);
     }
-    Q_EMIT dataChanged(index(newPos, 0), index(newPos, SpotFieldCount - 1));
+    noteRowChanged(newPos);
 }
 
 void DisplayModel::onEntriesReset()

@@ -93,6 +93,8 @@ public Q_SLOTS:
     // Around the notices of one drain pass. Entries added in between that belong after the
     // last row reach the views as one ranged insertion when the pass ends (or before any
     // other change), instead of one insertion each; until then the rows read as before.
+    // Rows changed in place are announced when the pass ends too (or before rows move), one
+    // dataChanged for each run of neighbouring rows.
     void beginBatch();
     void endBatch();
 
@@ -133,6 +135,8 @@ private:
     bool holdForTail(const SpotRecord& entry, const SortKey& key);
     void flushPending();
     void dropPending();
+    void noteRowChanged(int row);
+    void flushChanged();
     void logSqlError(const QString& procedure, const QSqlQuery& query) const;
 
     QSqlDatabase m_database;
@@ -157,6 +161,8 @@ private:
     bool m_batching = false;
     std::vector<SpotRecord> m_pendingTail;
     std::vector<SortKey> m_pendingKeys;
+    // Inside a batch: rows whose entry changed in place, not yet announced.
+    std::vector<int> m_changedRows;
 };
 
 } // namespace tallyburn

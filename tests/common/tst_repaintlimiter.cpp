@@ -1,9 +1,11 @@
 // The display-rate hold on a widget's repaints: the first change shows at once, a burst is
-// painted once at the end of the interval.
+// painted once at the end of the interval; the operator's input is never held.
 #include "common/ui/RepaintLimiter.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 using namespace tallyburn;
@@ -25,6 +27,8 @@ class TestRepaintLimiter : public QObject {
 private Q_SLOTS:
     void burstIsPaintedOnceAfterTheTick_data();
     void burstIsPaintedOnceAfterTheTick();
+    void operatorInputLetsHeldChangesThrough_data();
+    void operatorInputLetsHeldChangesThrough();
 };
 
 void TestRepaintLimiter::burstIsPaintedOnceAfterTheTick_data()
@@ -63,6 +67,48 @@ void TestRepaintLimiter::burstIsPaintedOnceAfterTheTick()
     QVERIFY(widget.updatesEnabled());
     // Painted at the tick, once for the whole burst.
     QCOMPARE(widget.paints, before + 1);
+}
+
+void TestRepaintLimiter::operatorInputLetsHeldChangesThrough_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("click") << "click";
+    QTest::newRow("key") << "key";
+    QTest::newRow("wheel") << "wheel";
+}
+
+void TestRepaintLimiter::operatorInputLetsHeldChangesThrough()
+{
+    QFETCH(QString, input);
+    PaintCounter widget;
+    widget.resize(200, 100);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QTRY_VERIFY(widget.paints > 0);
+    // An interval no test waits for: only the input may let the changes through.
+    RepaintLimiter limiter(widget, 3600 * 1000);
+    limiter.noteChange();
+    limiter.noteChange();
+    QVERIFY(limiter.isHolding());
+    QVERIFY(!widget.updatesEnabled());
+
+    const int before = widget.paints;
+    if (input == u"click") {
+        QTest::mouseClick(&widget, Qt::LeftButton);
+    } else if (input == u"key") {
+        QTest::keyClick(&widget, Qt::Key_Down);
+    } else {
+        QWheelEvent wheel(QPointF(10, 10), widget.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&widget, &wheel);
+    }
+    QVERIFY(!limiter.isHolding());
+    QVERIFY(widget.updatesEnabled());
+    QTRY_VERIFY(widget.paints > before);
+    // Until the next tick, what the input sets off is shown as it comes.
+    limiter.noteChange();
+    QVERIFY(!limiter.isHolding());
+    QVERIFY(widget.updatesEnabled());
 }
 
 QTEST_MAIN(TestRepaintLimiter)

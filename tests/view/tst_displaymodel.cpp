@@ -100,6 +100,51 @@ private:
     int m_count = 0;
 };
 
+// What a view knows of the rows: only what the model's signals told it, each row read when
+// it was inserted or reported changed.
+class RowsAsAViewSeesThem {
+public:
+    explicit RowsAsAViewSeesThem(const DisplayModel& model) : m_model(model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { readAll(); });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                         [this](const QModelIndex&, int first, int last) {
+                             for (int row = first; row <= last; ++row)
+                                 m_rows.insert(m_rows.begin() + row, read(row));
+                         });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model,
+                         [this](const QModelIndex&, int first, int last) {
+                             m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+                         });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model,
+                         [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                             std::vector<SpotRecord> moved(m_rows.begin() + first, m_rows.begin() + last + 1);
+                             m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+                             const int at = to > last ? to - (last - first + 1) : to;
+                             m_rows.insert(m_rows.begin() + at, moved.begin(), moved.end());
+                         });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                         [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                             for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                                 m_rows[size_t(row)] = read(row);
+                         });
+        readAll();
+    }
+    const std::vector<SpotRecord>& rows() const { return m_rows; }
+
+private:
+    SpotRecord read(int row) const { return m_model.recordAt(row).value_or(SpotRecord()); }
+    void readAll()
+    {
+        m_rows.clear();
+        for (int row = 0; row < m_model.rowCount(); ++row)
+            m_rows.push_back(read(row));
+    }
+
+    const DisplayModel& m_model;
+    std::vector<SpotRecord> m_rows;
+};
+
 const QString allBoxes = QStringLiteral("TRUE AND TRUE AND TRUE");
 
 } // namespace
@@ -115,6 +160,9 @@ private Q_SLOTS:
     void batchedPassesEqualRequery_data() { incrementalEqualsRequery_data(); }
     void batchedPassesEqualRequery();
     void passOfNewEntriesIsOneInsertion();
+    void viewsHearOfEveryChange_data() { incrementalEqualsRequery_data(); }
+    void viewsHearOfEveryChange();
+    void changesInPlaceOfAPassAreOneNoticePerRun();
     void oddStoredTimes_data();
     void oddStoredTimes();
     void rolesAndHeaders();
@@ -366,6 +414,102 @@ void DisplayModelTest::passOfNewEntriesIsOneInsertion()
     QCOMPARE(inserted.count(), 2);
     QVERIFY(oracle.requery());
     QCOMPARE(rowIdsOf(model), rowIdsOf(oracle));
+}
+
+void DisplayModelTest::viewsHearOfEveryChange()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, sort);
+    test::SpotTestDatabase db;
+    QVERIFY(db.isOpen());
+    const quint32 seed = quint32(qHash(QByteArray(QTest::currentDataTag())))
+                         ^ quint32(qEnvironmentVariableIntValue("TALLYBURN_TEST_SEED")) ^ 0x5eed;
+    SpotStream stream(seed);
+    std::vector<SpotRecord> entries;
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back(stream.newEntry());
+        QVERIFY(db.insert(entries.back()));
+    }
+    DisplayModel model(db.database());
+    QVERIFY(model.setSortField(SpotField(sort)));
+    QVERIFY(model.applyFilter(filter));
+    const RowsAsAViewSeesThem view(model);
+
+    // Passes of changes in place, moves, new entries and entries leaving the view: after each
+    // pass a view that only follows the signals shows every row as it now is.
+    for (int pass = 0; pass < 30; ++pass) {
+        model.beginBatch();
+        const int notices = 1 + stream.below(30);
+        for (int i = 0; i < notices; ++i) {
+            if (stream.chance(40)) {
+                entries.push_back(stream.newEntry());
+                QVERIFY(db.insert(entries.back()));
+                model.onEntryAdded(entries.back());
+                continue;
+            }
+            SpotRecord& entry = entries[size_t(stream.below(int(entries.size())))];
+            const SpotRecord before = entry;
+            if (stream.chance(50))
+                entry.set(SpotField::Notes, QStringLiteral("changed %1.%2").arg(pass).arg(i)); // stays put
+            else
+                stream.change(entry);
+            QVERIFY(db.update(entry));
+            model.onEntryChanged(before, entry);
+        }
+        model.endBatch();
+        QCOMPARE(int(view.rows().size()), model.rowCount());
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (view.rows()[size_t(row)] != model.recordAt(row))
+                QFAIL(qPrintable(
+                    QStringLiteral("row %1 is stale after pass %2 (seed %3)").arg(row).arg(pass).arg(seed)));
+    }
+}
+
+void DisplayModelTest::changesInPlaceOfAPassAreOneNoticePerRun()
+{
+    test::SpotTestDatabase db;
+    QVERIFY(db.isOpen());
+    std::vector<SpotRecord> entries;
+    for (int i = 0; i < 12; ++i) {
+        SpotRecord r;
+        r.set(SpotField::Callsign, QStringLiteral("QA%1").arg(i));
+        const QDateTime at = utc("2004-01-01T00:00:00").addSecs(60 * i);
+        r.set(SpotField::FirstTime, at);
+        r.set(SpotField::LastTime, at);
+        r.set(SpotField::SpotTime, at);
+        QVERIFY(db.insert(r));
+        entries.push_back(r);
+    }
+    DisplayModel model(db.database());
+    QVERIFY(model.applyFilter(allBoxes));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    // New notes on rows 2, 3, 4 and 9, row 3 twice: nothing moves.
+    model.beginBatch();
+    for (const int row : {3, 9, 2, 4, 3}) {
+        const SpotRecord before = entries[size_t(row)];
+        entries[size_t(row)].set(SpotField::Notes, QStringLiteral("again %1").arg(changed.count()));
+        QVERIFY(db.update(entries[size_t(row)]));
+        model.onEntryChanged(before, entries[size_t(row)]);
+    }
+    QCOMPARE(changed.count(), 0);
+    model.endBatch();
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 2);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 4);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().column(), SpotFieldCount - 1);
+    QCOMPARE(changed.at(1).at(0).toModelIndex().row(), 9);
+    QCOMPARE(changed.at(1).at(1).toModelIndex().row(), 9);
+    QCOMPARE(model.data(model.index(3, int(SpotField::Notes))).toString(), entries[3].text(SpotField::Notes));
+
+    // Outside a pass each change is announced as it comes.
+    changed.clear();
+    const SpotRecord before = entries[5];
+    entries[5].set(SpotField::Notes, QStringLiteral("alone"));
+    QVERIFY(db.update(entries[5]));
+    model.onEntryChanged(before, entries[5]);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 5);
 }
 
 void DisplayModelTest::oddStoredTimes_data()

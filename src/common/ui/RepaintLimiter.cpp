@@ -1,5 +1,7 @@
 #include "common/ui/RepaintLimiter.h"
 
+#include <QEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace tallyburn {
@@ -9,6 +11,10 @@ RepaintLimiter::RepaintLimiter(QWidget& widget, int intervalMs, QObject* parent)
 {
     m_tick.setInterval(intervalMs);
     connect(&m_tick, &QTimer::timeout, this, &RepaintLimiter::onTick);
+    // A scroll area takes its input in its viewport and scroll bars.
+    widget.installEventFilter(this);
+    for (QWidget* child : widget.findChildren<QWidget*>())
+        child->installEventFilter(this);
 }
 
 void RepaintLimiter::noteChange()
@@ -18,24 +24,54 @@ void RepaintLimiter::noteChange()
         m_tick.start();
         return;
     }
-    if (m_holding || !m_widget)
+    if (m_holding || m_answering || !m_widget)
         return;
     m_holding = true;
     m_widget->setUpdatesEnabled(false);
 }
 
+bool RepaintLimiter::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        break;
+    case QEvent::MouseMove:
+        if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton)
+            break;
+        return QObject::eventFilter(watched, event);
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+    // The widget handles the input after this, with its updates enabled: what it changes is
+    // painted in the same turn of the event loop.
+    m_answering = m_tick.isActive();
+    release();
+    return QObject::eventFilter(watched, event);
+}
+
+void RepaintLimiter::release()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (m_widget)
+        m_widget->setUpdatesEnabled(true);
+}
+
 void RepaintLimiter::onTick()
 {
+    m_answering = false;
     if (!m_holding) {
         m_tick.stop();
         return;
     }
-    m_holding = false;
-    if (!m_widget)
-        return;
-    m_widget->setUpdatesEnabled(true);
+    release();
     // Painted now: a pass that came before a queued repaint would hold it back again.
-    m_widget->repaint();
+    if (m_widget)
+        m_widget->repaint();
 }
 
 } // namespace tallyburn

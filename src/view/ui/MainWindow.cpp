@@ -22,6 +22,7 @@
 #include "view/SpotGridColumns.h"
 #include "view/SpotGridLayout.h"
 #include "view/ui/SourceStatusBar.h"
+#include "view/ui/SpotGridDelegate.h"
 #include "view/ui/SpotGridPositioner.h"
 #include "view/ui/SpotGridProxy.h"
 #include "view/ui/WindowPositionStore.h"
@@ -162,6 +163,7 @@ void MainWindow::buildControls()
     m_proxy->setSourceModel(&m_services.displayModel);
     m_proxy->setRowFont(m_grid->font());
     m_grid->setModel(m_proxy);
+    m_grid->setItemDelegate(new SpotGridDelegate(*m_proxy, m_grid));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
