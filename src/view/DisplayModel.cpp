@@ -2,6 +2,7 @@
 
 #include "common/ErrorLog.h"
 #include "spots/SpotSchema.h"
+#include "view/SpotColumns.h"
 #include "view/SpotValueOrder.h"
 #include "view/TimeSortKey.h"
 #include "view/ViewRows.h"
@@ -33,7 +34,8 @@ void moveElement(std::vector<qint64>& v, int from, int to)
 } // namespace
 
 DisplayModel::DisplayModel(const QSqlDatabase& database, ErrorLog* errorLog, QObject* parent)
-    : QAbstractTableModel(parent), m_database(database), m_errorLog(errorLog), m_cache(CacheCapacity)
+    : QAbstractTableModel(parent), m_database(database), m_errorLog(errorLog),
+      m_columns(std::make_unique<SpotColumns>()), m_cache(CacheCapacity)
 {
 }
 
@@ -47,6 +49,7 @@ void DisplayModel::setDatabase(const QSqlDatabase& database)
     forgetKeys();
     forgetTimeKeys();
     m_database = database;
+    m_columns->clear();
     m_rowIds.clear();
     m_rowIds.shrink_to_fit();
     m_cache.clear();
@@ -94,42 +97,44 @@ bool DisplayModel::setSortField(SpotField field)
 
 bool DisplayModel::requery()
 {
-    const FilterExpression::SqlCondition condition = m_filter.toSql();
-    const bool timeKeyed = isTimeField(m_sortField);
-    // Only LastTime and Callsign have an index to read in order. For the other time orders
-    // SQLite would sort the whole view through its temporary store; sorting the packed keys
-    // here is several times quicker and gives the same order.
-    const bool sortHere = timeKeyed && m_sortField != SpotField::LastTime;
-    const QString order =
-        sortHere ? QString() : QStringLiteral(" ORDER BY %1, rowid").arg(quotedName(m_sortField));
-    const QString sql = QStringLiteral("SELECT rowid%3 FROM Spots WHERE %1%2")
-                            .arg(condition.where, order,
-                                 timeKeyed ? QStringLiteral(", ") + quotedName(m_sortField) : QString());
-    ViewRows rows;
-    rows.rowIds.reserve(std::max<size_t>(m_rowIds.size(), 1024));
-    if (timeKeyed)
-        rows.timeKeys.reserve(rows.rowIds.capacity());
+    // Everything anew from the file, the column set too; filter and sort changes after it
+    // are answered from the columns, which the store's notices keep in step.
     QString error;
-    if (!readViewRows(m_database, sql, condition.values, timeKeyed, rows, &error)) {
+    if (!m_columns->load(m_database, &error)) {
         if (m_errorLog)
             m_errorLog->logError(0, QStringLiteral("DisplayModel.Requery"), error);
         return false;
     }
-    if (sortHere)
-        sortByTimeKey(rows);
-    std::vector<qint64>& rowIds = rows.rowIds;
-    std::vector<qint64>& timeKeys = rows.timeKeys;
-    QHash<qint64, QVariant>& irregularKeys = rows.irregularKeys;
-    rowIds.shrink_to_fit();
-    timeKeys.shrink_to_fit();
+    return showRows();
+}
 
-    // The read holds every committed entry, the pending ones too.
+bool DisplayModel::showRows()
+{
+    if (!m_columns->isLoaded())
+        return requery();
+    std::optional<ViewRows> selected = m_columns->select(m_filter, m_sortField);
+    if (!selected) {
+        // A filter on a field the columns do not hold: SQL answers.
+        selected.emplace();
+        selected->rowIds.reserve(std::max<size_t>(m_rowIds.size(), 1024));
+        QString error;
+        if (!selectViewRows(m_database, m_filter, m_sortField, *selected, &error)) {
+            if (m_errorLog)
+                m_errorLog->logError(0, QStringLiteral("DisplayModel.Requery"), error);
+            return false;
+        }
+    }
+    ViewRows& rows = *selected;
+    rows.rowIds.shrink_to_fit();
+    rows.timeKeys.shrink_to_fit();
+
+    // The rows hold every committed entry, the pending ones too.
     dropPending();
     beginResetModel();
-    m_rowIds.swap(rowIds);
-    m_timeKeyed = timeKeyed;
-    m_timeKeys.swap(timeKeys);
-    m_irregularKeys.swap(irregularKeys);
+    m_rowIds.swap(rows.rowIds);
+    m_timeKeyed = isTimeField(m_sortField);
+    m_timeKeys.swap(rows.timeKeys);
+    m_irregularKeys.swap(rows.irregularKeys);
     m_cache.clear();
     m_keys.clear();
     endResetModel();
@@ -137,41 +142,14 @@ bool DisplayModel::requery()
     return true;
 }
 
-void DisplayModel::sortByTimeKey(ViewRows& rows)
-{
-    struct Row {
-        qint64 key;
-        qint64 rowId;
-    };
-    std::vector<Row> order(rows.rowIds.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = {rows.timeKeys[i], rows.rowIds[i]};
-    const auto& irregular = rows.irregularKeys;
-    std::sort(order.begin(), order.end(), [&irregular](const Row& a, const Row& b) {
-        if (a.key != timekey::Irregular && b.key != timekey::Irregular) {
-            if (a.key != b.key)
-                return a.key < b.key;
-        } else {
-            const int c = timekey::compare(a.key, irregular.value(a.rowId), b.key, irregular.value(b.rowId));
-            if (c != 0)
-                return c < 0;
-        }
-        return a.rowId < b.rowId;
-    });
-    for (size_t i = 0; i < order.size(); ++i) {
-        rows.timeKeys[i] = order[i].key;
-        rows.rowIds[i] = order[i].rowId;
-    }
-}
-
 bool DisplayModel::applyFilter(const QString& expression)
 {
-    return setFilterExpression(expression) && requery();
+    return setFilterExpression(expression) && showRows();
 }
 
 bool DisplayModel::setSortOrder(SpotField field)
 {
-    return setSortField(field) && requery();
+    return setSortField(field) && showRows();
 }
 
 int DisplayModel::currentRowFor(int rowCount, SpotField sortField)
@@ -567,12 +545,14 @@ void DisplayModel::insertRow(const SpotRecord& entry)
 
 void DisplayModel::onEntryAdded(const SpotRecord& entry)
 {
+    m_columns->addEntry(entry);
     if (m_filter.matches(entry))
         insertRow(entry);
 }
 
 void DisplayModel::onEntryChanged(const SpotRecord& before, const SpotRecord& after)
 {
+    m_columns->changeEntry(before, after);
     // The changed entry may be one held back, and the rows it moves among must be complete.
     flushPending();
     const int oldPos = m_filter.matches(before) ? locate(before) : -1;

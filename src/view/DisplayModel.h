@@ -16,6 +16,7 @@
 
 namespace tallyburn {
 
+class SpotColumns;
 struct ViewRows;
 
 class ErrorLog;
@@ -62,7 +63,8 @@ public:
 
     // Re-reads the view from SQLite. On failure the error is logged and the rows stay.
     bool requery();
-    // Each sets its part of the view, then requeries.
+    // Each sets its part of the view, then shows it anew: from the column set in memory
+    // when it is loaded and holds the fields of the filter, else through SQL.
     bool applyFilter(const QString& expression);
     bool setSortOrder(SpotField field);
 
@@ -79,6 +81,9 @@ public:
     std::optional<std::vector<SpotRecord>> recordsOf(std::span<const qint64> rowIds) const;
     // -1 when the entry is not in the view.
     int rowOfRowId(qint64 rowId) const;
+
+    // The entries' fields held in memory for filter and sort changes.
+    const SpotColumns& columns() const { return *m_columns; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -100,7 +105,7 @@ Q_SIGNALS:
     void requeried();
 
 private:
-    static void sortByTimeKey(ViewRows& rows);
+    bool showRows();
     // What an added or changed entry is placed by: its stored sort value and, in a time
     // order, that value packed as the rows' keys are.
     struct SortKey {
@@ -140,6 +145,7 @@ private:
     QString m_datePattern;
     FilterExpression m_filter;
     SpotField m_sortField = SpotField::LastTime;
+    std::unique_ptr<SpotColumns> m_columns;
     std::vector<qint64> m_rowIds;
     // In a time order (m_timeKeyed), the packed sort key of each row, parallel to
     // m_rowIds: 8 bytes a row. The few stored values that do not pack are kept whole.

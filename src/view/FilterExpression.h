@@ -61,7 +61,8 @@ public:
     // "#" + date written with the pattern + "#", as the prune boundary is written.
     static QString dateLiteral(const QDate& date, const QString& spotDatePattern);
 
-private:
+    // The parsed form, for an evaluator that holds the entries' fields its own way (the
+    // display model's column set). Empty when the expression is invalid.
     enum class Kind { Constant, Compare, And, Or };
     enum class Op { Equal, Less, Greater };
     struct Node {
@@ -72,6 +73,10 @@ private:
         QVariant literal; // in the stored form of the field: text, double or time text
         std::vector<int> children;
     };
+    const std::vector<Node>& nodes() const { return m_nodes; }
+    int root() const { return m_root; }
+
+private:
     class Parser;
 
     bool evaluate(int node, const SpotRecord& record) const;

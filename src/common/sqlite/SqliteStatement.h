@@ -56,6 +56,8 @@ public:
     int columnCount() const;
     bool isNull(int column) const;
     bool isText(int column) const;
+    // An integer or a real.
+    bool isNumber(int column) const;
     qint64 int64(int column) const;
     double real(int column) const;
     QString text(int column) const;
