@@ -7,6 +7,7 @@
 #include "view/TimeSortKey.h"
 #include "view/ViewRows.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ DisplayModel::DisplayModel(const QSqlDatabase& database, ErrorLog* errorLog, QOb
     : QAbstractTableModel(parent), m_database(database), m_errorLog(errorLog),
       m_columns(std::make_unique<SpotColumns>()), m_cache(CacheCapacity)
 {
+    m_loadTimer.setSingleShot(true);
+    m_loadTimer.setInterval(0);
+    connect(&m_loadTimer, &QTimer::timeout, this, &DisplayModel::loadColumns);
 }
 
 DisplayModel::~DisplayModel() = default;
@@ -49,7 +53,9 @@ void DisplayModel::setDatabase(const QSqlDatabase& database)
     forgetKeys();
     forgetTimeKeys();
     m_database = database;
+    m_loadTimer.stop();
     m_columns->clear();
+    m_shown = false;
     m_rowIds.clear();
     m_rowIds.shrink_to_fit();
     m_cache.clear();
@@ -97,27 +103,67 @@ bool DisplayModel::setSortField(SpotField field)
 
 bool DisplayModel::requery()
 {
-    // Everything anew from the file, the column set too; filter and sort changes after it
-    // are answered from the columns, which the store's notices keep in step.
-    QString error;
-    if (!m_columns->load(m_database, &error)) {
-        if (m_errorLog)
-            m_errorLog->logError(0, QStringLiteral("DisplayModel.Requery"), error);
-        return false;
-    }
+    // The view through SQL at once; the column set is read anew behind it, a slice per
+    // event-loop turn, and answers the filter and sort changes from then on.
+    m_columns->beginLoad();
+    m_loadTimer.start();
+    m_shown = false;
     return showRows();
+}
+
+void DisplayModel::loadColumns()
+{
+    QElapsedTimer spent;
+    spent.start();
+    for (;;) {
+        QString error;
+        switch (m_columns->loadSlice(m_database, LoadSlice, &error)) {
+        case SpotColumns::LoadProgress::Done:
+            return;
+        case SpotColumns::LoadProgress::Failed:
+            // Filter and sort changes stay with SQL until the next requery tries again.
+            if (m_errorLog)
+                m_errorLog->logError(0, QStringLiteral("DisplayModel.LoadColumns"), error);
+            return;
+        case SpotColumns::LoadProgress::More:
+            break;
+        }
+        if (spent.elapsed() >= LoadTurnMs) {
+            m_loadTimer.start();
+            return;
+        }
+    }
 }
 
 bool DisplayModel::showRows()
 {
-    if (!m_columns->isLoaded())
-        return requery();
+    // The rows are kept equal to a requery's, so the same view again needs no reading.
+    if (m_shown && m_shownSort == m_sortField
+        && (m_shownFilter == m_filter.text() || (m_shownEverything && m_filter.matchesEverything()))) {
+        flushPending();
+        m_shownFilter = m_filter.text();
+        Q_EMIT requeried();
+        return true;
+    }
     std::optional<ViewRows> selected = m_columns->select(m_filter, m_sortField);
+    QString error;
+    if (!selected && m_columns->isLoaded()) {
+        // A filter on a field the columns do not hold: SQL selects, the columns sort.
+        const FilterExpression::SqlCondition condition = m_filter.toSql();
+        ViewRows passing;
+        if (!readViewRows(
+                m_database,
+                QStringLiteral("SELECT rowid FROM Spots WHERE %1 ORDER BY rowid").arg(condition.where),
+                condition.values, false, passing, &error)) {
+            if (m_errorLog)
+                m_errorLog->logError(0, QStringLiteral("DisplayModel.Requery"), error);
+            return false;
+        }
+        selected = m_columns->sortRows(passing.rowIds, m_sortField);
+    }
     if (!selected) {
-        // A filter on a field the columns do not hold: SQL answers.
         selected.emplace();
         selected->rowIds.reserve(std::max<size_t>(m_rowIds.size(), 1024));
-        QString error;
         if (!selectViewRows(m_database, m_filter, m_sortField, *selected, &error)) {
             if (m_errorLog)
                 m_errorLog->logError(0, QStringLiteral("DisplayModel.Requery"), error);
@@ -137,6 +183,10 @@ bool DisplayModel::showRows()
     m_irregularKeys.swap(rows.irregularKeys);
     m_cache.clear();
     m_keys.clear();
+    m_shown = true;
+    m_shownSort = m_sortField;
+    m_shownFilter = m_filter.text();
+    m_shownEverything = m_filter.matchesEverything();
     endResetModel();
     Q_EMIT requeried();
     return true;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -105,7 +106,11 @@ Q_SIGNALS:
     void requeried();
 
 private:
+    // A slice of the column set's read: rows a statement, milliseconds an event-loop turn.
+    static constexpr int LoadSlice = 4096;
+    static constexpr int LoadTurnMs = 8;
     bool showRows();
+    void loadColumns();
     // What an added or changed entry is placed by: its stored sort value and, in a time
     // order, that value packed as the rows' keys are.
     struct SortKey {
@@ -146,6 +151,12 @@ private:
     FilterExpression m_filter;
     SpotField m_sortField = SpotField::LastTime;
     std::unique_ptr<SpotColumns> m_columns;
+    QTimer m_loadTimer;
+    // What the rows were last built for; the same view again is not read again.
+    bool m_shown = false;
+    SpotField m_shownSort = SpotField::LastTime;
+    QString m_shownFilter;
+    bool m_shownEverything = false;
     std::vector<qint64> m_rowIds;
     // In a time order (m_timeKeyed), the packed sort key of each row, parallel to
     // m_rowIds: 8 bytes a row. The few stored values that do not pack are kept whole.

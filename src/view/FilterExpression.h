@@ -55,6 +55,9 @@ public:
 
     bool matches(const SpotRecord& record) const;
     SqlCondition toSql() const;
+    // True when every entry matches, whatever it holds: TRUE, and ANDs and ORs that reduce to
+    // it (the filter of a grid with every box checked).
+    bool matchesEverything() const;
 
     // The time a #date# literal stands for, in UTC; nullopt when the text is no date.
     static std::optional<QDateTime> parseDate(const QString& text, const QString& spotDatePattern);

@@ -321,6 +321,7 @@ SpotColumns::SpotColumns()
 void SpotColumns::clear()
 {
     m_loaded = false;
+    m_loading = false;
     for (int i = 0; i < SpotFieldCount; ++i)
         m_held[size_t(i)] = layout()[size_t(i)].kind != Kind::None;
     const auto release = [](auto& v) {
@@ -345,12 +346,40 @@ void SpotColumns::clear()
 
 bool SpotColumns::load(const QSqlDatabase& database, QString* error)
 {
-    clear();
-    sqlite3* db = sqliteHandleOf(database);
-    if (!db) {
-        *error = QStringLiteral("the spot database is not open");
-        return false;
+    beginLoad();
+    for (;;) {
+        switch (loadSlice(database, std::numeric_limits<int>::max(), error)) {
+        case LoadProgress::More:
+            continue;
+        case LoadProgress::Done:
+            return true;
+        case LoadProgress::Failed:
+            return false;
+        }
     }
+}
+
+void SpotColumns::beginLoad()
+{
+    clear();
+    m_loading = true;
+    m_frontier = std::numeric_limits<qint64>::min();
+}
+
+SpotColumns::LoadProgress SpotColumns::loadSlice(const QSqlDatabase& database, int rows, QString* error)
+{
+    if (m_loaded)
+        return LoadProgress::Done;
+    const auto failed = [this, error](const QString& text) {
+        *error = text;
+        clear();
+        return LoadProgress::Failed;
+    };
+    if (!m_loading)
+        return failed(QStringLiteral("no load was begun"));
+    sqlite3* db = sqliteHandleOf(database);
+    if (!db)
+        return failed(QStringLiteral("the spot database is not open"));
     std::vector<SpotField> fields;
     QStringList names;
     for (int i = 0; i < SpotFieldCount; ++i) {
@@ -359,39 +388,46 @@ bool SpotColumns::load(const QSqlDatabase& database, QString* error)
         fields.push_back(SpotField(i));
         names << QLatin1Char('"') + QLatin1String(spotFieldInfo(SpotField(i)).name) + QLatin1Char('"');
     }
-    // The largest rowid bounds the count without a pass over the table.
-    SqliteStatement bound;
-    if (!bound.prepare(db, QStringLiteral("SELECT max(rowid) FROM Spots")) || !bound.next()) {
-        *error = bound.lastError();
-        return false;
+    if (m_rowIds.empty() && m_rowIds.capacity() == 0) {
+        // The largest rowid bounds the count without a pass over the table.
+        SqliteStatement bound;
+        if (!bound.prepare(db, QStringLiteral("SELECT max(rowid) FROM Spots")) || !bound.next())
+            return failed(bound.lastError());
+        const auto expected = size_t(std::clamp<qint64>(bound.int64(0), 0, 1 << 26));
+        const auto reserve = [expected](auto& v) { v.reserve(expected); };
+        reserve(m_rowIds);
+        reserve(m_callsigns);
+        reserve(m_frequencies);
+        reserve(m_codes16);
+        for (auto& t : m_times)
+            reserve(t);
+        for (auto& c : m_codes8)
+            reserve(c);
     }
-    const auto expected = size_t(std::clamp<qint64>(bound.int64(0), 0, 1 << 26));
-    bound.finalize();
-    const auto reserve = [expected](auto& v) { v.reserve(expected); };
-    reserve(m_rowIds);
-    reserve(m_callsigns);
-    reserve(m_frequencies);
-    reserve(m_codes16);
-    for (auto& t : m_times)
-        reserve(t);
-    for (auto& c : m_codes8)
-        reserve(c);
 
+    // Each slice is a statement of its own, finished before the event loop runs again, so
+    // that no read stays open while the recorder writes. Entries past the frontier that
+    // change meanwhile are read as committed when their slice comes.
     SqliteStatement statement;
-    if (!statement.prepare(db, QStringLiteral("SELECT rowid, %1 FROM Spots ORDER BY rowid")
-                                   .arg(names.join(QStringLiteral(", "))))) {
-        *error = statement.lastError();
-        return false;
-    }
+    if (!statement.prepare(
+            db, QStringLiteral("SELECT rowid, %1 FROM Spots WHERE rowid > ? ORDER BY rowid LIMIT ?")
+                    .arg(names.join(QStringLiteral(", "))))
+        || !statement.bindInt64(1, m_frontier) || !statement.bindInt64(2, rows))
+        return failed(statement.lastError());
+    int read = 0;
+    const std::array<Column, SpotFieldCount>& columns = layout();
     while (statement.next()) {
+        ++read;
         const size_t pos = m_rowIds.size();
-        insertAt(pos, statement.int64(0));
+        const qint64 rowId = statement.int64(0);
+        insertAt(pos, rowId);
+        m_frontier = rowId;
         for (size_t i = 0; i < fields.size(); ++i) {
             const SpotField field = fields[i];
             const int column = int(i) + 1;
             if (!m_held[size_t(field)])
                 continue;
-            const Column c = layout()[size_t(field)];
+            const Column c = columns[size_t(field)];
             if (c.kind == Kind::Time) {
                 qint64 key = timekey::Null;
                 if (statement.isText(column)) {
@@ -401,7 +437,10 @@ bool SpotColumns::load(const QSqlDatabase& database, QString* error)
                 } else if (!statement.isNull(column)) {
                     key = timekey::Irregular;
                 }
-                setTime(field, pos, key, key == timekey::Irregular ? statement.value(column) : QVariant());
+                if (key == timekey::Irregular)
+                    setTime(field, pos, key, statement.value(column));
+                else
+                    m_times[size_t(c.slot)][pos] = key;
             } else if (c.kind == Kind::Frequency) {
                 if (statement.isNull(column))
                     m_frequencies[pos] = NullFrequency;
@@ -420,11 +459,10 @@ bool SpotColumns::load(const QSqlDatabase& database, QString* error)
             }
         }
     }
-    if (statement.failed()) {
-        *error = statement.lastError();
-        clear();
-        return false;
-    }
+    if (statement.failed())
+        return failed(statement.lastError());
+    if (read >= rows)
+        return LoadProgress::More;
     if (m_rowIds.capacity() > m_rowIds.size() + m_rowIds.size() / 4 + 1024) {
         const auto shrink = [](auto& v) { v.shrink_to_fit(); };
         shrink(m_rowIds);
@@ -436,8 +474,9 @@ bool SpotColumns::load(const QSqlDatabase& database, QString* error)
         for (auto& c : m_codes8)
             shrink(c);
     }
+    m_loading = false;
     m_loaded = true;
-    return true;
+    return LoadProgress::Done;
 }
 
 size_t SpotColumns::findPosition(qint64 rowId) const
@@ -536,7 +575,8 @@ void SpotColumns::storeField(SpotField field, size_t pos, const QVariant& value)
 
 void SpotColumns::addEntry(const SpotRecord& entry)
 {
-    if (!m_loaded)
+    // While loading, an entry past the frontier is read with its slice, as committed.
+    if (!m_loaded && !(m_loading && entry.rowId <= m_frontier))
         return;
     const size_t pos = findPosition(entry.rowId);
     if (pos == m_rowIds.size() || m_rowIds[pos] != entry.rowId)
@@ -547,7 +587,7 @@ void SpotColumns::addEntry(const SpotRecord& entry)
 
 void SpotColumns::changeEntry(const SpotRecord& before, const SpotRecord& after)
 {
-    if (!m_loaded)
+    if (!m_loaded && !(m_loading && after.rowId <= m_frontier))
         return;
     const size_t pos = findPosition(after.rowId);
     if (before.rowId != after.rowId || pos == m_rowIds.size() || m_rowIds[pos] != after.rowId) {
@@ -860,6 +900,12 @@ std::optional<ViewRows> SpotColumns::select(const FilterExpression& filter, Spot
     const std::vector<Node>& nodes = filter.nodes();
     if (!filter.isValid() || nodes.empty())
         return rows;
+    if (filter.matchesEverything()) {
+        std::vector<quint32> all(m_rowIds.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = quint32(i);
+        return rowsAt(sortPositions(std::move(all), sortField), sortField);
+    }
     Plan plan{nodes, std::vector<QByteArray>(nodes.size()), std::vector<qint64>(nodes.size(), timekey::Null)};
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].kind != FilterExpression::Kind::Compare)
@@ -878,8 +924,31 @@ std::optional<ViewRows> SpotColumns::select(const FilterExpression& filter, Spot
         if (pass[i])
             positions.push_back(quint32(i));
     pass = {};
-    positions = sortPositions(std::move(positions), sortField);
+    return rowsAt(sortPositions(std::move(positions), sortField), sortField);
+}
 
+std::optional<ViewRows> SpotColumns::sortRows(const std::vector<qint64>& rowIds, SpotField sortField) const
+{
+    const Kind kind = layout()[size_t(sortField)].kind;
+    if (!m_loaded || (kind != Kind::Time && kind != Kind::Callsign))
+        return std::nullopt;
+    std::vector<quint32> positions;
+    positions.reserve(rowIds.size());
+    size_t pos = 0;
+    for (const qint64 rowId : rowIds) {
+        while (pos < m_rowIds.size() && m_rowIds[pos] < rowId)
+            ++pos;
+        if (pos == m_rowIds.size() || m_rowIds[pos] != rowId)
+            return std::nullopt;
+        positions.push_back(quint32(pos));
+    }
+    return rowsAt(sortPositions(std::move(positions), sortField), sortField);
+}
+
+ViewRows SpotColumns::rowsAt(const std::vector<quint32>& positions, SpotField sortField) const
+{
+    const Column sortColumn = layout()[size_t(sortField)];
+    ViewRows rows;
     rows.rowIds.resize(positions.size());
     for (size_t i = 0; i < positions.size(); ++i)
         rows.rowIds[i] = m_rowIds[positions[i]];

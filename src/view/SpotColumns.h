@@ -39,6 +39,12 @@ public:
     // Reads every entry of the file; false with `error` set when the read fails, and the
     // columns are then empty and not loaded.
     bool load(const QSqlDatabase& database, QString* error);
+    // The same in slices of `rows` entries in rowid order, one call each, so that the event
+    // loop runs between them; the notices of entries not yet read are left to their slice.
+    enum class LoadProgress { More, Done, Failed };
+    void beginLoad();
+    LoadProgress loadSlice(const QSqlDatabase& database, int rows, QString* error);
+    bool isLoading() const { return m_loading; }
     void clear();
     bool isLoaded() const { return m_loaded; }
     qsizetype size() const { return qsizetype(m_rowIds.size()); }
@@ -53,6 +59,9 @@ public:
     // The entries that pass, in `sortField` order (ascending, ties by rowid), with the
     // packed keys in the time orders; nullopt when the filter cannot be evaluated here.
     std::optional<ViewRows> select(const FilterExpression& filter, SpotField sortField) const;
+    // The same for entries another way selected (`rowIds` ascending): sorted here, nullopt
+    // when one of them is not held.
+    std::optional<ViewRows> sortRows(const std::vector<qint64>& rowIds, SpotField sortField) const;
 
     // What the columns take in memory, their dictionaries included.
     size_t memoryBytes() const;
@@ -143,8 +152,11 @@ private:
     void evaluateCompare(const Plan& plan, int node, std::vector<quint8>& out) const;
     void applyTable(SpotField field, const std::vector<quint8>& table, std::vector<quint8>& out) const;
     std::vector<quint32> sortPositions(std::vector<quint32> positions, SpotField sortField) const;
+    ViewRows rowsAt(const std::vector<quint32>& positions, SpotField sortField) const;
 
     bool m_loaded = false;
+    bool m_loading = false;
+    qint64 m_frontier = 0; // while loading: the last rowid read
     std::array<bool, SpotFieldCount> m_held{};
     std::vector<qint64> m_rowIds;
     std::vector<quint32> m_callsigns;

@@ -236,6 +236,7 @@ class SpotColumnsTest : public QObject {
 private Q_SLOTS:
     void memoryEqualsSql_data();
     void memoryEqualsSql();
+    void noticesDuringALoadAreKept();
     void columnThatDoesNotFitFallsBackToSql();
     void newDatabaseIsLoaded();
 };
@@ -256,8 +257,11 @@ void SpotColumnsTest::memoryEqualsSql()
     std::vector<qint64> rowIds;
     QVERIFY(recordPass(rig, draw, rowIds, 150));
     QVERIFY(writeOddValues(rig, draw, rowIds));
-    // What was written behind the store's back is read with the next requery.
+    // What was written behind the store's back is read with the next requery; the columns
+    // follow a slice per event-loop turn.
     QVERIFY(rig.model.requery());
+    QVERIFY(!rig.model.columns().isLoaded());
+    QTRY_VERIFY(rig.model.columns().isLoaded());
 
     const auto compareAll = [&](const char* stage) {
         for (int round = 0; round < 60; ++round) {
@@ -301,9 +305,52 @@ void SpotColumnsTest::memoryEqualsSql()
     while (left.next())
         rowIds.push_back(left.value(0).toLongLong());
     QVERIFY(!rowIds.empty());
+    QTRY_VERIFY(rig.model.columns().isLoaded());
     QCOMPARE(rig.model.columns().size(), qsizetype(rowIds.size()));
     failure = compareAll("after a prune");
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+// The recorder goes on while the columns are read a slice at a time: what it changes
+// behind the frontier comes through its notices, what lies ahead through the slices.
+void SpotColumnsTest::noticesDuringALoadAreKept()
+{
+    MaintenanceRig rig;
+    Draw draw(7 ^ quint32(qEnvironmentVariableIntValue("TALLYBURN_TEST_SEED")));
+    std::vector<qint64> rowIds;
+    QVERIFY(recordPass(rig, draw, rowIds, 200));
+    SpotColumns columns;
+    QObject::connect(&rig.store, &SpotStore::entryAdded, &rig.store,
+                     [&columns](const SpotRecord& entry) { columns.addEntry(entry); });
+    QObject::connect(&rig.store, &SpotStore::entryChanged, &rig.store,
+                     [&columns](const SpotRecord& before, const SpotRecord& after) {
+                         columns.changeEntry(before, after);
+                     });
+    columns.beginLoad();
+    QString error;
+    int slices = 0;
+    for (;;) {
+        const SpotColumns::LoadProgress progress = columns.loadSlice(rig.store.database(), 8, &error);
+        QVERIFY2(progress != SpotColumns::LoadProgress::Failed, qPrintable(error));
+        if (progress == SpotColumns::LoadProgress::Done)
+            break;
+        ++slices;
+        QVERIFY(columns.isLoading() && !columns.isLoaded());
+        QVERIFY(recordPass(rig, draw, rowIds, 1 + draw.below(8)));
+    }
+    QVERIFY(slices > 10);
+    QVERIFY(columns.isLoaded());
+    QCOMPARE(columns.size(), rig.store.entryCount());
+    for (int round = 0; round < 200; ++round) {
+        const QString text = draw.filter();
+        const SpotField sort = sortFields[draw.below(4)];
+        const FilterExpression filter = FilterExpression::parse(text);
+        ViewRows expected;
+        QVERIFY2(selectViewRows(rig.store.database(), filter, sort, expected, &error), qPrintable(error));
+        if (const std::optional<ViewRows> held = columns.select(filter, sort))
+            QVERIFY2(held->rowIds == expected.rowIds,
+                     qPrintable(text + QStringLiteral(" by ") + QLatin1String(spotFieldInfo(sort).name)));
+    }
 }
 
 // More distinct texts than a column's codes can tell apart, or a blob where a text belongs:
@@ -319,6 +366,7 @@ void SpotColumnsTest::columnThatDoesNotFitFallsBackToSql()
     QSqlQuery write(rig.store.database());
     QVERIFY(write.exec(QStringLiteral("UPDATE Spots SET Mode = x'4357' WHERE rowid = 5")));
     QVERIFY(rig.model.requery());
+    QTRY_VERIFY(rig.model.columns().isLoaded());
 
     const QString held = QStringLiteral("(Callsign > 'Q3') AND TRUE");
     const QString bands = QStringLiteral("(Band > 'B150') AND (Callsign < 'q5')");
@@ -346,6 +394,7 @@ void SpotColumnsTest::newDatabaseIsLoaded()
     MaintenanceRig rig;
     rig.add({{SpotField::Callsign, QStringLiteral("QA1")}, {SpotField::Band, QStringLiteral("20M")}});
     rig.add({{SpotField::Callsign, QStringLiteral("QA2")}, {SpotField::Band, QStringLiteral("40M")}});
+    QTRY_VERIFY(rig.model.columns().isLoaded());
     QVERIFY(rig.model.applyFilter(QStringLiteral("Band = '20M'")));
     QCOMPARE(rig.model.rowCount(), 1);
 
@@ -353,6 +402,7 @@ void SpotColumnsTest::newDatabaseIsLoaded()
     QVERIFY(rig.store.createSpotDatabase(other));
     rig.store.openSpotdatabase(other);
     QVERIFY(rig.store.isSpotDatabaseOpen());
+    QTRY_VERIFY(rig.model.columns().isLoaded());
     QCOMPARE(rig.model.columns().size(), qsizetype(0));
     QCOMPARE(rig.model.rowCount(), 0);
     rig.add({{SpotField::Callsign, QStringLiteral("QB1")}, {SpotField::Band, QStringLiteral("20M")}});
