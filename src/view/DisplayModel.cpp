@@ -106,9 +106,13 @@ bool DisplayModel::requery()
     // The view through SQL at once; the column set is read anew behind it, a slice per
     // event-loop turn, and answers the filter and sort changes from then on.
     m_columns->beginLoad();
-    m_loadTimer.start();
     m_shown = false;
-    return showRows();
+    if (!showRows()) {
+        m_columns->clear();
+        return false;
+    }
+    m_loadTimer.start();
+    return true;
 }
 
 void DisplayModel::loadColumns()

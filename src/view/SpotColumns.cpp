@@ -64,12 +64,16 @@ void radixSort(std::vector<quint64>& keys, std::vector<quint32>& values)
     const quint64 range = *high - least;
     if (range == 0)
         return;
-    constexpr int Bits = 11;
-    constexpr quint64 Mask = (quint64(1) << Bits) - 1;
+    // As few passes as digits of at most 13 bits allow: a month of times is two.
+    const int bits = 64 - __builtin_clzll(range);
+    const int passes = (bits + 12) / 13;
+    const int digit = (bits + passes - 1) / passes;
+    const quint64 Mask = (quint64(1) << digit) - 1;
     std::vector<quint64> keysOut(n);
     std::vector<quint32> valuesOut(n);
-    for (int shift = 0; shift < 64 && (range >> shift) != 0; shift += Bits) {
-        std::array<quint32, Mask + 1> counts{};
+    std::vector<quint32> counts(Mask + 1);
+    for (int shift = 0; shift < bits; shift += digit) {
+        std::fill(counts.begin(), counts.end(), 0);
         for (size_t i = 0; i < n; ++i)
             ++counts[((keys[i] - least) >> shift) & Mask];
         quint32 sum = 0;
@@ -178,24 +182,37 @@ std::string_view SpotColumns::CallsignPool::textOf(quint32 id) const
 quint32 SpotColumns::CallsignPool::idOf(const char* bytes, int size)
 {
     const std::string_view text(bytes, size_t(size));
+    quint64 prefix = 0;
+    for (int i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < size ? foldAscii(static_cast<unsigned char>(bytes[i])) : 0);
     const size_t mask = m_slots.size() - 1;
     size_t slot = qHash(QByteArrayView(bytes, size)) & mask;
     while (m_slots[slot] != 0) {
-        if (textOf(m_slots[slot]) == text)
-            return m_slots[slot];
+        const quint32 there = m_slots[slot];
+        if (m_prefixes[there] == prefix && textOf(there) == text)
+            return there;
         slot = (slot + 1) & mask;
     }
     const auto id = quint32(m_offsets.size());
     m_offsets.push_back(quint32(m_pool.size()));
     m_pool.append(text);
-    quint64 prefix = 0;
-    for (int i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < size ? foldAscii(static_cast<unsigned char>(bytes[i])) : 0);
     m_prefixes.push_back(prefix);
     m_slots[slot] = id;
     if (m_offsets.size() * 2 > m_slots.size())
         grow();
     return id;
+}
+
+void SpotColumns::CallsignPool::reserve(size_t ids)
+{
+    // Sized once for as many callsigns as entries, so that no slice of a load rehashes.
+    size_t wanted = m_slots.size();
+    while (wanted < ids * 2 + 2)
+        wanted *= 2;
+    if (wanted > m_slots.size()) {
+        m_slots.assign(wanted / 2, 0);
+        grow();
+    }
 }
 
 void SpotColumns::CallsignPool::grow()
@@ -403,6 +420,7 @@ SpotColumns::LoadProgress SpotColumns::loadSlice(const QSqlDatabase& database, i
             reserve(t);
         for (auto& c : m_codes8)
             reserve(c);
+        m_callsignPool.reserve(expected);
     }
 
     // Each slice is a statement of its own, finished before the event loop runs again, so
@@ -428,33 +446,29 @@ SpotColumns::LoadProgress SpotColumns::loadSlice(const QSqlDatabase& database, i
             if (!m_held[size_t(field)])
                 continue;
             const Column c = columns[size_t(field)];
+            const SqliteStatement::Storage storage = statement.storage(column);
             if (c.kind == Kind::Time) {
-                qint64 key = timekey::Null;
-                if (statement.isText(column)) {
+                if (storage == SqliteStatement::Storage::Text) {
                     int size = 0;
                     const char* bytes = statement.utf8(column, &size);
-                    key = timekey::fromAscii(bytes, size);
-                } else if (!statement.isNull(column)) {
-                    key = timekey::Irregular;
+                    const qint64 key = timekey::fromAscii(bytes, size);
+                    if (key == timekey::Irregular)
+                        setTime(field, pos, key, statement.value(column));
+                    else
+                        m_times[size_t(c.slot)][pos] = key;
+                } else if (storage != SqliteStatement::Storage::Null) {
+                    setTime(field, pos, timekey::Irregular, statement.value(column));
                 }
-                if (key == timekey::Irregular)
-                    setTime(field, pos, key, statement.value(column));
-                else
-                    m_times[size_t(c.slot)][pos] = key;
             } else if (c.kind == Kind::Frequency) {
-                if (statement.isNull(column))
-                    m_frequencies[pos] = NullFrequency;
-                else if (statement.isNumber(column))
+                if (storage == SqliteStatement::Storage::Integer || storage == SqliteStatement::Storage::Real)
                     m_frequencies[pos] = statement.real(column);
-                else
+                else if (storage != SqliteStatement::Storage::Null)
                     disable(field); // a text or blob compares unlike any number
-            } else if (statement.isNull(column)) {
-                setText(field, pos, nullptr, 0, true);
-            } else if (statement.isText(column)) {
+            } else if (storage == SqliteStatement::Storage::Text) {
                 int size = 0;
                 const char* bytes = statement.utf8(column, &size);
                 setText(field, pos, bytes, size, false);
-            } else {
+            } else if (storage != SqliteStatement::Storage::Null) {
                 disable(field); // a blob in a text column: SQL knows how it compares
             }
         }
@@ -474,6 +488,8 @@ SpotColumns::LoadProgress SpotColumns::loadSlice(const QSqlDatabase& database, i
         for (auto& c : m_codes8)
             shrink(c);
     }
+    // Ranked now, so that the first sort by callsign does not pay for it.
+    m_callsignPool.ranks();
     m_loading = false;
     m_loaded = true;
     return LoadProgress::Done;

@@ -95,6 +95,7 @@ private:
     public:
         CallsignPool();
         quint32 idOf(const char* bytes, int size);
+        void reserve(size_t ids);
         std::string_view textOf(quint32 id) const;
         quint32 count() const { return quint32(m_offsets.size()); } // NULL included
         // Rank of every id in the order SQLite's NOCASE gives (equal ranks for texts that

@@ -158,10 +158,20 @@ bool SqliteStatement::isText(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_TEXT;
 }
 
-bool SqliteStatement::isNumber(int column) const
+SqliteStatement::Storage SqliteStatement::storage(int column) const
 {
-    const int type = sqlite3_column_type(m_statement, column);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return Storage::Integer;
+    case SQLITE_FLOAT:
+        return Storage::Real;
+    case SQLITE_TEXT:
+        return Storage::Text;
+    case SQLITE_BLOB:
+        return Storage::Blob;
+    default:
+        return Storage::Null;
+    }
 }
 
 qint64 SqliteStatement::int64(int column) const
