@@ -337,6 +337,7 @@ SpotColumns::SpotColumns()
 
 void SpotColumns::clear()
 {
+    m_order = SortedOrder();
     m_loaded = false;
     m_loading = false;
     for (int i = 0; i < SpotFieldCount; ++i)
@@ -502,6 +503,11 @@ size_t SpotColumns::findPosition(qint64 rowId) const
 
 void SpotColumns::insertAt(size_t pos, qint64 rowId)
 {
+    // The sorted order holds positions: one in the middle moves every position after it.
+    if (pos == m_rowIds.size())
+        markUnsorted(pos);
+    else
+        m_order.valid = false;
     const auto at = [pos](auto& v) { return v.begin() + qsizetype(pos); };
     m_rowIds.insert(at(m_rowIds), rowId);
     m_callsigns.insert(at(m_callsigns), 0);
@@ -557,6 +563,8 @@ void SpotColumns::storeField(SpotField field, size_t pos, const QVariant& value)
 {
     if (!m_held[size_t(field)])
         return;
+    if (field == m_order.field)
+        markUnsorted(pos);
     // What the store binds: a null value as NULL, anything else as its stored form, where
     // a null text still goes in as an empty one.
     const QVariant stored = spotschema::toStored(field, value);
@@ -916,7 +924,10 @@ std::optional<ViewRows> SpotColumns::select(const FilterExpression& filter, Spot
     const std::vector<Node>& nodes = filter.nodes();
     if (!filter.isValid() || nodes.empty())
         return rows;
+    const std::vector<quint32>* order = sortedOrder(sortField);
     if (filter.matchesEverything()) {
+        if (order)
+            return rowsAt(*order, sortField);
         std::vector<quint32> all(m_rowIds.size());
         for (size_t i = 0; i < all.size(); ++i)
             all[i] = quint32(i);
@@ -934,6 +945,15 @@ std::optional<ViewRows> SpotColumns::select(const FilterExpression& filter, Spot
     }
     std::vector<quint8> pass(m_rowIds.size());
     evaluate(plan, filter.root(), pass);
+    if (order) {
+        // The whole file's order, kept: the rows that pass are already in it.
+        std::vector<quint32> positions;
+        positions.reserve(size_t(std::count(pass.begin(), pass.end(), quint8(1))));
+        for (const quint32 pos : *order)
+            if (pass[pos])
+                positions.push_back(pos);
+        return rowsAt(positions, sortField);
+    }
     std::vector<quint32> positions;
     positions.reserve(size_t(std::count(pass.begin(), pass.end(), quint8(1))));
     for (size_t i = 0; i < pass.size(); ++i)
@@ -941,6 +961,74 @@ std::optional<ViewRows> SpotColumns::select(const FilterExpression& filter, Spot
             positions.push_back(quint32(i));
     pass = {};
     return rowsAt(sortPositions(std::move(positions), sortField), sortField);
+}
+
+void SpotColumns::markUnsorted(size_t pos)
+{
+    if (!m_order.valid)
+        return;
+    if (m_order.isUnsorted.size() <= pos)
+        m_order.isUnsorted.resize(std::max(pos + 1, m_rowIds.size() + 1), 0);
+    if (m_order.isUnsorted[pos])
+        return;
+    m_order.isUnsorted[pos] = 1;
+    m_order.unsorted.push_back(quint32(pos));
+    // Past a point sorting everything again is the quicker way.
+    if (m_order.unsorted.size() > m_rowIds.size() / 8 + 1024)
+        m_order.valid = false;
+}
+
+const std::vector<quint32>* SpotColumns::sortedOrder(SpotField sortField) const
+{
+    const Column c = layout()[size_t(sortField)];
+    // A time of another shape orders by its whole text: no packed order to keep.
+    if (c.kind == Kind::Time && !m_irregularTimes[size_t(c.slot)].isEmpty())
+        return nullptr;
+    if (c.kind != Kind::Time && c.kind != Kind::Callsign)
+        return nullptr;
+    if (!m_order.valid || m_order.field != sortField) {
+        std::vector<quint32> all(m_rowIds.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = quint32(i);
+        m_order.positions = sortPositions(std::move(all), sortField);
+        m_order.field = sortField;
+        m_order.valid = true;
+        m_order.unsorted.clear();
+        m_order.isUnsorted.assign(m_rowIds.size(), 0);
+        return &m_order.positions;
+    }
+    if (m_order.unsorted.empty())
+        return &m_order.positions;
+    // Entries added or changed since: taken out, sorted alone and merged back in.
+    std::vector<quint32> kept;
+    kept.reserve(m_order.positions.size());
+    for (const quint32 pos : m_order.positions)
+        if (pos >= m_order.isUnsorted.size() || !m_order.isUnsorted[pos])
+            kept.push_back(pos);
+    std::vector<quint32> fresh = std::move(m_order.unsorted);
+    m_order.unsorted.clear();
+    std::sort(fresh.begin(), fresh.end());
+    fresh = sortPositions(std::move(fresh), sortField);
+    std::vector<quint32> merged(kept.size() + fresh.size());
+    if (c.kind == Kind::Time) {
+        const std::vector<qint64>& keys = m_times[size_t(c.slot)];
+        // Null is the least of the keys; ties in position, that is rowid, order.
+        std::merge(
+            kept.begin(), kept.end(), fresh.begin(), fresh.end(), merged.begin(),
+            [&keys](quint32 a, quint32 b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
+    } else {
+        const std::vector<quint32>& ranks = m_callsignPool.ranks();
+        const std::vector<quint32>& ids = m_callsigns;
+        std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), merged.begin(),
+                   [&ranks, &ids](quint32 a, quint32 b) {
+                       const quint32 ra = ranks[ids[a]];
+                       const quint32 rb = ranks[ids[b]];
+                       return ra < rb || (ra == rb && a < b);
+                   });
+    }
+    m_order.positions.swap(merged);
+    std::fill(m_order.isUnsorted.begin(), m_order.isUnsorted.end(), quint8(0));
+    return &m_order.positions;
 }
 
 std::optional<ViewRows> SpotColumns::sortRows(const std::vector<qint64>& rowIds, SpotField sortField) const
@@ -996,6 +1084,7 @@ size_t SpotColumns::memoryBytes() const
         bytes += c.capacity();
     for (const Dictionary& d : m_dictionaries8)
         bytes += d.memoryBytes();
+    bytes += m_order.positions.capacity() * sizeof(quint32) + m_order.isUnsorted.capacity();
     return bytes;
 }
 

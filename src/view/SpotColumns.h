@@ -154,6 +154,11 @@ private:
     void applyTable(SpotField field, const std::vector<quint8>& table, std::vector<quint8>& out) const;
     std::vector<quint32> sortPositions(std::vector<quint32> positions, SpotField sortField) const;
     ViewRows rowsAt(const std::vector<quint32>& positions, SpotField sortField) const;
+    // Every entry in that order, kept from one call to the next: the entries added or
+    // changed meanwhile are sorted alone and merged in. Null when the order cannot be kept
+    // that way (a time of another shape in that column).
+    const std::vector<quint32>* sortedOrder(SpotField sortField) const;
+    void markUnsorted(size_t pos);
 
     bool m_loaded = false;
     bool m_loading = false;
@@ -169,6 +174,14 @@ private:
     std::vector<Dictionary> m_dictionaries8;
     std::vector<quint16> m_codes16;
     Dictionary m_dictionary16{65535};
+    struct SortedOrder {
+        bool valid = false;
+        SpotField field = SpotField::Index; // no sort field
+        std::vector<quint32> positions;
+        std::vector<quint32> unsorted;
+        std::vector<quint8> isUnsorted;
+    };
+    mutable SortedOrder m_order;
 };
 
 } // namespace tallyburn

@@ -244,19 +244,25 @@ private Q_SLOTS:
 void SpotColumnsTest::memoryEqualsSql_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed : {1u, 2u, 3u, 4u})
-        QTest::addRow("seed %u", seed) << seed;
+    // Without odd times the columns keep each order from one change to the next.
+    QTest::addColumn<bool>("oddTexts");
+    for (quint32 seed : {1u, 2u, 3u, 4u}) {
+        QTest::addRow("seed %u, odd texts", seed) << seed << true;
+        QTest::addRow("seed %u, usual texts", seed) << seed << false;
+    }
 }
 
 void SpotColumnsTest::memoryEqualsSql()
 {
     QFETCH(quint32, seed);
+    QFETCH(bool, oddTexts);
     MaintenanceRig rig;
     QVERIFY(rig.store.isSpotDatabaseOpen());
     Draw draw(seed ^ quint32(qEnvironmentVariableIntValue("TALLYBURN_TEST_SEED")));
     std::vector<qint64> rowIds;
     QVERIFY(recordPass(rig, draw, rowIds, 150));
-    QVERIFY(writeOddValues(rig, draw, rowIds));
+    if (oddTexts)
+        QVERIFY(writeOddValues(rig, draw, rowIds));
     // What was written behind the store's back is read with the next requery; the columns
     // follow a slice per event-loop turn.
     QVERIFY(rig.model.requery());
@@ -265,7 +271,7 @@ void SpotColumnsTest::memoryEqualsSql()
 
     const auto compareAll = [&](const char* stage) {
         for (int round = 0; round < 60; ++round) {
-            if (round % 10 == 0 && !recordPass(rig, draw, rowIds, 1 + draw.below(30)))
+            if (round % 4 == 0 && !recordPass(rig, draw, rowIds, 1 + draw.below(30)))
                 return QStringLiteral("%1: a pass failed").arg(QLatin1String(stage));
             const QString text = draw.filter();
             const SpotField sort = sortFields[draw.below(4)];
