@@ -107,7 +107,7 @@ Q_SIGNALS:
 
 private:
     // A slice of the column set's read: rows a statement, milliseconds an event-loop turn.
-    static constexpr int LoadSlice = 4096;
+    static constexpr int LoadSlice = 1024;
     static constexpr int LoadTurnMs = 8;
     bool showRows();
     void loadColumns();

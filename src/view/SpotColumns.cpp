@@ -381,6 +381,7 @@ void SpotColumns::beginLoad()
 {
     clear();
     m_loading = true;
+    m_readToEnd = false;
     m_frontier = std::numeric_limits<qint64>::min();
 }
 
@@ -478,6 +479,11 @@ SpotColumns::LoadProgress SpotColumns::loadSlice(const QSqlDatabase& database, i
         return failed(statement.lastError());
     if (read >= rows)
         return LoadProgress::More;
+    // The callsigns are ranked in a call of their own: the longest step of the read.
+    if (!m_readToEnd) {
+        m_readToEnd = true;
+        return LoadProgress::More;
+    }
     if (m_rowIds.capacity() > m_rowIds.size() + m_rowIds.size() / 4 + 1024) {
         const auto shrink = [](auto& v) { v.shrink_to_fit(); };
         shrink(m_rowIds);

@@ -162,6 +162,7 @@ private:
 
     bool m_loaded = false;
     bool m_loading = false;
+    bool m_readToEnd = false;
     qint64 m_frontier = 0; // while loading: the last rowid read
     std::array<bool, SpotFieldCount> m_held{};
     std::vector<qint64> m_rowIds;
