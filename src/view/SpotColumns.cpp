@@ -337,7 +337,7 @@ SpotColumns::SpotColumns()
 
 void SpotColumns::clear()
 {
-    m_order = SortedOrder();
+    m_orders = {};
     m_loaded = false;
     m_loading = false;
     for (int i = 0; i < SpotFieldCount; ++i)
@@ -510,10 +510,12 @@ size_t SpotColumns::findPosition(qint64 rowId) const
 void SpotColumns::insertAt(size_t pos, qint64 rowId)
 {
     // The sorted order holds positions: one in the middle moves every position after it.
-    if (pos == m_rowIds.size())
-        markUnsorted(pos);
-    else
-        m_order.valid = false;
+    for (SortedOrder& order : m_orders) {
+        if (pos == m_rowIds.size())
+            markUnsorted(order, pos);
+        else
+            order.valid = false;
+    }
     const auto at = [pos](auto& v) { return v.begin() + qsizetype(pos); };
     m_rowIds.insert(at(m_rowIds), rowId);
     m_callsigns.insert(at(m_callsigns), 0);
@@ -569,8 +571,8 @@ void SpotColumns::storeField(SpotField field, size_t pos, const QVariant& value)
 {
     if (!m_held[size_t(field)])
         return;
-    if (field == m_order.field)
-        markUnsorted(pos);
+    if (SortedOrder* order = orderOf(field))
+        markUnsorted(*order, pos);
     // What the store binds: a null value as NULL, anything else as its stored form, where
     // a null text still goes in as an empty one.
     const QVariant stored = spotschema::toStored(field, value);
@@ -969,19 +971,29 @@ std::optional<ViewRows> SpotColumns::select(const FilterExpression& filter, Spot
     return rowsAt(sortPositions(std::move(positions), sortField), sortField);
 }
 
-void SpotColumns::markUnsorted(size_t pos)
+SpotColumns::SortedOrder* SpotColumns::orderOf(SpotField field) const
 {
-    if (!m_order.valid)
+    const Column c = layout()[size_t(field)];
+    if (c.kind == Kind::Time)
+        return &m_orders[size_t(c.slot)];
+    if (c.kind == Kind::Callsign)
+        return &m_orders[3];
+    return nullptr;
+}
+
+void SpotColumns::markUnsorted(SortedOrder& order, size_t pos) const
+{
+    if (!order.valid)
         return;
-    if (m_order.isUnsorted.size() <= pos)
-        m_order.isUnsorted.resize(std::max(pos + 1, m_rowIds.size() + 1), 0);
-    if (m_order.isUnsorted[pos])
+    if (order.isUnsorted.size() <= pos)
+        order.isUnsorted.resize(std::max(pos + 1, m_rowIds.size() + 1), 0);
+    if (order.isUnsorted[pos])
         return;
-    m_order.isUnsorted[pos] = 1;
-    m_order.unsorted.push_back(quint32(pos));
+    order.isUnsorted[pos] = 1;
+    order.unsorted.push_back(quint32(pos));
     // Past a point sorting everything again is the quicker way.
-    if (m_order.unsorted.size() > m_rowIds.size() / 8 + 1024)
-        m_order.valid = false;
+    if (order.unsorted.size() > m_rowIds.size() / 8 + 1024)
+        order.valid = false;
 }
 
 const std::vector<quint32>* SpotColumns::sortedOrder(SpotField sortField) const
@@ -992,27 +1004,27 @@ const std::vector<quint32>* SpotColumns::sortedOrder(SpotField sortField) const
         return nullptr;
     if (c.kind != Kind::Time && c.kind != Kind::Callsign)
         return nullptr;
-    if (!m_order.valid || m_order.field != sortField) {
+    SortedOrder& order = *orderOf(sortField);
+    if (!order.valid) {
         std::vector<quint32> all(m_rowIds.size());
         for (size_t i = 0; i < all.size(); ++i)
             all[i] = quint32(i);
-        m_order.positions = sortPositions(std::move(all), sortField);
-        m_order.field = sortField;
-        m_order.valid = true;
-        m_order.unsorted.clear();
-        m_order.isUnsorted.assign(m_rowIds.size(), 0);
-        return &m_order.positions;
+        order.positions = sortPositions(std::move(all), sortField);
+        order.valid = true;
+        order.unsorted.clear();
+        order.isUnsorted.assign(m_rowIds.size(), 0);
+        return &order.positions;
     }
-    if (m_order.unsorted.empty())
-        return &m_order.positions;
+    if (order.unsorted.empty())
+        return &order.positions;
     // Entries added or changed since: taken out, sorted alone and merged back in.
     std::vector<quint32> kept;
-    kept.reserve(m_order.positions.size());
-    for (const quint32 pos : m_order.positions)
-        if (pos >= m_order.isUnsorted.size() || !m_order.isUnsorted[pos])
+    kept.reserve(order.positions.size());
+    for (const quint32 pos : order.positions)
+        if (pos >= order.isUnsorted.size() || !order.isUnsorted[pos])
             kept.push_back(pos);
-    std::vector<quint32> fresh = std::move(m_order.unsorted);
-    m_order.unsorted.clear();
+    std::vector<quint32> fresh = std::move(order.unsorted);
+    order.unsorted.clear();
     std::sort(fresh.begin(), fresh.end());
     fresh = sortPositions(std::move(fresh), sortField);
     std::vector<quint32> merged(kept.size() + fresh.size());
@@ -1032,9 +1044,9 @@ const std::vector<quint32>* SpotColumns::sortedOrder(SpotField sortField) const
                        return ra < rb || (ra == rb && a < b);
                    });
     }
-    m_order.positions.swap(merged);
-    std::fill(m_order.isUnsorted.begin(), m_order.isUnsorted.end(), quint8(0));
-    return &m_order.positions;
+    order.positions.swap(merged);
+    std::fill(order.isUnsorted.begin(), order.isUnsorted.end(), quint8(0));
+    return &order.positions;
 }
 
 std::optional<ViewRows> SpotColumns::sortRows(const std::vector<qint64>& rowIds, SpotField sortField) const
@@ -1090,7 +1102,8 @@ size_t SpotColumns::memoryBytes() const
         bytes += c.capacity();
     for (const Dictionary& d : m_dictionaries8)
         bytes += d.memoryBytes();
-    bytes += m_order.positions.capacity() * sizeof(quint32) + m_order.isUnsorted.capacity();
+    for (const SortedOrder& order : m_orders)
+        bytes += order.positions.capacity() * sizeof(quint32) + order.isUnsorted.capacity();
     return bytes;
 }
 

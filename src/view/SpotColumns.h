@@ -158,7 +158,9 @@ private:
     // changed meanwhile are sorted alone and merged in. Null when the order cannot be kept
     // that way (a time of another shape in that column).
     const std::vector<quint32>* sortedOrder(SpotField sortField) const;
-    void markUnsorted(size_t pos);
+    struct SortedOrder;
+    SortedOrder* orderOf(SpotField field) const;
+    void markUnsorted(SortedOrder& order, size_t pos) const;
 
     bool m_loaded = false;
     bool m_loading = false;
@@ -175,14 +177,14 @@ private:
     std::vector<Dictionary> m_dictionaries8;
     std::vector<quint16> m_codes16;
     Dictionary m_dictionary16{65535};
+    // One for each sort order: the three times and Callsign.
     struct SortedOrder {
         bool valid = false;
-        SpotField field = SpotField::Index; // no sort field
         std::vector<quint32> positions;
         std::vector<quint32> unsorted;
         std::vector<quint8> isUnsorted;
     };
-    mutable SortedOrder m_order;
+    mutable std::array<SortedOrder, 4> m_orders;
 };
 
 } // namespace tallyburn
