@@ -141,11 +141,15 @@ void DisplayModel::loadColumns()
 
 bool DisplayModel::showRows()
 {
-    // The rows are kept equal to a requery's, so the same view again needs no reading.
+    // The rows are kept equal to a requery's, so the same view again needs no reading. The
+    // same view is the same compiled filter (a #date# reads by the date pattern of its
+    // time), or one that passes everything after another that did.
+    const FilterExpression::SqlCondition shown = m_filter.toSql();
+    const bool everything = m_filter.matchesEverything();
     if (m_shown && m_shownSort == m_sortField
-        && (m_shownFilter == m_filter.text() || (m_shownEverything && m_filter.matchesEverything()))) {
+        && ((m_shownFilter.where == shown.where && m_shownFilter.values == shown.values)
+            || (m_shownEverything && everything))) {
         flushPending();
-        m_shownFilter = m_filter.text();
         Q_EMIT requeried();
         return true;
     }
@@ -189,8 +193,8 @@ bool DisplayModel::showRows()
     m_keys.clear();
     m_shown = true;
     m_shownSort = m_sortField;
-    m_shownFilter = m_filter.text();
-    m_shownEverything = m_filter.matchesEverything();
+    m_shownFilter = shown;
+    m_shownEverything = everything;
     endResetModel();
     Q_EMIT requeried();
     return true;

@@ -155,7 +155,7 @@ private:
     // What the rows were last built for; the same view again is not read again.
     bool m_shown = false;
     SpotField m_shownSort = SpotField::LastTime;
-    QString m_shownFilter;
+    FilterExpression::SqlCondition m_shownFilter;
     bool m_shownEverything = false;
     std::vector<qint64> m_rowIds;
     // In a time order (m_timeKeyed), the packed sort key of each row, parallel to

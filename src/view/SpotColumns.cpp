@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -65,7 +66,7 @@ void radixSort(std::vector<quint64>& keys, std::vector<quint32>& values)
     if (range == 0)
         return;
     // As few passes as digits of at most 13 bits allow: a month of times is two.
-    const int bits = 64 - __builtin_clzll(range);
+    const int bits = int(std::bit_width(range));
     const int passes = (bits + 12) / 13;
     const int digit = (bits + passes - 1) / passes;
     const quint64 Mask = (quint64(1) << digit) - 1;

@@ -239,6 +239,7 @@ private Q_SLOTS:
     void noticesDuringALoadAreKept();
     void columnThatDoesNotFitFallsBackToSql();
     void newDatabaseIsLoaded();
+    void sameViewAgainIsNotReadAgain();
 };
 
 void SpotColumnsTest::memoryEqualsSql_data()
@@ -416,6 +417,41 @@ void SpotColumnsTest::newDatabaseIsLoaded()
     QVERIFY(rig.model.applyFilter(QStringLiteral("Band = '20M'")));
     QCOMPARE(rig.model.rowCount(), 2);
     QCOMPARE(rig.model.columns().size(), qsizetype(2));
+}
+
+// The start-up applies the saved filters and the sort order right after the first view; with
+// every box checked that is the view already shown, kept equal to a requery by the notices.
+void SpotColumnsTest::sameViewAgainIsNotReadAgain()
+{
+    MaintenanceRig rig;
+    Draw draw(11);
+    std::vector<qint64> rowIds;
+    QVERIFY(recordPass(rig, draw, rowIds, 40));
+    QVERIFY(rig.model.applyFilter(QString()));
+    QSignalSpy resets(&rig.model, &QAbstractItemModel::modelReset);
+    QSignalSpy requeried(&rig.model, &DisplayModel::requeried);
+    QVERIFY(recordPass(rig, draw, rowIds, 20));
+    QVERIFY(rig.model.applyFilter(QStringLiteral("TRUE AND TRUE AND TRUE")));
+    QVERIFY(rig.model.setSortOrder(SpotField::LastTime));
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(requeried.count(), 2);
+    ViewRows expected;
+    QString error;
+    QVERIFY(selectViewRows(rig.store.database(), FilterExpression(), SpotField::LastTime, expected, &error));
+    QCOMPARE(rowIdsOf(rig.model), expected.rowIds);
+
+    // Another view is built; the same text read by another date pattern is another view.
+    const QString dated = QStringLiteral("LastTime > #02/01/2004#");
+    for (const QString& pattern : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("MM/dd/yyyy")}) {
+        rig.model.setSpotDatePattern(pattern);
+        QVERIFY(rig.model.applyFilter(dated));
+        ViewRows view;
+        QVERIFY(selectViewRows(rig.store.database(), FilterExpression::parse(dated, pattern),
+                               SpotField::LastTime, view, &error));
+        QCOMPARE(rowIdsOf(rig.model), view.rowIds);
+    }
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(rig.model.rowCount(), 0); // nothing after the first of February
 }
 
 QTEST_GUILESS_MAIN(SpotColumnsTest)
