@@ -1,17 +1,37 @@
-// Display model figures over a large spot file: requery after a filter or sort change,
-// incremental insert and move, and the model's memory.
+// Display model figures over a large spot file: a filter or sort change answered from the
+// column set in memory next to the same view read through SQL, the column set's load,
+// incremental insert and move, the model's memory, and the start-up of a whole run with its
+// window over the file.
 //
 //   bench_display [entries] [file]
+//   bench_display --startup file     (one start-up, as the main run starts it 7 times)
 //
 // Without a file, one is built in a temporary folder (about ten seconds for a million
 // entries). An existing file with a Spots table is used as it is.
 
 #include "spots/SpotSchema.h"
 #include "view/DisplayModel.h"
+#include "view/SpotColumns.h"
+#include "view/ViewRows.h"
+
+#ifdef TALLYBURN_BENCH_STARTUP
+#include "app/Session.h"
+#include "app/ui/SessionWindows.h"
+#include "common/UserMessages.h"
+#include "config/FirstRunPrompts.h"
+#include "links/NoSiblingLinks.h"
+#include "support/ManualClock.h"
+#include "view/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTableView>
+#endif
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -113,10 +133,113 @@ bool insert(QSqlQuery& query, SpotRecord& r)
     return true;
 }
 
+#ifdef TALLYBURN_BENCH_STARTUP
+class QuietMessages final : public UserMessages {
+public:
+    void showMessage(const QString&) override {}
+};
+
+// Counts the paints of the grid's viewport.
+class PaintWatch : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// One start-up of a run with its window over the file: from the construction of the session
+// until the main window is shown with every entry in the grid, the current row on the last
+// one and the grid painted. Prints "usable <ms> <rows> <current row> <resident KiB>".
+int startupOnce(int argc, char** argv, const QString& path)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/config/Corvalet"));
+    QFile ini(dir.path() + QStringLiteral("/config/Corvalet/Tallyburn.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(
+        "[General]\nCallsign=W1XYZ\nOperatorLocation=1\nWebServerPort=0\n[Spot]\nSpotDatabasePathname=");
+    ini.write(path.toUtf8());
+    ini.write("\n");
+    ini.close();
+
+    QElapsedTimer timer;
+    timer.start();
+    ManualClock clock(QDateTime(QDate(2004, 1, 20), QTime(12, 0), QTimeZone::utc()));
+    QuietMessages messages;
+    UnattendedPrompts prompts;
+    NoSiblingLinks siblings;
+    Session session({dir.path() + QStringLiteral("/home"), dir.path() + QStringLiteral("/config")}, clock,
+                    messages, prompts);
+    session.setClockInterval(24 * 3600 * 1000);
+    if (!session.start())
+        return 1;
+    const double started = double(timer.nsecsElapsed()) / 1e6;
+    MainWindow window(sessionwindows::mainWindowServices(session), siblings);
+    sessionwindows::connectMainWindow(session, window);
+    auto* grid = window.findChild<QTableView*>(QStringLiteral("spotGrid"));
+    if (!grid)
+        return 1;
+    PaintWatch paints;
+    grid->viewport()->installEventFilter(&paints);
+    window.resize(1200, 700);
+    window.show();
+    while (paints.paints == 0 && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double usable = double(timer.nsecsElapsed()) / 1e6;
+    const int current = grid->currentIndex().row();
+    const long usableKiB = residentKiB();
+    std::printf("usable %.1f\n", usable);
+    std::fflush(stdout);
+    // Then the column set behind the usable window: how long, and the longest turn it took
+    // from the event loop.
+    double longestTurn = 0;
+    while (!session.displayModel().columns().isLoaded() && timer.elapsed() < 120000) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+    }
+    const double loaded = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("figures %.1f %d %d %ld %.1f %.1f %.1f %ld\n", usable, grid->model()->rowCount(), current,
+                usableKiB, started, loaded, longestTurn, residentKiB());
+    std::fflush(stdout);
+    window.close();
+    session.shutdown();
+    return 0;
+}
+#endif
+
+// One view read through SQL, as every filter and sort change read it before the columns.
+qint64 sqlViewNs(const QSqlDatabase& db, const QString& filter, SpotField sort)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ViewRows rows;
+    QString error;
+    if (!selectViewRows(db, FilterExpression::parse(filter), sort, rows, &error))
+        std::fprintf(stderr, "sql view failed: %s\n", qPrintable(error));
+    return timer.nsecsElapsed();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--startup") == 0) {
+#ifdef TALLYBURN_BENCH_STARTUP
+        return startupOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
+#else
+        std::fprintf(stderr, "built without the windows: no start-up figures\n");
+        return 1;
+#endif
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int entries = args.size() > 1 ? args.at(1).toInt() : 1000000;
@@ -164,15 +287,94 @@ int main(int argc, char** argv)
     const long rssBefore = residentKiB();
     DisplayModel model(db);
     const QString allBoxes = QStringLiteral("TRUE AND TRUE AND TRUE");
-    model.applyFilter(allBoxes);
+    model.setFilterExpression(allBoxes);
+    QElapsedTimer firstLoad;
+    firstLoad.start();
+    model.requery();
+    const double firstViewMs = double(firstLoad.nsecsElapsed()) / 1e6;
+    double longestTurn = 0;
+    while (!model.columns().isLoaded()) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+    }
+    const double firstLoadMs = double(firstLoad.nsecsElapsed()) / 1e6;
     // The grid looks at a screenful near the end.
     for (int row = std::max(0, model.rowCount() - 60); row < model.rowCount(); ++row)
         model.data(model.index(row, 0));
     const long rssAfter = residentKiB();
-    std::printf("model: %d rows, resident %ld KiB before, %ld KiB after (+%ld KiB)\n", model.rowCount(),
-                rssBefore, rssAfter, rssAfter - rssBefore);
+    std::printf("model: %d rows, resident %ld KiB before, %ld KiB after the first requery (+%ld KiB); "
+                "column set %.1f MiB (%.1f bytes an entry)\n",
+                model.rowCount(), rssBefore, rssAfter, rssAfter - rssBefore,
+                double(model.columns().memoryBytes()) / 1048576.0,
+                double(model.columns().memoryBytes()) / std::max<double>(1, double(model.columns().size())));
 
     const int runs = 7;
+    std::printf("\nfirst requery: view through SQL %.1f ms; column set read behind it in slices, done after "
+                "%.1f ms, longest event-loop turn %.1f ms\n",
+                firstViewMs, firstLoadMs, longestTurn);
+    const double loadMs = medianMs(3, [&] {
+        SpotColumns columns;
+        QString error;
+        if (!columns.load(db, &error))
+            std::fprintf(stderr, "column load failed: %s\n", qPrintable(error));
+    });
+    std::printf("column set read in one go, median of 3: %.1f ms\n", loadMs);
+    {
+        // The first sort in each order sorts every entry; later ones repair the kept order.
+        SpotColumns columns;
+        QString error;
+        columns.load(db, &error);
+        const FilterExpression all = FilterExpression::parse(QStringLiteral("TRUE AND TRUE AND TRUE"));
+        std::printf("first sort of all entries in each order (column set alone, then again):\n");
+        for (SpotField sort :
+             {SpotField::LastTime, SpotField::FirstTime, SpotField::Callsign, SpotField::SpotTime}) {
+            QElapsedTimer timer;
+            timer.start();
+            columns.select(all, sort);
+            const double first = double(timer.nsecsElapsed()) / 1e6;
+            timer.start();
+            columns.select(all, sort);
+            std::printf("  %-22s %8.1f ms, then %6.1f ms\n", spotFieldInfo(sort).name, first,
+                        double(timer.nsecsElapsed()) / 1e6);
+        }
+        // The column set's own share of an incremental update (the model's comes on top).
+        qint64 rowId = model.rowIdAt(model.rowCount() - 1) + 1000000;
+        QDateTime when = last;
+        QElapsedTimer timer;
+        SpotRecord latest;
+        const double addMs = medianOfMs(2001, [&] {
+            latest = randomEntry(random, when);
+            latest.rowId = ++rowId;
+            timer.start();
+            columns.addEntry(latest);
+            return timer.nsecsElapsed();
+        });
+        const double changeMs = medianOfMs(2001, [&] {
+            SpotRecord after = latest;
+            when = when.addSecs(1);
+            after.set(SpotField::LastTime, when);
+            after.set(SpotField::SpotTime, when);
+            timer.start();
+            columns.changeEntry(latest, after);
+            const qint64 ns = timer.nsecsElapsed();
+            latest = after;
+            return ns;
+        });
+        std::printf("column set alone, median of 2001: new entry %.4f ms, entry seen again %.4f ms\n", addMs,
+                    changeMs);
+    }
+    // A filter change to the same view is not read again: each timed change comes after
+    // another filter.
+    const QString none = QStringLiteral("FALSE AND TRUE AND TRUE");
+    const auto changeTo = [&](const QString& filter) {
+        model.applyFilter(none);
+        QElapsedTimer timer;
+        timer.start();
+        model.applyFilter(filter);
+        return timer.nsecsElapsed();
+    };
     struct Case {
         const char* name;
         QString filter;
@@ -186,19 +388,52 @@ int main(int argc, char** argv)
          "AND TRUE AND TRUE AND TRUE"},
         {"callsign", "(Callsign = 'QA123') AND TRUE AND TRUE AND TRUE"},
         {"frequency", "((Frequency > 13965.3) AND (Frequency < 14085.3)) AND TRUE AND TRUE AND TRUE"},
+        {"17 bands of 18",
+         "((BAND = '160M') OR (BAND = '80M') OR (BAND = '60M') OR (BAND = '40M') OR (BAND = '30M') OR "
+         "(BAND = '20M') OR (BAND = '17M') OR (BAND = '15M') OR (BAND = '12M') OR (BAND = '10M') OR "
+         "(BAND = '6M') OR (BAND = '4M') OR (BAND = '2M') OR (BAND = '70CM') OR (BAND = '23CM') OR "
+         "(BAND = 'VLF') OR (BAND = '?')) AND TRUE AND TRUE"},
+        {"Notes (SQL, not held)", "(Notes = 'cq up 2') AND TRUE AND TRUE AND TRUE"},
     };
-    std::printf("\nfilter change (requery, LastTime order), median of %d:\n", runs);
+    const SpotField sorts[] = {SpotField::LastTime, SpotField::FirstTime, SpotField::Callsign,
+                               SpotField::SpotTime};
+    std::printf("\nfilter change, LastTime order, median of %d (SQL read alone, model from the columns):\n",
+                runs);
     for (const Case& c : filters) {
-        const double ms = medianMs(runs, [&] { model.applyFilter(c.filter); });
-        std::printf("  %-22s %8.1f ms  %8d rows\n", c.name, ms, model.rowCount());
+        const double sqlMs = medianOfMs(runs, [&] { return sqlViewNs(db, c.filter, SpotField::LastTime); });
+        const double ms = medianOfMs(runs, [&] { return changeTo(c.filter); });
+        std::printf("  %-22s SQL %8.1f ms  columns %8.1f ms  (x%.1f)  %8d rows\n", c.name, sqlMs, ms,
+                    sqlMs / ms, model.rowCount());
     }
     model.applyFilter(allBoxes);
-    std::printf("\nsort change (requery, all entries), median of %d:\n", runs);
-    for (SpotField sort :
-         {SpotField::LastTime, SpotField::FirstTime, SpotField::Callsign, SpotField::SpotTime}) {
-        const double ms = medianMs(runs, [&] { model.setSortOrder(sort); });
-        std::printf("  %-22s %8.1f ms\n", spotFieldInfo(sort).name, ms);
+    std::printf("\nsort change, all entries, median of %d:\n", runs);
+    for (SpotField sort : sorts) {
+        const double sqlMs = medianOfMs(runs, [&] { return sqlViewNs(db, allBoxes, sort); });
+        const double ms = medianOfMs(runs, [&] {
+            model.setSortOrder(sort == SpotField::LastTime ? SpotField::SpotTime : SpotField::LastTime);
+            QElapsedTimer timer;
+            timer.start();
+            model.setSortOrder(sort);
+            return timer.nsecsElapsed();
+        });
+        std::printf("  %-22s SQL %8.1f ms  columns %8.1f ms  (x%.1f)\n", spotFieldInfo(sort).name, sqlMs, ms,
+                    sqlMs / ms);
     }
+    std::printf("\nevery filter in every order from the columns, median of %d:\n", runs);
+    double worst = 0;
+    for (const Case& c : filters) {
+        std::printf("  %-22s", c.name);
+        for (SpotField sort : sorts) {
+            model.setSortField(sort);
+            const double ms = medianOfMs(runs, [&] { return changeTo(c.filter); });
+            worst = std::max(worst, ms);
+            std::printf(" %s %6.1f ms", spotFieldInfo(sort).name, ms);
+        }
+        std::printf("\n");
+    }
+    std::printf("  slowest %.1f ms\n", worst);
+    model.setSortField(SpotField::LastTime);
+    model.applyFilter(allBoxes);
     const long rssRequeries = residentKiB();
 
     // Incremental updates as the recorder makes them: a new entry at the end of the
@@ -249,5 +484,58 @@ int main(int argc, char** argv)
         std::printf("  entry seen again       %8.3f ms\n", moveMs);
     }
     std::printf("\nresident after all runs: %ld KiB (model rows %d)\n", rssRequeries, model.rowCount());
+
+    // Start-up of a whole run over the file, each in a process of its own (the file is in the
+    // page cache by now: a warm start).
+    db.close();
+    std::vector<double> fromProcess, fromSession, sessionStart, columnsLoaded, longestTurns;
+    QString lastLine;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        QElapsedTimer wall;
+        wall.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), path});
+        QString line;
+        double usableAt = -1;
+        while (child.state() != QProcess::NotRunning || child.canReadLine()) {
+            if (child.canReadLine() || child.waitForReadyRead(60000)) {
+                line = QString::fromUtf8(child.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("usable")) && usableAt < 0)
+                    usableAt = double(wall.nsecsElapsed()) / 1e6;
+                if (line.startsWith(QLatin1String("figures")))
+                    break;
+            } else {
+                break;
+            }
+        }
+        const double total = double(wall.nsecsElapsed()) / 1e6;
+        child.waitForFinished(60000);
+        const QStringList parts = line.split(u' ');
+        if (parts.size() < 6) {
+            std::printf("\nstart-up: no figures (%s)\n",
+                        qPrintable(QString::fromUtf8(child.readAllStandardError())));
+            return 0;
+        }
+        fromProcess.push_back(usableAt >= 0 ? usableAt : total);
+        fromSession.push_back(parts.at(1).toDouble());
+        sessionStart.push_back(parts.at(5).toDouble());
+        columnsLoaded.push_back(parts.value(6).toDouble());
+        longestTurns.push_back(parts.value(7).toDouble());
+        lastLine = line;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const QStringList parts = lastLine.split(u' ');
+    std::printf("\nstart-up with the window to a usable grid, median of %d: %.1f ms from process start, "
+                "%.1f ms from Session construction (Session::start %.1f ms); %s rows, current row %s, "
+                "resident %s KiB\n",
+                runs, median(fromProcess), median(fromSession), median(sessionStart), qPrintable(parts.at(2)),
+                qPrintable(parts.at(3)), qPrintable(parts.at(4)));
+    std::printf(
+        "column set read behind the window: done %.1f ms from Session construction, longest event-loop "
+        "turn meanwhile %.1f ms (medians); resident then %s KiB\n",
+        median(columnsLoaded), median(longestTurns), qPrintable(parts.value(8)));
     return 0;
 }

@@ -1,12 +1,16 @@
-// The filter language against its two back ends: whatever text parses must select the same
+// The filter language against its back ends: whatever text parses must select the same
 // entries evaluated in memory as its SQL (bound values only) selects in SQLite, over a small
 // table of entries chosen for the edges (case, quotes, nulls, non-ASCII, negative numbers,
-// times to the second).
+// times to the second); and the display model's column set, where it can evaluate the
+// filter, must give the rows of the SQL view in the same order.
 #include "FuzzSupport.h"
 
 #include "view/FilterExpression.h"
+#include "view/SpotColumns.h"
 #include "view/SpotTestDatabase.h"
+#include "view/ViewRows.h"
 
+#include <optional>
 #include <vector>
 
 using namespace tallyburn;
@@ -49,7 +53,11 @@ struct Table {
         };
         for (SpotRecord& r : records)
             fuzz::require(database.insert(r), "fixture entry inserted");
+        QString error;
+        fuzz::require(columns.load(database.database(), &error), "column set read");
     }
+
+    SpotColumns columns;
 };
 
 } // namespace
@@ -76,5 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!filter.isValid())
         fuzz::require(inMemory.isEmpty() && inSql.isEmpty(), "a refused expression selects nothing");
     fuzz::require(inMemory == inSql, "memory and SQL select the same entries");
+
+    static const SpotField sorts[] = {SpotField::LastTime, SpotField::FirstTime, SpotField::Callsign,
+                                      SpotField::SpotTime};
+    const SpotField sort = sorts[(data[0] >> 2) % 4];
+    if (const std::optional<ViewRows> held = table.columns.select(filter, sort)) {
+        ViewRows view;
+        QString error;
+        fuzz::require(selectViewRows(table.database.database(), filter, sort, view, &error), "SQL view read");
+        fuzz::require(held->rowIds == view.rowIds, "the column set gives the SQL view's rows in its order");
+    }
     return 0;
 }

@@ -2,10 +2,12 @@
 
 #include "common/ErrorLog.h"
 #include "spots/SpotSchema.h"
+#include "view/SpotColumns.h"
 #include "view/SpotValueOrder.h"
 #include "view/TimeSortKey.h"
 #include "view/ViewRows.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QStringList>
 
@@ -33,8 +35,12 @@ void moveElement(std::vector<qint64>& v, int from, int to)
 } // namespace
 
 DisplayModel::DisplayModel(const QSqlDatabase& database, ErrorLog* errorLog, QObject* parent)
-    : QAbstractTableModel(parent), m_database(database), m_errorLog(errorLog), m_cache(CacheCapacity)
+    : QAbstractTableModel(parent), m_database(database), m_errorLog(errorLog),
+      m_columns(std::make_unique<SpotColumns>()), m_cache(CacheCapacity)
 {
+    m_loadTimer.setSingleShot(true);
+    m_loadTimer.setInterval(0);
+    connect(&m_loadTimer, &QTimer::timeout, this, &DisplayModel::loadColumns);
 }
 
 DisplayModel::~DisplayModel() = default;
@@ -48,6 +54,9 @@ void DisplayModel::setDatabase(const QSqlDatabase& database)
     forgetKeys();
     forgetTimeKeys();
     m_database = database;
+    m_loadTimer.stop();
+    m_columns->clear();
+    m_shown = false;
     m_rowIds.clear();
     m_rowIds.shrink_to_fit();
     m_cache.clear();
@@ -95,85 +104,112 @@ bool DisplayModel::setSortField(SpotField field)
 
 bool DisplayModel::requery()
 {
-    const FilterExpression::SqlCondition condition = m_filter.toSql();
-    const bool timeKeyed = isTimeField(m_sortField);
-    // Only LastTime and Callsign have an index to read in order. For the other time orders
-    // SQLite would sort the whole view through its temporary store; sorting the packed keys
-    // here is several times quicker and gives the same order.
-    const bool sortHere = timeKeyed && m_sortField != SpotField::LastTime;
-    const QString order =
-        sortHere ? QString() : QStringLiteral(" ORDER BY %1, rowid").arg(quotedName(m_sortField));
-    const QString sql = QStringLiteral("SELECT rowid%3 FROM Spots WHERE %1%2")
-                            .arg(condition.where, order,
-                                 timeKeyed ? QStringLiteral(", ") + quotedName(m_sortField) : QString());
-    ViewRows rows;
-    rows.rowIds.reserve(std::max<size_t>(m_rowIds.size(), 1024));
-    if (timeKeyed)
-        rows.timeKeys.reserve(rows.rowIds.capacity());
-    QString error;
-    if (!readViewRows(m_database, sql, condition.values, timeKeyed, rows, &error)) {
-        if (m_errorLog)
-            m_errorLog->logError(0, QStringLiteral("DisplayModel.Requery"), error);
+    // The view through SQL at once; the column set is read anew behind it, a slice per
+    // event-loop turn, and answers the filter and sort changes from then on.
+    m_columns->beginLoad();
+    m_shown = false;
+    if (!showRows()) {
+        m_columns->clear();
         return false;
     }
-    if (sortHere)
-        sortByTimeKey(rows);
-    std::vector<qint64>& rowIds = rows.rowIds;
-    std::vector<qint64>& timeKeys = rows.timeKeys;
-    QHash<qint64, QVariant>& irregularKeys = rows.irregularKeys;
-    rowIds.shrink_to_fit();
-    timeKeys.shrink_to_fit();
+    m_loadTimer.start();
+    return true;
+}
 
-    // The read holds every committed entry, the pending ones too; the reset repaints all.
+void DisplayModel::loadColumns()
+{
+    QElapsedTimer spent;
+    spent.start();
+    for (;;) {
+        QString error;
+        switch (m_columns->loadSlice(m_database, LoadSlice, &error)) {
+        case SpotColumns::LoadProgress::Done:
+            return;
+        case SpotColumns::LoadProgress::Failed:
+            // Filter and sort changes stay with SQL until the next requery tries again.
+            if (m_errorLog)
+                m_errorLog->logError(0, QStringLiteral("DisplayModel.LoadColumns"), error);
+            return;
+        case SpotColumns::LoadProgress::More:
+            break;
+        }
+        if (spent.elapsed() >= LoadTurnMs) {
+            m_loadTimer.start();
+            return;
+        }
+    }
+}
+
+bool DisplayModel::showRows()
+{
+    // The rows are kept equal to a requery's, so the same view again needs no reading. The
+    // same view is the same compiled filter (a #date# reads by the date pattern of its
+    // time), or one that passes everything after another that did.
+    const FilterExpression::SqlCondition shown = m_filter.toSql();
+    const bool everything = m_filter.matchesEverything();
+    if (m_shown && m_shownSort == m_sortField
+        && ((m_shownFilter.where == shown.where && m_shownFilter.values == shown.values)
+            || (m_shownEverything && everything))) {
+        flushPending();
+        Q_EMIT requeried();
+        return true;
+    }
+    std::optional<ViewRows> selected = m_columns->select(m_filter, m_sortField);
+    QString error;
+    if (!selected && m_columns->isLoaded()) {
+        // A filter on a field the columns do not hold: SQL selects, the columns sort.
+        const FilterExpression::SqlCondition condition = m_filter.toSql();
+        ViewRows passing;
+        if (!readViewRows(
+                m_database,
+                QStringLiteral("SELECT rowid FROM Spots WHERE %1 ORDER BY rowid").arg(condition.where),
+                condition.values, false, passing, &error)) {
+            if (m_errorLog)
+                m_errorLog->logError(0, QStringLiteral("DisplayModel.Requery"), error);
+            return false;
+        }
+        selected = m_columns->sortRows(passing.rowIds, m_sortField);
+    }
+    if (!selected) {
+        selected.emplace();
+        selected->rowIds.reserve(std::max<size_t>(m_rowIds.size(), 1024));
+        if (!selectViewRows(m_database, m_filter, m_sortField, *selected, &error)) {
+            if (m_errorLog)
+                m_errorLog->logError(0, QStringLiteral("DisplayModel.Requery"), error);
+            return false;
+        }
+    }
+    ViewRows& rows = *selected;
+    rows.rowIds.shrink_to_fit();
+    rows.timeKeys.shrink_to_fit();
+
+    // The rows hold every committed entry, the pending ones too; the reset repaints all.
     dropPending();
     m_changedRows.clear();
     beginResetModel();
-    m_rowIds.swap(rowIds);
-    m_timeKeyed = timeKeyed;
-    m_timeKeys.swap(timeKeys);
-    m_irregularKeys.swap(irregularKeys);
+    m_rowIds.swap(rows.rowIds);
+    m_timeKeyed = isTimeField(m_sortField);
+    m_timeKeys.swap(rows.timeKeys);
+    m_irregularKeys.swap(rows.irregularKeys);
     m_cache.clear();
     m_keys.clear();
+    m_shown = true;
+    m_shownSort = m_sortField;
+    m_shownFilter = shown;
+    m_shownEverything = everything;
     endResetModel();
     Q_EMIT requeried();
     return true;
 }
 
-void DisplayModel::sortByTimeKey(ViewRows& rows)
-{
-    struct Row {
-        qint64 key;
-        qint64 rowId;
-    };
-    std::vector<Row> order(rows.rowIds.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = {rows.timeKeys[i], rows.rowIds[i]};
-    const auto& irregular = rows.irregularKeys;
-    std::sort(order.begin(), order.end(), [&irregular](const Row& a, const Row& b) {
-        if (a.key != timekey::Irregular && b.key != timekey::Irregular) {
-            if (a.key != b.key)
-                return a.key < b.key;
-        } else {
-            const int c = timekey::compare(a.key, irregular.value(a.rowId), b.key, irregular.value(b.rowId));
-            if (c != 0)
-                return c < 0;
-        }
-        return a.rowId < b.rowId;
-    });
-    for (size_t i = 0; i < order.size(); ++i) {
-        rows.timeKeys[i] = order[i].key;
-        rows.rowIds[i] = order[i].rowId;
-    }
-}
-
 bool DisplayModel::applyFilter(const QString& expression)
 {
-    return setFilterExpression(expression) && requery();
+    return setFilterExpression(expression) && showRows();
 }
 
 bool DisplayModel::setSortOrder(SpotField field)
 {
-    return setSortField(field) && requery();
+    return setSortField(field) && showRows();
 }
 
 int DisplayModel::currentRowFor(int rowCount, SpotField sortField)
@@ -599,12 +635,14 @@ void DisplayModel::insertRow(const SpotRecord& entry)
 
 void DisplayModel::onEntryAdded(const SpotRecord& entry)
 {
+    m_columns->addEntry(entry);
     if (m_filter.matches(entry))
         insertRow(entry);
 }
 
 void DisplayModel::onEntryChanged(const SpotRecord& before, const SpotRecord& after)
 {
+    m_columns->changeEntry(before, after);
     // The changed entry may be one held back, and the rows it moves among must be complete.
     flushPending();
     const int oldPos = m_filter.matches(before) ? locate(before) : -1;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 
 namespace tallyburn {
 
+class SpotColumns;
 struct ViewRows;
 
 class ErrorLog;
@@ -62,7 +64,8 @@ public:
 
     // Re-reads the view from SQLite. On failure the error is logged and the rows stay.
     bool requery();
-    // Each sets its part of the view, then requeries.
+    // Each sets its part of the view, then shows it anew: from the column set in memory
+    // when it is loaded and holds the fields of the filter, else through SQL.
     bool applyFilter(const QString& expression);
     bool setSortOrder(SpotField field);
 
@@ -79,6 +82,9 @@ public:
     std::optional<std::vector<SpotRecord>> recordsOf(std::span<const qint64> rowIds) const;
     // -1 when the entry is not in the view.
     int rowOfRowId(qint64 rowId) const;
+
+    // The entries' fields held in memory for filter and sort changes.
+    const SpotColumns& columns() const { return *m_columns; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -102,7 +108,11 @@ Q_SIGNALS:
     void requeried();
 
 private:
-    static void sortByTimeKey(ViewRows& rows);
+    // A slice of the column set's read: rows a statement, milliseconds an event-loop turn.
+    static constexpr int LoadSlice = 1024;
+    static constexpr int LoadTurnMs = 8;
+    bool showRows();
+    void loadColumns();
     // What an added or changed entry is placed by: its stored sort value and, in a time
     // order, that value packed as the rows' keys are.
     struct SortKey {
@@ -144,6 +154,13 @@ private:
     QString m_datePattern;
     FilterExpression m_filter;
     SpotField m_sortField = SpotField::LastTime;
+    std::unique_ptr<SpotColumns> m_columns;
+    QTimer m_loadTimer;
+    // What the rows were last built for; the same view again is not read again.
+    bool m_shown = false;
+    SpotField m_shownSort = SpotField::LastTime;
+    FilterExpression::SqlCondition m_shownFilter;
+    bool m_shownEverything = false;
     std::vector<qint64> m_rowIds;
     // In a time order (m_timeKeyed), the packed sort key of each row, parallel to
     // m_rowIds: 8 bytes a row. The few stored values that do not pack are kept whole.

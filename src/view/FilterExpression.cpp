@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tallyburn {
@@ -498,6 +499,29 @@ bool FilterExpression::evaluate(int index, const SpotRecord& record) const
         return c > 0;
     }
     return false;
+}
+
+bool FilterExpression::matchesEverything() const
+{
+    if (!isValid() || m_nodes.empty())
+        return false;
+    const auto always = [this](const auto& self, int index) -> bool {
+        const Node& node = m_nodes[static_cast<size_t>(index)];
+        switch (node.kind) {
+        case Kind::Constant:
+            return node.constant;
+        case Kind::Compare:
+            return false;
+        case Kind::And:
+            return std::all_of(node.children.begin(), node.children.end(),
+                               [&](int child) { return self(self, child); });
+        case Kind::Or:
+            return std::any_of(node.children.begin(), node.children.end(),
+                               [&](int child) { return self(self, child); });
+        }
+        return false;
+    };
+    return always(always, m_root);
 }
 
 FilterExpression::SqlCondition FilterExpression::toSql() const

@@ -55,13 +55,17 @@ public:
 
     bool matches(const SpotRecord& record) const;
     SqlCondition toSql() const;
+    // True when every entry matches, whatever it holds: TRUE, and ANDs and ORs that reduce to
+    // it (the filter of a grid with every box checked).
+    bool matchesEverything() const;
 
     // The time a #date# literal stands for, in UTC; nullopt when the text is no date.
     static std::optional<QDateTime> parseDate(const QString& text, const QString& spotDatePattern);
     // "#" + date written with the pattern + "#", as the prune boundary is written.
     static QString dateLiteral(const QDate& date, const QString& spotDatePattern);
 
-private:
+    // The parsed form, for an evaluator that holds the entries' fields its own way (the
+    // display model's column set). Empty when the expression is invalid.
     enum class Kind { Constant, Compare, And, Or };
     enum class Op { Equal, Less, Greater };
     struct Node {
@@ -72,6 +76,10 @@ private:
         QVariant literal; // in the stored form of the field: text, double or time text
         std::vector<int> children;
     };
+    const std::vector<Node>& nodes() const { return m_nodes; }
+    int root() const { return m_root; }
+
+private:
     class Parser;
 
     bool evaluate(int node, const SpotRecord& record) const;

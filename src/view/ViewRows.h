@@ -1,5 +1,8 @@
 #pragma once
 
+#include "spots/SpotRecord.h"
+#include "view/FilterExpression.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,5 +26,10 @@ struct ViewRows {
 // conversions of the Qt layer. False with `error` set when the query fails.
 bool readViewRows(const QSqlDatabase& database, const QString& sql, const QVariantList& values,
                   bool withTimeKey, ViewRows& rows, QString* error);
+
+// The view of that filter in that sort order (one of the three times or Callsign, ties by
+// rowid) read from SQLite with the filter compiled to SQL: one query, every literal bound.
+bool selectViewRows(const QSqlDatabase& database, const FilterExpression& filter, SpotField sortField,
+                    ViewRows& rows, QString* error);
 
 } // namespace tallyburn

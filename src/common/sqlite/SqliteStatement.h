@@ -67,6 +67,9 @@ public:
     StoredType columnType(int column) const;
     bool isNull(int column) const;
     bool isText(int column) const;
+    // The storage class of the column's value in the current row.
+    enum class Storage { Null, Integer, Real, Text, Blob };
+    Storage storage(int column) const;
     qint64 int64(int column) const;
     double real(int column) const;
     QString text(int column) const;
