@@ -407,14 +407,26 @@ void TestWebServer::longPagesAskedAtOnceAreAllAnswered()
     constexpr int Clients = 6;
     constexpr int Leaving = 2;
     std::vector<std::unique_ptr<PageClient>> clients;
+    // One goes while the others are served or wait their turn. A page is made a slice per
+    // event-loop turn, so a watch at every turn sees it being made even on a slow machine,
+    // where a poll between waits may miss the whole of it.
+    bool left = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (rig.server.isMakingPage()) {
+            clients[Leaving]->socket.abort();
+            left = true;
+            watch.stop();
+        }
+    });
     for (int i = 0; i < Clients; ++i) {
         clients.push_back(std::make_unique<PageClient>());
         clients.back()->ask(rig.server.port(),
                             i % 2 == 0 ? "GET /spots HTTP/1.1\r\n\r\n" : "GET /spots.json HTTP/1.1\r\n\r\n");
     }
-    QTRY_VERIFY(rig.server.isMakingPage());
-    // One goes while the others are served or wait their turn.
-    clients[Leaving]->socket.abort();
+    watch.start();
+    QTRY_VERIFY(left);
     for (int i = 0; i < Clients; ++i) {
         if (i == Leaving)
             continue;
