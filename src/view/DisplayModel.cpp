@@ -274,8 +274,10 @@ std::optional<std::vector<SpotRecord>> DisplayModel::recordsOf(std::span<const q
 
 int DisplayModel::rowOfRowId(qint64 rowId) const
 {
-    const auto it = std::find(m_rowIds.begin(), m_rowIds.end(), rowId);
-    return it == m_rowIds.end() ? -1 : static_cast<int>(it - m_rowIds.begin());
+    // Asked mostly about entries just recorded or changed (an alert's mark, a click on the
+    // band map, the operator's held row), which the time orders put last: look from the end.
+    const auto it = std::find(m_rowIds.rbegin(), m_rowIds.rend(), rowId);
+    return it == m_rowIds.rend() ? -1 : static_cast<int>(m_rowIds.rend() - it) - 1;
 }
 
 int DisplayModel::rowCount(const QModelIndex& parent) const
