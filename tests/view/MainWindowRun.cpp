@@ -2,8 +2,10 @@
 
 #include "app/ui/SessionWindows.h"
 #include "spots/SpotQueue.h"
+#include "spots/SpotStore.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace tallyburn::test {
 
@@ -43,6 +45,34 @@ void MainWindowRun::spot(const QString& callsign, const QString& kHz, const QStr
     session->spotQueue().enqueueSpot(callsign, kHz, hhmm + u'Z', date, QStringLiteral("K1ABC"),
                                      QStringLiteral("NODE"), QStringLiteral("20M"), mode,
                                      QStringLiteral("NA-E"), notes);
+}
+
+void addEntryWithNeed(Session& session, const QString& callsign, double kHz, const QStringList& need,
+                      const QString& notes)
+{
+    static const SpotField fields[] = {
+        SpotField::BandSought,      SpotField::ModeSought, SpotField::BandProgress, SpotField::ModeProgress,
+        SpotField::CountryProgress, SpotField::BandWorked, SpotField::ModeWorked,   SpotField::CountryWorked};
+    SpotRecord r;
+    const QDateTime now = session.clock().utcNow();
+    r.set(SpotField::Callsign, callsign);
+    r.set(SpotField::DXCCPrefix, QStringLiteral("QA"));
+    r.set(SpotField::Frequency, kHz);
+    r.set(SpotField::FirstTime, now);
+    r.set(SpotField::LastTime, now);
+    r.set(SpotField::SpotTime, now);
+    if (!notes.isNull())
+        r.set(SpotField::Notes, notes);
+    r.set(SpotField::Band, QStringLiteral("20M"));
+    r.set(SpotField::Mode, QStringLiteral("CW"));
+    r.set(SpotField::Index, qint32(session.spotStore().entryCount() + 1));
+    for (int i = 0; i < 8; ++i)
+        if (!need.value(i).isNull())
+            r.set(fields[i], need.value(i));
+    SpotStore& store = session.spotStore();
+    QVERIFY(store.beginChange());
+    QVERIFY(store.addEntry(r));
+    QVERIFY(store.commitChange());
 }
 
 } // namespace tallyburn::test

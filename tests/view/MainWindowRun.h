@@ -44,4 +44,11 @@ struct MainWindowRun {
     template <typename T> T* find(const QString& name) const { return window->findChild<T*>(name); }
 };
 
+// An entry written straight into the store with the award fields a run without a log cannot
+// make: need holds BandSought, ModeSought, BandProgress, ModeProgress, CountryProgress,
+// BandWorked, ModeWorked, CountryWorked in that order; a missing or null one stays unset, as
+// does a null note. Its times are the session clock's now.
+void addEntryWithNeed(Session& session, const QString& callsign, double kHz, const QStringList& need,
+                      const QString& notes = QString());
+
 } // namespace tallyburn::test

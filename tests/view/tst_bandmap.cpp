@@ -86,30 +86,6 @@ void keepBands(Session& session, const QStringList& bands)
     session.gridFilter().apply();
 }
 
-// An entry written straight into the store with the need fields the recorder leaves empty
-// without a log.
-void addEntry(Session& session, const QString& callsign, double kHz, const QString& countryProgress)
-{
-    SpotRecord r;
-    r.set(SpotField::Callsign, callsign);
-    r.set(SpotField::DXCCPrefix, QStringLiteral("QA"));
-    r.set(SpotField::Frequency, kHz);
-    r.set(SpotField::FirstTime, SpotTime);
-    r.set(SpotField::LastTime, SpotTime);
-    r.set(SpotField::SpotTime, SpotTime);
-    r.set(SpotField::Band, QStringLiteral("20M"));
-    r.set(SpotField::Mode, QStringLiteral("CW"));
-    r.set(SpotField::Index, qint32(session.spotStore().entryCount() + 1));
-    r.set(SpotField::BandSought, QStringLiteral("N"));
-    r.set(SpotField::ModeSought, QStringLiteral("N"));
-    r.set(SpotField::CountryProgress, countryProgress);
-    r.set(SpotField::CountryWorked, QStringLiteral("N"));
-    SpotStore& store = session.spotStore();
-    QVERIFY(store.beginChange());
-    QVERIFY(store.addEntry(r));
-    QVERIFY(store.commitChange());
-}
-
 bool labelsOverlap(const std::vector<BandMapView::Call>& calls)
 {
     for (size_t i = 0; i < calls.size(); ++i)
@@ -403,9 +379,12 @@ void TestBandMap::callsTakeTheNeedColours()
     test::TempFolders folders;
     BandMapRun map(folders);
     QVERIFY(map.start());
-    addEntry(*map.run.session, "QA1UN", 14010, "U");
-    addEntry(*map.run.session, "QA1WK", 14020, "W");
-    addEntry(*map.run.session, "QA1CF", 14030, "F");
+    test::addEntryWithNeed(*map.run.session, "QA1UN", 14010, {"N", "N", {}, {}, "U", {}, {}, "N"});
+    ;
+    test::addEntryWithNeed(*map.run.session, "QA1WK", 14020, {"N", "N", {}, {}, "W", {}, {}, "N"});
+    ;
+    test::addEntryWithNeed(*map.run.session, "QA1CF", 14030, {"N", "N", {}, {}, "F", {}, {}, "N"});
+    ;
     QTRY_COMPARE(map.view().calls().size(), size_t(3));
     map.run.clock.set(SpotTime);
     const SpotColors& colors = map.run.session->spotColors();

@@ -24,33 +24,6 @@ using test::MainWindowRun;
 
 namespace {
 
-// need: BandSought, ModeSought, BandProgress, ModeProgress, CountryProgress, BandWorked,
-// ModeWorked, CountryWorked
-void addEntry(Session& session, const QString& callsign, const QStringList& need, const QString& notes)
-{
-    static const SpotField fields[] = {
-        SpotField::BandSought,      SpotField::ModeSought, SpotField::BandProgress, SpotField::ModeProgress,
-        SpotField::CountryProgress, SpotField::BandWorked, SpotField::ModeWorked,   SpotField::CountryWorked};
-    SpotRecord r;
-    const QDateTime now = session.clock().utcNow();
-    r.set(SpotField::Callsign, callsign);
-    r.set(SpotField::DXCCPrefix, QStringLiteral("QA"));
-    r.set(SpotField::Frequency, 14025.0 + session.spotStore().entryCount());
-    r.set(SpotField::FirstTime, now);
-    r.set(SpotField::LastTime, now);
-    r.set(SpotField::SpotTime, now);
-    r.set(SpotField::Notes, notes);
-    r.set(SpotField::Band, QStringLiteral("20M"));
-    r.set(SpotField::Mode, QStringLiteral("CW"));
-    r.set(SpotField::Index, qint32(session.spotStore().entryCount() + 1));
-    for (int i = 0; i < 8; ++i)
-        r.set(fields[i], need.value(i));
-    SpotStore& store = session.spotStore();
-    QVERIFY(store.beginChange());
-    QVERIFY(store.addEntry(r));
-    QVERIFY(store.commitChange());
-}
-
 // The grid as it paints itself, and as the style's own delegate paints the same rows.
 QImage painted(QTableView* grid)
 {
@@ -135,8 +108,9 @@ void TestGridPaint::drawsWhatTheStyleDraws()
         {"Y", "Y", "F", "U", "F", "N", "N", "N"}, // unworked
     };
     for (int i = 0; i < 24; ++i)
-        addEntry(s, QStringLiteral("QA%1BC").arg(i), needs[i % 4],
-                 i % 3 == 0 ? QStringLiteral("up %1 <b>&amp; QSX</b>").arg(i) : QString());
+        test::addEntryWithNeed(s, QStringLiteral("QA%1BC").arg(i), 14025.0 + s.spotStore().entryCount(),
+                               needs[i % 4],
+                               i % 3 == 0 ? QStringLiteral("up %1 <b>&amp; QSX</b>").arg(i) : QString());
     QTableView* grid = run.window->grid();
     QTRY_COMPARE(grid->model()->rowCount(), 24);
     auto* proxy = qobject_cast<SpotGridProxy*>(grid->model());

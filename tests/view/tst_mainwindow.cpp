@@ -42,33 +42,6 @@ const QColor Black(0, 0, 0);
 const QColor Blue(0, 0, 255);
 const QColor Red(255, 0, 0);
 
-// An entry written straight into the store, for annotations a run without a log cannot make.
-void addEntry(Session& session, const QString& callsign, const QStringList& need)
-{
-    // need: BandSought, ModeSought, BandProgress, ModeProgress, CountryProgress, BandWorked,
-    // ModeWorked, CountryWorked
-    static const SpotField fields[] = {
-        SpotField::BandSought,      SpotField::ModeSought, SpotField::BandProgress, SpotField::ModeProgress,
-        SpotField::CountryProgress, SpotField::BandWorked, SpotField::ModeWorked,   SpotField::CountryWorked};
-    SpotRecord r;
-    const QDateTime now = session.clock().utcNow();
-    r.set(SpotField::Callsign, callsign);
-    r.set(SpotField::DXCCPrefix, QStringLiteral("QA"));
-    r.set(SpotField::Frequency, 14025.0);
-    r.set(SpotField::FirstTime, now);
-    r.set(SpotField::LastTime, now);
-    r.set(SpotField::SpotTime, now);
-    r.set(SpotField::Band, QStringLiteral("20M"));
-    r.set(SpotField::Mode, QStringLiteral("CW"));
-    r.set(SpotField::Index, qint32(session.spotStore().entryCount() + 1));
-    for (int i = 0; i < 8; ++i)
-        r.set(fields[i], need.value(i));
-    SpotStore& store = session.spotStore();
-    QVERIFY(store.beginChange());
-    QVERIFY(store.addEntry(r));
-    QVERIFY(store.commitChange());
-}
-
 QString cell(const QTableView* grid, int row, SpotField field)
 {
     return grid->model()->index(row, int(field)).data().toString();
@@ -335,10 +308,14 @@ void TestMainWindow::rowsAreColouredByNeed()
     MainWindowRun run(folders);
     QVERIFY(run.start());
     Session& s = *run.session;
-    addEntry(s, QStringLiteral("QA1AA"), {"N", "N", "F", "F", "W", "N", "N", "N"}); // unconfirmed
-    addEntry(s, QStringLiteral("QA1AB"), {"N", "N", "F", "F", "W", "N", "N", "Y"}); // unneeded
-    addEntry(s, QStringLiteral("QA1AC"), {"N", "N", "U", "U", "F", "N", "N", "N"}); // confirmed: black
-    addEntry(s, QStringLiteral("QA1AD"), {"Y", "Y", "F", "U", "F", "N", "N", "N"}); // unworked
+    test::addEntryWithNeed(s, QStringLiteral("QA1AA"), 14025.0,
+                           {"N", "N", "F", "F", "W", "N", "N", "N"}); // unconfirmed
+    test::addEntryWithNeed(s, QStringLiteral("QA1AB"), 14025.0,
+                           {"N", "N", "F", "F", "W", "N", "N", "Y"}); // unneeded
+    test::addEntryWithNeed(s, QStringLiteral("QA1AC"), 14025.0,
+                           {"N", "N", "U", "U", "F", "N", "N", "N"}); // confirmed: black
+    test::addEntryWithNeed(s, QStringLiteral("QA1AD"), 14025.0,
+                           {"Y", "Y", "F", "U", "F", "N", "N", "N"}); // unworked
     QTableView* grid = run.window->grid();
     QTRY_COMPARE(grid->model()->rowCount(), 4);
     const auto colourOfRow = [grid](int row) {
@@ -970,7 +947,7 @@ void TestMainWindow::currentEntryStaysInViewWhenTheWindowShrinks()
     MainWindowRun run(folders);
     QVERIFY(run.start());
     for (int i = 0; i < 40; ++i)
-        addEntry(*run.session, QStringLiteral("QA%1BC").arg(i), {});
+        test::addEntryWithNeed(*run.session, QStringLiteral("QA%1BC").arg(i), 14025.0, {});
     QTRY_COMPARE(run.session->displayModel().rowCount(), 40);
     run.window->resize(1000, 700);
     run.window->show();
