@@ -2,6 +2,7 @@
 
 #include "common/sqlite/SqliteStatement.h"
 #include "spots/SpotSchema.h"
+#include "view/SpotValueOrder.h"
 #include "view/TimeSortKey.h"
 
 #include <QStringList>
@@ -17,24 +18,6 @@ namespace tallyburn {
 namespace {
 
 constexpr double NullFrequency = std::numeric_limits<double>::quiet_NaN();
-
-inline unsigned char foldAscii(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-// SQLite's NOCASE: bytes compared with ASCII letters folded, then the shorter first.
-int compareNoCase(std::string_view a, std::string_view b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = foldAscii(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = foldAscii(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 bool passes(FilterExpression::Op op, int c)
 {
@@ -185,7 +168,7 @@ quint32 SpotColumns::CallsignPool::idOf(const char* bytes, int size)
     const std::string_view text(bytes, size_t(size));
     quint64 prefix = 0;
     for (int i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < size ? foldAscii(static_cast<unsigned char>(bytes[i])) : 0);
+        prefix = (prefix << 8) | (i < size ? spotorder::foldNoCase(static_cast<unsigned char>(bytes[i])) : 0);
     const size_t mask = m_slots.size() - 1;
     size_t slot = qHash(QByteArrayView(bytes, size)) & mask;
     while (m_slots[slot] != 0) {
@@ -234,7 +217,7 @@ int SpotColumns::CallsignPool::compare(quint32 a, quint32 b) const
 {
     if (m_prefixes[a] != m_prefixes[b])
         return m_prefixes[a] < m_prefixes[b] ? -1 : 1;
-    return compareNoCase(textOf(a), textOf(b));
+    return spotorder::compareNoCase(textOf(a), textOf(b));
 }
 
 void SpotColumns::CallsignPool::rankAll() const
@@ -250,8 +233,9 @@ void SpotColumns::CallsignPool::rankAll() const
         while (j < ids.size() && keys[j] == keys[i])
             ++j;
         if (j - i > 1)
-            std::sort(ids.begin() + qsizetype(i), ids.begin() + qsizetype(j),
-                      [this](quint32 a, quint32 b) { return compareNoCase(textOf(a), textOf(b)) < 0; });
+            std::sort(ids.begin() + qsizetype(i), ids.begin() + qsizetype(j), [this](quint32 a, quint32 b) {
+                return spotorder::compareNoCase(textOf(a), textOf(b)) < 0;
+            });
         i = j;
     }
     m_sorted.swap(ids);
@@ -735,8 +719,8 @@ bool SpotColumns::evaluateOnCode(const Plan& plan, int index, int code) const
     // A comparison with NULL is never true.
     if (code == 0)
         return false;
-    return passes(node.op,
-                  compareNoCase(dictionaryText(node.field, code), viewOf(plan.texts[size_t(index)])));
+    return passes(node.op, spotorder::compareNoCase(dictionaryText(node.field, code),
+                                                    viewOf(plan.texts[size_t(index)])));
 }
 
 void SpotColumns::applyTable(SpotField field, const std::vector<quint8>& table,

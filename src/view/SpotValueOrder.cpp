@@ -25,11 +25,6 @@ bool isNull(const QVariant& value)
 
 namespace {
 
-inline unsigned char foldAscii(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
 int compareNumbers(double a, double b)
 {
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -37,18 +32,24 @@ int compareNumbers(double a, double b)
 
 } // namespace
 
+int compareNoCase(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char ca = foldNoCase(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = foldNoCase(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 int compareNoCase(const QString& a, const QString& b)
 {
     const QByteArray ua = a.toUtf8();
     const QByteArray ub = b.toUtf8();
-    const qsizetype n = std::min(ua.size(), ub.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char ca = foldAscii(static_cast<unsigned char>(ua[i]));
-        const unsigned char cb = foldAscii(static_cast<unsigned char>(ub[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return ua.size() < ub.size() ? -1 : (ua.size() > ub.size() ? 1 : 0);
+    return compareNoCase(std::string_view(ua.constData(), size_t(ua.size())),
+                         std::string_view(ub.constData(), size_t(ub.size())));
 }
 
 int compareStored(SpotField field, const QVariant& a, const QVariant& b)
